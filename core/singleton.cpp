@@ -1,0 +1,36 @@
+#include "core/singleton.h"
+
+#include <vector>
+
+namespace {
+struct Registry {
+    std::mutex mutex;
+    std::vector<std::function<void()>> deleters;
+    std::vector<std::function<void()>> hooks;
+};
+Registry& R() {
+    static Registry r;
+    return r;
+}
+}  // namespace
+
+void SingletonRegistry::Track(std::function<void()> deleter) {
+    std::lock_guard lock(R().mutex);
+    R().deleters.push_back(std::move(deleter));
+}
+
+void SingletonRegistry::AddResetHook(std::function<void()> hook) {
+    std::lock_guard lock(R().mutex);
+    R().hooks.push_back(std::move(hook));
+}
+
+void SingletonRegistry::ResetAll() {
+    std::vector<std::function<void()>> deleters, hooks;
+    {
+        std::lock_guard lock(R().mutex);
+        deleters.swap(R().deleters);
+        hooks = R().hooks;
+    }
+    for (auto it = deleters.rbegin(); it != deleters.rend(); ++it) (*it)();
+    for (auto& h : hooks) h();
+}

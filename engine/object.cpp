@@ -1,0 +1,472 @@
+#include "engine/object.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.h"
+#include "engine/time.h"
+#include "engine/world.h"
+
+namespace eng {
+
+// --- routines ------------------------------------------------------------------
+
+bool Routine::Tick() {
+    if (!h_ || h_.done()) return false;
+    auto& p = h_.promise();
+    if (p.ready && !p.ready()) return true;
+    p.ready = nullptr;
+    h_.resume();
+    if (p.error) {
+        auto e = p.error;
+        p.error = nullptr;
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& ex) {
+            Log::Exception(ex);
+        } catch (...) {
+            Log::Error("routine failed with an unknown error");
+        }
+        return false;
+    }
+    return !h_.done();
+}
+
+void WaitForSeconds::await_suspend(Routine::Handle h) const {
+    double until = Time::time() + seconds;
+    h.promise().ready = [until] { return Time::time() >= until; };
+}
+void NextFrame::await_suspend(Routine::Handle h) const {
+    int64_t frame = Time::frameCount();
+    h.promise().ready = [frame] { return Time::frameCount() > frame; };
+}
+bool WhileLoading::await_ready() const noexcept { return !World::Get().IsLoading(); }
+void WhileLoading::await_suspend(Routine::Handle h) const {
+    h.promise().ready = [] { return !World::Get().IsLoading(); };
+}
+void WaitUntil::await_suspend(Routine::Handle h) const { h.promise().ready = condition; }
+
+// --- components ------------------------------------------------------------------
+
+Component::~Component() = default;
+
+Transform* Component::transform() const { return owner_ ? owner_->transform() : nullptr; }
+const std::string& Component::name() const {
+    static const std::string empty;
+    return owner_ ? owner_->name() : empty;
+}
+
+bool Component::isActiveAndEnabled() const {
+    return !destroyed_ && enabled_ && owner_ && owner_->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (!owner_ || !owner_->activeInHierarchy() || destroyed_) return;
+    if (on && awoken_ && !enableFired_) {
+        enableFired_ = true;
+        OnEnable();
+    } else if (!on && enableFired_) {
+        enableFired_ = false;
+        OnDisable();
+    }
+}
+
+void Component::StartCoroutine(Routine r) {
+    auto routine = std::make_unique<Routine>(std::move(r));
+    // Runs at once up to its first wait, as the caller expects.
+    if (routine->Tick()) routines_.push_back(std::move(routine));
+}
+
+void Component::StopAllCoroutines() { routines_.clear(); }
+
+void Component::TickRoutines() {
+    // Routines started during the tick are appended and run from next frame.
+    size_t n = routines_.size();
+    for (size_t i = 0; i < n && i < routines_.size() && !destroyed_; ++i) {
+        if (!routines_[i]->Tick()) routines_[i].reset();
+    }
+    if (destroyed_) return;
+    std::erase_if(routines_, [](const std::unique_ptr<Routine>& r) { return r == nullptr; });
+}
+
+// --- transform ---------------------------------------------------------------------
+
+Transform* Transform::parent() const { return go_->parent_ ? go_->parent_->transform() : nullptr; }
+
+void Transform::SetParent(Transform* p) { go_->SetParentInternal(p ? p->gameObject() : nullptr); }
+
+int Transform::childCount() const { return static_cast<int>(go_->children_.size()); }
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return go_->children_[index]->transform();
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const GameObject* cur = go_;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const GameObject* next = nullptr;
+        for (auto& ch : cur->children_)
+            if (ch->name_ == part) {
+                next = ch.get();
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<GameObject*>(cur)->transform();
+}
+
+int Transform::GetSiblingIndex() const {
+    const auto& list = go_->parent_ ? go_->parent_->children_ : World::Get().roots();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == go_) return static_cast<int>(i);
+    return -1;
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!go_->parent_) return;
+    auto& list = go_->parent_->children_;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == go_; });
+    if (it == list.end()) return;
+    auto self = *it;
+    list.erase(it);
+    index = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + index, self);
+}
+void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
+
+float Transform::worldRotationZ() const {
+    float z = localEulerAngles.z;
+    for (auto* p = parent(); p; p = p->parent()) z += p->localEulerAngles.z;
+    return z;
+}
+
+Vector3 Transform::lossyScale() const {
+    Vector3 s = localScale;
+    for (auto* p = parent(); p; p = p->parent()) s = s.Scale(p->localScale);
+    return s;
+}
+
+Vector3 Transform::position() const {
+    auto* p = parent();
+    if (!p) return localPosition;
+    Vector3 scaled = localPosition.Scale(p->lossyScale());
+    float rad = p->worldRotationZ() * 3.14159265358979f / 180.0f;
+    float c = std::cos(rad), s = std::sin(rad);
+    Vector3 rotated{scaled.x * c - scaled.y * s, scaled.x * s + scaled.y * c, scaled.z};
+    return p->position() + rotated;
+}
+
+void Transform::SetPosition(Vector3 world) {
+    auto* p = parent();
+    if (!p) {
+        localPosition = world;
+        return;
+    }
+    Vector3 d = world - p->position();
+    float rad = -p->worldRotationZ() * 3.14159265358979f / 180.0f;
+    float c = std::cos(rad), s = std::sin(rad);
+    Vector3 unrot{d.x * c - d.y * s, d.x * s + d.y * c, d.z};
+    Vector3 ps = p->lossyScale();
+    localPosition = {ps.x != 0 ? unrot.x / ps.x : 0, ps.y != 0 ? unrot.y / ps.y : 0,
+                     ps.z != 0 ? unrot.z / ps.z : 0};
+}
+
+// --- objects ----------------------------------------------------------------------------
+
+GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(std::string name, GameObject* parent) {
+    auto go = std::make_shared<GameObject>(std::move(name));
+    GameObject* raw = go.get();
+    if (parent) {
+        go->parent_ = parent;
+        go->inScene_ = parent->inScene_;
+        parent->children_.push_back(std::move(go));
+    } else {
+        go->inScene_ = true;
+        World::Get().AddRoot(std::move(go));
+    }
+    return raw;
+}
+
+std::shared_ptr<GameObject> GameObject::CreateDetached(std::string name) {
+    return std::make_shared<GameObject>(std::move(name));
+}
+
+bool GameObject::activeInHierarchy() const {
+    if (destroyed_ || !inScene_) return false;
+    for (const GameObject* g = this; g; g = g->parent_)
+        if (!g->activeSelf_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool on) {
+    if (activeSelf_ == on || destroyed_) return;
+    bool was = activeInHierarchy();
+    activeSelf_ = on;
+    ActivationChanged(was);
+}
+
+void GameObject::SetLayerRecursively(int l) {
+    layer = l;
+    for (auto& ch : children_) ch->SetLayerRecursively(l);
+}
+
+void GameObject::ActivationChanged(bool wasActive) {
+    bool now = activeInHierarchy();
+    if (now != wasActive) RunActivationHooks(now);
+}
+
+void GameObject::RunActivationHooks(bool nowActive) {
+    // Parents before children on the way up; children first on the way down.
+    auto self = std::static_pointer_cast<GameObject>(shared_from_this());
+    if (nowActive) {
+        auto comps = components_;
+        for (auto& c : comps) {
+            if (c->destroyed_ || !activeInHierarchy()) continue;
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                c->Awake();
+            }
+        }
+        for (auto& c : comps) {
+            if (c->destroyed_ || !activeInHierarchy()) continue;
+            if (c->enabled_ && !c->enableFired_) {
+                c->enableFired_ = true;
+                c->OnEnable();
+            }
+        }
+        auto kids = children_;
+        for (auto& ch : kids)
+            if (!ch->destroyed_ && ch->activeSelf_ && activeInHierarchy()) ch->RunActivationHooks(true);
+    } else {
+        auto kids = children_;
+        for (auto& ch : kids)
+            if (!ch->destroyed_ && ch->activeSelf_) ch->RunActivationHooks(false);
+        auto comps = components_;
+        for (auto& c : comps) {
+            if (c->destroyed_) continue;
+            if (c->enableFired_) {
+                c->enableFired_ = false;
+                c->OnDisable();
+            }
+            // Routines end when their object goes inactive.
+            c->routines_.clear();
+        }
+    }
+}
+
+void GameObject::Attach(std::shared_ptr<Component> c) {
+    c->owner_ = this;
+    c->addedFrame_ = Time::frameCount();
+    Component* raw = c.get();
+    components_.push_back(std::move(c));
+    if (activeInHierarchy()) {
+        raw->awoken_ = true;
+        raw->Awake();
+        if (!raw->destroyed_ && raw->enabled_ && activeInHierarchy() && !raw->enableFired_) {
+            raw->enableFired_ = true;
+            raw->OnEnable();
+        }
+    }
+}
+
+void GameObject::DestroyComponent(Component* c) {
+    auto it = std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == c; });
+    if (it == components_.end() || c->destroyed_) return;
+    auto keep = *it;
+    components_.erase(it);
+    c->destroyed_ = true;
+    if (c->enableFired_) {
+        c->enableFired_ = false;
+        c->OnDisable();
+    }
+    c->routines_.clear();
+    if (c->awoken_) c->OnDestroy();
+    World::Get().Bury(std::move(keep));
+}
+
+void GameObject::SetInSceneRecursive(bool on) {
+    inScene_ = on;
+    for (auto& ch : children_) ch->SetInSceneRecursive(on);
+}
+
+void GameObject::SetParentInternal(GameObject* p) {
+    if (p == parent_ || p == this || destroyed_) return;
+    for (GameObject* a = p; a; a = a->parent_)
+        if (a == this) return;  // would make a cycle
+    bool was = activeInHierarchy();
+    std::shared_ptr<GameObject> self;
+    if (parent_) {
+        auto& list = parent_->children_;
+        auto it = std::find_if(list.begin(), list.end(), [&](auto& q) { return q.get() == this; });
+        self = *it;
+        list.erase(it);
+    } else if (inScene_) {
+        self = World::Get().TakeRoot(this);
+    } else {
+        self = std::static_pointer_cast<GameObject>(shared_from_this());
+    }
+    parent_ = p;
+    if (p) {
+        SetInSceneRecursive(p->inScene_);
+        p->children_.push_back(self);
+    } else {
+        SetInSceneRecursive(true);
+        World::Get().AddRoot(self);
+    }
+    ActivationChanged(was);
+}
+
+std::string GameObject::Path() const {
+    std::string p = name_;
+    for (const GameObject* g = parent_; g; g = g->parent_) p = g->name_ + "/" + p;
+    return p;
+}
+
+static GameObject* FindByName(const std::vector<std::shared_ptr<GameObject>>& list, std::string_view name,
+                              bool includeInactive) {
+    for (auto& g : list) {
+        if (g->IsDestroyed()) continue;
+        if (!includeInactive && !g->activeSelf()) continue;
+        if (g->name() == name) return g.get();
+        if (auto* f = FindByName(g->children(), name, includeInactive)) return f;
+    }
+    return nullptr;
+}
+
+GameObject* GameObject::FindPath(std::string_view path, bool includeInactive) {
+    size_t slash = path.find('/');
+    std::string_view root = path.substr(0, slash);
+    for (auto& r : World::Get().roots()) {
+        if (r->name() != root || r->IsDestroyed()) continue;
+        GameObject* g = r.get();
+        if (slash != std::string_view::npos) {
+            auto* t = r->transform()->Find(path.substr(slash + 1));
+            if (!t) continue;
+            g = t->gameObject();
+        }
+        if (!includeInactive && !g->activeInHierarchy()) continue;
+        return g;
+    }
+    return nullptr;
+}
+
+GameObject* GameObject::Find(std::string_view pathOrName, bool includeInactive) {
+    if (pathOrName.find('/') != std::string_view::npos) return FindPath(pathOrName, includeInactive);
+    return FindByName(World::Get().roots(), pathOrName, includeInactive);
+}
+
+std::shared_ptr<GameObject> GameObject::CloneDetached(const GameObject& t) {
+    auto go = std::make_shared<GameObject>(t.name_);
+    go->activeSelf_ = t.activeSelf_;
+    go->layer = t.layer;
+    go->tag = t.tag;
+    go->transform_.localPosition = t.transform_.localPosition;
+    go->transform_.localEulerAngles = t.transform_.localEulerAngles;
+    go->transform_.localScale = t.transform_.localScale;
+    for (auto& c : t.components_) {
+        if (c->destroyed_) continue;
+        auto copy = c->Clone();
+        copy->owner_ = go.get();
+        copy->enabled_ = c->enabled_;
+        go->components_.push_back(std::move(copy));
+    }
+    for (auto& ch : t.children_) {
+        if (ch->destroyed_) continue;
+        auto cc = CloneDetached(*ch);
+        cc->parent_ = go.get();
+        go->children_.push_back(std::move(cc));
+    }
+    return go;
+}
+
+GameObject* GameObject::Instantiate(const GameObject& tmpl, GameObject* parent) {
+    auto go = CloneDetached(tmpl);
+    GameObject* raw = go.get();
+    go->parent_ = parent;
+    if (parent) {
+        go->SetInSceneRecursive(parent->inScene_);
+        parent->children_.push_back(std::move(go));
+    } else {
+        go->SetInSceneRecursive(true);
+        World::Get().AddRoot(std::move(go));
+    }
+    for (auto& c : raw->components_) c->addedFrame_ = Time::frameCount();
+    if (raw->activeInHierarchy()) raw->RunActivationHooks(true);
+    return raw;
+}
+
+void GameObject::MarkDestroyed() {
+    // Children first, then this object's components.
+    auto kids = children_;
+    for (auto& ch : kids)
+        if (!ch->destroyed_) ch->MarkDestroyed();
+    bool active = activeInHierarchy();
+    auto comps = components_;
+    for (auto& c : comps) {
+        if (c->destroyed_) continue;
+        if (active && c->enableFired_) {
+            c->enableFired_ = false;
+            c->OnDisable();
+        }
+    }
+    destroyed_ = true;
+    for (auto& c : comps) {
+        if (c->destroyed_) continue;
+        c->destroyed_ = true;
+        c->routines_.clear();
+        if (c->awoken_) {
+            try {
+                c->OnDestroy();
+            } catch (const std::exception& e) {
+                Log::Exception(e);
+            }
+        }
+    }
+}
+
+void GameObject::Destroy(GameObject* go, double delaySeconds) {
+    if (!go || go->destroyed_) return;
+    if (delaySeconds > 0) {
+        World::Get().DestroyLater(go, delaySeconds);
+        return;
+    }
+    std::shared_ptr<GameObject> self;
+    if (go->parent_) {
+        auto& list = go->parent_->children_;
+        auto it = std::find_if(list.begin(), list.end(), [&](auto& q) { return q.get() == go; });
+        if (it != list.end()) {
+            self = *it;
+            list.erase(it);
+        }
+    } else if (go->inScene_) {
+        self = World::Get().TakeRoot(go);
+    }
+    if (!self) self = std::static_pointer_cast<GameObject>(go->shared_from_this());
+    // Taken out of the tree first: finds and child counts no longer see it,
+    // but activeInHierarchy still reflects the old state for OnDisable.
+    GameObject* oldParent = go->parent_;
+    go->parent_ = oldParent;
+    go->MarkDestroyed();
+    go->parent_ = nullptr;
+    World::Get().Bury(std::move(self));
+}
+
+void GameObject::DontDestroyOnLoad(GameObject* go) {
+    if (!go) return;
+    if (go->parent_) go->transform()->SetParent(nullptr);
+    go->survivesLoad_ = true;
+}
+
+}  // namespace eng

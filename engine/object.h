@@ -1,0 +1,406 @@
+#pragma once
+// Scene objects and components.
+//
+// Lifecycle (fixed so that runs repeat exactly):
+//  - Awake runs once, when the component is added to an object that is active
+//    in the hierarchy, or on the object's first activation.
+//  - OnEnable / OnDisable run whenever "component enabled and object active in
+//    hierarchy" turns true / false (after Awake on the way up).
+//  - Start runs once, before the component's first Update, at the start of the
+//    frame's update phase.
+//  - Each frame: Start for the components not yet started, then Update, then
+//    the delayed routines, then LateUpdate. Each pass visits the scene roots in
+//    creation order, each tree depth first in sibling order, and each object's
+//    components in the order they were added. A component added during a pass
+//    joins from the next frame.
+//  - Destroy takes the object out of its parent, every find and every child
+//    count at once, runs OnDisable and OnDestroy there and then (children
+//    first), and frees the memory after the frame. Handles (Ref) to it read as
+//    gone from that moment.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace eng {
+
+class GameObject;
+class Component;
+class Transform;
+class World;
+
+// --- handles ---------------------------------------------------------------
+
+// Anything that can be destroyed: handles watch this flag.
+class Object : public std::enable_shared_from_this<Object> {
+public:
+    virtual ~Object() = default;
+    bool IsDestroyed() const { return destroyed_; }
+
+protected:
+    bool destroyed_ = false;
+    friend class World;
+    friend class GameObject;
+};
+
+// A non-owning handle that reads as null once its target is destroyed.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) {
+        if (p) {
+            weak_ = std::static_pointer_cast<Object>(p->shared_from_this());
+            ptr_ = p;
+        }
+    }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& o) : Ref(o.get()) {}
+
+    T* get() const {
+        if (!ptr_) return nullptr;
+        auto s = weak_.lock();
+        if (!s || s->IsDestroyed()) return nullptr;
+        return ptr_;
+    }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Ref& o) const { return get() == o.get(); }
+    bool operator==(const T* p) const { return get() == p; }
+    void reset() {
+        weak_.reset();
+        ptr_ = nullptr;
+    }
+
+private:
+    std::weak_ptr<Object> weak_;
+    T* ptr_ = nullptr;
+};
+
+// --- delayed routines --------------------------------------------------------
+
+// A delayed routine owned by a component: a coroutine that waits with
+// `co_await WaitForSeconds{s}` (scaled game time), `co_await NextFrame{}` or
+// `co_await WhileLoading{}`. It ends with its component.
+class Routine {
+public:
+    struct promise_type {
+        std::function<bool()> ready;  // resume once this says true
+        std::exception_ptr error;
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { error = std::current_exception(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : h_(h) {}
+    Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            if (h_) h_.destroy();
+            h_ = std::exchange(o.h_, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    ~Routine() {
+        if (h_) h_.destroy();
+    }
+    bool Done() const { return !h_ || h_.done(); }
+    // Resumes when its wait is over. Returns false once it has finished.
+    bool Tick();
+
+private:
+    Handle h_;
+};
+
+struct WaitForSeconds {
+    double seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const;
+    void await_resume() const noexcept {}
+};
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const;
+    void await_resume() const noexcept {}
+};
+struct WhileLoading {
+    bool await_ready() const noexcept;
+    void await_suspend(Routine::Handle h) const;
+    void await_resume() const noexcept {}
+};
+// Waits until a condition holds (checked once a frame).
+struct WaitUntil {
+    std::function<bool()> condition;
+    bool await_ready() const { return condition(); }
+    void await_suspend(Routine::Handle h) const;
+    void await_resume() const noexcept {}
+};
+
+// --- components -------------------------------------------------------------
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    GameObject* gameObject() const { return owner_; }
+    Transform* transform() const;
+    const std::string& name() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    bool isActiveAndEnabled() const;
+
+    // Type name for dumps and layouts.
+    virtual std::string TypeName() const = 0;
+    // A copy for Instantiate (values only; the copy belongs to no object).
+    virtual std::shared_ptr<Component> Clone() const = 0;
+
+    // Lifecycle hooks.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool paused) {}
+    virtual void OnApplicationFocus(bool focused) {}
+    virtual void OnApplicationQuit() {}
+
+    // Delayed routines.
+    void StartCoroutine(Routine r);
+    void StopAllCoroutines();
+    size_t RoutineCount() const { return routines_.size(); }
+
+    template <class T>
+    T* GetComponent() const;
+
+protected:
+    Component(const Component&) : Object() {}  // values are copied by derived classes
+    Component& operator=(const Component&) = delete;
+
+private:
+    friend class GameObject;
+    friend class World;
+    void TickRoutines();
+
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enableFired_ = false;  // OnEnable ran and OnDisable has not
+    int64_t addedFrame_ = -1;
+    std::vector<std::unique_ptr<Routine>> routines_;
+};
+
+// Declares TypeName and Clone for a component class (copy-constructible).
+#define QORV_COMPONENT(Class)                                                   \
+public:                                                                         \
+    static constexpr const char* kTypeName = #Class;                            \
+    std::string TypeName() const override { return #Class; }                    \
+    std::shared_ptr<::eng::Component> Clone() const override {                  \
+        return std::make_shared<Class>(*this);                                  \
+    }
+
+// --- transform ----------------------------------------------------------------
+
+class Transform {
+public:
+    explicit Transform(GameObject* go) : go_(go) {}
+    GameObject* gameObject() const { return go_; }
+
+    Transform* parent() const;
+    // Keeps local values (the object moves with its new parent).
+    void SetParent(Transform* parent);
+    int childCount() const;
+    Transform* GetChild(int index) const;
+    // Relative path lookup, "a/b/c"; includes inactive children.
+    Transform* Find(std::string_view path) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling();
+
+    Vector3 localPosition;
+    Vector3 localEulerAngles;
+    Vector3 localScale = Vector3::one();
+
+    Vector3 position() const;
+    void SetPosition(Vector3 world);
+    Vector3 lossyScale() const;
+    float worldRotationZ() const;
+
+private:
+    GameObject* go_;
+};
+
+// --- objects --------------------------------------------------------------------
+
+class GameObject : public Object {
+public:
+    // Creates an object at the root of the scene (or under `parent`).
+    static GameObject* Create(std::string name, GameObject* parent = nullptr);
+    // A detached object: belongs to no scene (templates, prefabs).
+    static std::shared_ptr<GameObject> CreateDetached(std::string name);
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string n) { name_ = std::move(n); }
+    Transform* transform() { return &transform_; }
+    const Transform* transform() const { return &transform_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool on);
+
+    int layer = 0;
+    void SetLayerRecursively(int l);
+    std::string tag;
+
+    // Components.
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        auto c = std::make_shared<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        Attach(std::move(c));
+        return raw;
+    }
+    Component* AddComponent(std::shared_ptr<Component> c) {
+        Component* raw = c.get();
+        Attach(std::move(c));
+        return raw;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (!c->IsDestroyed())
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* GetOrAddComponent() {
+        if (auto* t = GetComponent<T>()) return t;
+        return AddComponent<T>();
+    }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+    // Removes (destroys) the first component of type T.
+    template <class T>
+    bool RemoveComponent() {
+        if (auto* t = GetComponent<T>()) {
+            DestroyComponent(t);
+            return true;
+        }
+        return false;
+    }
+    void DestroyComponent(Component* c);
+    const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+
+    // Tree.
+    GameObject* parent() const { return parent_; }
+    const std::vector<std::shared_ptr<GameObject>>& children() const { return children_; }
+    bool inScene() const { return inScene_; }
+    bool survivesLoad() const { return survivesLoad_; }
+    // Full path from the scene root, "A/B/C".
+    std::string Path() const;
+
+    // Finds: `path` with '/' is a path from the scene roots; without, any
+    // active object of that name. Inactive objects are skipped unless asked.
+    static GameObject* Find(std::string_view pathOrName, bool includeInactive = false);
+    static GameObject* FindPath(std::string_view path, bool includeInactive = true);
+
+    // Deep copy of a template with its components' values.
+    static GameObject* Instantiate(const GameObject& tmpl, GameObject* parent = nullptr);
+    static std::shared_ptr<GameObject> CloneDetached(const GameObject& tmpl);
+
+    static void Destroy(GameObject* go, double delaySeconds = 0);
+    static void DestroyComponentOf(Component* c) {
+        if (c && c->gameObject()) c->gameObject()->DestroyComponent(c);
+    }
+    // Keep across level loads (root objects only; a child is moved to the root).
+    static void DontDestroyOnLoad(GameObject* go);
+
+    explicit GameObject(std::string name);  // use Create
+
+private:
+    friend class Transform;
+    friend class World;
+    friend class Component;
+    void Attach(std::shared_ptr<Component> c);
+    void SetParentInternal(GameObject* p);
+    void ActivationChanged(bool wasActive);
+    void RunActivationHooks(bool nowActive);
+    void MarkDestroyed();
+    void SetInSceneRecursive(bool on);
+    void CollectInactive(std::vector<GameObject*>& out);
+
+    std::string name_;
+    Transform transform_{this};
+    bool activeSelf_ = true;
+    bool inScene_ = false;
+    bool survivesLoad_ = false;
+    GameObject* parent_ = nullptr;
+    std::vector<std::shared_ptr<GameObject>> children_;
+    std::vector<std::shared_ptr<Component>> components_;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+    return owner_ ? owner_->GetComponent<T>() : nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy() && inScene_) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto& ch : children_) {
+        if (ch->IsDestroyed()) continue;
+        if (!includeInactive && !ch->activeSelf()) continue;
+        if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    std::function<void(const GameObject*)> walk = [&](const GameObject* g) {
+        if (!includeInactive && !g->activeSelf()) return;
+        for (auto& c : g->components_)
+            if (!c->IsDestroyed())
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (auto& ch : g->children_)
+            if (!ch->IsDestroyed()) walk(ch.get());
+    };
+    walk(this);
+    return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+    for (const GameObject* g = this; g; g = g->parent_)
+        if (auto* t = g->GetComponent<T>()) return t;
+    return nullptr;
+}
+
+}  // namespace eng

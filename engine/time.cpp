@@ -1,0 +1,93 @@
+#include "engine/time.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+namespace eng {
+namespace {
+struct TimeState {
+    double delta = 0, scaledTime = 0, unscaledDelta = 0, unscaledTime = 0, realtime = 0;
+    int64_t frame = 0;
+    double scale = 1.0;
+    double fixedDelta = 0.02;
+    int targetFps = -1;
+    bool neverSleep = false;
+    double fixedFrame = 0;  // 0: real clock
+    int64_t wallStartMs = 1767225600000;  // 2026-01-01 00:00 UTC
+    std::chrono::steady_clock::time_point last{};
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    bool started = false;
+};
+TimeState& S() {
+    static TimeState s;
+    return s;
+}
+}  // namespace
+
+double Time::deltaTime() { return S().delta; }
+double Time::time() { return S().scaledTime; }
+double Time::unscaledDeltaTime() { return S().unscaledDelta; }
+double Time::unscaledTime() { return S().unscaledTime; }
+double Time::realtimeSinceStartup() {
+    auto& s = S();
+    if (s.fixedFrame > 0) return s.realtime;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - s.start).count();
+}
+int64_t Time::frameCount() { return S().frame; }
+double Time::timeScale() { return S().scale; }
+void Time::setTimeScale(double v) { S().scale = std::max(0.0, v); }
+double Time::fixedDeltaTime() { return S().fixedDelta; }
+void Time::setFixedDeltaTime(double v) { S().fixedDelta = v > 0 ? v : 0.02; }
+int Time::targetFrameRate() { return S().targetFps; }
+void Time::setTargetFrameRate(int fps) { S().targetFps = fps; }
+bool Time::screenNeverSleeps() { return S().neverSleep; }
+void Time::setScreenNeverSleeps(bool on) { S().neverSleep = on; }
+
+int64_t Time::NowUnixMillis() {
+    auto& s = S();
+    if (s.fixedFrame > 0) return s.wallStartMs + static_cast<int64_t>(s.realtime * 1000.0 + 0.5);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+double Time::NowUnixSeconds() { return NowUnixMillis() / 1000.0; }
+int64_t Time::LocalUtcOffsetSeconds() {
+    if (S().fixedFrame > 0) return 0;
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local.tm_gmtoff;
+}
+
+void Time::SetFixedFrameTime(double dt) { S().fixedFrame = std::max(0.0, dt); }
+double Time::FixedFrameTime() { return S().fixedFrame; }
+void Time::SetWallClockStart(int64_t ms) { S().wallStartMs = ms; }
+
+void Time::BeginFrame() {
+    auto& s = S();
+    double dt;
+    if (s.fixedFrame > 0) {
+        dt = s.fixedFrame;
+    } else {
+        auto now = std::chrono::steady_clock::now();
+        dt = s.started ? std::chrono::duration<double>(now - s.last).count() : 0.0;
+        dt = std::min(dt, 1.0 / 3.0);  // a stall must not fire a burst of timers
+        s.last = now;
+        s.started = true;
+    }
+    s.frame++;
+    s.unscaledDelta = dt;
+    s.unscaledTime += dt;
+    s.realtime += dt;
+    s.delta = dt * s.scale;
+    s.scaledTime += s.delta;
+}
+
+void Time::Reset() {
+    double fixed = S().fixedFrame;
+    S() = TimeState{};
+    S().fixedFrame = fixed;
+}
+
+}  // namespace eng

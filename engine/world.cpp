@@ -1,0 +1,168 @@
+#include "engine/world.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "engine/time.h"
+
+namespace eng {
+
+World& World::Get() {
+    static World w;
+    return w;
+}
+
+void World::AddRoot(std::shared_ptr<GameObject> go) { roots_.push_back(std::move(go)); }
+
+std::shared_ptr<GameObject> World::TakeRoot(GameObject* go) {
+    auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& p) { return p.get() == go; });
+    if (it == roots_.end()) return nullptr;
+    auto self = *it;
+    roots_.erase(it);
+    return self;
+}
+
+void World::DestroyLater(GameObject* go, double delay) { delayed_.push_back({Ref<GameObject>(go), Time::time() + delay}); }
+
+void World::RegisterScene(const std::string& name, SceneBuilder builder) { builders_[name] = std::move(builder); }
+bool World::HasScene(const std::string& name) const { return builders_.count(name) > 0; }
+
+std::shared_ptr<AsyncOperation> World::LoadLevelAsync(const std::string& name) {
+    auto op = std::make_shared<AsyncOperation>();
+    op->sceneName = name;
+    if (!HasScene(name)) {
+        Log::Error("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
+        op->isDone = true;
+        op->progress = 1;
+        return op;
+    }
+    loading_ = op;
+    loadApplied_ = false;
+    return op;
+}
+
+void World::LoadLevel(const std::string& name) {
+    auto it = builders_.find(name);
+    if (it == builders_.end()) {
+        Log::Error("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
+        return;
+    }
+    auto roots = roots_;
+    for (auto& r : roots)
+        if (!r->survivesLoad() && !r->IsDestroyed()) GameObject::Destroy(r.get());
+    currentScene_ = name;
+    it->second();
+    auto handlers = loadedHandlers_;
+    for (auto& [t, h] : handlers) h(name);
+}
+
+int World::AddSceneLoadedHandler(std::function<void(const std::string&)> h) {
+    int t = nextToken_++;
+    loadedHandlers_[t] = std::move(h);
+    return t;
+}
+void World::RemoveSceneLoadedHandler(int token) { loadedHandlers_.erase(token); }
+
+void World::FinishLoad() {
+    if (!loading_) return;
+    if (!loadApplied_) {
+        // First frame after the request: swap the scene's objects.
+        loadApplied_ = true;
+        loading_->progress = 0.9f;
+        LoadLevel(loading_->sceneName);
+        return;
+    }
+    // Second frame: the operation reports done.
+    loading_->progress = 1;
+    loading_->isDone = true;
+    loading_ = nullptr;
+}
+
+void World::CollectComponents(std::vector<Ref<Component>>& out) const {
+    std::vector<const GameObject*> stack;
+    auto walk = [&](auto& self, const GameObject* g) -> void {
+        if (g->IsDestroyed() || !g->activeSelf()) return;
+        for (auto& c : g->components()) out.emplace_back(c.get());
+        for (auto& ch : g->children()) self(self, ch.get());
+    };
+    for (auto& r : roots_) walk(walk, r.get());
+}
+
+template <class F>
+void World::ForEachLive(F&& f) {
+    std::vector<Ref<Component>> list;
+    CollectComponents(list);
+    for (auto& ref : list) {
+        Component* c = ref.get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        try {
+            f(c);
+        } catch (const std::exception& e) {
+            Log::Exception(e);
+        }
+    }
+}
+
+void World::Frame() {
+    Time::BeginFrame();
+    frame_++;
+    FinishLoad();
+
+    // Delayed destroys due now.
+    if (!delayed_.empty()) {
+        auto due = delayed_;
+        delayed_.clear();
+        for (auto& d : due) {
+            if (!d.target) continue;
+            if (Time::time() >= d.at)
+                GameObject::Destroy(d.target.get());
+            else
+                delayed_.push_back(d);
+        }
+    }
+
+    ForEachLive([](Component* c) {
+        if (!c->started_) {
+            c->started_ = true;
+            c->Start();
+        }
+    });
+    // A component that started in this frame's start pass takes part in its
+    // update; one added later in the frame waits for the next.
+    ForEachLive([](Component* c) {
+        if (c->started_) c->Update();
+    });
+    ForEachLive([](Component* c) {
+        if (c->started_ && !c->routines_.empty()) c->TickRoutines();
+    });
+    ForEachLive([](Component* c) {
+        if (c->started_) c->LateUpdate();
+    });
+    graveyard_.clear();
+}
+
+void World::SendPause(bool paused) { ForEachLive([&](Component* c) { c->OnApplicationPause(paused); }); }
+void World::SendFocus(bool focused) { ForEachLive([&](Component* c) { c->OnApplicationFocus(focused); }); }
+void World::SendQuit() { ForEachLive([](Component* c) { c->OnApplicationQuit(); }); }
+
+void World::ResetKeepBuilders() {
+    auto roots = roots_;
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        if (!(*it)->IsDestroyed()) GameObject::Destroy(it->get());
+    roots_.clear();
+    graveyard_.clear();
+    delayed_.clear();
+    loading_ = nullptr;
+    loadApplied_ = false;
+    currentScene_.clear();
+    loadedHandlers_.clear();
+    frame_ = 0;
+    quitRequested_ = false;
+}
+
+void World::Reset() {
+    ResetKeepBuilders();
+    builders_.clear();
+}
+
+}  // namespace eng

@@ -1,0 +1,90 @@
+#pragma once
+// The scene: its root objects, the frame's passes, level loading by name and
+// the application notices.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/object.h"
+
+namespace eng {
+
+// The progress of an asynchronous level load.
+struct AsyncOperation {
+    std::string sceneName;
+    bool isDone = false;
+    float progress = 0;
+    bool allowSceneActivation = true;
+};
+
+class World {
+public:
+    static World& Get();
+
+    // Root objects in creation order (destroyed ones are already gone).
+    const std::vector<std::shared_ptr<GameObject>>& roots() const { return roots_; }
+
+    // Scene builders, by scene name.
+    using SceneBuilder = std::function<void()>;
+    void RegisterScene(const std::string& name, SceneBuilder builder);
+    bool HasScene(const std::string& name) const;
+    // Starts loading; on the next frame the objects that do not survive loads
+    // are destroyed and the builder runs; the operation is done the frame after.
+    std::shared_ptr<AsyncOperation> LoadLevelAsync(const std::string& name);
+    // Immediate load (tests, first scene).
+    void LoadLevel(const std::string& name);
+    bool IsLoading() const { return loading_ != nullptr; }
+    const std::string& currentScene() const { return currentScene_; }
+    // Called once a level has loaded (after its builder ran).
+    int AddSceneLoadedHandler(std::function<void(const std::string&)> h);
+    void RemoveSceneLoadedHandler(int token);
+
+    // One frame: advance the clock, then the passes. Main-thread work queued by
+    // other threads is drained by the runtime before this.
+    void Frame();
+    int64_t frameIndex() const { return frame_; }
+
+    // Application notices, sent to every active and enabled component.
+    void SendPause(bool paused);
+    void SendFocus(bool focused);
+    void SendQuit();
+    void RequestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // Destroys everything and forgets builders' state (between tests).
+    void Reset();
+    void ResetKeepBuilders();
+
+    // Internal: used by GameObject.
+    void AddRoot(std::shared_ptr<GameObject> go);
+    std::shared_ptr<GameObject> TakeRoot(GameObject* go);
+    void Bury(std::shared_ptr<Object> o) { graveyard_.push_back(std::move(o)); }
+    void DestroyLater(GameObject* go, double delay);
+
+private:
+    World() = default;
+    void CollectComponents(std::vector<Ref<Component>>& out) const;
+    template <class F>
+    void ForEachLive(F&& f);
+    void FinishLoad();
+
+    std::vector<std::shared_ptr<GameObject>> roots_;
+    std::vector<std::shared_ptr<Object>> graveyard_;
+    struct Delayed {
+        Ref<GameObject> target;
+        double at;
+    };
+    std::vector<Delayed> delayed_;
+    std::map<std::string, SceneBuilder> builders_;
+    std::shared_ptr<AsyncOperation> loading_;
+    bool loadApplied_ = false;
+    std::string currentScene_;
+    std::map<int, std::function<void(const std::string&)>> loadedHandlers_;
+    int nextToken_ = 1;
+    int64_t frame_ = 0;
+    bool quitRequested_ = false;
+};
+
+}  // namespace eng
