@@ -1,0 +1,32 @@
+#pragma once
+// The SDL2 render backend: a portrait window, or (headless) an offscreen RGBA
+// surface; both are drawn by the same code through SDL's renderer, with
+// SDL2_ttf for texts and libpng for screenshots.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+// Registers the SDL backend as the engine's render backend factory.
+void InstallSdlBackend();
+
+// Window events the engine's input layer takes over. Each is optional; when
+// a handler is not set the backend falls back: the back key and the close
+// button ask the world to quit.
+struct BackendEventHandlers {
+    std::function<void()> backKey;           // Escape (the phone's back key)
+    std::function<void()> quit;              // the window was closed
+    std::function<void(bool)> focus;         // the window gained / lost focus
+    std::function<void(int, int)> resized;   // new size in pixels
+    std::function<void(int key, bool down)> key;  // any key (SDL keycode)
+};
+void SetBackendEventHandlers(BackendEventHandlers h);
+
+// The font the backend draws texts with.
+const std::string& DefaultFontPath();
+
+// Reads a PNG written by SavePng back as RGBA rows (tests, tools).
+bool ReadPng(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgba);
+
+}  // namespace eng

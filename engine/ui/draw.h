@@ -1,0 +1,47 @@
+#pragma once
+// What the backend draws: the visible widgets in drawing order, reduced to
+// rectangles in design units with their final colours, clips and texts.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/ui/label.h"
+#include "engine/ui/sprite.h"
+
+namespace eng::ui {
+
+struct DrawItem {
+    enum class Kind { Sprite, Texture, Text, Bar };
+    Kind kind = Kind::Sprite;
+    const GameObject* source = nullptr;
+    // Design units, bottom-left corner and size (y up).
+    Rect rect;
+    Color color;               // tint with the final alpha
+    std::optional<Rect> clip;  // design units
+    // Sprites and textures.
+    std::string atlas;
+    std::string name;          // sprite or texture name
+    UIBasicSprite::Type type = UIBasicSprite::Type::Simple;
+    UIBasicSprite::FillDirection fillDirection = UIBasicSprite::FillDirection::Radial360;
+    float fillAmount = 1;
+    bool invert = false;
+    // Bars (a slider without a foreground): the value.
+    float value = 0;
+    // Texts: laid-out lines, top line first; run colours carry the final alpha.
+    UILabel::Layout text;
+    UILabel::Alignment alignment = UILabel::Alignment::Left;
+    UILabel::Effect effect = UILabel::Effect::None;
+    Color effectColor;
+    Vector2 effectDistance;
+    float scale = 1;           // the object's world scale (texts)
+};
+
+// Every visible widget of the scene, in drawing order.
+std::vector<DrawItem> BuildDrawList();
+
+// The fill colour the backend uses for a sprite with no art: a pleasant
+// colour derived from its atlas and sprite names.
+Color SpriteColor(const std::string& atlas, const std::string& sprite);
+
+}  // namespace eng::ui
