@@ -1,0 +1,66 @@
+#pragma once
+// The JSON form of the tables, as people edit them in content/tables and as
+// qorv-tables prints them: one object per row keyed by the schema's field
+// names in field-id order; required fields always, optional fields only when
+// set (and present).
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/table_base.h"
+
+namespace tables {
+
+using Json = nlohmann::ordered_json;
+
+// A conversion error; the message names the row and the field
+// ("Data[3] (id 12).open_type: ...").
+class TableJsonError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+bool IsValidUtf8(std::string_view s);
+
+// One table struct of the schema, reachable by its record's name.
+struct TableSchema {
+    const char* record;  // "HeroConfig"
+    const char* table;   // "HeroConfigTable"
+    std::unique_ptr<TBase> (*make)();
+    // Fills `out` row by row, so that on a failure it holds the rows before it.
+    void (*toJson)(const TBase& table, Json& out);
+    void (*fromJson)(TBase& table, const Json& in);
+};
+
+// The 27 tables of the schema, in schema order.
+const std::vector<TableSchema>& AllTableSchemas();
+const TableSchema* FindTableSchema(std::string_view record);
+
+// Writes rows one per line: {"Data":[\n{...},\n{...}\n]}. Any JSON parser
+// reads it; the layout keeps content files diffable row by row.
+std::string DumpTableJson(const Json& table);
+
+namespace json {
+
+std::string RowPath(const std::string& listPath, size_t index, const Json& row);
+
+int32_t ToI32(const Json& v, const std::string& path);
+int8_t ToByte(const Json& v, const std::string& path);
+bool ToBool(const Json& v, const std::string& path);
+std::string ToText(const Json& v, const std::string& path);
+std::vector<int32_t> ToI32List(const Json& v, const std::string& path);
+std::vector<std::string> ToTextList(const Json& v, const std::string& path);
+const Json& ExpectArray(const Json& v, const std::string& path);
+void ExpectObject(const Json& v, const std::string& path, const char* type);
+[[noreturn]] void UnknownField(const std::string& path, const std::string& key, const char* type);
+[[noreturn]] void MissingField(const std::string& path, const char* key);
+
+Json FromText(const std::string& s, const std::string& path);
+Json FromTextList(const TextList& l, const std::string& path);
+Json FromI32List(const I32List& l);
+
+}  // namespace json
+}  // namespace tables

@@ -1,0 +1,187 @@
+#pragma once
+// Wire helpers shared by the generated Read and Write bodies. The Thrift
+// runtime does the encoding; this only fixes how our records use it.
+#include <thrift/protocol/TProtocol.h>
+#include <thrift/protocol/TProtocolException.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/table_base.h"
+
+namespace tables::wire {
+
+using apache::thrift::protocol::TProtocol;
+using apache::thrift::protocol::TProtocolException;
+using apache::thrift::protocol::TType;
+
+// One level of nesting on the protocol, taken back when the scope ends, also
+// when the limit check itself throws (the runtime's tracker would leave the
+// count raised in that case).
+class InputDepth {
+public:
+    explicit InputDepth(TProtocol& p) : p_(p) {
+        try {
+            p_.incrementInputRecursionDepth();
+        } catch (...) {
+            p_.decrementInputRecursionDepth();
+            throw;
+        }
+    }
+    ~InputDepth() { p_.decrementInputRecursionDepth(); }
+    InputDepth(const InputDepth&) = delete;
+    InputDepth& operator=(const InputDepth&) = delete;
+
+private:
+    TProtocol& p_;
+};
+
+class OutputDepth {
+public:
+    explicit OutputDepth(TProtocol& p) : p_(p) {
+        try {
+            p_.incrementOutputRecursionDepth();
+        } catch (...) {
+            p_.decrementOutputRecursionDepth();
+            throw;
+        }
+    }
+    ~OutputDepth() { p_.decrementOutputRecursionDepth(); }
+    OutputDepth(const OutputDepth&) = delete;
+    OutputDepth& operator=(const OutputDepth&) = delete;
+
+private:
+    TProtocol& p_;
+};
+
+[[noreturn]] inline void MissingRequired() {
+    // Invalid data with no message, as the readers of every runtime raise it.
+    throw TProtocolException(TProtocolException::INVALID_DATA);
+}
+
+[[noreturn]] inline void AbsentOnWrite(const char* field) {
+    throw TProtocolException(TProtocolException::INVALID_DATA,
+                             std::string("required field ") + field + " is absent");
+}
+
+inline int32_t ReadI32(TProtocol& p) {
+    int32_t v = 0;
+    p.readI32(v);
+    return v;
+}
+inline int8_t ReadByte(TProtocol& p) {
+    int8_t v = 0;
+    p.readByte(v);
+    return v;
+}
+inline bool ReadBool(TProtocol& p) {
+    bool v = false;
+    p.readBool(v);
+    return v;
+}
+inline std::string ReadText(TProtocol& p) {
+    std::string v;
+    p.readString(v);
+    return v;
+}
+
+// The list is stored before its header is read; elements are read as the
+// schema's type whatever the header announces, and each element is appended
+// only once it has been read whole (a row that fails halfway stays out).
+template <class T, class ReadElem>
+void ReadList(TProtocol& p, std::optional<SafeList<T>>& slot, const char* tag, ReadElem&& readElem) {
+    slot.emplace(tag);
+    TType elemType;
+    uint32_t size = 0;
+    p.readListBegin(elemType, size);
+    for (uint32_t i = 0; i < size; ++i) slot->push_back(readElem());
+    p.readListEnd();
+}
+
+template <class Row>
+std::shared_ptr<Row> ReadRow(TProtocol& p) {
+    auto row = std::make_shared<Row>();
+    row->Read(p);
+    return row;
+}
+
+// A map of rows: the key is read as an i32 and the value as the record,
+// whatever the header announces; a later key replaces the earlier record.
+template <class Row>
+void ReadRowMap(TProtocol& p, std::optional<std::map<int32_t, std::shared_ptr<Row>>>& slot) {
+    slot.emplace();
+    TType keyType, valueType;
+    uint32_t size = 0;
+    p.readMapBegin(keyType, valueType, size);
+    for (uint32_t i = 0; i < size; ++i) {
+        int32_t key = ReadI32(p);
+        auto row = ReadRow<Row>(p);
+        (*slot)[key] = std::move(row);
+    }
+    p.readMapEnd();
+}
+
+inline void WriteI32Field(TProtocol& p, const char* name, int16_t id, int32_t v) {
+    p.writeFieldBegin(name, apache::thrift::protocol::T_I32, id);
+    p.writeI32(v);
+    p.writeFieldEnd();
+}
+inline void WriteByteField(TProtocol& p, const char* name, int16_t id, int8_t v) {
+    p.writeFieldBegin(name, apache::thrift::protocol::T_BYTE, id);
+    p.writeByte(v);
+    p.writeFieldEnd();
+}
+inline void WriteBoolField(TProtocol& p, const char* name, int16_t id, bool v) {
+    p.writeFieldBegin(name, apache::thrift::protocol::T_BOOL, id);
+    p.writeBool(v);
+    p.writeFieldEnd();
+}
+inline void WriteTextField(TProtocol& p, const char* name, int16_t id, const std::string& v) {
+    p.writeFieldBegin(name, apache::thrift::protocol::T_STRING, id);
+    p.writeString(v);
+    p.writeFieldEnd();
+}
+inline void WriteI32ListField(TProtocol& p, const char* name, int16_t id, const I32List& v) {
+    p.writeFieldBegin(name, apache::thrift::protocol::T_LIST, id);
+    p.writeListBegin(apache::thrift::protocol::T_I32, static_cast<uint32_t>(v.size()));
+    for (int32_t x : v) p.writeI32(x);
+    p.writeListEnd();
+    p.writeFieldEnd();
+}
+inline void WriteTextListField(TProtocol& p, const char* name, int16_t id, const TextList& v) {
+    p.writeFieldBegin(name, apache::thrift::protocol::T_LIST, id);
+    p.writeListBegin(apache::thrift::protocol::T_STRING, static_cast<uint32_t>(v.size()));
+    for (const std::string& x : v) p.writeString(x);
+    p.writeListEnd();
+    p.writeFieldEnd();
+}
+template <class Row>
+void WriteRowListField(TProtocol& p, const char* name, int16_t id, const SafeList<std::shared_ptr<Row>>& v) {
+    p.writeFieldBegin(name, apache::thrift::protocol::T_LIST, id);
+    p.writeListBegin(apache::thrift::protocol::T_STRUCT, static_cast<uint32_t>(v.size()));
+    for (const auto& row : v) {
+        if (!row) AbsentOnWrite(name);
+        row->Write(p);
+    }
+    p.writeListEnd();
+    p.writeFieldEnd();
+}
+template <class Row>
+void WriteRowMapField(TProtocol& p, const char* name, int16_t id,
+                      const std::map<int32_t, std::shared_ptr<Row>>& v) {
+    p.writeFieldBegin(name, apache::thrift::protocol::T_MAP, id);
+    p.writeMapBegin(apache::thrift::protocol::T_I32, apache::thrift::protocol::T_STRUCT,
+                    static_cast<uint32_t>(v.size()));
+    for (const auto& [key, row] : v) {
+        if (!row) AbsentOnWrite(name);
+        p.writeI32(key);
+        row->Write(p);
+    }
+    p.writeMapEnd();
+    p.writeFieldEnd();
+}
+
+}  // namespace tables::wire

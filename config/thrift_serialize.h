@@ -1,0 +1,30 @@
+#pragma once
+// Turns the bytes of a table resource into a table object and back. A table
+// resource is the bare compact encoding of one table struct: no header,
+// length or checksum; bytes after its stop field are never read.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "config/table_base.h"
+
+namespace Communication {
+
+class ThriftSerialize {
+public:
+    // Reads the table from the bytes into `tbase`. An absent table or byte
+    // array reads nothing. Failures of the runtime (input ending early,
+    // malformed encoding, nesting deeper than 64) and the invalid-data error
+    // of a missing required field are passed on; the table then keeps what it
+    // read before the failure (complete rows only). Running out of memory is
+    // reported as a protocol error as well.
+    static void DeSerialize(TBase* tbase, const std::vector<uint8_t>* bytes);
+    static void DeSerialize(TBase& tbase, const uint8_t* data, size_t size);
+
+    // The encoding of the table, or nothing for an absent table. Failures of
+    // Write (an absent required text or list) are passed on.
+    static std::optional<std::vector<uint8_t>> Serialize(const TBase* tbase);
+};
+
+}  // namespace Communication
