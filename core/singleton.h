@@ -59,8 +59,10 @@ private:
         static T* p = nullptr;
         return p;
     }
+    // Per thread: only the thread inside Instance() may construct, so a
+    // direct construction on another thread meanwhile still throws.
     static bool& Creating() {
-        static bool c = false;
+        thread_local bool c = false;
         return c;
     }
     static std::recursive_mutex& Mutex() {
