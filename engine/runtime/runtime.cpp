@@ -1,10 +1,36 @@
 #include "engine/runtime/runtime.h"
 
-#include "engine/world.h"
+#include <csignal>
+#include <iostream>
+
+#include "engine/runtime/app.h"
+#include "engine/runtime/install.h"
+#include "engine/runtime/options.h"
 
 namespace eng {
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+extern "C" void OnStopSignal(int) { g_stop = 1; }
+}  // namespace
+
 int RunMain(int argc, char** argv) {
-    for (int i = 0; i < 60; ++i) World::Get().Frame();
-    return 0;
+    RuntimeOptions opts;
+    std::string err = ParseOptions(argc, argv, opts);
+    if (!err.empty()) {
+        std::cerr << "qorv: " << err << "\n" << UsageText();
+        return kExitBadLine;
+    }
+    if (opts.help) {
+        std::cout << UsageText();
+        return kExitOk;
+    }
+    InstallPlatformLayers();
+    // Ctrl-C and a polite kill end the run like a quit: preferences are saved
+    // and the at-exit outputs written.
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    App app(opts);
+    return app.Run([] { return g_stop != 0; });
 }
+
 }  // namespace eng

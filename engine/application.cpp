@@ -1,0 +1,168 @@
+#include "engine/application.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "engine/event_log.h"
+#include "engine/log.h"
+#include "engine/time.h"
+#include "engine/world.h"
+
+#ifndef QORV_VERSION
+#define QORV_VERSION "0.0.0"
+#endif
+#ifndef QORV_RES_DIR
+#define QORV_RES_DIR "res"
+#endif
+
+namespace eng {
+namespace {
+struct AppState {
+    std::mutex mutex;
+    std::string dataDir;
+    std::string resDir;
+    std::string deviceId;
+    std::string deviceName = "qorv-desktop";
+    RuntimePlatform platform = RuntimePlatform::Android;
+    bool quitting = false;
+    int exitCode = 0;
+    std::vector<std::string> urls;
+    std::vector<HostCall> hostCalls;
+};
+AppState& S() {
+    static AppState s;
+    return s;
+}
+
+std::string DefaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return std::string(xdg) + "/qorv";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/share/qorv";
+    return std::filesystem::temp_directory_path().string() + "/qorv";
+}
+
+std::string Ensure(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+}  // namespace
+
+std::string Application::persistentDataPath() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    if (s.dataDir.empty()) s.dataDir = DefaultDataDir();
+    return Ensure(s.dataDir);
+}
+
+std::string Application::resourcePath() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    if (s.resDir.empty()) {
+        const char* env = std::getenv("QORV_RES_DIR");
+        s.resDir = env && *env ? env : QORV_RES_DIR;
+    }
+    return s.resDir;
+}
+
+std::string Application::streamingAssetsPath() { return resourcePath() + "/StreamingAssets"; }
+std::string Application::temporaryCachePath() { return Ensure(persistentDataPath() + "/cache"); }
+std::string Application::dataPath() {
+    return std::filesystem::path(resourcePath()).lexically_normal().parent_path().string();
+}
+
+std::string Application::version() { return QORV_VERSION; }
+std::string Application::deviceUniqueIdentifier() {
+    std::lock_guard lock(S().mutex);
+    return S().deviceId;
+}
+std::string Application::deviceName() {
+    std::lock_guard lock(S().mutex);
+    return S().deviceName;
+}
+RuntimePlatform Application::platform() { return S().platform; }
+
+void Application::Quit(int code) {
+    auto& s = S();
+    {
+        std::lock_guard lock(s.mutex);
+        // The first failure wins: a failed script line is not hidden by the
+        // quit that follows it, and a failure replaces an earlier clean quit.
+        if (!s.quitting || s.exitCode == 0) s.exitCode = code;
+        s.quitting = true;
+    }
+    World::Get().RequestQuit();
+}
+
+void Application::FatalError(const std::string& message) {
+    Log::Error(message);
+    Quit(1);
+}
+
+bool Application::isQuitting() { return S().quitting; }
+int Application::exitCode() { return S().exitCode; }
+
+void Application::OpenURL(const std::string& url) {
+    {
+        std::lock_guard lock(S().mutex);
+        S().urls.push_back(url);
+    }
+    Log::Info("OpenURL " + url);
+    EventLog::Add("url", {{"url", url}});
+}
+const std::vector<std::string>& Application::openedUrls() { return S().urls; }
+
+void Application::SetPersistentDataPath(const std::string& dir) {
+    std::lock_guard lock(S().mutex);
+    S().dataDir = dir;
+}
+void Application::SetDeviceUniqueIdentifier(const std::string& id) {
+    std::lock_guard lock(S().mutex);
+    S().deviceId = id;
+}
+void Application::SetDeviceName(const std::string& name) {
+    std::lock_guard lock(S().mutex);
+    S().deviceName = name;
+}
+void Application::SetPlatform(RuntimePlatform p) { S().platform = p; }
+void Application::SetResourcePath(const std::string& dir) {
+    std::lock_guard lock(S().mutex);
+    S().resDir = dir;
+}
+
+void Application::Reset() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    s.dataDir.clear();
+    s.resDir.clear();
+    s.deviceId.clear();
+    s.deviceName = "qorv-desktop";
+    s.platform = RuntimePlatform::Android;
+    s.quitting = false;
+    s.exitCode = 0;
+    s.urls.clear();
+    s.hostCalls.clear();
+}
+
+void HostActivity::Call(const std::string& method, nlohmann::json args) {
+    if (!args.is_array()) args = nlohmann::json::array({args});
+    {
+        std::lock_guard lock(S().mutex);
+        S().hostCalls.push_back({method, args, Time::frameCount()});
+    }
+}
+const std::vector<HostCall>& HostActivity::Calls() { return S().hostCalls; }
+const HostCall* HostActivity::Last(const std::string& method) {
+    auto& calls = S().hostCalls;
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+        if (it->method == method) return &*it;
+    return nullptr;
+}
+void HostActivity::Reset() {
+    std::lock_guard lock(S().mutex);
+    S().hostCalls.clear();
+}
+
+}  // namespace eng

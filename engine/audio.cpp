@@ -1,0 +1,126 @@
+#include "engine/audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "engine/event_log.h"
+#include "engine/time.h"
+
+namespace eng {
+namespace {
+struct AudioState {
+    std::mutex mutex;
+    std::vector<PlayedSound> played;
+};
+AudioState& S() {
+    static AudioState s;
+    return s;
+}
+double Now() { return Time::realtimeSinceStartup(); }
+}  // namespace
+
+double AudioSource::Elapsed() const { return (Now() - startClock_) * std::max(0.0f, pitch); }
+
+bool AudioSource::isPlaying() const {
+    if (!playing_ || !clip) return false;
+    if (loop) return true;
+    return startPos_ + Elapsed() < clip->length();
+}
+
+double AudioSource::time() const {
+    if (!clip) return 0;
+    if (paused_) return pausedPos_;
+    if (!playing_) return startPos_;
+    double len = clip->length();
+    double pos = startPos_ + Elapsed();
+    if (len <= 0) return 0;
+    if (loop) return std::fmod(pos, len);
+    return pos < len ? pos : 0;  // a finished clip reads as rewound
+}
+
+void AudioSource::SetTime(double seconds) {
+    double len = clip ? clip->length() : 0;
+    double pos = std::clamp(seconds, 0.0, std::max(0.0, len));
+    if (playing_ && !paused_) {
+        startPos_ = pos;
+        startClock_ = Now();
+    } else {
+        pausedPos_ = pos;
+        startPos_ = pos;
+    }
+    positionSet_ = true;
+}
+
+void AudioSource::Play() {
+    if (!clip) return;
+    // Starts from a position set since the last play, else from the start.
+    double from = positionSet_ ? (playing_ && !paused_ ? time() : startPos_) : 0.0;
+    if (clip->length() > 0 && from >= clip->length()) from = 0;
+    positionSet_ = false;
+    startPos_ = from;
+    startClock_ = Now();
+    playing_ = true;
+    paused_ = false;
+    PlayedSound rec;
+    rec.frame = Time::frameCount();
+    rec.time = Time::unscaledTime();
+    rec.clip = clip->name();
+    rec.object = gameObject() ? gameObject()->Path() : std::string();
+    rec.volume = volume;
+    rec.pitch = pitch;
+    rec.loop = loop;
+    rec.mute = mute;
+    rec.from = from;
+    AudioBackend::Record(rec);
+}
+
+void AudioSource::Pause() {
+    if (!playing_ || paused_) return;
+    pausedPos_ = time();
+    paused_ = true;
+}
+
+void AudioSource::UnPause() {
+    if (!paused_) return;
+    paused_ = false;
+    startPos_ = pausedPos_;
+    startClock_ = Now();
+}
+
+void AudioSource::Stop() {
+    playing_ = false;
+    paused_ = false;
+    positionSet_ = false;
+    startPos_ = 0;
+    pausedPos_ = 0;
+}
+
+void AudioSource::Awake() {
+    if (playOnAwake && clip) Play();
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+const std::vector<PlayedSound>& AudioBackend::Played() { return S().played; }
+
+void AudioBackend::Record(const PlayedSound& p) {
+    {
+        std::lock_guard lock(S().mutex);
+        S().played.push_back(p);
+    }
+    double vol = std::round(p.volume * 1000.0) / 1000.0;
+    EventLog::Add("sound", {{"clip", p.clip},
+                            {"volume", vol},
+                            {"loop", p.loop},
+                            {"pitch", std::round(p.pitch * 1000.0) / 1000.0},
+                            {"mute", p.mute},
+                            {"object", p.object}});
+}
+
+void AudioBackend::Reset() {
+    std::lock_guard lock(S().mutex);
+    S().played.clear();
+}
+
+}  // namespace eng

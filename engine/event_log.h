@@ -1,0 +1,39 @@
+#pragma once
+// The event log: what a person watching would notice but a dump of the last
+// frame cannot show, one JSON object a line:
+//   {"frame": N, "time": seconds, "kind": "...", ...fields}
+// "frame" is the frame count, "time" the unscaled time since start (both
+// repeat exactly in fixed mode). Kinds written by the engine: "sound" (a clip
+// starts playing: "clip", "volume", "loop", "pitch", "mute", "object"),
+// "warning" and "error" (a log entry at that level or above: "message"),
+// "url" (a link handed to the system: "url"). Other code adds its own kinds
+// through Add.
+//
+// Entries are kept in memory (for tests) and, once a file is opened
+// (--event-log FILE), also written there line by line.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace eng {
+
+class EventLog {
+public:
+    // Adds an entry; `fields` is an object whose keys follow the three fixed ones.
+    static void Add(std::string_view kind, const nlohmann::json& fields = nlohmann::json::object());
+
+    static bool OpenFile(const std::string& path);
+    static void CloseFile();
+    // Mirrors warnings and errors of the log into the event log.
+    static void ListenToLog();
+
+    static const std::vector<nlohmann::json>& Entries();
+    static std::vector<nlohmann::json> Entries(std::string_view kind);
+    static void Clear();
+    // Closes the file, stops listening and forgets the entries.
+    static void Reset();
+};
+
+}  // namespace eng

@@ -1,0 +1,221 @@
+#include "engine/prefs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/application.h"
+#include "engine/log.h"
+
+namespace eng {
+namespace {
+using Value = std::variant<int, float, std::string>;
+
+struct PrefsState {
+    std::recursive_mutex mutex;
+    bool loaded = false;
+    bool memory = false;
+    bool dirty = false;
+    std::string file;
+    std::map<std::string, Value> values;
+};
+PrefsState& S() {
+    static PrefsState s;
+    return s;
+}
+
+void LoadFile(PrefsState& s) {
+    s.values.clear();
+    s.dirty = false;
+    std::ifstream in(s.file, std::ios::binary);
+    if (!in) return;  // first start
+    std::stringstream buf;
+    buf << in.rdbuf();
+    try {
+        auto j = nlohmann::json::parse(buf.str());
+        if (!j.is_object()) throw std::runtime_error("not an object");
+        for (auto& [key, v] : j.items()) {
+            if (!v.is_object() || v.size() != 1) throw std::runtime_error("bad entry \"" + key + "\"");
+            if (v.contains("i") && v["i"].is_number_integer())
+                s.values[key] = v["i"].get<int>();
+            else if (v.contains("f") && v["f"].is_number())
+                s.values[key] = v["f"].get<float>();
+            else if (v.contains("s") && v["s"].is_string())
+                s.values[key] = v["s"].get<std::string>();
+            else
+                throw std::runtime_error("bad entry \"" + key + "\"");
+        }
+    } catch (const std::exception& e) {
+        // Keep the unreadable file for inspection; the store starts empty.
+        s.values.clear();
+        std::error_code ec;
+        std::filesystem::rename(s.file, s.file + ".bad", ec);
+        Log::Warning("preferences file " + s.file + " is unreadable (" + e.what() + "); starting empty");
+    }
+}
+
+PrefsState& Loaded() {
+    auto& s = S();
+    if (!s.loaded) {
+        s.loaded = true;
+        if (!s.memory) {
+            if (s.file.empty()) s.file = Application::persistentDataPath() + "/prefs.json";
+            LoadFile(s);
+        }
+    }
+    return s;
+}
+
+template <class T>
+T Get(const std::string& key, T def) {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    auto& l = Loaded();
+    auto it = l.values.find(key);
+    if (it == l.values.end()) return def;
+    if (auto* v = std::get_if<T>(&it->second)) return *v;
+    return def;
+}
+
+void Set(const std::string& key, Value v) {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    auto& l = Loaded();
+    auto it = l.values.find(key);
+    if (it != l.values.end() && it->second == v) return;
+    l.values[key] = std::move(v);
+    l.dirty = true;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    size_t off = 0;
+    while (off < data.size()) {
+        ssize_t n = ::write(fd, data.data() + off, data.size() - off);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        off += static_cast<size_t>(n);
+    }
+    return true;
+}
+}  // namespace
+
+void PlayerPrefs::SetInt(const std::string& key, int value) { Set(key, value); }
+int PlayerPrefs::GetInt(const std::string& key, int def) { return Get<int>(key, def); }
+void PlayerPrefs::SetFloat(const std::string& key, float value) { Set(key, value); }
+float PlayerPrefs::GetFloat(const std::string& key, float def) { return Get<float>(key, def); }
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Set(key, value); }
+std::string PlayerPrefs::GetString(const std::string& key, const std::string& def) {
+    return Get<std::string>(key, def);
+}
+
+bool PlayerPrefs::HasKey(const std::string& key) {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    return Loaded().values.count(key) > 0;
+}
+
+void PlayerPrefs::DeleteKey(const std::string& key) {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    if (Loaded().values.erase(key)) s.dirty = true;
+}
+
+void PlayerPrefs::DeleteAll() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    auto& l = Loaded();
+    if (!l.values.empty()) l.dirty = true;
+    l.values.clear();
+}
+
+bool PlayerPrefs::Save() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    auto& l = Loaded();
+    if (l.memory || !l.dirty) return true;
+    nlohmann::json j = nlohmann::json::object();
+    for (auto& [key, v] : l.values) {
+        if (auto* i = std::get_if<int>(&v))
+            j[key] = {{"i", *i}};
+        else if (auto* f = std::get_if<float>(&v))
+            j[key] = {{"f", *f}};
+        else
+            j[key] = {{"s", std::get<std::string>(v)}};
+    }
+    std::string data = j.dump(1) + "\n";
+
+    std::error_code ec;
+    auto dir = std::filesystem::path(l.file).parent_path();
+    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+    std::string tmp = l.file + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
+    int err = errno;
+    if (fd >= 0) ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(tmp.c_str(), l.file.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        Log::Error("preferences could not be saved to " + l.file + ": " + std::strerror(err));
+        return false;
+    }
+    // Make the rename itself durable.
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    l.dirty = false;
+    return true;
+}
+
+void PlayerPrefs::UseFile(const std::string& file) {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    s.memory = false;
+    s.file = file;
+    s.loaded = true;
+    LoadFile(s);
+}
+
+void PlayerPrefs::UseMemory() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    s.memory = true;
+    s.file.clear();
+    s.values.clear();
+    s.dirty = false;
+    s.loaded = true;
+}
+
+std::string PlayerPrefs::FilePath() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.memory ? std::string() : s.file;
+}
+
+void PlayerPrefs::Reset() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    s.loaded = false;
+    s.memory = false;
+    s.dirty = false;
+    s.file.clear();
+    s.values.clear();
+}
+
+}  // namespace eng

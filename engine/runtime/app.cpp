@@ -1,0 +1,206 @@
+#include "engine/runtime/app.h"
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "engine/application.h"
+#include "engine/dispatch.h"
+#include "engine/event_log.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/runtime/script.h"
+#include "engine/scene_dump.h"
+#include "engine/time.h"
+#include "engine/world.h"
+
+namespace eng {
+namespace {
+std::function<void()>& GameStartSlot() {
+    static std::function<void()> f;
+    return f;
+}
+}  // namespace
+
+void SetGameStart(std::function<void()> start) { GameStartSlot() = std::move(start); }
+const std::function<void()>& GetGameStart() { return GameStartSlot(); }
+
+App::App(RuntimeOptions options, std::function<void()> gameStart)
+    : options_(std::move(options)), gameStart_(std::move(gameStart)) {
+    if (!gameStart_) gameStart_ = GetGameStart();
+}
+
+App::~App() {
+    if (backend_) backend_->Close();
+}
+
+bool App::Start() {
+    if (started_) return startFailure_ == 0;
+    started_ = true;
+    auto fail = [&](int code, const std::string& why) {
+        Log::Error(why);
+        startFailure_ = code;
+        return false;
+    };
+
+    if (!options_.logFile.empty() && !Log::OpenFile(options_.logFile))
+        return fail(kExitFatal, "cannot open the log file " + options_.logFile);
+    EventLog::ListenToLog();
+    if (!options_.eventLog.empty() && !EventLog::OpenFile(options_.eventLog))
+        return fail(kExitFatal, "cannot open the event log " + options_.eventLog);
+
+    double dt = options_.fixedDt > 0 ? options_.fixedDt : (options_.headless ? 1.0 / 30.0 : 0.0);
+    Time::SetFixedFrameTime(dt);
+    uint32_t seed = options_.seed;
+    if (!options_.seedSet && dt <= 0)
+        seed = static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    Random::SetStartSeed(seed);
+    Screen::SetScreenSize(options_.screenWidth, options_.screenHeight);
+    if (!options_.dataDir.empty()) Application::SetPersistentDataPath(options_.dataDir);
+    MainThreadDispatcher::SetMainThread();
+
+    if (!options_.script.empty()) {
+        std::string err;
+        auto s = ScriptRunner::FromFile(options_.script, &err);
+        if (!s) return fail(kExitBadLine, err);
+        script_ = std::move(s);
+    }
+
+    if (auto& factory = GetRenderBackendFactory()) {
+        backend_ = factory();
+        if (backend_ && !backend_->Open(options_.screenWidth, options_.screenHeight, options_.headless, "qorv")) {
+            backend_.reset();
+            if (!options_.headless) return fail(kExitFatal, "cannot open a window (try --headless)");
+            Log::Warning("no headless render surface: screenshots are unavailable");
+        }
+    } else if (!options_.headless) {
+        Log::Warning("no window backend is installed: running headless");
+        options_.headless = true;
+        if (options_.fixedDt <= 0) Time::SetFixedFrameTime(1.0 / 30.0);
+    }
+
+    try {
+        if (gameStart_) {
+            gameStart_();
+        } else {
+            // An empty first scene until the game installs its start-up.
+            World::Get().RegisterScene("Empty", [] {});
+            World::Get().LoadLevel("Empty");
+        }
+    } catch (const std::exception& e) {
+        Log::Exception(e);
+        return fail(kExitFatal, std::string("the game failed to start: ") + e.what());
+    }
+    return true;
+}
+
+void App::QueuePointer(const PointerEvent& e) { queued_.emplace_back(e); }
+void App::QueueKey(KeyCode key, bool down) { queued_.emplace_back(std::make_pair(key, down)); }
+
+void App::SetScript(std::unique_ptr<ScriptRunner> script) { script_ = std::move(script); }
+
+bool App::quitting() const { return startFailure_ != 0 || World::Get().quitRequested() || Application::isQuitting(); }
+
+int App::exitCode() const {
+    if (startFailure_) return startFailure_;
+    return Application::exitCode();
+}
+
+void App::Step() {
+    Input::BeginFrame();
+    if (backend_ && !options_.headless) backend_->PumpEvents();
+    if (script_) script_->OnFrameStart(*this);
+    auto queued = std::move(queued_);
+    queued_.clear();
+    for (auto& q : queued) {
+        if (auto* p = std::get_if<PointerEvent>(&q))
+            Input::InjectPointer(*p);
+        else {
+            auto& k = std::get<std::pair<KeyCode, bool>>(q);
+            Input::InjectKey(k.first, k.second);
+        }
+    }
+    MainThreadDispatcher::Drain();
+    World::Get().Frame();
+    if (auto& step = GetUiHooks().frameStep) step();
+    if (backend_ && !options_.headless) {
+        backend_->Render();
+        Pace();
+    }
+    framesRun_++;
+}
+
+void App::Pace() {
+    // A window runs at the target frame rate (or the fixed frame time).
+    double interval = Time::FixedFrameTime();
+    if (interval <= 0) interval = Time::targetFrameRate() > 0 ? 1.0 / Time::targetFrameRate() : 1.0 / 60.0;
+    using clock = std::chrono::steady_clock;
+    double now = std::chrono::duration<double>(clock::now().time_since_epoch()).count();
+    if (lastFrameWall_ > 0) {
+        double wait = lastFrameWall_ + interval - now;
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        lastFrameWall_ = std::max(lastFrameWall_ + interval, now - interval);
+    } else {
+        lastFrameWall_ = now;
+    }
+}
+
+int App::Run(const std::function<bool()>& stopRequested) {
+    if (!Start()) return Finish();
+    try {
+        while (!quitting()) {
+            if (options_.frames >= 0 && framesRun_ >= options_.frames) break;
+            if (stopRequested && stopRequested()) Application::Quit(kExitOk);
+            Step();
+        }
+    } catch (const std::exception& e) {
+        Log::Exception(e);
+        Application::FatalError(std::string("fatal error: ") + e.what());
+    }
+    return Finish();
+}
+
+bool App::Screenshot(const std::string& path, std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!backend_) return fail("no render backend to take a screenshot with");
+    backend_->Render();
+    if (!backend_->SavePng(path)) return fail("the screenshot could not be written to " + path);
+    return true;
+}
+
+int App::Finish() {
+    if (finished_) return exitCode();
+    finished_ = true;
+    bool failedAtExit = false;
+    if (startFailure_ == 0 && started_) {
+        try {
+            World::Get().SendQuit();
+        } catch (const std::exception& e) {
+            Log::Exception(e);
+        }
+        PlayerPrefs::Save();
+        if (!options_.dumpScene.empty() && !WriteSceneDump(options_.dumpScene)) failedAtExit = true;
+        if (!options_.screenshot.empty()) {
+            std::string err;
+            if (!Screenshot(options_.screenshot, &err)) {
+                Log::Error(err);
+                failedAtExit = true;
+            }
+        }
+    }
+    if (backend_) {
+        backend_->Close();
+        backend_.reset();
+    }
+    int code = exitCode();
+    if (code == 0 && failedAtExit) code = kExitFatal;
+    EventLog::CloseFile();
+    Log::CloseFile();
+    return code;
+}
+
+}  // namespace eng

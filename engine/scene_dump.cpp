@@ -1,0 +1,79 @@
+#include "engine/scene_dump.h"
+
+#include <fstream>
+
+#include "engine/application.h"
+#include "engine/audio.h"
+#include "engine/dispatch.h"
+#include "engine/event_log.h"
+#include "engine/hooks.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/render.h"
+#include "engine/resources.h"
+#include "engine/time.h"
+#include "engine/world.h"
+
+namespace eng {
+
+nlohmann::ordered_json DumpObject(const GameObject& go) {
+    nlohmann::ordered_json j;
+    j["name"] = go.name();
+    j["active"] = go.activeSelf();
+    j["activeInHierarchy"] = go.activeInHierarchy();
+    auto comps = nlohmann::ordered_json::array();
+    for (auto& c : go.components())
+        if (!c->IsDestroyed()) comps.push_back(c->TypeName());
+    j["components"] = comps;
+    auto& hooks = GetUiHooks();
+    if (hooks.dumpWidgets) {
+        nlohmann::json extra = nlohmann::json::object();
+        hooks.dumpWidgets(&go, extra);
+        for (auto& [k, v] : extra.items())
+            if (!j.contains(k)) j[k] = v;
+    }
+    auto kids = nlohmann::ordered_json::array();
+    for (auto& ch : go.children())
+        if (!ch->IsDestroyed()) kids.push_back(DumpObject(*ch));
+    j["children"] = kids;
+    return j;
+}
+
+nlohmann::ordered_json DumpScene() {
+    auto out = nlohmann::ordered_json::array();
+    for (auto& r : World::Get().roots())
+        if (!r->IsDestroyed()) out.push_back(DumpObject(*r));
+    return out;
+}
+
+bool WriteSceneDump(const std::string& path) {
+    std::ofstream out(path, std::ios::trunc);
+    if (out) out << DumpScene().dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    if (!out) {
+        Log::Error("scene dump could not be written to " + path);
+        return false;
+    }
+    return true;
+}
+
+void ResetEngineState() {
+    // The scene first: destroy hooks may still talk to the services below.
+    World::Get().Reset();
+    MainThreadDispatcher::Reset();
+    Time::Reset();
+    Input::Reset();
+    Screen::Reset();
+    PlayerPrefs::Reset();
+    Application::Reset();
+    HostActivity::Reset();
+    Random::Reset();
+    Resources::Reset();
+    AudioBackend::Reset();
+    RenderSettings::Reset();
+    EventLog::Reset();
+    Log::Reset();
+}
+
+}  // namespace eng
