@@ -1,0 +1,198 @@
+#include "save/atomic_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+
+#include "core/singleton.h"
+
+namespace save {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct State {
+    std::mutex mutex;
+    std::set<std::string> knownGood;
+    std::function<void(const std::string&)> beforeRename;
+};
+
+State& S() {
+    static State s;
+    static const bool hooked = [] {
+        SingletonRegistry::AddResetHook([] {
+            std::lock_guard lock(S().mutex);
+            S().knownGood.clear();
+            S().beforeRename = nullptr;
+        });
+        return true;
+    }();
+    (void)hooked;
+    return s;
+}
+
+std::string ErrnoText(const char* what, const std::string& path) {
+    return std::string(what) + " " + path + ": " + std::strerror(errno);
+}
+
+bool WriteAllAndSync(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (error) *error = ErrnoText("cannot create", path);
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (error) *error = ErrnoText("cannot write", path);
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        if (error) *error = ErrnoText("cannot flush", path);
+        ::close(fd);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        if (error) *error = ErrnoText("cannot close", path);
+        return false;
+    }
+    return true;
+}
+
+// Makes the rename itself durable.
+void SyncFolderOf(const std::string& path) {
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Keeps the current good file as the backup. Best effort: a backup that
+// cannot be made must not stop the save itself.
+void KeepBackup(const std::string& path) {
+    const std::string bak = BakPathOf(path);
+    std::error_code ec;
+    fs::remove(bak, ec);
+    if (::link(path.c_str(), bak.c_str()) == 0) return;
+    fs::copy_file(path, bak, fs::copy_options::overwrite_existing, ec);
+}
+
+}  // namespace
+
+std::string TmpPathOf(const std::string& path) { return path + ".tmp"; }
+std::string BakPathOf(const std::string& path) { return path + ".bak"; }
+
+FileRead ReadWholeFile(const std::string& path) {
+    FileRead r;
+    std::error_code ec;
+    const auto st = fs::status(path, ec);
+    if (ec || st.type() == fs::file_type::not_found) {
+        if (ec && ec != std::errc::no_such_file_or_directory) {
+            r.status = FileReadStatus::Unreadable;
+            r.error = path + ": " + ec.message();
+        } else {
+            r.status = FileReadStatus::Missing;
+            r.error = "Could not find file \"" + path + "\"";
+        }
+        return r;
+    }
+    if (st.type() != fs::file_type::regular) {
+        r.status = FileReadStatus::Unreadable;
+        r.error = path + " is not a regular file";
+        return r;
+    }
+    const auto size = fs::file_size(path, ec);
+    if (ec || size > kMaxSaveFileBytes) {
+        r.status = FileReadStatus::Unreadable;
+        r.error = ec ? path + ": " + ec.message() : path + " is too large for a save file";
+        return r;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        r.status = FileReadStatus::Unreadable;
+        r.error = ErrnoText("cannot open", path);
+        return r;
+    }
+    r.bytes.resize(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(r.bytes.data()), static_cast<std::streamsize>(r.bytes.size()));
+    if (in.gcount() != static_cast<std::streamsize>(r.bytes.size())) {
+        r.status = FileReadStatus::Unreadable;
+        r.error = "cannot read " + path;
+        r.bytes.clear();
+        return r;
+    }
+    r.status = FileReadStatus::Ok;
+    return r;
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
+    std::error_code ec;
+    const fs::path folder = fs::path(path).parent_path();
+    if (!folder.empty()) fs::create_directories(folder, ec);
+
+    const std::string tmp = TmpPathOf(path);
+    if (!WriteAllAndSync(tmp, bytes, error)) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard lock(S().mutex);
+        hook = S().beforeRename;
+    }
+    if (hook) hook(path);
+
+    if (IsKnownGood(path) && fs::is_regular_file(path, ec)) KeepBackup(path);
+
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        if (error) *error = ErrnoText("cannot replace", path);
+        fs::remove(tmp, ec);
+        return false;
+    }
+    SyncFolderOf(path);
+    MarkKnownGood(path);
+    return true;
+}
+
+void MarkKnownGood(const std::string& path) {
+    std::lock_guard lock(S().mutex);
+    S().knownGood.insert(path);
+}
+
+bool IsKnownGood(const std::string& path) {
+    std::lock_guard lock(S().mutex);
+    return S().knownGood.count(path) != 0;
+}
+
+void DeleteWithCompanions(const std::string& path) {
+    std::error_code ec;
+    for (const auto& p : {path, TmpPathOf(path), BakPathOf(path)}) fs::remove(p, ec);
+    std::lock_guard lock(S().mutex);
+    S().knownGood.erase(path);
+}
+
+void SetBeforeRenameHook(std::function<void(const std::string& path)> hook) {
+    std::lock_guard lock(S().mutex);
+    S().beforeRename = std::move(hook);
+}
+
+}  // namespace save

@@ -1,0 +1,28 @@
+#include "save/save_env.h"
+
+#include "core/game_event_mgr.h"
+#include "engine/application.h"
+#include "engine/random.h"
+#include "engine/time.h"
+
+namespace save::env {
+
+namespace {
+constexpr int64_t kClockEpochUnixMillis = 1262304000000;  // 2010-01-01 00:00 UTC
+constexpr int32_t kGoldChangeEvent = 1100;
+}  // namespace
+
+std::string DataFilePath(const std::string& name) {
+    return eng::Application::persistentDataPath() + "/android/" + name;
+}
+
+void FireMoneyChanged() { GameEventMgr::Instance().ExecuteEvent(kGoldChangeEvent); }
+
+int32_t RandomRange(int32_t minInclusive, int32_t maxExclusive) { return eng::Random::Range(minInclusive, maxExclusive); }
+
+int64_t ClockSeconds() {
+    const int64_t ms = eng::Time::NowUnixMillis() - kClockEpochUnixMillis;
+    return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+}
+
+}  // namespace save::env

@@ -1,0 +1,64 @@
+#include "save/save_seams.h"
+
+#include <stdexcept>
+
+#include "core/singleton.h"
+#include "save/game_data.h"
+
+namespace save {
+
+namespace {
+
+class NoCloudSave final : public CloudSave {
+public:
+    eng::Task<void> UploadSaveFile(const std::string&, const std::string&) override {
+        return eng::Task<void>::FromResult();
+    }
+    eng::Task<bool> CheckSaveExist(const std::string&) override { return eng::Task<bool>::FromResult(false); }
+    eng::Task<void> DownloadSaveFile(const std::string&, const std::string& key) override {
+        return eng::Task<void>::FromException(
+            std::make_exception_ptr(std::runtime_error("no cloud save for " + key)));
+    }
+    eng::Task<void> ForgetSave(const std::string&) override { return eng::Task<void>::FromResult(); }
+};
+
+struct Seams {
+    NewTipHandler tipHandler;
+    std::vector<NewTip> pending;
+    std::shared_ptr<CloudSave> cloud;
+};
+
+Seams& S() {
+    static Seams s;
+    static const bool hooked = [] {
+        SingletonRegistry::AddResetHook([] { S() = Seams{}; });
+        return true;
+    }();
+    (void)hooked;
+    return s;
+}
+
+}  // namespace
+
+void SetNewTipHandler(NewTipHandler handler) { S().tipHandler = std::move(handler); }
+
+void AddNewTip(int32_t type, int32_t id) {
+    if (auto handler = S().tipHandler) {
+        handler(type, id);
+        return;
+    }
+    GameData::Instance().Save();
+    S().pending.push_back(NewTip{type, id});
+}
+
+const std::vector<NewTip>& PendingNewTips() { return S().pending; }
+
+std::shared_ptr<CloudSave> GetCloudSave() {
+    auto& s = S();
+    if (!s.cloud) s.cloud = std::make_shared<NoCloudSave>();
+    return s.cloud;
+}
+
+void SetCloudSave(std::shared_ptr<CloudSave> cloud) { S().cloud = std::move(cloud); }
+
+}  // namespace save

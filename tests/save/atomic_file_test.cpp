@@ -1,0 +1,93 @@
+// Crash-safe writes: the backup is only ever a good file, and a kill between
+// writing and renaming leaves the old file in place.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "save/atomic_file.h"
+#include "tests/save/save_fixture.h"
+
+namespace fs = std::filesystem;
+
+class AtomicFileTest : public SaveTest {};
+
+TEST_F(AtomicFileTest, BackupIsThePreviousFileThisProcessWrote) {
+    const std::string path = SaveFile("gamedata21_");
+    std::string error;
+    ASSERT_TRUE(save::WriteFileAtomic(path, Int32Bytes({1}), &error)) << error;
+    EXPECT_FALSE(fs::exists(save::BakPathOf(path)));
+    EXPECT_FALSE(fs::exists(save::TmpPathOf(path)));
+
+    ASSERT_TRUE(save::WriteFileAtomic(path, Int32Bytes({2, 2}), &error)) << error;
+    EXPECT_EQ(ReadBytes(path), Int32Bytes({2, 2}));
+    EXPECT_EQ(ReadBytes(save::BakPathOf(path)), Int32Bytes({1}));
+
+    ASSERT_TRUE(save::WriteFileAtomic(path, Int32Bytes({3}), &error)) << error;
+    EXPECT_EQ(ReadBytes(path), Int32Bytes({3}));  // shorter: nothing of the longer file stays
+    EXPECT_EQ(ReadBytes(save::BakPathOf(path)), Int32Bytes({2, 2}));
+}
+
+TEST_F(AtomicFileTest, UnknownFileNeverBecomesTheBackup) {
+    const std::string path = SaveFile("gamedata21_");
+    WriteBytes(path, {0xde, 0xad});                       // not loaded, not written by us
+    WriteBytes(save::BakPathOf(path), Int32Bytes({42}));  // an older good backup
+    std::string error;
+    ASSERT_TRUE(save::WriteFileAtomic(path, Int32Bytes({5}), &error)) << error;
+    EXPECT_EQ(ReadBytes(save::BakPathOf(path)), Int32Bytes({42}));
+
+    save::MarkKnownGood(path);
+    ASSERT_TRUE(save::WriteFileAtomic(path, Int32Bytes({6}), &error)) << error;
+    EXPECT_EQ(ReadBytes(save::BakPathOf(path)), Int32Bytes({5}));
+}
+
+TEST_F(AtomicFileTest, FailedWriteLeavesTheFile) {
+    const std::string path = SaveFile("gamedata21_");
+    std::string error;
+    ASSERT_TRUE(save::WriteFileAtomic(path, Int32Bytes({1}), &error));
+    fs::create_directory(save::TmpPathOf(path));  // the temporary cannot be created
+    EXPECT_FALSE(save::WriteFileAtomic(path, Int32Bytes({2}), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ReadBytes(path), Int32Bytes({1}));
+}
+
+TEST_F(AtomicFileTest, ReadTellsMissingFromUnreadable) {
+    const std::string path = SaveFile("battledata_");
+    EXPECT_EQ(save::ReadWholeFile(path).status, save::FileReadStatus::Missing);
+    fs::create_directories(path);  // a folder where the file should be
+    EXPECT_EQ(save::ReadWholeFile(path).status, save::FileReadStatus::Unreadable);
+    fs::remove(path);
+    WriteBytes(path, {1, 2, 3});
+    const auto r = save::ReadWholeFile(path);
+    EXPECT_EQ(r.status, save::FileReadStatus::Ok);
+    EXPECT_EQ(r.bytes, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(AtomicFileTest, DeleteTakesTheCompanionsAlong) {
+    const std::string path = SaveFile("battledata_");
+    for (const auto& p : {path, save::TmpPathOf(path), save::BakPathOf(path)}) WriteBytes(p, {1});
+    save::DeleteWithCompanions(path);
+    for (const auto& p : {path, save::TmpPathOf(path), save::BakPathOf(path)}) EXPECT_FALSE(fs::exists(p)) << p;
+}
+
+using AtomicFileDeathTest = AtomicFileTest;
+
+TEST_F(AtomicFileDeathTest, KillBeforeRenameKeepsTheOldFile) {
+    // Forked without re-running the test, so the child writes into this case's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string path = SaveFile("gamedata21_");
+    std::string error;
+    ASSERT_TRUE(save::WriteFileAtomic(path, Int32Bytes({1, 1}), &error));
+    EXPECT_EXIT(
+        {
+            save::SetBeforeRenameHook([](const std::string&) { std::raise(SIGKILL); });
+            save::WriteFileAtomic(path, Int32Bytes({2}), nullptr);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(ReadBytes(path), Int32Bytes({1, 1}));
+    EXPECT_EQ(ReadBytes(save::TmpPathOf(path)), Int32Bytes({2}));  // written whole, never renamed
+    // The next save goes through over the leftover.
+    ASSERT_TRUE(save::WriteFileAtomic(path, Int32Bytes({3}), &error)) << error;
+    EXPECT_EQ(ReadBytes(path), Int32Bytes({3}));
+    EXPECT_FALSE(fs::exists(save::TmpPathOf(path)));
+}
