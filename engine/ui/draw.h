@@ -28,13 +28,18 @@ struct DrawItem {
     bool invert = false;
     // Bars (a slider without a foreground): the value.
     float value = 0;
-    // Texts: laid-out lines, top line first; run colours carry the final alpha.
-    UILabel::Layout text;
-    UILabel::Alignment alignment = UILabel::Alignment::Left;
+    // Texts: the pieces placed in design units, colours with the final alpha.
+    struct TextPiece {
+        std::string text;
+        Rect rect;
+        Color color;
+        bool underline = false, bold = false, italic = false, strike = false;
+    };
+    std::vector<TextPiece> pieces;
+    float fontSize = 0;        // design units, with the object's world scale
     UILabel::Effect effect = UILabel::Effect::None;
     Color effectColor;
-    Vector2 effectDistance;
-    float scale = 1;           // the object's world scale (texts)
+    Vector2 effectDistance;    // design units, with the world scale
 };
 
 // Every visible widget of the scene, in drawing order.

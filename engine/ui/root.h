@@ -1,6 +1,8 @@
 #pragma once
 // The UI root (screen size in design units) and the pointer dispatcher.
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/hooks.h"
 #include "engine/ui/widget.h"
@@ -40,14 +42,16 @@ public:
     static Vector2 UiToScreen(Vector2 ui);
 };
 
-// Order of drawing and of hit testing: panel depth, then the panel's place in
-// the tree, then widget depth, then the widget's place in the tree.
+// Order of drawing and of hit testing. Panels nest: a panel is ordered among
+// its sibling panels (those with the same parent panel) by depth, then by its
+// place in the tree, and everything in it lies above its parent panel's own
+// widgets; inside a panel, widgets go by depth, then by their place in the tree.
 struct DrawOrder {
-    int panelDepth = 0;
-    int panelIndex = 0;
+    std::vector<std::pair<int, int>> panels;  // (depth, tree index), outermost first
     int widgetDepth = INT_MIN;
     int widgetIndex = 0;
     auto operator<=>(const DrawOrder&) const = default;
+    bool operator==(const DrawOrder&) const = default;
 };
 
 // Routes pointer events: hit tests, press, release, click, hover and drags.
@@ -69,6 +73,8 @@ public:
     static bool isDragging();
     // The object under the pointer for the event being handled.
     static GameObject* currentObject();
+    // The last pointer position, in screen pixels.
+    static Vector2 lastPointerScreen();
 
     // Sends a click to an object as if tapped (the button gate applies).
     static void SendClick(GameObject* go);

@@ -36,7 +36,7 @@ public:
     void RemoveOnFinished(const Callback<void()>& cb);
 
     // Position on 0..1 (before the curve), and the direction of play.
-    float tweenFactor() const { return factor_; }
+    float tweenFactor() const { return static_cast<float>(factor_); }
     float amountPerDelta() const;
     bool forward() const { return forward_; }
 
@@ -63,7 +63,7 @@ protected:
     virtual void OnUpdate(float eased, bool isFinished) = 0;
 
 private:
-    float factor_ = 0;
+    double factor_ = 0;
     double delayLeft_ = 0;
     bool forward_ = true;
     bool begun_ = false;  // delay consumed since the last reset

@@ -1,0 +1,99 @@
+#include "engine/ui/toolkit.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+#include "engine/ui/scene_walk.h"
+
+namespace eng::ui {
+
+namespace {
+
+std::optional<Vector2> ScreenCenterOf(GameObject* go) {
+    if (!go || go->IsDestroyed()) return std::nullopt;
+    if (auto* w = WidgetOf(go)) return UIRoot::UiToScreen(w->worldCenter());
+    if (auto* c = go->GetComponent<BoxCollider>()) {
+        Rect r = c->worldRect();
+        return UIRoot::UiToScreen({r.x + r.width / 2, r.y + r.height / 2});
+    }
+    return std::nullopt;
+}
+
+bool TypeText(GameObject* go, const std::string& text) {
+    if (!go) return false;
+    UIInput* in = go->GetComponent<UIInput>();
+    if (!in) in = go->GetComponentInChildren<UIInput>(false);
+    if (!in) return false;
+    in->SetSelected(true);
+    in->Insert(text);
+    return true;
+}
+
+void DumpWidgets(const GameObject* go, nlohmann::json& j) {
+    if (!go) return;
+    if (auto* l = go->GetComponent<UILabel>()) j["label"] = l->printedText();
+    if (auto* s = go->GetComponent<UISprite>()) {
+        j["sprite"] = s->spriteName();
+        if (!s->atlas.empty()) j["atlas"] = s->atlas;
+    }
+    if (auto* t = go->GetComponent<UITexture>()) j["texture"] = t->mainTextureName();
+    if (auto* w = WidgetOf(go)) {
+        j["size"] = {w->width(), w->height()};
+        j["depth"] = w->depth;
+        j["alpha"] = w->finalAlpha();
+    }
+    if (auto* b = go->GetComponent<UIButton>()) j["button"] = {{"enabled", b->isEnabled()}, {"dataId", b->dataId}};
+    if (auto* s = go->GetComponent<UISlider>()) j["slider"] = s->value();
+    if (auto* in = go->GetComponent<UIInput>()) j["input"] = in->value();
+}
+
+void FrameStep() {
+    // Grids asked to re-lay (also those whose component pass did not run).
+    detail::SceneIndex idx;
+    idx.Build();
+    idx.ForEach([](GameObject* go) {
+        for (auto& c : go->components())
+            if (auto* g = dynamic_cast<UIGrid*>(c.get()); g && !g->IsDestroyed() && g->repositionNow) g->Reposition();
+    });
+}
+
+std::optional<std::string> LabelText(const GameObject* go) {
+    if (!go) return std::nullopt;
+    if (auto* l = go->GetComponent<UILabel>()) return l->printedText();
+    return std::nullopt;
+}
+
+std::shared_ptr<GameObject> LoadLayoutHook(const nlohmann::json& j, const std::string& file) {
+    try {
+        return LoadLayout(j, file);
+    } catch (const LayoutError& e) {
+        Log::Error(std::string("layout error: ") + e.what());
+    } catch (const std::exception& e) {
+        Log::Error(std::string("layout error: ") + file + ": " + e.what());
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void InstallToolkit() {
+    (void)IsComponentTypeRegistered("UIWidget");  // registers the toolkit's types once
+    UiHooks& h = GetUiHooks();
+    h.dispatchPointer = [](const PointerEvent& e) { UICamera::Dispatch(e); };
+    h.hitTest = [](Vector2 s) { return UICamera::HitTest(s); };
+    h.screenCenterOf = ScreenCenterOf;
+    h.typeText = TypeText;
+    h.dumpWidgets = DumpWidgets;
+    h.frameStep = FrameStep;
+    h.labelText = LabelText;
+    h.loadLayout = LoadLayoutHook;
+}
+
+void ResetToolkit() {
+    UICamera::Reset();
+    UIAtlas::Clear();
+    UIButton::SetClickSoundHook(nullptr);
+    if (UIInput* in = UIInput::selection()) in->SetSelected(false);
+}
+
+}  // namespace eng::ui
