@@ -25,10 +25,20 @@ public:
 
 bool IsValidUtf8(std::string_view s);
 
+// One field of a record, as the schema declares it.
+struct FieldDesc {
+    int16_t id;
+    const char* name;  // IDL name
+    const char* type;  // "i32", "i8", "bool", "string", "list<i32>", "list<string>"
+    bool required;
+};
+
 // One table struct of the schema, reachable by its record's name.
 struct TableSchema {
     const char* record;  // "HeroConfig"
     const char* table;   // "HeroConfigTable"
+    bool keyed;          // rows in a map under an i32 key ("skillBaseConfigMap")
+    std::vector<FieldDesc> fields;  // of the record, in id order
     std::unique_ptr<TBase> (*make)();
     // Fills `out` row by row, so that on a failure it holds the rows before it.
     void (*toJson)(const TBase& table, Json& out);

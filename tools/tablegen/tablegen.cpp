@@ -163,6 +163,19 @@ public:
             default: return {};
         }
     }
+    static std::string SchemaType(const Field& f) {
+        switch (f.kind) {
+            case Kind::I32: return "i32";
+            case Kind::I8: return "i8";
+            case Kind::Bool: return "bool";
+            case Kind::Text: return "string";
+            case Kind::I32List: return "list<i32>";
+            case Kind::TextList: return "list<string>";
+            case Kind::RowList: return "list<" + f.row + ">";
+            case Kind::RowMap: return "map<i32," + f.row + ">";
+        }
+        return {};
+    }
     std::string Tag(const Struct& s, const Field& f) const { return s.name + "." + f.name; }
 
     // --- header ------------------------------------------------------------
@@ -467,7 +480,12 @@ public:
              "    static const std::vector<TableSchema> all = {\n";
         for (auto [rec, tab] : Tables()) {
             const std::string q = tab->Qualified();
-            o << "        {\"" << rec->name << "\", \"" << tab->name << "\",\n"
+            o << "        {\"" << rec->name << "\", \"" << tab->name << "\", " << (rec->keyed ? "true" : "false")
+              << ",\n         {";
+            for (const Field& f : rec->fields)
+                o << "{" << f.id << ", \"" << f.name << "\", \"" << SchemaType(f) << "\", "
+                  << (f.required ? "true" : "false") << "}, ";
+            o << "},\n"
               << "         []() -> std::unique_ptr<TBase> { return std::make_unique<" << q << ">(); },\n"
               << "         [](const TBase& t, Json& out) { ToJson(static_cast<const " << q << "&>(t), out); },\n"
               << "         [](TBase& t, const Json& in) { FromJson(static_cast<" << q << "&>(t), in); }},\n";

@@ -1,0 +1,165 @@
+// The table registry: names, parsing delivered tables, lookups and the hero
+// unlock texts.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "config/data_manager.h"
+#include "config/tables_json_gen.h"
+#include "engine/log.h"
+#include "tests/config/wire_util.h"
+#include "tests/support/reset.h"
+
+using tables::Json;
+using wiretest::Bytes;
+
+namespace {
+
+template <class Table>
+Bytes TableBytes(const Json& j) {
+    Table t;
+    tables::FromJson(t, j);
+    return wiretest::Write(t);
+}
+
+class DataManagerTest : public FreshProcessTest {
+protected:
+    DataManager& dm() { return DataManager::Instance(); }
+    void Give(const char* name, const Bytes& b) { ASSERT_TRUE(dm().ParseLoadedTxt(name, &b)) << name; }
+};
+
+TEST_F(DataManagerTest, FindEnumIsExactAndCaseSensitive) {
+    for (int i = 0; i < DataManager::kTableCount; ++i)
+        EXPECT_EQ(static_cast<int>(DataManager::FindEnum(DataManager::TXT_NAME_ARRAY[i])), i);
+    EXPECT_EQ(DataManager::TXT_NAME_ARRAY[1], "HeroConfig_txtpkg");
+    EXPECT_EQ(DataManager::TXT_NAME_ARRAY[12], "ZhufuConfig_txtpkg");
+    EXPECT_EQ(DataManager::FindEnum("heroconfig_txtpkg"), ETXT_NAME::Max);
+    EXPECT_EQ(DataManager::FindEnum("HeroConfig"), ETXT_NAME::Max);
+    EXPECT_EQ(DataManager::FindEnum(""), ETXT_NAME::Max);
+}
+
+TEST_F(DataManagerTest, UnknownNameIsLoggedAndNotCounted) {
+    const Bytes b{0x19, 0x0C, 0x00};
+    EXPECT_FALSE(dm().ParseLoadedTxt("heroConfig_txtpkg", &b));
+    EXPECT_EQ(dm().LoadCount(), 0);
+    EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "heroConfig_txtpkg"));
+}
+
+TEST_F(DataManagerTest, BeforeAnyParseLookupsGiveNull) {
+    EXPECT_EQ(dm().GetHeroData(1), nullptr);
+    EXPECT_EQ(dm().GetHeroList(), nullptr);
+    EXPECT_EQ(dm().GetItemTable(), nullptr);
+    EXPECT_EQ(dm().GetStageData(), nullptr);
+}
+
+TEST_F(DataManagerTest, AbsentBytesCountAsATableWithoutRows) {
+    EXPECT_TRUE(dm().ParseLoadedTxt("StageConfig_txtpkg", nullptr));
+    EXPECT_EQ(dm().LoadCount(), 1);
+    ASSERT_NE(dm().GetHolder(ETXT_NAME::StageConfig), nullptr);
+    EXPECT_EQ(dm().GetStageConfig(0), nullptr);
+    EXPECT_EQ(dm().GetStageData(), nullptr);
+}
+
+TEST_F(DataManagerTest, ParseFailureIsLoggedUncountedAndKeepsCompleteRows) {
+    Bytes b = TableBytes<CardConfigTable>(
+        Json::parse(R"({"Data":[{"id":1,"model":"a"},{"id":2,"model":"b"}]})"));
+    b.resize(b.size() - 3);
+    EXPECT_FALSE(dm().ParseLoadedTxt("CardConfig_txtpkg", &b));
+    EXPECT_EQ(dm().LoadCount(), 0);
+    ASSERT_EQ(dm().FailedTables().size(), 1u);
+    EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "CardConfig_txtpkg"));
+    EXPECT_NE(dm().GetCardConfig(1), nullptr);
+    EXPECT_EQ(dm().GetCardConfig(2), nullptr);
+}
+
+TEST_F(DataManagerTest, FirstRowWithAnIdWins) {
+    Give("CardConfig_txtpkg", TableBytes<CardConfigTable>(Json::parse(
+                                  R"({"Data":[{"id":3,"model":"first"},{"id":3,"model":"second"}]})")));
+    Give("StageConfig_txtpkg",
+         TableBytes<StageConfigTable>(Json::parse(R"({"Data":[{"name":"无编号"},{"id":2,"name":"a"},{"id":2,"name":"b"}]})")));
+    Give("ItemConfig_txtpkg", TableBytes<ItemConfigTable>(Json::parse(R"({"Data":[{"id":5,"name":"x"},{"id":5}]})")));
+
+    EXPECT_EQ(dm().GetCardConfig(3)->Model(), "first");
+    auto& cards = static_cast<CardDataBase&>(*dm().GetHolder(ETXT_NAME::CardConfig));
+    EXPECT_EQ(cards.GetDataMap().at(3)->Model(), "first");
+    EXPECT_EQ(cards.GetDataList()->size(), 2u);
+
+    EXPECT_EQ(dm().GetStageConfig(2)->Name(), "a");
+    EXPECT_EQ(dm().GetStageData()->size(), 3u);
+    // A row whose optional id is unset answers a lookup for 0.
+    EXPECT_EQ(dm().GetStageConfig(0)->Name(), "无编号");
+    EXPECT_EQ(dm().GetStageConfig(9), nullptr);
+
+    EXPECT_EQ(dm().GetItemConfig(5)->Name(), "x");
+    EXPECT_EQ(dm().GetItemTable()->Data().size(), 2u);
+}
+
+Json Heroes(int n, int firstId) {
+    Json rows = Json::array();
+    for (int i = 0; i < n; ++i)
+        rows.push_back(Json{{"id", firstId + i}, {"name", "英雄"}, {"open_des", "原文"}});
+    return Json{{"Data", rows}};
+}
+
+TEST_F(DataManagerTest, HeroListOverwritesFourthAndFifthRowsOnlyWithFiveOrMore) {
+    struct Case {
+        int rows, firstId;
+        bool changed;
+    } cases[] = {{4, 1, false}, {5, 1, true}, {5, 20, true}, {7, 1, true}};
+    for (const Case& c : cases) {
+        Give("HeroConfig_txtpkg", TableBytes<HeroConfigTable>(Heroes(c.rows, c.firstId)));
+        auto list = dm().GetHeroList();
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->size(), static_cast<size_t>(c.rows));
+        EXPECT_EQ((*list)[3]->Open_des(), c.changed ? DataManager::kHero4OpenDes : "原文") << c.rows << "/" << c.firstId;
+        if (c.rows > 4) {
+            EXPECT_EQ((*list)[4]->Open_des(), DataManager::kHero5OpenDes);
+        }
+        for (int i = 0; i < c.rows; ++i) {
+            if (i != 3 && i != 4) {
+                EXPECT_EQ((*list)[i]->Open_des(), "原文");
+            }
+        }
+    }
+}
+
+TEST_F(DataManagerTest, HeroDataOverwritesHeroesFourAndFiveByIdAndSetsTheFlag) {
+    Json j = Json::parse(R"({"Data":[{"id":5},{"id":4,"open_des":"原文"},{"id":1,"open_des":"原文"}]})");
+    Give("HeroConfig_txtpkg", TableBytes<HeroConfigTable>(j));
+    auto h4 = dm().GetHeroData(4);
+    EXPECT_EQ(h4->Open_des(), "最高分获得600分解锁");
+    auto h5 = dm().GetHeroData(5);
+    EXPECT_EQ(h5->Open_des(), "最高分获得800分解锁");
+    EXPECT_TRUE(h5->IsSet().open_des);
+    EXPECT_EQ(dm().GetHeroData(1)->Open_des(), "原文");
+    EXPECT_EQ(dm().GetHeroData(9), nullptr);
+    // The rows are shared: every later reader sees the new text.
+    EXPECT_EQ((*dm().GetHeroList())[1]->Open_des(), "最高分获得600分解锁");
+}
+
+TEST_F(DataManagerTest, RowListOutlivesAReplacedTable) {
+    Give("HeroConfig_txtpkg", TableBytes<HeroConfigTable>(Heroes(2, 1)));
+    auto old = dm().GetHeroList();
+    auto row = dm().GetHeroData(2);
+    Give("HeroConfig_txtpkg", TableBytes<HeroConfigTable>(Heroes(1, 7)));
+    EXPECT_EQ(dm().GetHeroList()->size(), 1u);
+    ASSERT_EQ(old->size(), 2u);  // the earlier list is still readable
+    EXPECT_EQ(row->Id(), 2);
+}
+
+TEST_F(DataManagerTest, OutputAllDataWritesOneFilePerTable) {
+    Give("HeroConfig_txtpkg", TableBytes<HeroConfigTable>(Heroes(1, 1)));
+    const std::string dir = ::testing::TempDir() + "/qorv_gamedata_" + std::to_string(::getpid());
+    dm().OutputAllData(dir);
+    std::ifstream in(dir + "/HeroConfig.json");
+    ASSERT_TRUE(in);
+    EXPECT_EQ(Json::parse(in), Heroes(1, 1));
+    std::ifstream item(dir + "/ItemConfig.json");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(Json::parse(item), Json::object());
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
