@@ -2,28 +2,27 @@
 
 #include <array>
 #include <cctype>
-#include <cstdlib>
-#include <filesystem>
+
+#include "engine/application.h"
 
 namespace {
 
-// The application's folders. Stand-in until the engine's application service
-// is in: the data folder is $QORV_DATA_DIR, else the user's XDG data folder.
-std::string PersistentDataFolder() {
-    if (const char* d = std::getenv("QORV_DATA_DIR"); d && *d) return d;
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return std::string(x) + "/qorv";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/qorv";
-    return std::filesystem::temp_directory_path().string() + "/qorv";
-}
-std::string ResourceFolder() {
-    if (const char* r = std::getenv("QORV_RES_DIR"); r && *r) return r;
-    return QORV_RES_DIR;
-}
-std::string StreamingFolder() { return ResourceFolder() + "/StreamingAssets"; }
-std::string DataFolder() { return std::filesystem::path(ResourceFolder()).lexically_normal().parent_path().string(); }
-std::string TemporaryCacheFolder() { return PersistentDataFolder() + "/cache"; }
+// The application's folders, as the engine's application service gives them.
+std::string PersistentDataFolder() { return eng::Application::persistentDataPath(); }
+std::string StreamingFolder() { return eng::Application::streamingAssetsPath(); }
+std::string DataFolder() { return eng::Application::dataPath(); }
+std::string TemporaryCacheFolder() { return eng::Application::temporaryCachePath(); }
 enum class Platform { Android, IPhonePlayer, Other, Editor };
-Platform CurrentPlatform() { return Platform::Android; }
+Platform CurrentPlatform() {
+    switch (eng::Application::platform()) {
+        case eng::RuntimePlatform::Android: return Platform::Android;
+        case eng::RuntimePlatform::IPhonePlayer: return Platform::IPhonePlayer;
+        case eng::RuntimePlatform::WindowsEditor:
+        case eng::RuntimePlatform::OSXEditor: return Platform::Editor;
+        case eng::RuntimePlatform::LinuxPlayer: break;
+    }
+    return Platform::Other;
+}
 
 struct Kind {
     const char* suffix;       // null: no name has this kind

@@ -14,7 +14,8 @@ public:
     static void Track(std::function<void()> deleter);
     // Extra state to clear on reset (static counters and the like).
     static void AddResetHook(std::function<void()> hook);
-    // Deletes every manager (newest first) and runs the reset hooks.
+    // Deletes every manager (newest first) and runs the reset hooks. Also run
+    // by eng::ResetEngineState, after the scene is gone.
     static void ResetAll();
 };
 

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "core/file_path.h"
 #include "core/file_utils.h"
+#include "engine/application.h"
 #include "engine/log.h"
 #include "tests/support/reset.h"
 
@@ -92,16 +90,8 @@ class FileTest : public FreshProcessTest {
 protected:
     void SetUp() override {
         FreshProcessTest::SetUp();
-        char tmpl[] = "/tmp/qorv-core-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        ::setenv("QORV_DATA_DIR", (dir + "/data").c_str(), 1);
-    }
-    void TearDown() override {
-        ::unsetenv("QORV_DATA_DIR");
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-        FreshProcessTest::TearDown();
+        dir = SandboxDataDir();
+        eng::Application::SetPersistentDataPath(dir + "/data");
     }
     static std::string Read(const std::string& p) {
         std::ifstream f(p, std::ios::binary);

@@ -1,18 +1,31 @@
 #pragma once
-// A fresh process for every test case: every manager, class-wide counter,
-// the scene, the clock and the log start over.
+// A fresh process for every test case: every engine service, every manager
+// and class-wide counter, the scene, the clock and the log start over, in a
+// data folder of the case's own.
 //
 //   class MyTest : public FreshProcessTest {};
 //   TEST_F(MyTest, ...) { ... }
+#include <string>
+
 #include <gtest/gtest.h>
 
-// Destroys the scene's objects, deletes every manager (their class-wide
-// counters go back to their first values), restarts the clock in fixed mode
-// (1/30 s a frame, time scale 1) and empties the log and its handlers.
+// eng::ResetEngineState (the scene, then the managers through their reset
+// hook, then the engine's services and the log), then: the clock in fixed
+// mode at 1/30 s a frame, and the persistent data folder an empty sandbox.
 void ResetProcessState();
+// The same, but the sandbox keeps its files: a restart of the process on
+// the same data folder.
+void RestartProcessState();
+// The sandbox data folder in use (made by the first reset).
+const std::string& SandboxDataDir();
+// Removes the sandbox (the next reset makes a new one).
+void RemoveSandbox();
 
 class FreshProcessTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetProcessState(); }
-    void TearDown() override { ResetProcessState(); }
+    void TearDown() override {
+        ResetProcessState();
+        RemoveSandbox();
+    }
 };
