@@ -1,0 +1,633 @@
+#include "engine/backend/sdl_backend.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "engine/hooks.h"
+#include "engine/log.h"
+#include "engine/ui/toolkit.h"
+#include "engine/world.h"
+
+namespace eng {
+
+namespace {
+
+BackendEventHandlers& Handlers() {
+    static BackendEventHandlers h;
+    return h;
+}
+
+// --- fonts ------------------------------------------------------------------------------
+
+// Fonts by (pixel size, style). Shared by measuring and drawing.
+class Fonts {
+public:
+    static Fonts& Get() {
+        static Fonts f;
+        return f;
+    }
+    bool Init() {
+        if (users_++ == 0) {
+            if (TTF_Init() != 0) {
+                Log::Error(std::string("SDL_ttf could not start: ") + TTF_GetError());
+                return false;
+            }
+        }
+        return true;
+    }
+    void Quit() {
+        if (users_ == 0 || --users_ > 0) return;
+        for (auto& [k, f] : fonts_)
+            if (f) TTF_CloseFont(f);
+        fonts_.clear();
+        TTF_Quit();
+    }
+    TTF_Font* Font(int px, int style) {
+        px = std::clamp(px, 1, 512);
+        auto key = std::make_pair(px, style);
+        auto it = fonts_.find(key);
+        if (it != fonts_.end()) return it->second;
+        TTF_Font* f = TTF_OpenFont(DefaultFontPath().c_str(), px);
+        if (!f) {
+            if (!warned_) Log::Error("font " + DefaultFontPath() + " could not be opened: " + TTF_GetError());
+            warned_ = true;
+        } else {
+            TTF_SetFontStyle(f, style);
+            TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+        }
+        fonts_[key] = f;
+        return f;
+    }
+
+private:
+    int users_ = 0;
+    bool warned_ = false;
+    std::map<std::pair<int, int>, TTF_Font*> fonts_;
+};
+
+Vector2 MeasureWithFont(std::string_view text, int size, bool bold) {
+    TTF_Font* f = Fonts::Get().Font(size, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+    if (!f || text.empty()) return ui::EstimateText(text, size);
+    int w = 0, h = 0;
+    std::string s(text);
+    if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return ui::EstimateText(text, size);
+    return {static_cast<float>(w), static_cast<float>(size)};
+}
+
+// --- PNG --------------------------------------------------------------------------------
+
+bool WritePng(const std::string& path, int w, int h, const unsigned char* rgba, int pitch) {
+    std::error_code ec;
+    auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    FILE* fp = std::fopen(path.c_str(), "wb");
+    if (!fp) {
+        Log::Error("screenshot " + path + " could not be written");
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        if (png) png_destroy_write_struct(&png, nullptr);
+        std::fclose(fp);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(fp);
+        Log::Error("screenshot " + path + " could not be written");
+        return false;
+    }
+    png_init_io(png, fp);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) png_write_row(png, const_cast<png_bytep>(rgba + static_cast<ptrdiff_t>(y) * pitch));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(fp);
+    return true;
+}
+
+// --- drawing -----------------------------------------------------------------------------
+
+SDL_Color ToSdl(Color c) {
+    auto b = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
+// Draws the toolkit's draw list on one renderer. The window and screenshots
+// both go through here.
+class Painter {
+public:
+    explicit Painter(SDL_Renderer* r) : r_(r) {}
+    ~Painter() {
+        for (auto& [k, t] : texts_)
+            if (t.tex) SDL_DestroyTexture(t.tex);
+    }
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    void Frame() {
+        ++frame_;
+        SDL_RenderSetClipRect(r_, nullptr);
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r_, 26, 29, 36, 255);
+        SDL_RenderClear(r_);
+        for (const auto& item : ui::BuildDrawList()) Draw(item);
+        SDL_RenderSetClipRect(r_, nullptr);
+        // Drop text images not used for a while.
+        for (auto it = texts_.begin(); it != texts_.end();) {
+            if (frame_ - it->second.used > 120) {
+                if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+                it = texts_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+private:
+    struct TextImage {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        int64_t used = 0;
+    };
+
+    static float Px() { return ui::UIRoot::PixelScale(); }
+
+    // Design rectangle (bottom-left, y up) to pixels (top-left, y down).
+    static SDL_FRect ToPx(Rect r) {
+        Vector2 tl = ui::UIRoot::UiToScreen({r.x, r.y + r.height});
+        return {tl.x, tl.y, r.width * Px(), r.height * Px()};
+    }
+
+    void SetClip(const std::optional<Rect>& clip) {
+        if (!clip) {
+            SDL_RenderSetClipRect(r_, nullptr);
+            return;
+        }
+        SDL_FRect f = ToPx(*clip);
+        SDL_Rect c{static_cast<int>(std::floor(f.x)), static_cast<int>(std::floor(f.y)),
+                   std::max(0, static_cast<int>(std::ceil(f.w))), std::max(0, static_cast<int>(std::ceil(f.h)))};
+        if (c.w == 0 || c.h == 0) c = {-10, -10, 1, 1};  // nothing visible
+        SDL_RenderSetClipRect(r_, &c);
+    }
+
+    static std::vector<SDL_FPoint> RoundedContour(SDL_FRect r, float radius) {
+        radius = std::max(0.f, std::min({radius, r.w / 2, r.h / 2}));
+        std::vector<SDL_FPoint> pts;
+        const int seg = radius < 3 ? 1 : 6;
+        const float pi = 3.14159265f;
+        struct Corner {
+            float cx, cy, a0;
+        } corners[4] = {{r.x + r.w - radius, r.y + radius, -pi / 2},
+                        {r.x + r.w - radius, r.y + r.h - radius, 0},
+                        {r.x + radius, r.y + r.h - radius, pi / 2},
+                        {r.x + radius, r.y + radius, pi}};
+        for (auto& c : corners)
+            for (int i = 0; i <= seg; ++i) {
+                float a = c.a0 + (pi / 2) * static_cast<float>(i) / static_cast<float>(seg);
+                pts.push_back({c.cx + radius * std::cos(a), c.cy + radius * std::sin(a)});
+            }
+        return pts;
+    }
+
+    void Fan(SDL_FPoint center, const std::vector<SDL_FPoint>& pts, SDL_Color col, bool closed) {
+        if (pts.size() < 2) return;
+        std::vector<SDL_Vertex> v;
+        v.push_back({center, col, {0, 0}});
+        for (auto& p : pts) v.push_back({p, col, {0, 0}});
+        std::vector<int> idx;
+        int n = static_cast<int>(pts.size());
+        for (int i = 0; i + 1 < n; ++i) idx.insert(idx.end(), {0, i + 1, i + 2});
+        if (closed) idx.insert(idx.end(), {0, n, 1});
+        SDL_RenderGeometry(r_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    }
+
+    void Ring(const std::vector<SDL_FPoint>& outer, const std::vector<SDL_FPoint>& inner, SDL_Color col) {
+        if (outer.size() != inner.size() || outer.size() < 3) return;
+        std::vector<SDL_Vertex> v;
+        for (size_t i = 0; i < outer.size(); ++i) {
+            v.push_back({outer[i], col, {0, 0}});
+            v.push_back({inner[i], col, {0, 0}});
+        }
+        std::vector<int> idx;
+        int n = static_cast<int>(outer.size());
+        for (int i = 0; i < n; ++i) {
+            int a = 2 * i, b = 2 * i + 1, c = 2 * ((i + 1) % n), d = 2 * ((i + 1) % n) + 1;
+            idx.insert(idx.end(), {a, b, c, c, b, d});
+        }
+        SDL_RenderGeometry(r_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    }
+
+    // A tidy panel: filled rounded rectangle with a thin darker border.
+    void Panel(SDL_FRect r, Color fill, Color border, float radius) {
+        if (r.w <= 0.5f || r.h <= 0.5f) return;
+        float bw = std::clamp(1.5f * Px(), 1.f, 3.f);
+        if (r.w <= 2 * bw + 1 || r.h <= 2 * bw + 1) {
+            auto pts = RoundedContour(r, 0);
+            Fan({r.x + r.w / 2, r.y + r.h / 2}, pts, ToSdl(fill), true);
+            return;
+        }
+        SDL_FRect in{r.x + bw, r.y + bw, r.w - 2 * bw, r.h - 2 * bw};
+        auto outer = RoundedContour(r, radius);
+        auto inner = RoundedContour(in, std::max(0.f, radius - bw));
+        Fan({r.x + r.w / 2, r.y + r.h / 2}, inner, ToSdl(fill), true);
+        Ring(outer, inner, ToSdl(border));
+    }
+
+    // The part of a rectangle a radial fill shows: a pie from 12 o'clock, clockwise.
+    void Pie(SDL_FRect r, float amount, bool invert, Color fill) {
+        SDL_FPoint c{r.x + r.w / 2, r.y + r.h / 2};
+        const float pi = 3.14159265f;
+        int steps = std::max(2, static_cast<int>(64 * amount));
+        std::vector<SDL_FPoint> pts;
+        for (int i = 0; i <= steps; ++i) {
+            float t = amount * static_cast<float>(i) / static_cast<float>(steps);
+            float a = (invert ? -1.f : 1.f) * t * 2 * pi;
+            float dx = std::sin(a), dy = -std::cos(a);
+            // Out to the rectangle's edge along that direction.
+            float sx = dx != 0 ? (r.w / 2) / std::fabs(dx) : 1e9f;
+            float sy = dy != 0 ? (r.h / 2) / std::fabs(dy) : 1e9f;
+            float s = std::min(sx, sy);
+            pts.push_back({c.x + dx * s, c.y + dy * s});
+        }
+        Fan(c, pts, ToSdl(fill), false);
+    }
+
+    void DrawImage(const ui::DrawItem& it) {
+        Color base = it.kind == ui::DrawItem::Kind::Texture ? ui::SpriteColor("texture", it.name)
+                                                            : ui::SpriteColor(it.atlas, it.name);
+        Color fill{base.r * it.color.r, base.g * it.color.g, base.b * it.color.b, it.color.a};
+        Color border{fill.r * 0.55f, fill.g * 0.55f, fill.b * 0.55f, std::min(1.f, it.color.a * 1.1f)};
+        SDL_FRect r = ToPx(it.rect);
+        float radius = std::min({14 * Px(), r.w * 0.2f, r.h * 0.2f});
+        using FD = ui::UIBasicSprite::FillDirection;
+        if (it.type == ui::UIBasicSprite::Type::Filled && it.fillAmount < 1) {
+            if (it.fillDirection == FD::Horizontal) {
+                float w = r.w * it.fillAmount;
+                if (it.invert) r.x += r.w - w;
+                r.w = w;
+            } else if (it.fillDirection == FD::Vertical) {
+                float h = r.h * it.fillAmount;
+                if (!it.invert) r.y += r.h - h;
+                r.h = h;
+            } else {
+                Pie(r, it.fillAmount, it.invert, fill);
+                return;
+            }
+        }
+        Panel(r, fill, border, radius);
+        if (it.kind == ui::DrawItem::Kind::Texture && r.w > 40 && r.h > 24) {
+            // Pictures show their name, as there is no art.
+            int size = static_cast<int>(std::clamp(r.h / 6, 10.f, 22 * Px()));
+            TextImage* img = Text(it.name, size, TTF_STYLE_NORMAL);
+            if (img && img->tex) {
+                float w = std::min(static_cast<float>(img->w), r.w - 8);
+                SDL_FRect dst{r.x + (r.w - w) / 2, r.y + (r.h - static_cast<float>(img->h)) / 2, w,
+                              static_cast<float>(img->h)};
+                SDL_Rect src{0, 0, static_cast<int>(w), img->h};
+                SDL_SetTextureColorMod(img->tex, 255, 255, 255);
+                SDL_SetTextureAlphaMod(img->tex, static_cast<Uint8>(std::lround(170 * it.color.a)));
+                SDL_RenderCopyF(r_, img->tex, &src, &dst);
+            }
+        }
+    }
+
+    void DrawBar(const ui::DrawItem& it) {
+        SDL_FRect r = ToPx(it.rect);
+        float radius = std::min(r.h / 2, 10 * Px());
+        Color back{0.12f, 0.13f, 0.16f, it.color.a};
+        Panel(r, back, {0.45f, 0.47f, 0.52f, it.color.a}, radius);
+        SDL_FRect f = r;
+        float inset = std::clamp(2 * Px(), 1.f, 4.f);
+        f.x += inset;
+        f.y += inset;
+        f.h -= 2 * inset;
+        f.w = (r.w - 2 * inset) * std::clamp(it.value, 0.f, 1.f);
+        Color fill{0.36f * it.color.r, 0.78f * it.color.g, 0.46f * it.color.b, it.color.a};
+        if (f.w > 0.5f) Panel(f, fill, {fill.r * 0.6f, fill.g * 0.6f, fill.b * 0.6f, it.color.a}, radius - inset);
+    }
+
+    TextImage* Text(const std::string& s, int px, int style) {
+        auto key = std::make_tuple(s, px, style);
+        auto it = texts_.find(key);
+        if (it == texts_.end()) {
+            TextImage img;
+            TTF_Font* f = Fonts::Get().Font(px, style);
+            if (f && !s.empty()) {
+                SDL_Surface* surf = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255});
+                if (surf) {
+                    img.tex = SDL_CreateTextureFromSurface(r_, surf);
+                    img.w = surf->w;
+                    img.h = surf->h;
+                    SDL_FreeSurface(surf);
+                    if (img.tex) SDL_SetTextureBlendMode(img.tex, SDL_BLENDMODE_BLEND);
+                }
+            }
+            it = texts_.emplace(key, img).first;
+        }
+        it->second.used = frame_;
+        return &it->second;
+    }
+
+    void DrawTextAt(TextImage* img, SDL_FRect box, Color c, float dx, float dy) {
+        if (!img || !img->tex) return;
+        SDL_Color k = ToSdl(c);
+        SDL_SetTextureColorMod(img->tex, k.r, k.g, k.b);
+        SDL_SetTextureAlphaMod(img->tex, k.a);
+        SDL_FRect dst{box.x + dx, box.y + (box.h - static_cast<float>(img->h)) / 2 + dy, static_cast<float>(img->w),
+                      static_cast<float>(img->h)};
+        SDL_RenderCopyF(r_, img->tex, nullptr, &dst);
+    }
+
+    void DrawText(const ui::DrawItem& it) {
+        int px = static_cast<int>(std::lround(it.fontSize * Px()));
+        if (px < 2) return;
+        float ex = it.effectDistance.x * Px(), ey = it.effectDistance.y * Px();
+        for (const auto& p : it.pieces) {
+            int style = (p.bold ? TTF_STYLE_BOLD : 0) | (p.italic ? TTF_STYLE_ITALIC : 0) |
+                        (p.underline ? TTF_STYLE_UNDERLINE : 0) | (p.strike ? TTF_STYLE_STRIKETHROUGH : 0);
+            TextImage* img = Text(p.text, px, style);
+            SDL_FRect box = ToPx(p.rect);
+            Color ec = it.effectColor;
+            ec.a *= p.color.a;
+            if (it.effect == ui::UILabel::Effect::Shadow) {
+                DrawTextAt(img, box, ec, ex, ey);
+            } else if (it.effect == ui::UILabel::Effect::Outline) {
+                for (auto [dx, dy] : {std::pair{ex, ey}, {-ex, ey}, {ex, -ey}, {-ex, -ey}}) DrawTextAt(img, box, ec, dx, dy);
+            }
+            DrawTextAt(img, box, p.color, 0, 0);
+        }
+    }
+
+    void Draw(const ui::DrawItem& it) {
+        SetClip(it.clip);
+        switch (it.kind) {
+            case ui::DrawItem::Kind::Sprite:
+            case ui::DrawItem::Kind::Texture: DrawImage(it); break;
+            case ui::DrawItem::Kind::Text: DrawText(it); break;
+            case ui::DrawItem::Kind::Bar: DrawBar(it); break;
+        }
+    }
+
+    SDL_Renderer* r_;
+    int64_t frame_ = 0;
+    std::map<std::tuple<std::string, int, int>, TextImage> texts_;
+};
+
+// --- the backend -----------------------------------------------------------------------------
+
+class SdlBackend : public RenderBackend {
+public:
+    ~SdlBackend() override { Close(); }
+
+    bool Open(int screenWidth, int screenHeight, bool headless, const std::string& title) override {
+        Close();
+        headless_ = headless;
+        int w = std::max(16, screenWidth), h = std::max(16, screenHeight);
+        if (!Fonts::Get().Init()) return false;
+        fontsUp_ = true;
+        if (headless) {
+            surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+            if (!surface_) return Fail("offscreen surface");
+            renderer_ = SDL_CreateSoftwareRenderer(surface_);
+            if (!renderer_) return Fail("software renderer");
+        } else {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("video");
+            videoUp_ = true;
+            SDL_Rect usable{0, 0, w, h};
+            SDL_GetDisplayUsableBounds(0, &usable);
+            float fit = std::min({1.f, 0.92f * static_cast<float>(usable.h) / static_cast<float>(h),
+                                  0.92f * static_cast<float>(usable.w) / static_cast<float>(w)});
+            int ww = std::max(64, static_cast<int>(static_cast<float>(w) * fit));
+            int wh = std::max(64, static_cast<int>(static_cast<float>(h) * fit));
+            window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
+                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+            if (!window_) return Fail("window");
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+            if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            if (!renderer_) return Fail("renderer");
+            SDL_StartTextInput();
+        }
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        painter_ = std::make_unique<Painter>(renderer_);
+        UpdateScreenSize();
+        ui::SetTextMeasurer(MeasureWithFont);
+        return true;
+    }
+
+    void PumpEvents() override {
+        if (headless_) return;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Handle(e);
+    }
+
+    void Render() override {
+        if (!painter_) return;
+        painter_->Frame();
+        if (window_) SDL_RenderPresent(renderer_);
+        rendered_ = true;
+    }
+
+    bool SavePng(const std::string& path) override {
+        if (!renderer_) return false;
+        if (surface_) {
+            if (!rendered_) Render();
+            if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+            bool ok = WritePng(path, surface_->w, surface_->h, static_cast<const unsigned char*>(surface_->pixels),
+                               surface_->pitch);
+            if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+            return ok;
+        }
+        // A window: draw the same frame again offscreen.
+        int w = ui::UIRoot::screenPixelWidth(), h = ui::UIRoot::screenPixelHeight();
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!s) return false;
+        bool ok = false;
+        if (SDL_Renderer* r = SDL_CreateSoftwareRenderer(s)) {
+            {
+                Painter p(r);
+                p.Frame();
+            }
+            SDL_RenderFlush(r);
+            ok = WritePng(path, s->w, s->h, static_cast<const unsigned char*>(s->pixels), s->pitch);
+            SDL_DestroyRenderer(r);
+        }
+        SDL_FreeSurface(s);
+        return ok;
+    }
+
+    void Close() override {
+        painter_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        if (window_) SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        if (surface_) SDL_FreeSurface(surface_);
+        surface_ = nullptr;
+        if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoUp_ = false;
+        if (fontsUp_) {
+            ui::SetTextMeasurer(nullptr);
+            Fonts::Get().Quit();
+        }
+        fontsUp_ = false;
+        rendered_ = false;
+    }
+
+private:
+    bool Fail(const char* what) {
+        Log::Error(std::string("SDL ") + what + " could not be created: " + SDL_GetError());
+        Close();
+        return false;
+    }
+
+    void UpdateScreenSize() {
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0) ui::UIRoot::SetScreenPixels(w, h);
+        if (window_) {
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            mouseScaleX_ = ww > 0 ? static_cast<float>(w) / static_cast<float>(ww) : 1;
+            mouseScaleY_ = wh > 0 ? static_cast<float>(h) / static_cast<float>(wh) : 1;
+        }
+    }
+
+    void Pointer(PointerPhase phase, int x, int y) {
+        auto& hooks = GetUiHooks();
+        if (!hooks.dispatchPointer) return;
+        PointerEvent ev{phase, {static_cast<float>(x) * mouseScaleX_, static_cast<float>(y) * mouseScaleY_}, 0};
+        try {
+            hooks.dispatchPointer(ev);
+        } catch (const std::exception& ex) {
+            Log::Exception(ex);
+        }
+    }
+
+    void Handle(const SDL_Event& e) {
+        auto& h = Handlers();
+        switch (e.type) {
+            case SDL_QUIT:
+                if (h.quit)
+                    h.quit();
+                else
+                    World::Get().RequestQuit();
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                    UpdateScreenSize();
+                    if (h.resized) h.resized(ui::UIRoot::screenPixelWidth(), ui::UIRoot::screenPixelHeight());
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && h.focus) {
+                    h.focus(true);
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && h.focus) {
+                    h.focus(false);
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) Pointer(PointerPhase::Press, e.button.x, e.button.y);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT) Pointer(PointerPhase::Release, e.button.x, e.button.y);
+                break;
+            case SDL_MOUSEMOTION: Pointer(PointerPhase::Move, e.motion.x, e.motion.y); break;
+            case SDL_TEXTINPUT:
+                if (auto* in = ui::UIInput::selection()) in->Insert(e.text.text);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                bool down = e.type == SDL_KEYDOWN;
+                SDL_Keycode k = e.key.keysym.sym;
+                if (h.key) h.key(static_cast<int>(k), down);
+                if (!down) break;
+                if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
+                    if (h.backKey)
+                        h.backKey();
+                    else
+                        World::Get().RequestQuit();
+                } else if (auto* in = ui::UIInput::selection()) {
+                    if (k == SDLK_BACKSPACE) in->Backspace();
+                    if (k == SDLK_RETURN || k == SDLK_KP_ENTER) in->Submit();
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+
+    bool headless_ = true;
+    bool videoUp_ = false;
+    bool fontsUp_ = false;
+    bool rendered_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<Painter> painter_;
+    float mouseScaleX_ = 1, mouseScaleY_ = 1;
+};
+
+}  // namespace
+
+void InstallSdlBackend() {
+    SetRenderBackendFactory([] { return std::unique_ptr<RenderBackend>(new SdlBackend()); });
+}
+
+void SetBackendEventHandlers(BackendEventHandlers h) { Handlers() = std::move(h); }
+
+const std::string& DefaultFontPath() {
+    static const std::string path = [] {
+        if (const char* env = std::getenv("QORV_FONT"); env && *env) return std::string(env);
+        for (const char* p : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
+                              "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
+            if (std::filesystem::exists(p)) return std::string(p);
+        return std::string("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+    }();
+    return path;
+}
+
+bool ReadPng(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgba) {
+    FILE* fp = std::fopen(path.c_str(), "rb");
+    if (!fp) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        if (png) png_destroy_read_struct(&png, nullptr, nullptr);
+        std::fclose(fp);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(fp);
+        return false;
+    }
+    png_init_io(png, fp);
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    width = static_cast<int>(png_get_image_width(png, info));
+    height = static_cast<int>(png_get_image_height(png, info));
+    rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) rows[static_cast<size_t>(y)] = rgba.data() + static_cast<size_t>(y) * width * 4;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(fp);
+    return true;
+}
+
+}  // namespace eng
