@@ -296,3 +296,63 @@ TEST_F(ProgressTest, CodexOrderAndLegacyStage) {
     gd().NextStage(20);
     EXPECT_EQ(gd().StageNum, 3);
 }
+
+TEST_F(ProgressTest, ItemBinaryFormAndAttributes) {
+    auto row = std::make_shared<ItemConfig>();
+    row->SetId(30);
+    row->SetType(3);
+    row->SetAtt_type({2});
+    row->SetAtt_value({12});
+    InstallRows<ItemConfigTable>(ETXT_NAME::ItemConfig, {row});
+
+    ItemData item(30);
+    EXPECT_EQ(item.Type, 3);
+    EXPECT_EQ(item.GetNum(), 1);
+    item.UID = 5;
+    item.Level = 3;
+    item.bEquip = true;
+    item.atttype = {0, 2};
+    item.attvalue = {4, 1};
+    // base 12, step 12 x 0.2 = 2 (truncated): 12 + 2 x 3 on kind 2; extras 4 on 0, 1 on 2.
+    EXPECT_EQ(item.GetAddAtt(), (std::array<int32_t, 5>{4, 0, 19, 0, 0}));
+
+    save::BinaryWriter w;
+    item.Save(w);
+    const auto bytes = w.Take();
+    ASSERT_EQ(bytes.size(), 4u * 4 + 1 + 4 + 2 * 8);
+    EXPECT_EQ(Int32At(bytes, 4), -9);  // stored count
+    EXPECT_EQ(bytes[16], 1);           // bEquip as one byte
+
+    ItemData back;
+    save::BinaryReader r(bytes);
+    back.Load(r);
+    EXPECT_TRUE(r.AtEnd());
+    EXPECT_EQ(back.Type, 3);  // init ran
+    EXPECT_EQ(back.UID, 5);
+    EXPECT_EQ(back.atttype, item.atttype);
+    EXPECT_EQ(back.attvalue, item.attvalue);
+
+    auto cut = std::vector<uint8_t>(bytes.begin(), bytes.end() - 3);
+    save::BinaryReader shortReader(cut);
+    ItemData partial;
+    EXPECT_THROW(partial.Load(shortReader), save::ReadError);
+    EXPECT_TRUE(partial.atttype.empty());  // the lists are replaced only when read whole
+}
+
+TEST_F(ProgressTest, HeroNameComesFromItsRow) {
+    auto hero = std::make_shared<HeroConfig>(2);
+    hero->SetName("剑士");
+    InstallRows<HeroConfigTable>(ETXT_NAME::HeroConfig, {hero});
+    HeroData h(2);
+    EXPECT_EQ(h.GetName(), "剑士");
+    HeroData unknown(9);
+    EXPECT_EQ(unknown.GetName(), "");
+}
+
+TEST_F(ProgressTest, TeamSlots) {
+    gd().TeamIdList = {3, 0, 5, 0, 0, 0};
+    EXPECT_TRUE(gd().BInTeam(5));
+    EXPECT_TRUE(gd().BInTeam(0));  // an empty slot matches 0
+    EXPECT_FALSE(gd().BInTeam(4));
+    EXPECT_EQ(gd().GetTeamHeroNum(), 2);
+}
