@@ -41,9 +41,6 @@ struct UiHooks {
     std::function<void()> frameStep;
     // The text shown by a label on the object (tags stripped), if any.
     std::function<std::optional<std::string>(const GameObject*)> labelText;
-    // Builds a detached template from a parsed ".layout.json" resource; on a
-    // bad layout it logs an error naming the file and the field and returns null.
-    std::function<std::shared_ptr<GameObject>(const nlohmann::json&, const std::string& file)> loadLayout;
 };
 UiHooks& GetUiHooks();
 

@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "engine/hooks.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/ui/toolkit.h"
 #include "engine/world.h"
@@ -423,7 +424,11 @@ public:
         }
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         painter_ = std::make_unique<Painter>(renderer_);
-        UpdateScreenSize();
+        if (headless)
+            Screen::SetScreenSize(w, h);
+        else
+            UpdateScreenSize();
+        FollowTarget();
         ui::SetTextMeasurer(MeasureWithFont);
         return true;
     }
@@ -435,6 +440,8 @@ public:
     }
 
     void Render() override {
+        if (!painter_) return;
+        FollowTarget();
         if (!painter_) return;
         painter_->Frame();
         if (window_) SDL_RenderPresent(renderer_);
@@ -494,25 +501,66 @@ private:
         return false;
     }
 
+    // The window's drawable area is the engine's screen size.
     void UpdateScreenSize() {
         int w = 0, h = 0;
-        if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0) ui::UIRoot::SetScreenPixels(w, h);
+        if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0) Screen::SetScreenSize(w, h);
+    }
+
+    // Draws at the engine's render target size (the game may set a resolution
+    // apart from the window): the window scales it to fit, with SDL mapping
+    // mouse positions back; headless, the surface takes that size.
+    void FollowTarget() {
+        int tw = std::max(16, Screen::width()), th = std::max(16, Screen::height());
         if (window_) {
-            int ww = 0, wh = 0;
-            SDL_GetWindowSize(window_, &ww, &wh);
-            mouseScaleX_ = ww > 0 ? static_cast<float>(w) / static_cast<float>(ww) : 1;
-            mouseScaleY_ = wh > 0 ? static_cast<float>(h) / static_cast<float>(wh) : 1;
+            int lw = 0, lh = 0;
+            SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
+            if (lw != tw || lh != th) {
+                SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+                SDL_RenderSetLogicalSize(renderer_, tw, th);
+            }
+            return;
+        }
+        if (surface_ && (surface_->w != tw || surface_->h != th)) {
+            painter_.reset();
+            SDL_DestroyRenderer(renderer_);
+            SDL_FreeSurface(surface_);
+            renderer_ = nullptr;
+            surface_ = SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_RGBA32);
+            if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+            if (!renderer_) {
+                Fail("offscreen surface");
+                return;
+            }
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            painter_ = std::make_unique<Painter>(renderer_);
+            rendered_ = false;
         }
     }
 
-    void Pointer(PointerPhase phase, int x, int y) {
-        auto& hooks = GetUiHooks();
-        if (!hooks.dispatchPointer) return;
-        PointerEvent ev{phase, {static_cast<float>(x) * mouseScaleX_, static_cast<float>(y) * mouseScaleY_}, 0};
+    static void Pointer(PointerPhase phase, int x, int y) {
+        PointerEvent ev{phase, {static_cast<float>(x), static_cast<float>(y)}, 0};
         try {
-            hooks.dispatchPointer(ev);
+            Input::InjectPointer(ev);
         } catch (const std::exception& ex) {
             Log::Exception(ex);
+        }
+    }
+
+    static KeyCode MapKey(SDL_Keycode k) {
+        switch (k) {
+            case SDLK_ESCAPE:
+            case SDLK_AC_BACK: return KeyCode::Escape;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER: return KeyCode::Return;
+            case SDLK_SPACE: return KeyCode::Space;
+            case SDLK_BACKSPACE: return KeyCode::Backspace;
+            case SDLK_TAB: return KeyCode::Tab;
+            case SDLK_UP: return KeyCode::UpArrow;
+            case SDLK_DOWN: return KeyCode::DownArrow;
+            case SDLK_LEFT: return KeyCode::LeftArrow;
+            case SDLK_RIGHT: return KeyCode::RightArrow;
+            default: return KeyCode::None;
         }
     }
 
@@ -550,16 +598,15 @@ private:
                 bool down = e.type == SDL_KEYDOWN;
                 SDL_Keycode k = e.key.keysym.sym;
                 if (h.key) h.key(static_cast<int>(k), down);
-                if (!down) break;
-                if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
-                    if (h.backKey)
-                        h.backKey();
-                    else
-                        World::Get().RequestQuit();
-                } else if (auto* in = ui::UIInput::selection()) {
-                    if (k == SDLK_BACKSPACE) in->Backspace();
-                    if (k == SDLK_RETURN || k == SDLK_KP_ENTER) in->Submit();
-                }
+                // Escape is the phone's back key; the game reads it from Input.
+                if (e.key.repeat == 0)
+                    if (KeyCode code = MapKey(k); code != KeyCode::None) Input::InjectKey(code, down);
+                if (down && (k == SDLK_ESCAPE || k == SDLK_AC_BACK) && h.backKey) h.backKey();
+                if (down)
+                    if (auto* in = ui::UIInput::selection()) {
+                        if (k == SDLK_BACKSPACE) in->Backspace();
+                        if (k == SDLK_RETURN || k == SDLK_KP_ENTER) in->Submit();
+                    }
                 break;
             }
             default: break;
@@ -574,7 +621,6 @@ private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<Painter> painter_;
-    float mouseScaleX_ = 1, mouseScaleY_ = 1;
 };
 
 }  // namespace

@@ -11,9 +11,10 @@ namespace eng {
 // Registers the SDL backend as the engine's render backend factory.
 void InstallSdlBackend();
 
-// Window events the engine's input layer takes over. Each is optional; when
-// a handler is not set the backend falls back: the back key and the close
-// button ask the world to quit.
+// Pointer events go to eng::Input::InjectPointer (which routes them through
+// the UI toolkit), keys to eng::Input::InjectKey (Escape is the back key), the
+// window's size to eng::Screen, and closing the window asks the world to quit.
+// These optional handlers see the events as well (quit replaces the default).
 struct BackendEventHandlers {
     std::function<void()> backKey;           // Escape (the phone's back key)
     std::function<void()> quit;              // the window was closed

@@ -1,7 +1,11 @@
 #include "engine/runtime/install.h"
 
+#include "engine/backend/sdl_backend.h"
+#include "engine/ui/toolkit.h"
+
 namespace eng {
 void InstallPlatformLayers() {
-    // The toolkit and the SDL backend install themselves here once they exist.
+    ui::InstallToolkit();
+    InstallSdlBackend();
 }
 }  // namespace eng

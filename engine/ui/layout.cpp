@@ -6,6 +6,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "engine/resources.h"
 #include "engine/ui/button.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/grid.h"
@@ -318,15 +319,12 @@ void RegisterToolkitComponentTypes() {
         ReadWidget(r, t);
         ReadBasicSprite(r, t);
         if (auto name = r.String("texture"); name && !name->empty()) {
-            auto tex = std::make_shared<Texture>();
-            tex->name = *name;
-            tex->width = t.width();
-            tex->height = t.height();
+            int w = t.width(), h = t.height();
             if (auto px = r.Vec2("textureSize")) {
-                tex->width = static_cast<int>(px->x);
-                tex->height = static_cast<int>(px->y);
+                w = static_cast<int>(px->x);
+                h = static_cast<int>(px->y);
             }
-            t.SetMainTexture(std::move(tex));
+            t.SetMainTexture(std::make_shared<Texture2D>(*name, w, h));
         }
     });
     Register<BoxCollider>("BoxCollider", [](LayoutReader& r, BoxCollider& c) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/controls.h"
@@ -14,32 +15,26 @@ namespace eng::ui {
 
 // --- screen -----------------------------------------------------------------------
 
-namespace {
-int gScreenW = UIRoot::kDesignWidth;
-int gScreenH = UIRoot::kDesignHeight;
-}  // namespace
-
-void UIRoot::SetScreenPixels(int width, int height) {
-    gScreenW = std::max(1, width);
-    gScreenH = std::max(1, height);
-}
-int UIRoot::screenPixelWidth() { return gScreenW; }
-int UIRoot::screenPixelHeight() { return gScreenH; }
-float UIRoot::PixelScale() { return static_cast<float>(gScreenH) / kDesignHeight; }
+// The screen is the engine's render target (eng::Screen).
+void UIRoot::SetScreenPixels(int width, int height) { Screen::SetScreenSize(std::max(1, width), std::max(1, height)); }
+int UIRoot::screenPixelWidth() { return std::max(1, Screen::width()); }
+int UIRoot::screenPixelHeight() { return std::max(1, Screen::height()); }
+float UIRoot::PixelScale() { return static_cast<float>(screenPixelHeight()) / kDesignHeight; }
 Vector2 UIRoot::ScreenSize() {
-    return {static_cast<float>(kDesignHeight) * static_cast<float>(gScreenW) / static_cast<float>(gScreenH),
+    return {static_cast<float>(kDesignHeight) * static_cast<float>(screenPixelWidth()) /
+                static_cast<float>(screenPixelHeight()),
             static_cast<float>(kDesignHeight)};
 }
 Vector2 UIRoot::ScreenToUi(Vector2 s) {
     float k = PixelScale();
-    return {(s.x - static_cast<float>(gScreenW) / 2) / k, (static_cast<float>(gScreenH) / 2 - s.y) / k};
+    return {(s.x - static_cast<float>(screenPixelWidth()) / 2) / k, (static_cast<float>(screenPixelHeight()) / 2 - s.y) / k};
 }
 Vector2 UIRoot::UiToScreen(Vector2 u) {
     float k = PixelScale();
-    return {static_cast<float>(gScreenW) / 2 + u.x * k, static_cast<float>(gScreenH) / 2 - u.y * k};
+    return {static_cast<float>(screenPixelWidth()) / 2 + u.x * k, static_cast<float>(screenPixelHeight()) / 2 - u.y * k};
 }
 
-float UIRoot::pixelSizeAdjustment() const { return static_cast<float>(manualHeight) / static_cast<float>(gScreenH); }
+float UIRoot::pixelSizeAdjustment() const { return static_cast<float>(manualHeight) / static_cast<float>(screenPixelHeight()); }
 
 UIRoot* UIRoot::instance() {
     for (auto& r : World::Get().roots())
@@ -51,7 +46,7 @@ UIRoot* UIRoot::instance() {
 float UIRoot::GetPixelSizeAdjustment(const GameObject* go) {
     UIRoot* r = go ? go->GetComponentInParent<UIRoot>() : nullptr;
     if (!r) r = instance();
-    return r ? r->pixelSizeAdjustment() : static_cast<float>(kDesignHeight) / static_cast<float>(gScreenH);
+    return r ? r->pixelSizeAdjustment() : static_cast<float>(kDesignHeight) / static_cast<float>(screenPixelHeight());
 }
 
 // --- scene index ----------------------------------------------------------------------

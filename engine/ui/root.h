@@ -10,8 +10,8 @@
 namespace eng::ui {
 
 // The root of a UI tree: the design height is fixed at 1334, so the UI width
-// is 1334 times the screen's aspect. The screen's pixel size is set by the
-// backend (750 x 1334 until then).
+// is 1334 times the screen's aspect. The screen is the engine's render target
+// (eng::Screen width and height, in pixels).
 class UIRoot : public Component {
     QORV_COMPONENT(UIRoot)
 public:
@@ -30,7 +30,8 @@ public:
     static UIRoot* instance();
     static float GetPixelSizeAdjustment(const GameObject* go);
 
-    // Screen in pixels, and in design units (height 1334).
+    // Screen in pixels, and in design units (height 1334). SetScreenPixels
+    // sets the engine's screen size (tests).
     static void SetScreenPixels(int width, int height);
     static int screenPixelWidth();
     static int screenPixelHeight();

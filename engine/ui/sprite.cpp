@@ -3,6 +3,8 @@
 #include <cmath>
 #include <map>
 
+#include "engine/render.h"
+#include "engine/resources.h"
 #include "engine/time.h"
 
 namespace eng::ui {
@@ -33,9 +35,23 @@ void UISprite::MakePixelPerfect() {
         SetDimensions(static_cast<int>(std::lround(sz->x)), static_cast<int>(std::lround(sz->y)));
 }
 
+std::string UITexture::mainTextureName() const {
+    if (auto* t = dynamic_cast<const Texture2D*>(mainTexture_.get())) return t->name();
+    if (auto* r = dynamic_cast<const RenderTexture*>(mainTexture_.get())) return r->name;
+    return {};
+}
+
+Vector2 UITexture::mainTextureSize() const {
+    if (auto* t = dynamic_cast<const Texture2D*>(mainTexture_.get()))
+        return {static_cast<float>(t->width()), static_cast<float>(t->height())};
+    if (auto* r = dynamic_cast<const RenderTexture*>(mainTexture_.get()))
+        return {static_cast<float>(r->width), static_cast<float>(r->height)};
+    return {0, 0};
+}
+
 void UITexture::MakePixelPerfect() {
-    if (mainTexture_ && mainTexture_->width > 0 && mainTexture_->height > 0)
-        SetDimensions(mainTexture_->width, mainTexture_->height);
+    Vector2 sz = mainTextureSize();
+    if (sz.x > 0 && sz.y > 0) SetDimensions(static_cast<int>(sz.x), static_cast<int>(sz.y));
 }
 
 // --- sprite animation -----------------------------------------------------------

@@ -50,30 +50,26 @@ private:
     std::string spriteName_;
 };
 
-// A picture loaded by resource name. The toolkit keeps its name and pixel
-// size; the backend draws it like a sprite with its name on it.
-struct Texture {
-    std::string name;
-    int width = 0;
-    int height = 0;
-};
-
+// A picture: an engine texture (Texture2D, loaded by resource name) or a
+// render texture. The backend draws it like a sprite with its name on it.
 class UITexture : public UIBasicSprite {
     QORV_COMPONENT(UITexture)
 public:
     UITexture() = default;
     UITexture(const UITexture&) = default;
 
-    const std::shared_ptr<const Texture>& mainTexture() const { return mainTexture_; }
-    void SetMainTexture(std::shared_ptr<const Texture> t) { mainTexture_ = std::move(t); }
+    const std::shared_ptr<Object>& mainTexture() const { return mainTexture_; }
+    void SetMainTexture(std::shared_ptr<Object> t) { mainTexture_ = std::move(t); }
     // Name of the shown texture ("" when none).
-    std::string mainTextureName() const { return mainTexture_ ? mainTexture_->name : std::string(); }
+    std::string mainTextureName() const;
+    // Pixel size of the shown texture (0 x 0 when none).
+    Vector2 mainTextureSize() const;
 
     // Sizes to the texture's pixel size (nothing without a texture).
     void MakePixelPerfect() override;
 
 private:
-    std::shared_ptr<const Texture> mainTexture_;
+    std::shared_ptr<Object> mainTexture_;
 };
 
 // Plays a sequence of sprite names on the object's sprite.

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
+#include "engine/resources.h"
 #include "engine/ui/scene_walk.h"
 
 namespace eng::ui {
@@ -63,17 +64,6 @@ std::optional<std::string> LabelText(const GameObject* go) {
     return std::nullopt;
 }
 
-std::shared_ptr<GameObject> LoadLayoutHook(const nlohmann::json& j, const std::string& file) {
-    try {
-        return LoadLayout(j, file);
-    } catch (const LayoutError& e) {
-        Log::Error(std::string("layout error: ") + e.what());
-    } catch (const std::exception& e) {
-        Log::Error(std::string("layout error: ") + file + ": " + e.what());
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 void InstallToolkit() {
@@ -86,7 +76,9 @@ void InstallToolkit() {
     h.dumpWidgets = DumpWidgets;
     h.frameStep = FrameStep;
     h.labelText = LabelText;
-    h.loadLayout = LoadLayoutHook;
+    // Layout resources: a bad layout throws, and the resource loader logs the
+    // message (file and field) with the resource's name.
+    Resources::SetLayoutLoader([](const nlohmann::json& j, const std::string& file) { return LoadLayout(j, file); });
 }
 
 void ResetToolkit() {
