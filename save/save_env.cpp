@@ -1,7 +1,8 @@
 #include "save/save_env.h"
 
+#include "core/file_path.h"
 #include "core/game_event_mgr.h"
-#include "engine/application.h"
+#include "core/global_variable.h"
 #include "engine/random.h"
 #include "engine/time.h"
 
@@ -9,14 +10,11 @@ namespace save::env {
 
 namespace {
 constexpr int64_t kClockEpochUnixMillis = 1262304000000;  // 2010-01-01 00:00 UTC
-constexpr int32_t kGoldChangeEvent = 1100;
 }  // namespace
 
-std::string DataFilePath(const std::string& name) {
-    return eng::Application::persistentDataPath() + "/android/" + name;
-}
+std::string DataFilePath(const std::string& name) { return FilePath::GetDataFilePath(name, false); }
 
-void FireMoneyChanged() { GameEventMgr::Instance().ExecuteEvent(kGoldChangeEvent); }
+void FireMoneyChanged() { GameEventMgr::Instance().ExecuteEvent(BattleConfig::GoldChange_event); }
 
 int32_t RandomRange(int32_t minInclusive, int32_t maxExclusive) { return eng::Random::Range(minInclusive, maxExclusive); }
 
