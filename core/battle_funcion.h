@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/battle_effects.h"
+
 class MersenneTwister;
 
-class BattleFuncion {
+// Effects and area tests come from BattleFuncionEffects.
+class BattleFuncion : public BattleFuncionEffects {
 public:
     // --- the seeded random source ---
     // A value from min to max, both included (see the .cpp for the rules on

@@ -23,7 +23,7 @@ double Now() { return Time::realtimeSinceStartup(); }
 double AudioSource::Elapsed() const { return (Now() - startClock_) * std::max(0.0f, pitch); }
 
 bool AudioSource::isPlaying() const {
-    if (!playing_ || !clip) return false;
+    if (!playing_ || paused_ || !clip) return false;  // a paused source is not playing
     if (loop) return true;
     return startPos_ + Elapsed() < clip->length();
 }
