@@ -399,8 +399,9 @@ bool GameData::Save() {
     return true;
 }
 
-GameDataLoad GameData::Load() {
-    const std::string path = SavePath();
+GameDataLoad GameData::Load() { return LoadFile(SavePath()); }
+
+GameDataLoad GameData::LoadFile(const std::string& path) {
     const auto file = save::ReadWholeFile(path);
     loadError_ = file.error;
     if (file.status == save::FileReadStatus::Missing) return GameDataLoad::Missing;

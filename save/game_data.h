@@ -127,6 +127,9 @@ public:
     bool Save();
     // Reads the file. Nothing is applied unless the whole file reads.
     GameDataLoad Load();
+    // The same from another file (the backup, a downloaded copy). The saves
+    // that follow still go to SavePath().
+    GameDataLoad LoadFile(const std::string& path);
     // Why the last Load did not load (empty after a load).
     const std::string& LastLoadError() const { return loadError_; }
     // The record's saved fields, as the file holds them.

@@ -215,6 +215,22 @@ TEST_F(SaveFileTest, BackupIsOnlyEverAGoodFile) {
     EXPECT_EQ(ReadBytes(save::BakPathOf(path())), good);
 }
 
+TEST_F(SaveFileTest, BackupLoadsFromItsOwnPath) {
+    MakeRichPlayer();
+    ASSERT_TRUE(gd().Save());
+    const auto saved = gd().ToImage();
+    gd().AddGold(1);
+    ASSERT_TRUE(gd().Save());  // the first save is now the backup
+    WriteBytes(path(), {9});   // and the file is damaged
+    Restart();
+    ASSERT_EQ(gd().Load(), GameDataLoad::Unreadable);
+    ASSERT_EQ(gd().LoadFile(save::BakPathOf(path())), GameDataLoad::Loaded);
+    EXPECT_EQ(gd().ToImage(), saved);
+    ASSERT_TRUE(gd().Save());  // over the damaged file, which is not kept
+    EXPECT_EQ(ReadBytes(save::BakPathOf(path())), save::EncodeProgress(saved));
+    EXPECT_EQ(ReadBytes(path()), save::EncodeProgress(saved));
+}
+
 TEST_F(SaveFileTest, UploadsAfterEverySave) {
     struct Recorder : save::CloudSave {
         std::vector<std::pair<std::string, std::string>> uploads;
