@@ -58,7 +58,6 @@ void MainThreadDispatcher::RunAfter(double seconds, Action action) {
 
 int MainThreadDispatcher::Drain() {
     auto& s = S();
-    std::deque<Action> batch;
     std::vector<Timed> due;
     {
         std::lock_guard lock(s.mutex);
@@ -66,21 +65,26 @@ int MainThreadDispatcher::Drain() {
             s.mainThread = std::this_thread::get_id();
             s.mainSet = true;
         }
-        batch.swap(s.queue);
         double now = Time::realtimeSinceStartup();
         auto split = std::stable_partition(s.timed.begin(), s.timed.end(),
-                                           [now](const Timed& t) { return t.due > now; });
+                                           [now](const Timed& t) { return t.due > now + Time::kEpsilon; });
         for (auto it = split; it != s.timed.end(); ++it) due.push_back(std::move(*it));
         s.timed.erase(split, s.timed.end());
     }
     std::sort(due.begin(), due.end(),
               [](const Timed& a, const Timed& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
     int n = 0;
-    // Timed actions that came due go first: they were queued earlier than
-    // anything that is only now in the plain queue.
+    // Timed actions that came due run first, and what they queue (a task's
+    // continuations) joins this drain's batch, so a Delay resumes its awaiter
+    // in the frame it ends.
     for (auto& t : due) {
         RunGuarded(t.action);
         ++n;
+    }
+    std::deque<Action> batch;
+    {
+        std::lock_guard lock(s.mutex);
+        batch.swap(s.queue);
     }
     for (auto& a : batch) {
         RunGuarded(a);

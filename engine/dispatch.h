@@ -2,9 +2,11 @@
 // The main-thread dispatch queue. Any thread may enqueue work; the runtime
 // drains the queue once a frame on the main thread, before the scene's passes.
 //
-// A drain runs the actions that were queued when it began, in the order they
-// were queued; actions queued while it runs wait for the next frame, so a
-// chain of continuations can never stall a frame.
+// A drain first runs the timed actions that are due (earliest first), then
+// the actions queued so far, in the order they were queued (including what
+// the timed actions queued, such as a finished Delay's continuation). Actions
+// queued by that batch wait for the next frame, so a chain of continuations
+// can never stall a frame.
 //
 // Timed actions (`RunAfter`) are due on the one clock's real time
 // (Time::realtimeSinceStartup), which in fixed mode advances by the fixed

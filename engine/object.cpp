@@ -9,6 +9,21 @@
 
 namespace eng {
 
+namespace {
+// A lifecycle hook that throws is logged and the engine goes on, so that one
+// faulty component cannot leave a tree half activated or half destroyed.
+template <class F>
+void Guarded(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::Exception(e);
+    } catch (...) {
+        Log::Error("a component hook failed with an unknown error");
+    }
+}
+}  // namespace
+
 // --- routines ------------------------------------------------------------------
 
 bool Routine::Tick() {
@@ -34,7 +49,7 @@ bool Routine::Tick() {
 
 void WaitForSeconds::await_suspend(Routine::Handle h) const {
     double until = Time::time() + seconds;
-    h.promise().ready = [until] { return Time::time() >= until; };
+    h.promise().ready = [until] { return Time::time() + Time::kEpsilon >= until; };
 }
 void NextFrame::await_suspend(Routine::Handle h) const {
     int64_t frame = Time::frameCount();
@@ -66,10 +81,10 @@ void Component::SetEnabled(bool on) {
     if (!owner_ || !owner_->activeInHierarchy() || destroyed_) return;
     if (on && awoken_ && !enableFired_) {
         enableFired_ = true;
-        OnEnable();
+        Guarded([&] { OnEnable(); });
     } else if (!on && enableFired_) {
         enableFired_ = false;
-        OnDisable();
+        Guarded([&] { OnDisable(); });
     }
 }
 
@@ -231,19 +246,18 @@ void GameObject::RunActivationHooks(bool nowActive) {
     // Parents before children on the way up; children first on the way down.
     auto self = std::static_pointer_cast<GameObject>(shared_from_this());
     if (nowActive) {
+        // Each component in turn: its Awake (the first time), then its OnEnable.
         auto comps = components_;
         for (auto& c : comps) {
             if (c->destroyed_ || !activeInHierarchy()) continue;
             if (!c->awoken_) {
                 c->awoken_ = true;
-                c->Awake();
+                Guarded([&] { c->Awake(); });
             }
-        }
-        for (auto& c : comps) {
             if (c->destroyed_ || !activeInHierarchy()) continue;
             if (c->enabled_ && !c->enableFired_) {
                 c->enableFired_ = true;
-                c->OnEnable();
+                Guarded([&] { c->OnEnable(); });
             }
         }
         auto kids = children_;
@@ -258,7 +272,7 @@ void GameObject::RunActivationHooks(bool nowActive) {
             if (c->destroyed_) continue;
             if (c->enableFired_) {
                 c->enableFired_ = false;
-                c->OnDisable();
+                Guarded([&] { c->OnDisable(); });
             }
             // Routines end when their object goes inactive.
             c->routines_.clear();
@@ -273,10 +287,10 @@ void GameObject::Attach(std::shared_ptr<Component> c) {
     components_.push_back(std::move(c));
     if (activeInHierarchy()) {
         raw->awoken_ = true;
-        raw->Awake();
+        Guarded([&] { raw->Awake(); });
         if (!raw->destroyed_ && raw->enabled_ && activeInHierarchy() && !raw->enableFired_) {
             raw->enableFired_ = true;
-            raw->OnEnable();
+            Guarded([&] { raw->OnEnable(); });
         }
     }
 }
@@ -289,10 +303,10 @@ void GameObject::DestroyComponent(Component* c) {
     c->destroyed_ = true;
     if (c->enableFired_) {
         c->enableFired_ = false;
-        c->OnDisable();
+        Guarded([&] { c->OnDisable(); });
     }
     c->routines_.clear();
-    if (c->awoken_) c->OnDestroy();
+    if (c->awoken_) Guarded([&] { c->OnDestroy(); });
     World::Get().Bury(std::move(keep));
 }
 
@@ -418,7 +432,7 @@ void GameObject::MarkDestroyed() {
         if (c->destroyed_) continue;
         if (active && c->enableFired_) {
             c->enableFired_ = false;
-            c->OnDisable();
+            Guarded([&] { c->OnDisable(); });
         }
     }
     destroyed_ = true;
@@ -426,13 +440,7 @@ void GameObject::MarkDestroyed() {
         if (c->destroyed_) continue;
         c->destroyed_ = true;
         c->routines_.clear();
-        if (c->awoken_) {
-            try {
-                c->OnDestroy();
-            } catch (const std::exception& e) {
-                Log::Exception(e);
-            }
-        }
+        if (c->awoken_) Guarded([&] { c->OnDestroy(); });
     }
 }
 

@@ -5,7 +5,10 @@
 //  - Awake runs once, when the component is added to an object that is active
 //    in the hierarchy, or on the object's first activation.
 //  - OnEnable / OnDisable run whenever "component enabled and object active in
-//    hierarchy" turns true / false (after Awake on the way up).
+//    hierarchy" turns true / false. On activation each component in turn gets
+//    its Awake (the first time) and then its OnEnable; parents before
+//    children. On deactivation children go first.
+//  - A hook that throws is logged as an exception; the engine goes on.
 //  - Start runs once, before the component's first Update, at the start of the
 //    frame's update phase.
 //  - Each frame: Start for the components not yet started, then Update, then

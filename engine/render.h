@@ -35,6 +35,9 @@ public:
     std::shared_ptr<Shader> shader;
     Color color = Color::white();
     std::string mainTexture;
+    // Main texture placement (scrolling overlays, material fades).
+    Vector2 mainTextureOffset{0, 0};
+    Vector2 mainTextureScale{1, 1};
     // -1: the shader's queue.
     int renderQueue() const { return renderQueue_ >= 0 ? renderQueue_ : (shader ? shader->renderQueue() : 2000); }
     void SetRenderQueue(int q) { renderQueue_ = q; }
@@ -125,6 +128,7 @@ class MeshRenderer : public Renderer {
 public:
     MeshRenderer() = default;
     MeshRenderer(const MeshRenderer&) = default;
+    bool castShadows = true, receiveShadows = true;
 };
 
 class SpriteRenderer : public Renderer {
@@ -146,6 +150,8 @@ public:
     float startWidth = 1, endWidth = 1;
     Color startColor = Color::white(), endColor = Color::white();
     bool useWorldSpace = true;
+    bool loop = false;
+    bool castShadows = true, receiveShadows = true;
 };
 
 // Base of the camera's image effects: on while enabled; settings are the

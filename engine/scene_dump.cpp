@@ -58,9 +58,19 @@ bool WriteSceneDump(const std::string& path) {
     return true;
 }
 
+namespace {
+std::vector<std::function<void()>>& ResetHooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+}  // namespace
+
+void AddEngineResetHook(std::function<void()> hook) { ResetHooks().push_back(std::move(hook)); }
+
 void ResetEngineState() {
     // The scene first: destroy hooks may still talk to the services below.
     World::Get().Reset();
+    for (auto& h : ResetHooks()) h();
     MainThreadDispatcher::Reset();
     Time::Reset();
     Input::Reset();

@@ -5,6 +5,7 @@
 //    "children": [...]}
 // plus the widget keys the UI toolkit adds ("label": {"text", "color"},
 // "sprite": {"atlas", "name"}, "texture"). Inactive objects are included.
+#include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +22,9 @@ bool WriteSceneDump(const std::string& path);
 // Puts every engine service back to its state at process start: the scene
 // (with its builders), the clock, the queue, input, screen, preferences,
 // folders, random state, resources, audio records, event log and log.
+// Hooks added with AddEngineResetHook (the game's managers) run right after
+// the scene is gone, in the order they were added.
 void ResetEngineState();
+void AddEngineResetHook(std::function<void()> hook);
 
 }  // namespace eng

@@ -1,13 +1,31 @@
 #include "engine/time.h"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <ctime>
 
 namespace eng {
 namespace {
+// A running sum with compensation (Neumaier), so that N fixed frames of dt
+// add up to N * dt as closely as a double can hold it: a 0.5 s wait at 1/30 s
+// a frame ends after 15 frames, not 16.
+struct Sum {
+    double value = 0, carry = 0;
+    void Add(double x) {
+        double t = value + x;
+        if (std::abs(value) >= std::abs(x))
+            carry += (value - t) + x;
+        else
+            carry += (x - t) + value;
+        value = t;
+    }
+    double get() const { return value + carry; }
+};
+
 struct TimeState {
-    double delta = 0, scaledTime = 0, unscaledDelta = 0, unscaledTime = 0, realtime = 0;
+    double delta = 0, unscaledDelta = 0;
+    Sum scaledTime, unscaledTime, realtime;
     int64_t frame = 0;
     double scale = 1.0;
     double fixedDelta = 0.02;
@@ -26,12 +44,12 @@ TimeState& S() {
 }  // namespace
 
 double Time::deltaTime() { return S().delta; }
-double Time::time() { return S().scaledTime; }
+double Time::time() { return S().scaledTime.get(); }
 double Time::unscaledDeltaTime() { return S().unscaledDelta; }
-double Time::unscaledTime() { return S().unscaledTime; }
+double Time::unscaledTime() { return S().unscaledTime.get(); }
 double Time::realtimeSinceStartup() {
     auto& s = S();
-    if (s.fixedFrame > 0) return s.realtime;
+    if (s.fixedFrame > 0) return s.realtime.get();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - s.start).count();
 }
 int64_t Time::frameCount() { return S().frame; }
@@ -46,7 +64,7 @@ void Time::setScreenNeverSleeps(bool on) { S().neverSleep = on; }
 
 int64_t Time::NowUnixMillis() {
     auto& s = S();
-    if (s.fixedFrame > 0) return s.wallStartMs + static_cast<int64_t>(s.realtime * 1000.0 + 0.5);
+    if (s.fixedFrame > 0) return s.wallStartMs + static_cast<int64_t>(std::llround(s.realtime.get() * 1000.0));
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -78,10 +96,10 @@ void Time::BeginFrame() {
     }
     s.frame++;
     s.unscaledDelta = dt;
-    s.unscaledTime += dt;
-    s.realtime += dt;
+    s.unscaledTime.Add(dt);
+    s.realtime.Add(dt);
     s.delta = dt * s.scale;
-    s.scaledTime += s.delta;
+    s.scaledTime.Add(s.delta);
 }
 
 void Time::Reset() {

@@ -8,6 +8,10 @@ namespace eng {
 
 class Time {
 public:
+    // Slack for "has this instant come": sums of frame times differ from a
+    // product in the last bits, and a wait must not slip a frame for that.
+    static constexpr double kEpsilon = 1e-7;
+
     // Scaled frame time of the current frame, and scaled time since start.
     static double deltaTime();
     static double time();
@@ -42,7 +46,7 @@ public:
     static void SetWallClockStart(int64_t unixMillis);
     // Advances one frame. In real-clock mode measures the elapsed time.
     static void BeginFrame();
-    // Adds real time without a frame (a test's "advance time").
+    // Back to the start: frame 0, time 0, scale 1 (the fixed frame time stays).
     static void Reset();
 };
 

@@ -114,7 +114,7 @@ void World::Frame() {
         delayed_.clear();
         for (auto& d : due) {
             if (!d.target) continue;
-            if (Time::time() >= d.at)
+            if (Time::time() + Time::kEpsilon >= d.at)
                 GameObject::Destroy(d.target.get());
             else
                 delayed_.push_back(d);

@@ -63,9 +63,16 @@ std::string ParseOptions(int argc, const char* const* argv, RuntimeOptions& o) {
          }},
         {"--seed",
          [&](const std::string& v) -> std::string {
+             // Any 64-bit whole number, negative too; its low 32 bits seed.
              int64_t n;
-             if (!ParseInt(v, n) || n < 0 || n > 0xFFFFFFFFll) return "needs a whole number from 0 to 4294967295";
-             o.seed = static_cast<uint32_t>(n);
+             uint64_t u;
+             auto r = std::from_chars(v.data(), v.data() + v.size(), u);
+             if (r.ec == std::errc() && r.ptr == v.data() + v.size())
+                 o.seed = static_cast<uint32_t>(u);
+             else if (ParseInt(v, n))
+                 o.seed = static_cast<uint32_t>(static_cast<uint64_t>(n));
+             else
+                 return "needs a whole number";
              o.seedSet = true;
              return {};
          }},

@@ -167,7 +167,7 @@ void ScriptRunner::OnFrameStart(App& app) {
     }
     if (!finished_) {
         finished_ = true;
-        if (app.headless()) Application::Quit(kExitOk);
+        if (app.headless() && quitAtEnd_) Application::Quit(kExitOk);
     }
 }
 

@@ -48,6 +48,9 @@ public:
     // Called by the app at each frame start (before the frame's input).
     void OnFrameStart(App& app);
 
+    // Whether the end of the script quits a headless run (the default).
+    void SetQuitAtEnd(bool on) { quitAtEnd_ = on; }
+
     bool finished() const { return finished_; }
     bool stopped() const { return stopped_; }
     // The exit code it stopped the run with (0 while none) and why.
@@ -76,6 +79,7 @@ private:
     std::deque<std::function<bool()>> steps_;
     bool finished_ = false;
     bool stopped_ = false;
+    bool quitAtEnd_ = true;
     int failureCode_ = 0;
     std::string failure_;
 };

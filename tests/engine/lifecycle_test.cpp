@@ -1,0 +1,443 @@
+// Lifecycle order, destroy semantics, handles, templates, routines and level
+// loads of the engine's scene objects.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/scene_dump.h"
+#include "engine/time.h"
+#include "engine/world.h"
+
+using namespace eng;
+
+namespace {
+
+std::vector<std::string>& Journal() {
+    static std::vector<std::string> j;
+    return j;
+}
+
+// Records every hook as "<tag>.<Hook>"; optional actions run inside hooks.
+class Probe : public Component {
+    QORV_COMPONENT(Probe)
+public:
+    Probe() = default;
+    explicit Probe(std::string t) : tag(std::move(t)) {}
+    Probe(const Probe& o) : Component(o), tag(o.tag), value(o.value) {}
+
+    std::string tag;
+    int value = 0;
+    std::function<void(Probe&)> onUpdate, onAwake, onDestroy;
+
+    void Awake() override {
+        Note("Awake");
+        if (onAwake) onAwake(*this);
+    }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override {
+        Note("Update");
+        if (onUpdate) onUpdate(*this);
+    }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override {
+        Note("OnDestroy");
+        if (onDestroy) onDestroy(*this);
+    }
+
+private:
+    void Note(const char* hook) { Journal().push_back(tag + "." + hook); }
+};
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetEngineState();
+        Time::SetFixedFrameTime(1.0 / 30.0);
+        Journal().clear();
+    }
+    void TearDown() override { ResetEngineState(); }
+    static std::vector<std::string> Take() { return std::exchange(Journal(), {}); }
+    static void Frame() { World::Get().Frame(); }
+};
+
+using Lines = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(Lifecycle, AddToActiveObjectWakesAtOnceAndStartsBeforeFirstUpdate) {
+    auto* go = GameObject::Create("A");
+    go->AddComponent<Probe>("a");
+    EXPECT_EQ(Take(), (Lines{"a.Awake", "a.OnEnable"}));
+    Frame();
+    EXPECT_EQ(Take(), (Lines{"a.Start", "a.Update", "a.LateUpdate"}));
+    Frame();
+    EXPECT_EQ(Take(), (Lines{"a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, FramePassesVisitRootsDepthFirstInAddOrder) {
+    auto* r1 = GameObject::Create("R1");
+    auto* child = GameObject::Create("C", r1);
+    auto* r2 = GameObject::Create("R2");
+    r2->AddComponent<Probe>("r2");
+    child->AddComponent<Probe>("c");
+    r1->AddComponent<Probe>("r1a");
+    r1->AddComponent<Probe>("r1b");
+    Take();
+    Frame();
+    EXPECT_EQ(Take(), (Lines{"r1a.Start", "r1b.Start", "c.Start", "r2.Start",  //
+                             "r1a.Update", "r1b.Update", "c.Update", "r2.Update",  //
+                             "r1a.LateUpdate", "r1b.LateUpdate", "c.LateUpdate", "r2.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, InactiveObjectWakesOnFirstActivationParentsFirst) {
+    auto* parent = GameObject::Create("P");
+    parent->SetActive(false);
+    auto* child = GameObject::Create("C", parent);
+    parent->AddComponent<Probe>("p1");
+    parent->AddComponent<Probe>("p2");
+    child->AddComponent<Probe>("c");
+    Frame();
+    EXPECT_TRUE(Take().empty()) << "nothing runs on an inactive object";
+
+    parent->SetActive(true);
+    EXPECT_EQ(Take(), (Lines{"p1.Awake", "p1.OnEnable", "p2.Awake", "p2.OnEnable", "c.Awake", "c.OnEnable"}));
+    parent->SetActive(false);
+    EXPECT_EQ(Take(), (Lines{"c.OnDisable", "p1.OnDisable", "p2.OnDisable"}));
+    parent->SetActive(true);
+    EXPECT_EQ(Take(), (Lines{"p1.OnEnable", "p2.OnEnable", "c.OnEnable"})) << "Awake runs once";
+}
+
+TEST_F(Lifecycle, EnableHooksFollowComponentAndHierarchy) {
+    auto* parent = GameObject::Create("P");
+    auto* child = GameObject::Create("C", parent);
+    auto* p = child->AddComponent<Probe>("c");
+    Take();
+    p->SetEnabled(false);
+    EXPECT_EQ(Take(), Lines{"c.OnDisable"});
+    parent->SetActive(false);
+    p->SetEnabled(true);
+    EXPECT_TRUE(Take().empty()) << "enabling under an inactive parent waits";
+    parent->SetActive(true);
+    EXPECT_EQ(Take(), Lines{"c.OnEnable"});
+    child->SetActive(false);
+    parent->SetActive(false);
+    EXPECT_EQ(Take(), Lines{"c.OnDisable"}) << "only the first change of activeInHierarchy counts";
+
+    // A disabled component gets no steps; re-enabled it starts then.
+    parent->SetActive(true);
+    child->SetActive(true);
+    p->SetEnabled(false);
+    Take();
+    Frame();
+    EXPECT_TRUE(Take().empty());
+    p->SetEnabled(true);
+    Frame();
+    EXPECT_EQ(Take(), (Lines{"c.OnEnable", "c.Start", "c.Update", "c.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, ReparentingKeepsLocalValuesAndFollowsActivation) {
+    auto* a = GameObject::Create("A");
+    auto* b = GameObject::Create("B");
+    b->SetActive(false);
+    a->transform()->localPosition = {10, 0};
+    auto* c = GameObject::Create("C", a);
+    c->transform()->localPosition = {1, 2};
+    c->AddComponent<Probe>("c");
+    Take();
+    c->transform()->SetParent(b->transform());
+    EXPECT_EQ(Take(), Lines{"c.OnDisable"});
+    EXPECT_EQ(c->transform()->localPosition, (Vector3{1, 2}));
+    EXPECT_EQ(a->transform()->childCount(), 0);
+    EXPECT_EQ(GameObject::FindPath("B/C"), c);
+    c->transform()->SetParent(a->transform());
+    EXPECT_EQ(Take(), Lines{"c.OnEnable"});
+    EXPECT_EQ(c->transform()->position(), (Vector3{11, 2}));
+}
+
+TEST_F(Lifecycle, ComponentAddedDuringUpdateJoinsNextFrame) {
+    auto* go = GameObject::Create("A");
+    auto* p = go->AddComponent<Probe>("a");
+    bool added = false;
+    p->onUpdate = [&](Probe& self) {
+        if (!added) {
+            added = true;
+            self.gameObject()->AddComponent<Probe>("late");
+        }
+    };
+    Frame();
+    EXPECT_EQ(Take(), (Lines{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "late.Awake", "late.OnEnable",
+                             "a.LateUpdate"}));
+    Frame();
+    EXPECT_EQ(Take(), (Lines{"late.Start", "a.Update", "late.Update", "a.LateUpdate", "late.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, RemoveComponentRunsDisableAndDestroyAtOnce) {
+    auto* go = GameObject::Create("A");
+    go->AddComponent<Probe>("a");
+    Ref<Probe> ref(go->GetComponent<Probe>());
+    Take();
+    EXPECT_TRUE(go->RemoveComponent<Probe>());
+    EXPECT_EQ(Take(), (Lines{"a.OnDisable", "a.OnDestroy"}));
+    EXPECT_EQ(go->GetComponent<Probe>(), nullptr);
+    EXPECT_FALSE(ref);
+    Frame();
+    EXPECT_TRUE(Take().empty());
+    EXPECT_FALSE(go->RemoveComponent<Probe>());
+}
+
+TEST_F(Lifecycle, DestroyDuringUpdateLeavesTreeAtOnceAndSkipsItsSteps) {
+    auto* killer = GameObject::Create("Killer");
+    auto* victim = GameObject::Create("Victim");
+    auto* child = GameObject::Create("Child", victim);
+    victim->AddComponent<Probe>("v");
+    child->AddComponent<Probe>("vc");
+    auto* k = killer->AddComponent<Probe>("k");
+    Frame();
+    Take();
+    int seenChildren = -1;
+    k->onUpdate = [&](Probe&) {
+        GameObject::Destroy(GameObject::Find("Victim"));
+        seenChildren = static_cast<int>(World::Get().roots().size());
+        EXPECT_EQ(GameObject::Find("Victim"), nullptr);
+        EXPECT_EQ(GameObject::Find("Child", true), nullptr);
+        EXPECT_EQ(GameObject::FindPath("Victim/Child"), nullptr);
+    };
+    Frame();
+    EXPECT_EQ(seenChildren, 1);
+    EXPECT_EQ(Take(), (Lines{"k.Update", "vc.OnDisable", "vc.OnDestroy", "v.OnDisable", "v.OnDestroy", "k.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, DestroyAndRecreateOneNameInsideOneCallback) {
+    auto* layer = GameObject::Create("UIParent");
+    auto* old = GameObject::Create("Panel", layer);
+    old->AddComponent<Probe>("old");
+    auto* button = GameObject::Create("Button");
+    auto* b = button->AddComponent<Probe>("button");
+    Frame();
+    Take();
+    GameObject* made = nullptr;
+    b->onUpdate = [&](Probe& self) {
+        self.onUpdate = nullptr;
+        // Close the panel and open a new one of the same name, as a click handler does.
+        auto* found = layer->transform()->Find("Panel");
+        ASSERT_NE(found, nullptr);
+        GameObject::Destroy(found->gameObject());
+        EXPECT_EQ(layer->transform()->childCount(), 0);
+        EXPECT_EQ(layer->transform()->Find("Panel"), nullptr);
+        made = GameObject::Create("Panel", layer);
+        made->AddComponent<Probe>("new");
+        EXPECT_EQ(GameObject::FindPath("UIParent/Panel"), made);
+        EXPECT_EQ(layer->transform()->childCount(), 1);
+    };
+    Frame();
+    EXPECT_EQ(Take(), (Lines{"old.Update", "button.Update", "old.OnDisable", "old.OnDestroy", "new.Awake",
+                             "new.OnEnable", "button.LateUpdate"}));
+    Frame();
+    EXPECT_EQ(Take(), (Lines{"new.Start", "new.Update", "button.Update", "new.LateUpdate", "button.LateUpdate"}));
+    EXPECT_EQ(GameObject::Find("Panel"), made);
+}
+
+TEST_F(Lifecycle, HandlesToDestroyedObjectsReadAsGoneNeverDangle) {
+    auto* go = GameObject::Create("A");
+    auto* kid = GameObject::Create("K", go);
+    Ref<GameObject> ref(go), kidRef(kid);
+    Ref<Probe> comp(kid->AddComponent<Probe>("k"));
+    Ref<Component> base = comp;
+    ASSERT_TRUE(ref && kidRef && comp && base);
+    GameObject::Destroy(go);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(kidRef);
+    EXPECT_FALSE(comp);
+    EXPECT_EQ(base.get(), nullptr);
+    Frame();  // the memory goes now; the handles must not read it
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_EQ(comp.get(), nullptr);
+    GameObject::Destroy(ref.get());  // destroying "nothing" is harmless
+    Ref<GameObject> empty;
+    EXPECT_FALSE(empty);
+}
+
+TEST_F(Lifecycle, DelayedDestroyRunsOnScaledTime) {
+    auto* go = GameObject::Create("A");
+    Ref<GameObject> ref(go);
+    GameObject::Destroy(go, 0.5);
+    Time::setTimeScale(0);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_TRUE(ref) << "frozen time holds the delay";
+    Time::setTimeScale(1);
+    for (int i = 0; i < 14; ++i) Frame();
+    EXPECT_TRUE(ref);
+    Frame();
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(Lifecycle, InstantiateMakesDeepCopyWithComponentValues) {
+    auto tmpl = GameObject::CreateDetached("Tmpl");
+    auto tmplChild = GameObject::CreateDetached("Inner");
+    tmplChild->transform()->SetParent(tmpl->transform());
+    tmplChild->SetActive(false);
+    auto* p = tmpl->AddComponent<Probe>("copy");
+    p->value = 42;
+    tmplChild->transform()->localPosition = {3, 4};
+    EXPECT_TRUE(Take().empty()) << "a template outside the scene never wakes";
+
+    auto* a = GameObject::Instantiate(*tmpl);
+    auto* b = GameObject::Instantiate(*tmpl);
+    EXPECT_EQ(Take(), (Lines{"copy.Awake", "copy.OnEnable", "copy.Awake", "copy.OnEnable"}));
+    ASSERT_NE(a, b);
+    EXPECT_EQ(a->GetComponent<Probe>()->value, 42);
+    a->GetComponent<Probe>()->value = 7;
+    EXPECT_EQ(b->GetComponent<Probe>()->value, 42);
+    EXPECT_EQ(p->value, 42);
+    auto* aInner = a->transform()->Find("Inner");
+    ASSERT_NE(aInner, nullptr);
+    EXPECT_FALSE(aInner->gameObject()->activeSelf());
+    EXPECT_EQ(aInner->localPosition, (Vector3{3, 4}));
+    EXPECT_NE(aInner->gameObject(), tmplChild.get());
+    EXPECT_EQ(tmpl->transform()->childCount(), 1) << "the template keeps its own tree";
+}
+
+namespace {
+class Waiter : public Component {
+    QORV_COMPONENT(Waiter)
+public:
+    Waiter() = default;
+    Waiter(const Waiter&) = default;
+    std::vector<std::string>* out = nullptr;
+    Routine Run() {
+        out->push_back("begin");
+        co_await WaitForSeconds{1.0};
+        out->push_back("after 1s");
+        co_await NextFrame{};
+        out->push_back("next frame");
+        co_await WhileLoading{};
+        out->push_back("not loading");
+    }
+};
+}  // namespace
+
+TEST_F(Lifecycle, RoutinesWaitScaledTimeAndEndWithTheirComponent) {
+    std::vector<std::string> out;
+    World::Get().RegisterScene("S", [] {});
+    auto* go = GameObject::Create("A");
+    GameObject::DontDestroyOnLoad(go);
+    auto* w = go->AddComponent<Waiter>();
+    w->out = &out;
+    Frame();
+    w->StartCoroutine(w->Run());
+    EXPECT_EQ(out, (Lines{"begin"})) << "runs at once to its first wait";
+    Time::setTimeScale(0.5);
+    for (int i = 0; i < 59; ++i) Frame();
+    EXPECT_EQ(out.size(), 1u) << "scaled time: 1 s takes 60 frames at half speed";
+    Frame();
+    EXPECT_EQ(out.back(), "after 1s");
+    World::Get().LoadLevelAsync("S");
+    Frame();
+    EXPECT_EQ(out.back(), "next frame") << "a level load is in progress";
+    EXPECT_TRUE(World::Get().IsLoading());
+    Frame();
+    EXPECT_FALSE(World::Get().IsLoading());
+    EXPECT_EQ(out.back(), "not loading");
+
+    // Ends with its component: a routine waiting when its object goes is dropped.
+    out.clear();
+    w->StartCoroutine(w->Run());
+    EXPECT_EQ(w->RoutineCount(), 1u);
+    go->SetActive(false);
+    EXPECT_EQ(w->RoutineCount(), 0u);
+    go->SetActive(true);
+    w->StartCoroutine(w->Run());
+    GameObject::Destroy(go);
+    for (int i = 0; i < 90; ++i) Frame();
+    EXPECT_EQ(out, (Lines{"begin", "begin"}));
+}
+
+TEST_F(Lifecycle, LevelLoadReplacesSceneObjectsAndKeepsSurvivors) {
+    auto& w = World::Get();
+    w.RegisterScene("MainScene", [] {
+        auto* root = GameObject::Create("MainRoot");
+        GameObject::Create("EffectRoot", root);
+        root->AddComponent<Probe>("scene");
+    });
+    auto* app = GameObject::Create("AppMain");
+    app->AddComponent<Probe>("app");
+    GameObject::DontDestroyOnLoad(app);
+    auto* old = GameObject::Create("OldStuff");
+    old->AddComponent<Probe>("old");
+    Ref<GameObject> oldRef(old), appRef(app);
+    std::vector<std::string> loaded;
+    w.AddSceneLoadedHandler([&](const std::string& name) { loaded.push_back(name); });
+    Frame();
+    Take();
+
+    auto op = w.LoadLevelAsync("MainScene");
+    EXPECT_TRUE(w.IsLoading());
+    EXPECT_FALSE(op->isDone);
+    EXPECT_TRUE(oldRef) << "nothing changes in the requesting frame";
+    EXPECT_TRUE(loaded.empty());
+
+    Frame();
+    EXPECT_FALSE(oldRef);
+    EXPECT_TRUE(appRef);
+    EXPECT_EQ(loaded, Lines{"MainScene"}) << "the loaded notice comes on a later frame";
+    EXPECT_NE(GameObject::FindPath("MainRoot/EffectRoot"), nullptr);
+    EXPECT_EQ(w.currentScene(), "MainScene");
+    Lines j = Take();
+    EXPECT_EQ(std::count(j.begin(), j.end(), "old.OnDestroy"), 1);
+    EXPECT_EQ(std::count(j.begin(), j.end(), "app.OnDestroy"), 0);
+    Frame();
+    EXPECT_TRUE(op->isDone);
+    EXPECT_FALSE(w.IsLoading());
+
+    // A second load replaces the scene's own objects too, still keeping the survivor.
+    Ref<GameObject> mainRoot(GameObject::Find("MainRoot"));
+    w.LoadLevelAsync("MainScene");
+    Frame();
+    EXPECT_FALSE(mainRoot);
+    EXPECT_NE(GameObject::Find("MainRoot"), nullptr);
+    EXPECT_TRUE(appRef);
+
+    auto bad = w.LoadLevelAsync("NoSuchScene");
+    EXPECT_TRUE(bad->isDone);
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "NoSuchScene"));
+}
+
+TEST_F(Lifecycle, ThrowingHookIsLoggedAndTheRestGoesOn) {
+    auto* go = GameObject::Create("A");
+    go->SetActive(false);
+    auto* bad = go->AddComponent<Probe>("bad");
+    bad->onAwake = [](Probe&) { throw std::runtime_error("awake failed"); };
+    go->AddComponent<Probe>("good");
+    go->SetActive(true);
+    EXPECT_EQ(Take(), (Lines{"bad.Awake", "bad.OnEnable", "good.Awake", "good.OnEnable"}));
+    EXPECT_TRUE(Log::Contains(LogLevel::Exception, "awake failed"));
+    bad->onUpdate = [](Probe&) { throw std::runtime_error("update failed"); };
+    Frame();
+    EXPECT_EQ(Take(), (Lines{"bad.Start", "good.Start", "bad.Update", "good.Update", "bad.LateUpdate", "good.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, SceneDumpListsEveryObjectWithItsState) {
+    auto* root = GameObject::Create("UIRoot_uipkg");
+    auto* cam = GameObject::Create("Camera", root);
+    auto* hidden = GameObject::Create("Hidden", cam);
+    hidden->AddComponent<Probe>("h");
+    cam->SetActive(false);
+    auto dump = DumpScene();
+    ASSERT_EQ(dump.size(), 1u);
+    EXPECT_EQ(dump[0]["name"], "UIRoot_uipkg");
+    auto& c = dump[0]["children"][0];
+    EXPECT_EQ(c["active"], false);
+    auto& h = c["children"][0];
+    EXPECT_EQ(h["name"], "Hidden");
+    EXPECT_EQ(h["active"], true);
+    EXPECT_EQ(h["activeInHierarchy"], false);
+    EXPECT_EQ(h["components"], nlohmann::ordered_json::array({"Probe"}));
+    std::vector<std::string> keys;
+    for (auto& [k, v] : h.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (Lines{"name", "active", "activeInHierarchy", "components", "children"}));
+}
