@@ -1,0 +1,10 @@
+#pragma once
+// Panel logic of BattleEndUI (the card battle run). Registered in UILogicManager; the
+// panel's behaviour is filled in with the screens it belongs to.
+#include "core/singleton.h"
+#include "ui/ui_logic_base.h"
+
+class BattleEndUI : public UILogicBase, public Singleton<BattleEndUI> {
+public:
+    BattleEndUI() = default;
+};

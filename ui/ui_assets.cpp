@@ -1,0 +1,24 @@
+#include "ui/ui_assets.h"
+
+#include "engine/resources.h"
+#include "engine/render.h"
+#include "ui/render_state.h"
+
+namespace uiassets {
+
+std::shared_ptr<eng::GameObject> AsTemplate(const std::shared_ptr<eng::Object>& asset) {
+    return std::dynamic_pointer_cast<eng::GameObject>(asset);
+}
+
+std::shared_ptr<eng::Texture2D> AsTexture(const std::shared_ptr<eng::Object>& asset) {
+    return std::dynamic_pointer_cast<eng::Texture2D>(asset);
+}
+
+void SetRendererMainTexture(eng::GameObject* go, const std::shared_ptr<eng::Object>& asset) {
+    if (!go) return;
+    auto* r = go->GetComponent<eng::MeshRenderer>();
+    auto tex = AsTexture(asset);
+    if (r && tex) r->material()->mainTexture = tex->name();
+}
+
+}  // namespace uiassets
