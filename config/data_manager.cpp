@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "config/tables_json_gen.h"
+#include "core/file_path.h"
+#include "core/file_utils.h"
 #include "engine/application.h"
 
 const std::array<std::string, DataManager::kTableCount> DataManager::TXT_NAME_ARRAY = {
@@ -67,6 +69,33 @@ AbstractDataBase* DataManager::GetHolder(ETXT_NAME e) const {
     return it == m_TxtDic.end() ? nullptr : it->second.get();
 }
 
+void DataManager::LoadAllData(ResourceLoadFinish callback) {
+    FileUtils::ensureFolder(FilePath::GetDataFilePath("", false));
+    m_LoadAllDataCallBack = std::move(callback);
+    m_iLoadCount = 0;
+    m_FailedTables.clear();
+    for (const std::string& name : TXT_NAME_ARRAY)
+        ResourceManager::Instance().CreateResource(
+            name, [this](int32_t id, const std::any& param) { LoadTxtCallBack(id, param); }, name, nullptr);
+}
+
+void DataManager::LoadTxtCallBack(int32_t /*loadId*/, const std::any& param) {
+    const std::string* name = std::any_cast<std::string>(&param);
+    if (!name || name->empty()) {
+        tables::LogError("Load txtname is null!");
+        return;
+    }
+    std::optional<std::vector<uint8_t>> bytes;
+    try {
+        bytes = ResourceManager::Instance().GetBytesResource(*name);
+    } catch (const std::exception& e) {
+        tables::LogError("LoadTxtCallBack " + *name + ": " + e.what());
+        m_FailedTables.push_back(*name);
+        return;
+    }
+    ParseLoadedTxt(*name, bytes ? &*bytes : nullptr);
+}
+
 bool DataManager::ParseLoadedTxt(const std::string& name, const std::vector<uint8_t>* bytes) {
     try {
         AbstractDataBase* holder = GetHolder(FindEnum(name));
@@ -78,6 +107,15 @@ bool DataManager::ParseLoadedTxt(const std::string& name, const std::vector<uint
         return false;
     }
     ++m_iLoadCount;
+    if (m_iLoadCount > kTableCount - 1 && m_LoadAllDataCallBack) {
+        // A copy: the callback may start a new load, which replaces the stored one.
+        ResourceLoadFinish done = m_LoadAllDataCallBack;
+        try {
+            done(std::any());
+        } catch (const std::exception& e) {
+            tables::LogError(std::string("LoadAllData callback: ") + e.what());
+        }
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 // resource manager and answers lookups. Rows are shared objects read in
 // place; a lookup scans the rows in resource order and the first row with
 // the id wins; a missing id gives null.
+#include <any>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "config/data_base.h"
+#include "core/resource_manager.h"
 #include "core/singleton.h"
 
 // The loaded tables; value names are the record type names.
@@ -37,14 +39,22 @@ public:
     // Resource names of the tables, in ETXT_NAME order.
     static const std::array<std::string, kTableCount> TXT_NAME_ARRAY;
 
+    // Starts the load of the 13 tables through the resource manager and
+    // returns at once; `callback` runs (with an empty parameter) right after
+    // the 13th table has been parsed.
+    void LoadAllData(ResourceLoadFinish callback);
+    // The per-resource callback: the parameter is the resource name.
+    void LoadTxtCallBack(int32_t loadId, const std::any& param);
+
     // Position of `name` in TXT_NAME_ARRAY (exact, case-sensitive), or Max.
     static ETXT_NAME FindEnum(const std::string& name);
     static const char* EnumName(ETXT_NAME e);
 
-    // Steps 3 to 5 of a delivered table: parse `bytes` (null: a resource
-    // without bytes, read as a table without rows) into the table named by
-    // the resource name, and count it. Errors are logged and leave the
-    // table uncounted. Returns whether it was counted.
+    // A delivered table once its bytes are at hand: parse `bytes` (null: a
+    // resource without bytes, read as a table without rows) into the table
+    // named by the resource name and count it; the 13th count calls the
+    // completion callback. Errors are logged and leave the table uncounted.
+    // Returns whether it was counted.
     bool ParseLoadedTxt(const std::string& name, const std::vector<uint8_t>* bytes);
 
     // Tables parsed since the last LoadAllData.
@@ -107,5 +117,6 @@ private:
 
     std::map<ETXT_NAME, std::unique_ptr<AbstractDataBase>> m_TxtDic;
     int32_t m_iLoadCount = 0;
+    ResourceLoadFinish m_LoadAllDataCallBack;
     std::vector<std::string> m_FailedTables;
 };

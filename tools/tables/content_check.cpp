@@ -67,13 +67,13 @@ public:
         Ids(*stage_, "StageConfig", stageIds_);
         Ids(*item_, "ItemConfig", itemIds_);
         Ids(*lang_, "LanguageConfig", langIds_);
-        std::set<int> unused;
-        Ids(*level_, "LevelConfig", unused);
-        Ids(*scene_, "SceneConfig", unused);
-        Ids(*chengjiu_, "ChengjiuConfig", unused);
-        Ids(*battleSkill_, "BattleSkillConfig", unused);
-        Ids(*sj_, "SJConfig", unused);
-        Ids(*zhufu_, "ZhufuConfig", unused);
+        std::set<int> levelIds, sceneIds, chengjiuIds, battleSkillIds, sjIds, zhufuIds;
+        Ids(*level_, "LevelConfig", levelIds);
+        Ids(*scene_, "SceneConfig", sceneIds);
+        Ids(*chengjiu_, "ChengjiuConfig", chengjiuIds);
+        Ids(*battleSkill_, "BattleSkillConfig", battleSkillIds);
+        Ids(*sj_, "SJConfig", sjIds);
+        Ids(*zhufu_, "ZhufuConfig", zhufuIds);
 
         Fixed("HeroConfig", heroIds_, kFixedHeroIds);
         Fixed("StageConfig", stageIds_, kFixedStageIds);
@@ -180,6 +180,15 @@ private:
             const SkillConfig& s = *skill_->Data().items()[i];
             const std::string w = Row("SkillConfig", i, s.Id());
             if (!s.HasName()) Problem(w + ": name is missing");
+            // The description helper fills s1 and s2 from entry 0, s3 from entry 1.
+            const std::string& d = s.Describe();
+            const size_t need = d.find("s3") != std::string::npos ? 2
+                                : (d.find("s1") != std::string::npos || d.find("s2") != std::string::npos) ? 1
+                                                                                                          : 0;
+            if (need) {
+                MinSize(w, "skill_value1 (for the describe placeholders)", s.HasSkill_value1(), s.Skill_value1().size(), need);
+                MinSize(w, "skill_leveladd (for the describe placeholders)", s.HasSkill_leveladd(), s.Skill_leveladd().size(), need);
+            }
             const size_t n = s.Skill_type().size();
             if (n == 0) continue;
             MinSize(w, "skill_target_list", s.HasSkill_target_list(), s.Skill_target_list().size(), n);
