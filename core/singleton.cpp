@@ -30,12 +30,21 @@ void SingletonRegistry::AddResetHook(std::function<void()> hook) {
 }
 
 void SingletonRegistry::ResetAll() {
-    std::vector<std::function<void()>> deleters, hooks;
+    // A manager's destructor may reach another manager's Instance() and make
+    // it anew; such late instances go too, so that nothing survives a reset.
+    for (int pass = 0; pass < 8; ++pass) {
+        std::vector<std::function<void()>> deleters;
+        {
+            std::lock_guard lock(R().mutex);
+            deleters.swap(R().deleters);
+        }
+        if (deleters.empty()) break;
+        for (auto it = deleters.rbegin(); it != deleters.rend(); ++it) (*it)();
+    }
+    std::vector<std::function<void()>> hooks;
     {
         std::lock_guard lock(R().mutex);
-        deleters.swap(R().deleters);
         hooks = R().hooks;
     }
-    for (auto it = deleters.rbegin(); it != deleters.rend(); ++it) (*it)();
     for (auto& h : hooks) h();
 }

@@ -35,6 +35,12 @@ public:
     }
 };
 
+// A manager that, like a panel host, tells another one goodbye on its way out.
+class Leaver : public Singleton<Leaver> {
+public:
+    ~Leaver() override { Probe::Instance().value = -1; }
+};
+
 const char* const kMessage =
     "You have tried to create a new singleton class where you should have instanced it. "
     "Replace your \"new class()\" with \"class.Instance\"";
@@ -88,6 +94,15 @@ TEST_F(SingletonTest, ResetDeletesManagersAndRunsHooks) {
     EXPECT_EQ(Probe::Instance().value, 42) << "a fresh object";
     ResetProcessState();
     EXPECT_EQ(hookRuns, 2) << "hooks stay for later resets";
+}
+
+TEST_F(SingletonTest, ManagersMadeByAnotherManagersDestructorAreResetToo) {
+    Leaver::Instance();
+    Probe::Instance();  // newer: deleted first, then made again by ~Leaver
+    ResetProcessState();
+    EXPECT_FALSE(Leaver::HasInstance());
+    EXPECT_FALSE(Probe::HasInstance());
+    EXPECT_EQ(Probe::Instance().value, 42);
 }
 
 TEST_F(SingletonTest, TwoThreadsReachingInstanceTogetherMakeOneObject) {
