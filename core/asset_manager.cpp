@@ -5,43 +5,11 @@
 #include <iterator>
 
 #include "core/file_path.h"
-#include "core/file_utils.h"
+#include "core/global_function.h"
+#include "core/global_variable.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/time.h"
-
-namespace {
-// Where bundles of a kind sit under the save or streaming folder, and their suffix.
-std::string BundleDocumentFolder(EAssetType kind) {
-    switch (kind) {
-        case EAssetType::Txt: return "ResTxt/";
-        case EAssetType::Lua: return "ResLua/";
-        case EAssetType::UI:
-        case EAssetType::Sound:
-        case EAssetType::Effect:
-        case EAssetType::Model:
-        case EAssetType::Animation:
-        case EAssetType::Scene:
-        case EAssetType::Icon:
-        case EAssetType::Texture:
-        case EAssetType::Font:
-        case EAssetType::Atlas: return "ResBundle/";
-        default: return "";
-    }
-}
-std::string BundleSuffix(EAssetType kind) {
-    switch (kind) {
-        case EAssetType::Txt: return ".bytes";
-        case EAssetType::Music:
-        case EAssetType::AssetDataEnd:
-        case EAssetType::Version:
-        case EAssetType::Movie:
-        case EAssetType::Max: return "";
-        case EAssetType::Scene: return ".unity3d";
-        default: return ".assetBundle";
-    }
-}
-}  // namespace
 
 // --- bundle requests ------------------------------------------------------------
 
@@ -227,25 +195,7 @@ void AssetManager::PurgeUnusedAssets() {
     eng::Resources::CollectGarbage();
 }
 
-std::string AssetManager::LoaderFolder(EAssetType kind) {
-    switch (kind) {
-        case EAssetType::Txt: return "ResTxt";
-        case EAssetType::UI: return "ResUI/UIPKG";
-        case EAssetType::Music: return "ResMusic";
-        case EAssetType::Sound: return "ResSound";
-        case EAssetType::Effect: return "ResEffect/EffectPKG";
-        case EAssetType::Model: return "ResModel/ModelPKG";
-        case EAssetType::Animation: return "ResAni";
-        case EAssetType::Scene: return "ResMap/MapPKG";
-        case EAssetType::Icon: return "ResIcon";
-        case EAssetType::Version: return "Version";
-        case EAssetType::Texture: return "ResUI/Texture";
-        case EAssetType::Movie: return "ResMovie";
-        case EAssetType::Font: return "Resfont";
-        case EAssetType::Atlas: return "ResUI/Atlas";
-        default: return "";
-    }
-}
+std::string AssetManager::LoaderFolder(EAssetType kind) { return GlobalFunction::GetResourcePath(kind); }
 
 std::string AssetManager::LocalResourcePath(EAssetType kind, const std::string& name) {
     std::string folder = LoaderFolder(kind);
@@ -336,7 +286,7 @@ std::optional<AssetLoadRet> AssetManager::LoadLocalAsset(EAssetType kind, const 
         info->SetBundleRes(true);
 
         std::string relative =
-            BundleDocumentFolder(kind) + name + BundleSuffix(kind);
+            GlobalFunction::GetAssetDocumentPath(kind) + name + GlobalFunction::GetResourceSuffix(kind);
         // Code bundles come only from the read-only folder shipped with the
         // application, never from the writable save folder.
         bool streaming = kind == EAssetType::Lua || name == "LoadingUI_uipkg";
@@ -444,7 +394,7 @@ void AssetManager::UpdateNullRefAsset() {
     m_UpdateTime = 0;
     float now = static_cast<float>(eng::Time::time());
     for (auto& [name, info] : m_mapLocalAssetLoadFinish.Entries()) {
-        if (info->LoadStatus() == ELoadStatus::Delete && now - info->NullRefTime() >= kAssetKeepTime) {
+        if (info->LoadStatus() == ELoadStatus::Delete && now - info->NullRefTime() >= GlobalVariable::g_fAssetKeepTime) {
             info->UnloadAssetBundle();
             m_mapLocalAssetLoadFinish.Remove(name);
             return;

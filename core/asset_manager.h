@@ -210,8 +210,6 @@ class AssetManager : public Singleton<AssetManager> {
 
 public:
     static constexpr float kSweepPeriod = 2.0f;
-    // Seconds of game time a released resource stays loaded for reuse.
-    static constexpr float kAssetKeepTime = 30.0f;
 
     // Loads `name` from the built-in resource folder. None when the name is
     // empty or the resource is missing (both logged).

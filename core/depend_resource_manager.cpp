@@ -4,13 +4,11 @@
 
 #include "core/file_path.h"
 #include "core/file_utils.h"
+#include "core/global_variable.h"
 #include "core/resource_manager.h"
 #include "engine/log.h"
 
 namespace {
-// The dependency table in the save folder.
-constexpr const char* kDependsFile = "ResBundle/Depends.assetBundle";
-
 std::vector<std::string> Split(const std::string& text, char sep) {
     std::vector<std::string> parts;
     size_t start = 0;
@@ -78,7 +76,7 @@ void DependResourceManager::ReleaseResource(const std::string& name) {
 
 void DependResourceManager::InitDependInfo() {
     std::string text =
-        FileUtils::LoadStringFile(FilePath::GetDataFilePath(kDependsFile, false));
+        FileUtils::LoadStringFile(FilePath::GetDataFilePath(GlobalVariable::Resource_AssetBundle_Depends_Name, false));
     ParseDependInfo(text);
 }
 
