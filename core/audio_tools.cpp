@@ -235,6 +235,15 @@ void AudioTools::PlayerAllSound() {
         if (p) p->Play();
 }
 
+eng::GameObject* AudioTools::CreateSceneObject() {
+    eng::GameObject* root = eng::GameObject::Create("AudioTools");
+    for (int i = 0; i < SOUND_PLAYER_COUNT; ++i)
+        eng::GameObject::Create("SoundSource" + std::to_string(i), root)->AddComponent<eng::AudioSource>();
+    eng::GameObject::Create("MusicSource", root)->AddComponent<eng::AudioSource>();
+    root->AddComponent<AudioTools>();
+    return root;
+}
+
 void AudioTools::Awake() {
     audiotools = eng::Ref<AudioTools>(this);
     for (int i = 0; i < SOUND_PLAYER_COUNT; ++i) {

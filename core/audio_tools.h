@@ -89,6 +89,11 @@ public:
     void StopAllSound();
     void PlayerAllSound();
 
+    // The scene's "AudioTools" object: nine "SoundSource<i>" children and a
+    // "MusicSource", each with an audio source, and the component itself
+    // (added last, so that it finds its sources).
+    static eng::GameObject* CreateSceneObject();
+
     AudioTools() = default;
     AudioTools(const AudioTools&) = default;
     void Awake() override;

@@ -41,11 +41,14 @@ protected:
 
     // The "AudioTools" object of the main scene, with its ten sources.
     void MakeScene(int missingSource = -1) {
-        eng::GameObject* root = eng::GameObject::Create("AudioTools");
-        for (int i = 0; i < AudioTools::SOUND_PLAYER_COUNT; ++i) {
-            if (i == missingSource) continue;
-            eng::GameObject::Create("SoundSource" + std::to_string(i), root)->AddComponent<eng::AudioSource>();
+        if (missingSource < 0) {
+            AudioTools::CreateSceneObject();
+            return;
         }
+        eng::GameObject* root = eng::GameObject::Create("AudioTools");
+        for (int i = 0; i < AudioTools::SOUND_PLAYER_COUNT; ++i)
+            if (i != missingSource)
+                eng::GameObject::Create("SoundSource" + std::to_string(i), root)->AddComponent<eng::AudioSource>();
         eng::GameObject::Create("MusicSource", root)->AddComponent<eng::AudioSource>();
         root->AddComponent<AudioTools>();
     }

@@ -1,6 +1,5 @@
 // Dependent loads and the dependency table.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,7 +10,6 @@
 #include "core/asset_manager.h"
 #include "core/depend_resource_manager.h"
 #include "core/resource_manager.h"
-#include "engine/application.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/world.h"
@@ -140,18 +138,15 @@ TEST_F(DependTest, TheDependencyTextFormat) {
 
 TEST_F(DependTest, InitDependInfoReadsTheTableFromTheSaveFolder) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("qorv_depend_" + std::to_string(::getpid()));
-    eng::Application::SetPersistentDataPath(dir.string());
     DRM().InitDependInfo();  // no file yet
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Warning, "DependResourceManager   data==null"));
     EXPECT_TRUE(DRM().DependsData().empty());
 
-    fs::create_directories(dir / "android" / "ResBundle");
-    std::ofstream(dir / "android" / "ResBundle" / "Depends.assetBundle") << "BagUI_uipkg:common_atlaspkg";
+    fs::path folder = fs::path(SandboxDataDir()) / "android" / "ResBundle";
+    fs::create_directories(folder);
+    std::ofstream(folder / "Depends.assetBundle") << "BagUI_uipkg:common_atlaspkg";
     DRM().InitDependInfo();
     EXPECT_EQ(DRM().DependsData().at("BagUI_uipkg"), std::vector<std::string>{"common_atlaspkg"});
-    fs::remove_all(dir);
-    eng::Application::Reset();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -10,7 +12,10 @@
 #include <vector>
 
 #include "core/asset_manager.h"
+#include "core/audio_tools.h"
 #include "core/resource_manager.h"
+#include "engine/application.h"
+#include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/time.h"
@@ -346,6 +351,90 @@ TEST_F(SweepTest, ThePurgeAfterAnUnloadWaitsWhileTheBattleScreenIsOpen) {
     EXPECT_FALSE(AM().GetLocalAssetFinsishInfo("HeroConfig_txtpkg"));
     EXPECT_EQ(eng::Resources::unloadUnusedAssetsCount(), unloads);
     EXPECT_EQ(eng::Resources::collectGarbageCount(), collects);
+}
+
+// The engine's own resource folder behind the loader, as the game runs it.
+class BuiltFolderTest : public FreshProcessTest {
+protected:
+    void SetUp() override {
+        FreshProcessTest::SetUp();
+        root = std::filesystem::path(SandboxDataDir()) / "res";
+        eng::Application::SetResourcePath(root.string());
+    }
+    void Write(const std::string& relative, const std::vector<uint8_t>& bytes) {
+        auto path = root / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+    // A mono 8 kHz 8-bit WAVE of `samples` samples.
+    static std::vector<uint8_t> Wave(uint32_t samples) {
+        auto le32 = [](std::vector<uint8_t>& b, uint32_t v) {
+            for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        };
+        std::vector<uint8_t> b = {'R', 'I', 'F', 'F'};
+        le32(b, 36 + samples);
+        for (char c : std::string("WAVEfmt ")) b.push_back(static_cast<uint8_t>(c));
+        le32(b, 16);
+        b.insert(b.end(), {1, 0, 1, 0});  // PCM, mono
+        le32(b, 8000);
+        le32(b, 8000);
+        b.insert(b.end(), {1, 0, 8, 0});
+        for (char c : std::string("data")) b.push_back(static_cast<uint8_t>(c));
+        le32(b, samples);
+        b.resize(b.size() + samples, 128);
+        return b;
+    }
+    void Frame() {
+        eng::World::Get().Frame();
+        AssetManager::Instance().Update();
+    }
+    std::filesystem::path root;
+};
+
+TEST_F(BuiltFolderTest, TablesAndSoundsComeFromTheirKindFolders) {
+    Write("ResTxt/HeroConfig_txtpkg.bytes", {0x19, 0x0C, 0x00});
+    Write("ResSound/ui_dianji_soundpkg.wav", Wave(4000));
+    auto& rm = ResourceManager::Instance();
+    EXPECT_EQ(rm.CreateResource("HeroConfig_txtpkg"), 1);
+    EXPECT_EQ(rm.CreateResource("Missing_txtpkg"), 0);
+    EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "ResTxt/Missing_txtpkg: Load resource error!!!"));
+    Frame();
+    EXPECT_EQ(rm.GetBytesResource("HeroConfig_txtpkg"), (std::vector<uint8_t>{0x19, 0x0C, 0x00}));
+
+    AudioTools::CreateSceneObject();
+    Frame();
+    EXPECT_EQ(AudioTools::PlaySound("ui_dianji_soundpkg"), 9);
+    Frame();
+    ASSERT_EQ(eng::AudioBackend::Played().size(), 1u);
+    EXPECT_EQ(eng::AudioBackend::Played()[0].object, "AudioTools/SoundSource8");
+    auto clip = std::dynamic_pointer_cast<eng::AudioClip>(rm.GetResource("ui_dianji_soundpkg"));
+    ASSERT_TRUE(clip);
+    EXPECT_DOUBLE_EQ(clip->length(), 0.5);
+}
+
+TEST_F(BuiltFolderTest, TheBundlePathFetchesFromTheStreamingFolderOneFramePerLoad) {
+    Write("StreamingAssets/ResTxt/CardConfig_txtpkg.bytes", {1, 2, 3});
+    auto& am = AssetManager::Instance();
+    std::vector<std::string> calls;
+    auto finish = [&](EAssetType, const std::string& name, const BundleRequestPtr& req, int32_t id, const std::any&) {
+        calls.push_back(name + ":" + std::to_string(id) + ":" + std::to_string(req->bytes().size()));
+    };
+    // No table in the save folder: the streaming copy is used.
+    auto ret = am.LoadLocalAsset(EAssetType::Txt, "CardConfig_txtpkg", finish, nullptr, {});
+    ASSERT_TRUE(ret);
+    EXPECT_EQ(ret->id, 1);
+    EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Info, "LoadFromStreaming  strPath="));
+    am.LoadLocalAsset(EAssetType::Txt, "Nothing_txtpkg", finish, nullptr, {});
+    EXPECT_TRUE(am.GetLocalAssetLoadingInfo("CardConfig_txtpkg"));
+    Frame();  // one bundle completes per frame
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"CardConfig_txtpkg:1:3"}));
+    EXPECT_TRUE(am.GetLocalAssetFinsishInfo("CardConfig_txtpkg"));
+    EXPECT_FALSE(am.GetLocalAssetLoadingInfo("Nothing_txtpkg"));
+    EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "load asset error name is Nothing_txtpkg  error : "));
+    EXPECT_FALSE(am.LoadLocalAsset(EAssetType::Txt, "", finish, nullptr, {}));
+    EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "LoadlocalAsset failed asset name is null"));
 }
 
 }  // namespace
