@@ -143,7 +143,8 @@ void PlayerPrefs::DeleteAll() {
 bool PlayerPrefs::Save() {
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    auto& l = Loaded();
+    if (!s.loaded) return true;  // never read, so nothing changed
+    auto& l = s;
     if (l.memory || !l.dirty) return true;
     nlohmann::json j = nlohmann::json::object();
     for (auto& [key, v] : l.values) {
@@ -205,7 +206,8 @@ void PlayerPrefs::UseMemory() {
 std::string PlayerPrefs::FilePath() {
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    return s.memory ? std::string() : s.file;
+    if (s.memory) return {};
+    return s.file.empty() ? Application::persistentDataPath() + "/prefs.json" : s.file;
 }
 
 void PlayerPrefs::Reset() {

@@ -33,7 +33,7 @@ public:
     static void UseFile(const std::string& file);
     // No file at all: starts empty, Save does nothing.
     static void UseMemory();
-    // The file in use ("" in memory mode or before first use).
+    // The file in use ("" in memory mode).
     static std::string FilePath();
     // Forgets the loaded store; the next use reads the file of the data
     // folder again (a restart of the process, as far as preferences go).

@@ -32,6 +32,7 @@ std::vector<Received>& Events() {
 void Install() {
     Events().clear();
     auto& h = eng::GetUiHooks();
+    h = eng::UiHooks{};
     h.hitTest = HitTest;
     h.dispatchPointer = [](const eng::PointerEvent& e) {
         auto* hit = HitTest(e.screen);
