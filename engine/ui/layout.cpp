@@ -40,7 +40,8 @@ const json& LayoutReader::Raw(const std::string& key) {
 }
 
 void LayoutReader::Fail(const std::string& key, const std::string& problem) const {
-    throw LayoutError(file_, key.empty() ? path_ : path_ + "." + key, problem);
+    std::string field = key.empty() ? path_ : (path_.empty() ? key : path_ + "." + key);
+    throw LayoutError(file_, field, problem);
 }
 
 std::optional<double> LayoutReader::Number(const std::string& key) {

@@ -12,11 +12,12 @@ namespace {
 
 std::optional<Vector2> ScreenCenterOf(GameObject* go) {
     if (!go || go->IsDestroyed()) return std::nullopt;
-    if (auto* w = WidgetOf(go)) return UIRoot::UiToScreen(w->worldCenter());
+    // The hit area's centre is where a tap lands; else the widget's.
     if (auto* c = go->GetComponent<BoxCollider>()) {
         Rect r = c->worldRect();
         return UIRoot::UiToScreen({r.x + r.width / 2, r.y + r.height / 2});
     }
+    if (auto* w = WidgetOf(go)) return UIRoot::UiToScreen(w->worldCenter());
     return std::nullopt;
 }
 

@@ -1,0 +1,148 @@
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/backend/sdl_backend.h"
+#include "engine/resources.h"
+#include "engine/runtime/harness.h"
+#include "tests/engine_ui/ui_fixture.h"
+
+namespace uitest {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;
+    const unsigned char* At(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
+    // Pixels inside a design-unit rectangle matching a test.
+    template <class F>
+    int Count(Rect ui, F&& f) const {
+        Vector2 a = UIRoot::UiToScreen({ui.x, ui.y + ui.height});
+        Vector2 b = UIRoot::UiToScreen({ui.x + ui.width, ui.y});
+        int n = 0;
+        for (int y = std::max(0, static_cast<int>(a.y)); y < std::min(h, static_cast<int>(b.y)); ++y)
+            for (int x = std::max(0, static_cast<int>(a.x)); x < std::min(w, static_cast<int>(b.x)); ++x)
+                if (f(At(x, y))) ++n;
+        return n;
+    }
+};
+
+class RenderTest : public UiTest {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        UiTest::SetUp();
+        InstallSdlBackend();
+        backend = GetRenderBackendFactory()();
+        ASSERT_TRUE(backend);
+        ASSERT_TRUE(backend->Open(375, 667, true, "test"));  // half the design size
+    }
+    void TearDown() override {
+        if (backend) backend->Close();
+        UiTest::TearDown();
+    }
+    Image Shot() {
+        std::string path = (fs::path(SandboxDataDir()) / "shot.png").string();
+        backend->Render();
+        EXPECT_TRUE(backend->SavePng(path));
+        Image img;
+        EXPECT_TRUE(ReadPng(path, img.w, img.h, img.px));
+        return img;
+    }
+    std::unique_ptr<RenderBackend> backend;
+};
+
+bool Red(const unsigned char* p) { return p[0] > 180 && p[1] < 90 && p[2] < 90; }
+bool Green(const unsigned char* p) { return p[1] > 180 && p[0] < 90 && p[2] < 90; }
+bool Background(const unsigned char* p) { return p[0] == 26 && p[1] == 29 && p[2] == 36; }
+
+TEST_F(RenderTest, DrawsALabelsTextAndNotAHiddenObject) {
+    auto tmpl = LoadLayout(json::parse(R"({"layout": 1, "root": {"name": "Small",
+        "components": [{"type": "UIPanel"}],
+        "children": [
+          {"name": "title", "pos": [0, 300],
+           "components": [{"type": "UILabel", "text": "[FF2020]红色文字[-]", "fontSize": 80, "size": [600, 120]}]},
+          {"name": "hidden", "active": false, "pos": [0, -300],
+           "components": [{"type": "UISprite", "sprite": "box", "size": [400, 300], "color": "#20FF20"}]},
+          {"name": "faded", "pos": [0, 0],
+           "components": [{"type": "UISprite", "sprite": "box", "size": [400, 200], "color": "#20FF20", "alpha": 0}]}
+        ]}})"),
+                           "small");
+    GameObject::Instantiate(*tmpl);
+    Image img = Shot();
+    ASSERT_EQ(img.w, 375);
+    ASSERT_EQ(img.h, 667);
+    Rect title{-300, 240, 600, 120};
+    int red = img.Count(title, Red);
+    EXPECT_GT(red, 500) << "the label's text is drawn in its tag colour";
+    EXPECT_EQ(img.Count({-200, -450, 400, 300}, [](auto* p) { return !Background(p); }), 0) << "hidden objects draw nothing";
+    EXPECT_EQ(img.Count({-200, -100, 400, 200}, Green), 0) << "alpha 0 draws nothing";
+
+    // Shown, the same sprite appears: the test above sees real drawing.
+    GameObject::Find("Small/hidden", true)->SetActive(true);
+    Image after = Shot();
+    EXPECT_GT(after.Count({-180, -430, 360, 260}, [](auto* p) { return !Background(p); }), 20000);
+}
+
+TEST_F(RenderTest, SpritesAreTintedPanelsWithABorderAndFillsCut) {
+    GameObject* p = Panel("P", 0);
+    GameObject* full = Box("full", p, {-150, 0}, 200, 200);
+    GameObject* half = Box("half", p, {150, 0}, 200, 200);
+    auto* s = half->GetComponent<UISprite>();
+    s->type = UIBasicSprite::Type::Filled;
+    s->fillDirection = UIBasicSprite::FillDirection::Horizontal;
+    s->fillAmount = 0.5f;
+    (void)full;
+    Image img = Shot();
+    auto notBg = [](auto* q) { return !Background(q); };
+    EXPECT_GT(img.Count({-240, -90, 180, 180}, notBg), 7000);
+    EXPECT_GT(img.Count({60, -90, 80, 180}, notBg), 3000);    // the left half of the filled one
+    EXPECT_EQ(img.Count({160, -90, 80, 180}, notBg), 0);      // its right half is empty
+    // Centre and edge differ: a border frames the fill.
+    Vector2 c = UIRoot::UiToScreen({-150, 0}), e = UIRoot::UiToScreen({-249.5f, 0});
+    const unsigned char* centre = img.At(static_cast<int>(c.x), static_cast<int>(c.y));
+    const unsigned char* edge = img.At(static_cast<int>(e.x), static_cast<int>(e.y));
+    EXPECT_GT(centre[0] + centre[1] + centre[2], edge[0] + edge[1] + edge[2]);
+}
+
+TEST(RuntimeScreenshot, TapsReachTheRightObjectsAndScreenshotsWriteHeadless) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    HarnessOptions o;
+    o.useGameStart = false;
+    o.screenWidth = 750;
+    o.screenHeight = 1334;
+    std::vector<std::string> clicks;
+    o.start = [&] {
+        auto root = Resources::Load<GameObject>("BuildResData/ResUI/UIPKG/UIRoot_uipkg");
+        auto sample = Resources::Load<GameObject>("BuildResData/ResUI/UIPKG/UISample_uipkg");
+        ASSERT_TRUE(root && sample);
+        GameObject* r = GameObject::Instantiate(*root);
+        GameObject* s = GameObject::Instantiate(*sample, r->transform()->Find("Camera/UIParent")->gameObject());
+        for (const char* path : {"ButtonOK", "Grid/0", "Grid/2", "bg"})
+            UIEventListener::Get(s->transform()->Find(path)->gameObject())->onClick = [&clicks, path](GameObject*) {
+                clicks.push_back(path);
+            };
+    };
+    Harness h(o);
+    h.Frames(2);
+    const std::string base = "UIRoot_uipkg/Camera/UIParent/UISample_uipkg/";
+    ASSERT_TRUE(h.Tap(base + "Grid/2")) << h.LastError();
+    ASSERT_TRUE(h.Tap(base + "ButtonOK")) << h.LastError();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Grid/2", "ButtonOK"}));
+    EXPECT_FALSE(h.Tap(base + "hidden")) << "an inactive object cannot be tapped";
+    ASSERT_TRUE(h.Type(base + "input", "标题")) << h.LastError();
+    EXPECT_EQ(h.Label(base + "input/Label"), "标题");
+
+    std::string path = h.Path("shots/sample.png");
+    std::string err;
+    ASSERT_TRUE(h.app().Screenshot(path, &err)) << err;
+    Image img;
+    ASSERT_TRUE(ReadPng(path, img.w, img.h, img.px));
+    EXPECT_EQ(img.w, 750);
+    EXPECT_EQ(img.h, 1334);
+}
+
+}  // namespace
+}  // namespace uitest
