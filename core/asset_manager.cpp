@@ -173,7 +173,9 @@ void AssetInfoTable::clear() {
 // --- seams ----------------------------------------------------------------------------
 
 namespace {
-AssetObject EngineLoad(const std::string& path) { return eng::Resources::Load(path); }
+AssetObject EngineLoad(const std::string& path) {
+    return eng::Resources::Load(path);
+}
 
 struct Seams {
     AssetManager::ResourceLoader loader = EngineLoad;
@@ -187,15 +189,23 @@ Seams& S() {
 }
 }  // namespace
 
-void AssetManager::SetResourceLoader(ResourceLoader loader) { S().loader = loader ? std::move(loader) : EngineLoad; }
-void AssetManager::SetBattleScreenOpenQuery(std::function<bool()> query) { S().battleOpen = std::move(query); }
-bool AssetManager::BattleScreenOpen() { return S().battleOpen && S().battleOpen(); }
+void AssetManager::SetResourceLoader(ResourceLoader loader) {
+    S().loader = loader ? std::move(loader) : EngineLoad;
+}
+void AssetManager::SetBattleScreenOpenQuery(std::function<bool()> query) {
+    S().battleOpen = std::move(query);
+}
+bool AssetManager::BattleScreenOpen() {
+    return S().battleOpen && S().battleOpen();
+}
 void AssetManager::PurgeUnusedAssets() {
     eng::Resources::UnloadUnusedAssets();
     eng::Resources::CollectGarbage();
 }
 
-std::string AssetManager::LoaderFolder(EAssetType kind) { return GlobalFunction::GetResourcePath(kind); }
+std::string AssetManager::LoaderFolder(EAssetType kind) {
+    return GlobalFunction::GetResourcePath(kind);
+}
 
 std::string AssetManager::LocalResourcePath(EAssetType kind, const std::string& name) {
     std::string folder = LoaderFolder(kind);
@@ -214,7 +224,9 @@ std::string AssetManager::LocalResourcePath(EAssetType kind, const std::string& 
 
 // --- the loader -------------------------------------------------------------------------
 
-AssetManager::AssetManager() { S(); }
+AssetManager::AssetManager() {
+    S();
+}
 
 std::optional<AssetLoadRet> AssetManager::LoadLocalResource(EAssetType kind, const std::string& name,
                                                             LoadLocalResourceCallback finish,
@@ -260,8 +272,8 @@ std::optional<AssetLoadRet> AssetManager::LoadLocalResource(EAssetType kind, con
 }
 
 std::optional<AssetLoadRet> AssetManager::LoadLocalAsset(EAssetType kind, const std::string& name,
-                                                         LoadLocalAssetCallback finish, LoadLocalProgress progress,
-                                                         std::any param) {
+                                                         LoadLocalAssetCallback finish,
+                                                         LoadLocalProgress progress, std::any param) {
     if (name.empty()) {
         eng::Log::Error("LoadlocalAsset failed asset name is null");
         return std::nullopt;
@@ -296,7 +308,8 @@ std::optional<AssetLoadRet> AssetManager::LoadLocalAsset(EAssetType kind, const 
             eng::Log::Info("LoadFromStreaming  strPath=" + address);
         } else {
             address = "file:///" + FilePath::GetDataFilePath(relative, false);
-            if (kind == EAssetType::Txt && !std::filesystem::exists(FilePath::GetDataFilePath(relative, false))) {
+            if (kind == EAssetType::Txt &&
+                !std::filesystem::exists(FilePath::GetDataFilePath(relative, false))) {
                 address = FilePath::GetDataFilePath(relative, true);
                 eng::Log::Info("LoadFromStreaming  strPath=" + address);
             }
@@ -394,7 +407,8 @@ void AssetManager::UpdateNullRefAsset() {
     m_UpdateTime = 0;
     float now = static_cast<float>(eng::Time::time());
     for (auto& [name, info] : m_mapLocalAssetLoadFinish.Entries()) {
-        if (info->LoadStatus() == ELoadStatus::Delete && now - info->NullRefTime() >= GlobalVariable::g_fAssetKeepTime) {
+        if (info->LoadStatus() == ELoadStatus::Delete &&
+            now - info->NullRefTime() >= GlobalVariable::g_fAssetKeepTime) {
             info->UnloadAssetBundle();
             m_mapLocalAssetLoadFinish.Remove(name);
             return;

@@ -31,7 +31,7 @@ enum class ELoadStatus : int32_t { Start = 0, Finish = 1, Delete = 2, Error = 3,
 // makes one in this build; the bundle load path is kept complete against
 // this interface.
 class AssetBundle {
-public:
+  public:
     virtual ~AssetBundle() = default;
     virtual AssetObject LoadAsset(const std::string& name) = 0;
     virtual AssetObject mainAsset() = 0;
@@ -42,7 +42,7 @@ public:
 // The fetch of a bundle by address ("file:///..." or a plain path). It reads
 // the file on its first poll, so it is done one frame after it starts.
 class BundleRequest {
-public:
+  public:
     explicit BundleRequest(std::string address);
     virtual ~BundleRequest() = default;
 
@@ -55,7 +55,7 @@ public:
     const std::shared_ptr<AssetBundle>& assetBundle() const { return bundle_; }
     void Dispose();
 
-private:
+  private:
     std::string url_;
     bool done_ = false;
     std::string error_;
@@ -71,16 +71,17 @@ struct AssetLoadRet {
     std::string name;
 };
 
-using LoadLocalResourceCallback = std::function<void(EAssetType kind, const std::string& name, const AssetObject& obj,
-                                                     int32_t id, const std::any& param)>;
-using LoadLocalAssetCallback = std::function<void(EAssetType kind, const std::string& name,
-                                                  const BundleRequestPtr& request, int32_t id, const std::any& param)>;
-using LoadLocalProgress =
-    std::function<void(EAssetType kind, const std::string& name, float fraction, int32_t id, const std::any& param)>;
+using LoadLocalResourceCallback = std::function<void(
+    EAssetType kind, const std::string& name, const AssetObject& obj, int32_t id, const std::any& param)>;
+using LoadLocalAssetCallback =
+    std::function<void(EAssetType kind, const std::string& name, const BundleRequestPtr& request, int32_t id,
+                       const std::any& param)>;
+using LoadLocalProgress = std::function<void(EAssetType kind, const std::string& name, float fraction,
+                                             int32_t id, const std::any& param)>;
 
 // What one request of a resource-folder load hands the loader.
 class LoadResourceCallback {
-public:
+  public:
     LoadResourceCallback() = default;
     LoadResourceCallback(LoadLocalResourceCallback finish, LoadLocalProgress progress, std::any param)
         : m_LoadFinishCallback(std::move(finish)),
@@ -101,14 +102,15 @@ public:
 
 // The same for a bundle load.
 class LoadAssetCallback {
-public:
+  public:
     LoadAssetCallback() = default;
     LoadAssetCallback(LoadLocalAssetCallback finish, LoadLocalProgress progress, std::any param)
         : m_LoadFinishCallback(std::move(finish)),
           m_LoadProgressCallback(std::move(progress)),
           m_CallbackParam(std::move(param)) {}
 
-    void HandleFinish(EAssetType kind, const std::string& name, const BundleRequestPtr& request, int32_t id) const {
+    void HandleFinish(EAssetType kind, const std::string& name, const BundleRequestPtr& request,
+                      int32_t id) const {
         if (m_LoadFinishCallback) m_LoadFinishCallback(kind, name, request, id, m_CallbackParam);
     }
     void HandleProgress(EAssetType kind, const std::string& name, float fraction, int32_t id) const {
@@ -121,7 +123,7 @@ public:
 };
 
 class AssetInfoBase {
-public:
+  public:
     virtual ~AssetInfoBase() = default;
 
     // Load ids: 1, 2, 3 ... for the life of the process (reset between tests).
@@ -143,7 +145,7 @@ public:
     void AddRef() { ++m_nRefCount; }
     void DelRef() { --m_nRefCount; }
 
-protected:
+  protected:
     static int32_t s_nIDs;
     std::string m_strName;
     ELoadStatus m_eStatus = ELoadStatus::Max;
@@ -154,7 +156,7 @@ protected:
 };
 
 class LoadAssetInfo : public AssetInfoBase {
-public:
+  public:
     float NullRefTime() const { return m_fNullRefTime; }
     bool BundleRes() const { return m_bBundleRes; }
     void SetBundleRes(bool b) { m_bBundleRes = b; }
@@ -176,9 +178,11 @@ public:
     void UnloadAssetBundle();
 
     const std::map<int32_t, LoadAssetCallback>& AssetCallbacks() const { return m_mapAssetCallbackList; }
-    const std::map<int32_t, LoadResourceCallback>& ResourceCallbacks() const { return m_mapResourceCallbackList; }
+    const std::map<int32_t, LoadResourceCallback>& ResourceCallbacks() const {
+        return m_mapResourceCallbackList;
+    }
 
-private:
+  private:
     float m_fNullRefTime = 0;
     bool m_bBundleRes = false;
     std::map<int32_t, LoadAssetCallback> m_mapAssetCallbackList;
@@ -189,7 +193,7 @@ using LoadAssetInfoPtr = std::shared_ptr<LoadAssetInfo>;
 // A name-keyed table that enumerates like the engine's hash table: in
 // insertion order, a new entry taking the place freed most recently.
 class AssetInfoTable {
-public:
+  public:
     LoadAssetInfoPtr Find(const std::string& name) const;
     void Add(const std::string& name, LoadAssetInfoPtr info);
     bool Remove(const std::string& name);
@@ -199,7 +203,7 @@ public:
     std::vector<std::pair<std::string, LoadAssetInfoPtr>> Entries() const;
     void clear();
 
-private:
+  private:
     std::vector<std::optional<std::pair<std::string, LoadAssetInfoPtr>>> slots_;
     std::vector<size_t> free_;
     std::unordered_map<std::string, size_t> index_;
@@ -208,17 +212,18 @@ private:
 class AssetManager : public Singleton<AssetManager> {
     friend class Singleton<AssetManager>;
 
-public:
+  public:
     static constexpr float kSweepPeriod = 2.0f;
 
     // Loads `name` from the built-in resource folder. None when the name is
     // empty or the resource is missing (both logged).
     std::optional<AssetLoadRet> LoadLocalResource(EAssetType kind, const std::string& name,
-                                                  LoadLocalResourceCallback finish, LoadLocalProgress progress,
-                                                  std::any param);
+                                                  LoadLocalResourceCallback finish,
+                                                  LoadLocalProgress progress, std::any param);
     // The bundle load (no caller in this build).
-    std::optional<AssetLoadRet> LoadLocalAsset(EAssetType kind, const std::string& name, LoadLocalAssetCallback finish,
-                                               LoadLocalProgress progress, std::any param);
+    std::optional<AssetLoadRet> LoadLocalAsset(EAssetType kind, const std::string& name,
+                                               LoadLocalAssetCallback finish, LoadLocalProgress progress,
+                                               std::any param);
     AssetLoadRet LoadResourceSynchro(const std::string& name, LoadLocalResourceCallback finish,
                                      LoadLocalAssetCallback bundleFinish);
 
@@ -258,7 +263,7 @@ public:
     // The built-in folder path of a name of a kind ("BuildResData/ResUI/UIPKG/X_uipkg").
     static std::string LocalResourcePath(EAssetType kind, const std::string& name);
 
-private:
+  private:
     AssetManager();
 
     AssetInfoTable m_mapLocalAssetLoadFinish;

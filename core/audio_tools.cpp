@@ -16,7 +16,9 @@ namespace {
 // The class-wide state starts over with every fresh process (tests).
 const bool kResetHook = (SingletonRegistry::AddResetHook([] { AudioTools::ResetStatics(); }), true);
 
-float GameTime() { return static_cast<float>(eng::Time::time()); }
+float GameTime() {
+    return static_cast<float>(eng::Time::time());
+}
 }  // namespace
 
 void AudioTools::ResetStatics() {
@@ -68,7 +70,9 @@ bool AudioTools::AudioPlayerInfo::isPlaying() const {
     return source->isPlaying();
 }
 
-bool AudioTools::AudioPlayerInfo::HasData() const { return audioSource.get() && audioClip; }
+bool AudioTools::AudioPlayerInfo::HasData() const {
+    return audioSource.get() && audioClip;
+}
 
 void AudioTools::AudioPlayerInfo::SetAssetBundle(const AssetObject& obj) {
     assetObj = obj;

@@ -3,8 +3,8 @@
 // on the "AudioTools" object of the main scene, each driving one audio
 // source. Clips are resources named "<name>_soundpkg", loaded through the
 // resource manager; a sound starts when its load is delivered (next frame).
-#include <array>
 #include <any>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,9 +16,9 @@
 
 class AudioTools : public eng::Component {
     QORV_COMPONENT(AudioTools)
-public:
+  public:
     class AudioPlayerInfo {
-    public:
+      public:
         explicit AudioPlayerInfo(int32_t id = 1) : ID(id) {}
 
         eng::Ref<eng::AudioSource> audioSource;

@@ -10,7 +10,9 @@ namespace {
 constexpr float kDegToRad = 0.01745329252f;
 constexpr float kRadToDeg = 57.29578f;
 
-float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float Dot(Vector3 a, Vector3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 Vector3 Cross(Vector3 a, Vector3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -43,7 +45,8 @@ Vector3 Quaternion::operator*(Vector3 v) const {
     return v + t * w + Cross(u, t);
 }
 
-bool BattleFuncionEffects::chenkInSector(Vector3 start, Vector3 direction, float angle, float radius, Vector3 point) {
+bool BattleFuncionEffects::chenkInSector(Vector3 start, Vector3 direction, float angle, float radius,
+                                         Vector3 point) {
     // Distance on the ground plane, like CheckInRange: height does not count.
     float dx = point.x - start.x, dz = point.z - start.z;
     if (radius < std::sqrt(dx * dx + dz * dz)) return false;
@@ -68,8 +71,8 @@ bool BattleFuncionEffects::checkInRectange(Vector3 point, Vector3 start, Vector3
     return checkPointInRect({p0, p1, p2, p3}, point);
 }
 
-bool BattleFuncionEffects::checkInRectange_Center(Vector3 point, Vector3 center, Vector3 eulerAngles, float length,
-                                                  float width) {
+bool BattleFuncionEffects::checkInRectange_Center(Vector3 point, Vector3 center, Vector3 eulerAngles,
+                                                  float length, float width) {
     Quaternion rot = Quaternion::Euler(eulerAngles);
     const Vector3 offsets[4] = {{-length / 2, 0, -width / 2},
                                 {-length / 2, 0, width / 2},

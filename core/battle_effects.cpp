@@ -30,20 +30,20 @@ EffectState& S() {
 // The engine keeps layers by number; "SpecialEffect" is user layer 8.
 constexpr int kSpecialEffectLayer = 8;
 
-GameObject* TemplateOf(const AssetObject& obj) { return dynamic_cast<GameObject*>(obj.get()); }
+GameObject* TemplateOf(const AssetObject& obj) {
+    return dynamic_cast<GameObject*>(obj.get());
+}
 
 // Each show hides its own instance: a fresh closure is a timer key of its own.
 void HideLater(GameObject* instance, float time) {
     if (time <= 0) return;
     Ref<GameObject> ref(instance);
-    TimerManager::Instance().Schedule(
-        time,
-        TimerTickCallback([ref](Timer* t) {
-            Ref<GameObject> target = ref;
-            TimerManager::Instance().Dispose(t->onTimerTick);
-            BattleFuncionEffects::HideObj(target.get());
-        }),
-        true);
+    TimerManager::Instance().Schedule(time, TimerTickCallback([ref](Timer* t) {
+                                          Ref<GameObject> target = ref;
+                                          TimerManager::Instance().Dispose(t->onTimerTick);
+                                          BattleFuncionEffects::HideObj(target.get());
+                                      }),
+                                      true);
 }
 
 // A new instance of a loaded effect, named after it, under `parent` (null:
@@ -62,7 +62,9 @@ void PlaceWorld(GameObject* inst, Vector3 worldPosition, bool special, bool fres
 }
 }  // namespace
 
-std::vector<Ref<GameObject>>& BattleFuncionEffects::EffectObjList() { return S().list; }
+std::vector<Ref<GameObject>>& BattleFuncionEffects::EffectObjList() {
+    return S().list;
+}
 Transform* BattleFuncionEffects::EffectParent() {
     auto* go = S().parent.get();
     return go ? go->transform() : nullptr;
@@ -100,7 +102,8 @@ void BattleFuncionEffects::HideObj(GameObject* obj) {
     obj->transform()->SetParent(S().parent->transform());
 }
 
-void BattleFuncionEffects::ShowEffect(const std::string& name, Transform* parent, Vector3 localPosition, float time) {
+void BattleFuncionEffects::ShowEffect(const std::string& name, Transform* parent, Vector3 localPosition,
+                                      float time) {
     if (!parent || name.empty()) return;
     if (GameObject* cached = GetEffectObj(name)) {
         cached->transform()->SetParent(parent);
@@ -117,23 +120,25 @@ void BattleFuncionEffects::ShowEffect(const std::string& name, Transform* parent
         return;
     }
     Ref<GameObject> parentObj(parent->gameObject());
-    ResourceManager::Instance().CreateResource(name, [name, parentObj, localPosition, time](int32_t, const std::any&) {
-        auto res = ResourceManager::Instance().GetResource(name);
-        GameObject* tmpl = TemplateOf(res);
-        if (!tmpl) {
-            eng::Log::Error("ShowAddackedEffect  null  effectname=" + name);
-            return;
-        }
-        // A parent gone meanwhile shows nothing.
-        GameObject* p = parentObj.get();
-        if (!p) return;
-        GameObject* inst = MakeInstance(name, *tmpl, p->transform());
-        inst->transform()->localPosition = localPosition;
-        HideLater(inst, time);
-    });
+    ResourceManager::Instance().CreateResource(
+        name, [name, parentObj, localPosition, time](int32_t, const std::any&) {
+            auto res = ResourceManager::Instance().GetResource(name);
+            GameObject* tmpl = TemplateOf(res);
+            if (!tmpl) {
+                eng::Log::Error("ShowAddackedEffect  null  effectname=" + name);
+                return;
+            }
+            // A parent gone meanwhile shows nothing.
+            GameObject* p = parentObj.get();
+            if (!p) return;
+            GameObject* inst = MakeInstance(name, *tmpl, p->transform());
+            inst->transform()->localPosition = localPosition;
+            HideLater(inst, time);
+        });
 }
 
-void BattleFuncionEffects::ShowEffect(const std::string& name, Vector3 worldPosition, bool special, float time) {
+void BattleFuncionEffects::ShowEffect(const std::string& name, Vector3 worldPosition, bool special,
+                                      float time) {
     if (name.empty()) return;
     if (GameObject* cached = GetEffectObj(name)) {
         cached->transform()->SetParent(nullptr);
@@ -149,21 +154,22 @@ void BattleFuncionEffects::ShowEffect(const std::string& name, Vector3 worldPosi
         HideLater(inst, time);
         return;
     }
-    ResourceManager::Instance().CreateResource(name, [name, worldPosition, special, time](int32_t, const std::any&) {
-        auto res = ResourceManager::Instance().GetResource(name);
-        GameObject* tmpl = TemplateOf(res);
-        if (!tmpl) {
-            eng::Log::Error("ShowAddackedEffect  null  effectname=" + name);
-            return;
-        }
-        GameObject* inst = MakeInstance(name, *tmpl, nullptr);
-        PlaceWorld(inst, worldPosition, special, true);
-        HideLater(inst, time);
-    });
+    ResourceManager::Instance().CreateResource(
+        name, [name, worldPosition, special, time](int32_t, const std::any&) {
+            auto res = ResourceManager::Instance().GetResource(name);
+            GameObject* tmpl = TemplateOf(res);
+            if (!tmpl) {
+                eng::Log::Error("ShowAddackedEffect  null  effectname=" + name);
+                return;
+            }
+            GameObject* inst = MakeInstance(name, *tmpl, nullptr);
+            PlaceWorld(inst, worldPosition, special, true);
+            HideLater(inst, time);
+        });
 }
 
-void BattleFuncionEffects::CreateEffectObj(const std::string& resource, Vector3 worldPosition, Vector3 eulerAngles,
-                                           const std::string& key, bool active) {
+void BattleFuncionEffects::CreateEffectObj(const std::string& resource, Vector3 worldPosition,
+                                           Vector3 eulerAngles, const std::string& key, bool active) {
     if (resource.empty()) return;
     ResourceManager::Instance().CreateResource(
         resource, [resource, worldPosition, eulerAngles, key, active](int32_t, const std::any&) {

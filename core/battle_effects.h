@@ -21,15 +21,16 @@ struct Quaternion {
 };
 
 class BattleFuncionEffects {
-public:
+  public:
     // --- effects ---
     static void InitializeTransform(eng::Transform* t);
-    static void ShowEffect(const std::string& name, eng::Transform* parent, eng::Vector3 localPosition, float time);
+    static void ShowEffect(const std::string& name, eng::Transform* parent, eng::Vector3 localPosition,
+                           float time);
     static void ShowEffect(const std::string& name, eng::Vector3 worldPosition, bool special, float time);
     static eng::GameObject* GetEffectObj(const std::string& name);
     static void HideObj(eng::GameObject* obj);
-    static void CreateEffectObj(const std::string& resource, eng::Vector3 worldPosition, eng::Vector3 eulerAngles,
-                                const std::string& key, bool active);
+    static void CreateEffectObj(const std::string& resource, eng::Vector3 worldPosition,
+                                eng::Vector3 eulerAngles, const std::string& key, bool active);
     static void DestroyEffect(const std::string& key);
     static void RemoveAllEffect();
 

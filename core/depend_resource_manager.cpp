@@ -24,7 +24,8 @@ std::vector<std::string> Split(const std::string& text, char sep) {
 }
 }  // namespace
 
-DependResource::DependResource(std::string name, std::vector<std::string> depends, std::function<void()> action)
+DependResource::DependResource(std::string name, std::vector<std::string> depends,
+                               std::function<void()> action)
     : resourceName(std::move(name)), dependList(std::move(depends)), resourceBack(std::move(action)) {}
 
 std::shared_ptr<DependResource> DependResource::Create(std::string name, std::vector<std::string> depends,
@@ -75,8 +76,8 @@ void DependResourceManager::ReleaseResource(const std::string& name) {
 }
 
 void DependResourceManager::InitDependInfo() {
-    std::string text =
-        FileUtils::LoadStringFile(FilePath::GetDataFilePath(GlobalVariable::Resource_AssetBundle_Depends_Name, false));
+    std::string text = FileUtils::LoadStringFile(
+        FilePath::GetDataFilePath(GlobalVariable::Resource_AssetBundle_Depends_Name, false));
     ParseDependInfo(text);
 }
 
@@ -91,7 +92,8 @@ void DependResourceManager::ParseDependInfo(const std::string& text) {
         std::string name = entry.substr(0, colon);
         if (colon != std::string::npos) {
             size_t second = entry.find(':', colon + 1);
-            std::string part = entry.substr(colon + 1, second == std::string::npos ? std::string::npos : second - colon - 1);
+            std::string part =
+                entry.substr(colon + 1, second == std::string::npos ? std::string::npos : second - colon - 1);
             depends = Split(part, '#');
         }
         // A name listed twice keeps its latest list.

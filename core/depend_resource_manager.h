@@ -14,7 +14,7 @@
 
 // One dependent load, alive until its name is released.
 class DependResource : public std::enable_shared_from_this<DependResource> {
-public:
+  public:
     DependResource(std::string name, std::vector<std::string> depends, std::function<void()> action);
     // Makes the load and starts it: the dependencies in list order, or the
     // resource itself when there are none.
@@ -34,7 +34,7 @@ public:
 class DependResourceManager : public Singleton<DependResourceManager> {
     friend class Singleton<DependResourceManager>;
 
-public:
+  public:
     void CreateResource(const std::string& name, std::function<void()> action);
     // Releases the oldest live load of that name; nothing when there is none.
     void ReleaseResource(const std::string& name);
@@ -46,7 +46,7 @@ public:
     const std::map<std::string, std::vector<std::string>>& DependsData() const { return m_dependsData; }
     const std::vector<std::shared_ptr<DependResource>>& Loads() const { return dependList; }
 
-private:
+  private:
     DependResourceManager() = default;
 
     std::map<std::string, std::vector<std::string>> m_dependsData;

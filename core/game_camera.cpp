@@ -60,14 +60,17 @@ void GameCamera::SetCameraRot(eng::Vector3 eulerAngles) {
     if (eng::Transform* parent = transform()->parent()) parent->localEulerAngles = eulerAngles;
 }
 
-bool GameCamera::SceneObjectGone() const { return !gameObject() || gameObject()->IsDestroyed(); }
+bool GameCamera::SceneObjectGone() const {
+    return !gameObject() || gameObject()->IsDestroyed();
+}
 
 void GameCamera::SetBloomState(bool on) {
     if (SceneObjectGone()) {
         eng::Log::Error("SetBloomState  gameObject==null");
         return;
     }
-    if (auto* bloom = GetComponent<ImageEffect_MoblieBloom>()) bloom->SetEnabled(on && GlobalVariable::BBloom);
+    if (auto* bloom = GetComponent<ImageEffect_MoblieBloom>())
+        bloom->SetEnabled(on && GlobalVariable::BBloom);
 }
 
 void GameCamera::SetBloomValue(eng::Color colour, float threshold, float intensity, float blurSize) {
@@ -91,14 +94,12 @@ void GameCamera::ShowRadialBlur(float seconds, float strength) {
     blur->SetEnabled(true);
     eng::Ref<ImageEffect_RadialBlur> ref(blur);
     // Each call has a timer of its own; the first to fire turns the blur off.
-    TimerManager::Instance().Schedule(
-        seconds,
-        TimerTickCallback([ref](Timer* t) {
-            eng::Ref<ImageEffect_RadialBlur> target = ref;
-            TimerManager::Instance().Dispose(t->onTimerTick);
-            if (auto* b = target.get()) b->SetEnabled(false);
-        }),
-        true);
+    TimerManager::Instance().Schedule(seconds, TimerTickCallback([ref](Timer* t) {
+                                          eng::Ref<ImageEffect_RadialBlur> target = ref;
+                                          TimerManager::Instance().Dispose(t->onTimerTick);
+                                          if (auto* b = target.get()) b->SetEnabled(false);
+                                      }),
+                                      true);
 }
 
 void GameCamera::LateUpdate() {

@@ -10,7 +10,7 @@
 
 class ImageEffect_MoblieBloom : public eng::ImageEffect {
     QORV_COMPONENT(ImageEffect_MoblieBloom)
-public:
+  public:
     ImageEffect_MoblieBloom() = default;
     ImageEffect_MoblieBloom(const ImageEffect_MoblieBloom&) = default;
     eng::Color colorMix = eng::Color::white();
@@ -21,7 +21,7 @@ public:
 
 class ImageEffect_RadialBlur : public eng::ImageEffect {
     QORV_COMPONENT(ImageEffect_RadialBlur)
-public:
+  public:
     ImageEffect_RadialBlur() = default;
     ImageEffect_RadialBlur(const ImageEffect_RadialBlur&) = default;
     float SampleStrength = 0;
@@ -29,7 +29,7 @@ public:
 
 class GameCamera : public eng::Component {
     QORV_COMPONENT(GameCamera)
-public:
+  public:
     GameCamera() = default;
     GameCamera(const GameCamera&) = default;
 
@@ -68,7 +68,7 @@ public:
     // Lets GlobalScripts find, add and drive game cameras (done at start).
     static void InstallGlobalScriptsHooks();
 
-private:
+  private:
     eng::Vector3 Goal() const;
     bool SceneObjectGone() const;
 };

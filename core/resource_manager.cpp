@@ -26,9 +26,10 @@ std::optional<std::vector<uint8_t>> AssetObjectBytes(const AssetObject& obj) {
 }
 
 ResourceManager::ResourceManager() {
-    for (EAssetType kind : {EAssetType::Lua, EAssetType::Sound, EAssetType::Effect, EAssetType::Model,
-                            EAssetType::Scene, EAssetType::Txt, EAssetType::Animation, EAssetType::Texture,
-                            EAssetType::UI, EAssetType::Font, EAssetType::Icon, EAssetType::Atlas, EAssetType::Other})
+    for (EAssetType kind :
+         {EAssetType::Lua, EAssetType::Sound, EAssetType::Effect, EAssetType::Model, EAssetType::Scene,
+          EAssetType::Txt, EAssetType::Animation, EAssetType::Texture, EAssetType::UI, EAssetType::Font,
+          EAssetType::Icon, EAssetType::Atlas, EAssetType::Other})
         m_ResourceData[kind];
 }
 
@@ -99,8 +100,8 @@ void ResourceManager::LoadLocalProgress(EAssetType kind, const std::string& name
     }
 }
 
-void ResourceManager::Deliver(const ResourceDataPtr& data, const std::string& name, int32_t id, const std::any& param,
-                              bool withProgress, const AssetObject* obj) {
+void ResourceManager::Deliver(const ResourceDataPtr& data, const std::string& name, int32_t id,
+                              const std::any& param, bool withProgress, const AssetObject* obj) {
     try {
         if (obj) data->m_resObject = *obj;
         if (withProgress && !data->m_ProgressCallBack.empty()) {
@@ -121,8 +122,8 @@ void ResourceManager::Deliver(const ResourceDataPtr& data, const std::string& na
     }
 }
 
-void ResourceManager::LoadLocalResourceCallback(EAssetType kind, const std::string& name, const AssetObject& obj,
-                                                int32_t id, const std::any& param) {
+void ResourceManager::LoadLocalResourceCallback(EAssetType kind, const std::string& name,
+                                                const AssetObject& obj, int32_t id, const std::any& param) {
     // Held here: a callback may release the name and drop the record.
     ResourceDataPtr data = GetResource(kind, name);
     if (!data) return;
@@ -130,10 +131,12 @@ void ResourceManager::LoadLocalResourceCallback(EAssetType kind, const std::stri
 }
 
 void ResourceManager::LoadLocalAssetCallback(EAssetType kind, const std::string& name,
-                                             const BundleRequestPtr& request, int32_t id, const std::any& param) {
+                                             const BundleRequestPtr& request, int32_t id,
+                                             const std::any& param) {
     ResourceDataPtr data = GetResource(kind, name);
     if (!data) return;
-    if (kind != EAssetType::Txt && request && request->assetBundle()) data->m_AssetBundle = request->assetBundle();
+    if (kind != EAssetType::Txt && request && request->assetBundle())
+        data->m_AssetBundle = request->assetBundle();
     data->m_WWW = request;
     Deliver(data, name, id, param, false, nullptr);
 }
@@ -172,10 +175,13 @@ void ResourceManager::ReleaseResourceType(EAssetType kind) {
     if (!list) return;
     auto records = *list;
     for (auto& d : records)
-        if (d->m_szAssetName.find("ui019") == std::string::npos) AssetManager::Instance().DeleteAsset(d->m_szAssetName);
+        if (d->m_szAssetName.find("ui019") == std::string::npos)
+            AssetManager::Instance().DeleteAsset(d->m_szAssetName);
 }
 
-void ResourceManager::ReleaseUselessResource() { ReleaseResourceType(EAssetType::Sound); }
+void ResourceManager::ReleaseUselessResource() {
+    ReleaseResourceType(EAssetType::Sound);
+}
 
 std::shared_ptr<AssetBundle> ResourceManager::GetResourceBundle(const std::string& name) {
     auto data = GetResource(FilePath::GetAssetType(name), name);
@@ -199,7 +205,8 @@ std::shared_ptr<AssetBundle> ResourceManager::FindResourceBundle(EAssetType kind
     return data->m_WWW->assetBundle();
 }
 
-std::optional<std::vector<uint8_t>> ResourceManager::FindResourceBytes(EAssetType kind, const std::string& name) {
+std::optional<std::vector<uint8_t>> ResourceManager::FindResourceBytes(EAssetType kind,
+                                                                       const std::string& name) {
     auto data = GetResource(kind, name);
     if (!data || !data->m_WWW) return std::nullopt;
     return data->m_WWW->bytes();

@@ -23,7 +23,7 @@ using AssetLoadProgress = std::function<void(int32_t id, const std::any& param, 
 using ResourceLoadFinish = std::function<void(const std::any& param)>;
 
 class ResourceData {
-public:
+  public:
     std::string m_szAssetName;
     AssetObject m_resObject;
     std::shared_ptr<AssetBundle> m_AssetBundle;  // bundle loads only
@@ -37,7 +37,7 @@ using ResourceDataPtr = std::shared_ptr<ResourceData>;
 class ResourceManager : public Singleton<ResourceManager> {
     friend class Singleton<ResourceManager>;
 
-public:
+  public:
     // Bundle switch: off in this build.
     static bool isUseBundle;
 
@@ -64,8 +64,8 @@ public:
     std::string GetBundleName(const std::string& name) const { return name; }
 
     // Completion callbacks handed to the loader with every request.
-    void LoadLocalResourceCallback(EAssetType kind, const std::string& name, const AssetObject& obj, int32_t id,
-                                   const std::any& param);
+    void LoadLocalResourceCallback(EAssetType kind, const std::string& name, const AssetObject& obj,
+                                   int32_t id, const std::any& param);
     void LoadLocalProgress(EAssetType kind, const std::string& name, float fraction, int32_t id,
                            const std::any& param);
     void LoadLocalAssetCallback(EAssetType kind, const std::string& name, const BundleRequestPtr& request,
@@ -74,7 +74,7 @@ public:
     // The records of a kind (null for a kind without a list).
     const std::vector<ResourceDataPtr>* Records(EAssetType kind) const;
 
-private:
+  private:
     ResourceManager();
     std::vector<ResourceDataPtr>* List(EAssetType kind);
     // Calls and removes the waiting finish callbacks of a record; a throwing

@@ -31,7 +31,9 @@ float Wrap360(float degrees) {
 void CameraMove::SetUiSelectedQuery(std::function<bool()> query) {
     UiQuery() = query ? std::move(query) : ToolkitUiSelected;
 }
-bool CameraMove::UiSelectedUnderPointer() { return UiQuery()(); }
+bool CameraMove::UiSelectedUnderPointer() {
+    return UiQuery()();
+}
 
 void CameraMove::Update() {
     if (UiSelectedUnderPointer()) return;
@@ -72,7 +74,8 @@ void CameraMove::LateUpdate() {
     float dt = static_cast<float>(eng::Time::deltaTime());
     eng::Transform* self = transform();
     if (mx != 0 || my != 0) {
-        eng::Vector3 step = Quaternion::Euler(self->localEulerAngles) * (eng::Vector3(mx, my, 0) * (dt * kDragSpeed));
+        eng::Vector3 step =
+            Quaternion::Euler(self->localEulerAngles) * (eng::Vector3(mx, my, 0) * (dt * kDragSpeed));
         eng::Vector3 p = self->localPosition + step;
         mx = my = 0;
         self->localPosition = {std::clamp(p.x, xMin, xMax), std::clamp(p.y, yMin, yMax), 0};

@@ -12,7 +12,7 @@
 // zoom of the game camera's orthographic size.
 class CameraMove : public eng::Component {
     QORV_COMPONENT(CameraMove)
-public:
+  public:
     CameraMove() = default;
     CameraMove(const CameraMove&) = default;
 
@@ -44,7 +44,7 @@ public:
 // Turns its object about the vertical axis to face the way the game camera faces.
 class LookAtCameraY : public eng::Component {
     QORV_COMPONENT(LookAtCameraY)
-public:
+  public:
     LookAtCameraY() = default;
     LookAtCameraY(const LookAtCameraY&) = default;
     void LateUpdate() override;
@@ -54,7 +54,7 @@ public:
 // sorting order and its parent's layer.
 class WqUIRenderQueue : public eng::Component {
     QORV_COMPONENT(WqUIRenderQueue)
-public:
+  public:
     WqUIRenderQueue() = default;
     WqUIRenderQueue(const WqUIRenderQueue&) = default;
 

@@ -1,4 +1,6 @@
 // Sound and music players over the engine's recording audio backend.
+#include "core/audio_tools.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "core/asset_manager.h"
-#include "core/audio_tools.h"
 #include "core/resource_manager.h"
 #include "engine/audio.h"
 #include "engine/log.h"
@@ -20,7 +21,7 @@
 namespace {
 
 class AudioToolsTest : public FreshProcessTest {
-protected:
+  protected:
     void SetUp() override {
         FreshProcessTest::SetUp();
         eng::AudioBackend::Reset();
@@ -48,7 +49,8 @@ protected:
         eng::GameObject* root = eng::GameObject::Create("AudioTools");
         for (int i = 0; i < AudioTools::SOUND_PLAYER_COUNT; ++i)
             if (i != missingSource)
-                eng::GameObject::Create("SoundSource" + std::to_string(i), root)->AddComponent<eng::AudioSource>();
+                eng::GameObject::Create("SoundSource" + std::to_string(i), root)
+                    ->AddComponent<eng::AudioSource>();
         eng::GameObject::Create("MusicSource", root)->AddComponent<eng::AudioSource>();
         root->AddComponent<AudioTools>();
     }
@@ -59,7 +61,9 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
     }
-    static eng::AudioSource* SoundSource(int id) { return AudioTools::GetSoundPlayerByID(id)->audioSource.get(); }
+    static eng::AudioSource* SoundSource(int id) {
+        return AudioTools::GetSoundPlayerByID(id)->audioSource.get();
+    }
     static eng::AudioSource* MusicSource() { return AudioTools::m_MusicPlayer->audioSource.get(); }
     static std::vector<std::string> PlayedClips() {
         std::vector<std::string> out;
@@ -93,12 +97,12 @@ TEST_F(AudioToolsTest, TheRepeatGuardRunsOnScaledGameTime) {
         double scale;
         bool accepted;
     } steps[] = {
-        {0, 1, false},  // same frame
-        {1, 1, false},  // 0.0625 s later
-        {1, 1, false},  // 0.125 s: a refusal does not move the guard
-        {1, 1, true},   // 0.1875 s
-        {10, 0, false}, // frozen: game time stands still however many frames pass
-        {3, 1, true},   // 0.1875 s after the last accepted play
+        {0, 1, false},   // same frame
+        {1, 1, false},   // 0.0625 s later
+        {1, 1, false},   // 0.125 s: a refusal does not move the guard
+        {1, 1, true},    // 0.1875 s
+        {10, 0, false},  // frozen: game time stands still however many frames pass
+        {3, 1, true},    // 0.1875 s after the last accepted play
     };
     for (const auto& s : steps) {
         eng::Time::setTimeScale(s.scale);

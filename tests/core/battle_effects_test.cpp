@@ -21,7 +21,7 @@ using eng::GameObject;
 using eng::Vector3;
 
 class EffectTest : public FreshProcessTest {
-protected:
+  protected:
     void SetUp() override {
         FreshProcessTest::SetUp();
         eng::Time::SetFixedFrameTime(0.25);
@@ -159,7 +159,8 @@ TEST_F(EffectTest, AResourceThatIsNoObjectTemplateIsLogged) {
     BattleFuncion::ShowEffect("text_effectpkg", parent->transform(), Vector3(), 1);
     Frame();
     EXPECT_TRUE(Live().empty());
-    EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "ShowAddackedEffect  null  effectname=text_effectpkg"));
+    EXPECT_TRUE(
+        eng::Log::Contains(eng::LogLevel::Error, "ShowAddackedEffect  null  effectname=text_effectpkg"));
     BattleFuncion::ShowEffect("", parent->transform(), Vector3(), 1);
     BattleFuncion::ShowEffect("hit_effectpkg", nullptr, Vector3(), 1);
     Frame();
@@ -209,10 +210,8 @@ TEST(AreaTest, Sector) {
 
 TEST(AreaTest, RectangleFromAStart) {
     const AreaCase cases[] = {
-        {"inside", {0.5f, 0, 5}, true},
-        {"beside", {1.5f, 0, 5}, false},
-        {"before the start", {0, 0, -1}, false},
-        {"beyond the end", {0, 0, 11}, false},
+        {"inside", {0.5f, 0, 5}, true},          {"beside", {1.5f, 0, 5}, false},
+        {"before the start", {0, 0, -1}, false}, {"beyond the end", {0, 0, 11}, false},
         {"left half", {-0.9f, 0, 9.9f}, true},
     };
     for (const auto& c : cases)
@@ -229,7 +228,8 @@ TEST(AreaTest, RectangleAroundACentre) {
         {"outside along z", {10, 0, 21.5f}, false},
     };
     for (const auto& c : flat)
-        EXPECT_EQ(BattleFuncion::checkInRectange_Center(c.point, {10, 0, 20}, {0, 0, 0}, 4, 2), c.inside) << c.what;
+        EXPECT_EQ(BattleFuncion::checkInRectange_Center(c.point, {10, 0, 20}, {0, 0, 0}, 4, 2), c.inside)
+            << c.what;
     // Turned a quarter about y: length runs along z.
     const AreaCase turned[] = {
         {"along z", {10, 0, 21.5f}, true},

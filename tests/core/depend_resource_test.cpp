@@ -18,7 +18,7 @@
 namespace {
 
 class DependTest : public FreshProcessTest {
-protected:
+  protected:
     void SetUp() override {
         FreshProcessTest::SetUp();
         AssetManager::SetResourceLoader([this](const std::string& path) -> std::shared_ptr<eng::Object> {

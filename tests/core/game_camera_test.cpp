@@ -1,11 +1,12 @@
 // The game camera's follow and size easing, panning and pinch zoom, and the
 // view helpers.
+#include "core/game_camera.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "core/game_camera.h"
 #include "core/global_function.h"
 #include "core/global_variable.h"
 #include "core/timer_manager.h"
@@ -23,7 +24,7 @@ using eng::GameObject;
 using eng::Vector3;
 
 class CameraTest : public FreshProcessTest {
-protected:
+  protected:
     void SetUp() override {
         FreshProcessTest::SetUp();
         eng::Input::Reset();
@@ -163,7 +164,7 @@ TEST_F(CameraTest, EachRadialBlurHasItsOwnTimer) {
 }
 
 class CameraMoveTest : public CameraTest {
-protected:
+  protected:
     void SetUp() override {
         CameraTest::SetUp();
         eng::Screen::SetScreenSize(1080, 2400);

@@ -1,4 +1,6 @@
 // Requests, deliveries and releases through ResourceManager and AssetManager.
+#include "core/resource_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <any>
@@ -13,7 +15,6 @@
 
 #include "core/asset_manager.h"
 #include "core/audio_tools.h"
-#include "core/resource_manager.h"
 #include "engine/application.h"
 #include "engine/audio.h"
 #include "engine/log.h"
@@ -26,8 +27,10 @@ namespace {
 
 // A resource folder in memory: paths that exist, and every load asked for.
 class FakeFolder {
-public:
-    void Add(const std::string& path) { objects_[path] = std::make_shared<eng::TextAsset>(path, Bytes(path)); }
+  public:
+    void Add(const std::string& path) {
+        objects_[path] = std::make_shared<eng::TextAsset>(path, Bytes(path));
+    }
     std::shared_ptr<eng::Object> Load(const std::string& path) {
         loads.push_back(path);
         auto it = objects_.find(path);
@@ -36,12 +39,12 @@ public:
     static std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
     std::vector<std::string> loads;
 
-private:
+  private:
     std::map<std::string, std::shared_ptr<eng::Object>> objects_;
 };
 
 class ResourceTest : public FreshProcessTest {
-protected:
+  protected:
     void SetUp() override {
         FreshProcessTest::SetUp();
         for (auto* p : {"ResTxt/HeroConfig_txtpkg", "ResTxt/CardConfig_txtpkg", "ResSound/click_soundpkg",
@@ -192,7 +195,8 @@ TEST_F(ResourceTest, RequestsFromInsideACallbackAreDeliveredInTheSamePass) {
 TEST_F(ResourceTest, AThrowingCallbackDropsTheRestOfThatResourceOnly) {
     std::vector<std::string> calls;
     RM().CreateResource("HeroConfig_txtpkg", [&](int32_t, const std::any&) { calls.push_back("first"); });
-    RM().CreateResource("HeroConfig_txtpkg", [&](int32_t, const std::any&) { throw std::runtime_error("boom"); });
+    RM().CreateResource("HeroConfig_txtpkg",
+                        [&](int32_t, const std::any&) { throw std::runtime_error("boom"); });
     RM().CreateResource("HeroConfig_txtpkg", [&](int32_t, const std::any&) { calls.push_back("dropped"); });
     RM().CreateResource("CardConfig_txtpkg", [&](int32_t, const std::any&) { calls.push_back("other"); });
     eng::Log::Clear();
@@ -270,7 +274,7 @@ TEST_F(ResourceTest, ARequestWithinTheKeepTimeReusesTheObject) {
 }
 
 class SweepTest : public ResourceTest {
-protected:
+  protected:
     void SetUp() override {
         ResourceTest::SetUp();
         eng::Time::SetFixedFrameTime(0.25);  // exact binary steps
@@ -355,7 +359,7 @@ TEST_F(SweepTest, ThePurgeAfterAnUnloadWaitsWhileTheBattleScreenIsOpen) {
 
 // The engine's own resource folder behind the loader, as the game runs it.
 class BuiltFolderTest : public FreshProcessTest {
-protected:
+  protected:
     void SetUp() override {
         FreshProcessTest::SetUp();
         root = std::filesystem::path(SandboxDataDir()) / "res";
@@ -364,8 +368,8 @@ protected:
     void Write(const std::string& relative, const std::vector<uint8_t>& bytes) {
         auto path = root / relative;
         std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     // A mono 8 kHz 8-bit WAVE of `samples` samples.
     static std::vector<uint8_t> Wave(uint32_t samples) {
@@ -417,7 +421,8 @@ TEST_F(BuiltFolderTest, TheBundlePathFetchesFromTheStreamingFolderOneFramePerLoa
     Write("StreamingAssets/ResTxt/CardConfig_txtpkg.bytes", {1, 2, 3});
     auto& am = AssetManager::Instance();
     std::vector<std::string> calls;
-    auto finish = [&](EAssetType, const std::string& name, const BundleRequestPtr& req, int32_t id, const std::any&) {
+    auto finish = [&](EAssetType, const std::string& name, const BundleRequestPtr& req, int32_t id,
+                      const std::any&) {
         calls.push_back(name + ":" + std::to_string(id) + ":" + std::to_string(req->bytes().size()));
     };
     // No table in the save folder: the streaming copy is used.
@@ -432,7 +437,8 @@ TEST_F(BuiltFolderTest, TheBundlePathFetchesFromTheStreamingFolderOneFramePerLoa
     EXPECT_EQ(calls, (std::vector<std::string>{"CardConfig_txtpkg:1:3"}));
     EXPECT_TRUE(am.GetLocalAssetFinsishInfo("CardConfig_txtpkg"));
     EXPECT_FALSE(am.GetLocalAssetLoadingInfo("Nothing_txtpkg"));
-    EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "load asset error name is Nothing_txtpkg  error : "));
+    EXPECT_TRUE(
+        eng::Log::Contains(eng::LogLevel::Error, "load asset error name is Nothing_txtpkg  error : "));
     EXPECT_FALSE(am.LoadLocalAsset(EAssetType::Txt, "", finish, nullptr, {}));
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "LoadlocalAsset failed asset name is null"));
 }
