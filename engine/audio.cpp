@@ -25,7 +25,7 @@ double AudioSource::Elapsed() const { return (Now() - startClock_) * std::max(0.
 bool AudioSource::isPlaying() const {
     if (!playing_ || paused_ || !clip) return false;  // a paused source is not playing
     if (loop) return true;
-    return startPos_ + Elapsed() < clip->length();
+    return startPos_ + Elapsed() + Time::kEpsilon < clip->length();
 }
 
 double AudioSource::time() const {
@@ -36,7 +36,7 @@ double AudioSource::time() const {
     double pos = startPos_ + Elapsed();
     if (len <= 0) return 0;
     if (loop) return std::fmod(pos, len);
-    return pos < len ? pos : 0;  // a finished clip reads as rewound
+    return pos + Time::kEpsilon < len ? pos : 0;  // a finished clip reads as rewound
 }
 
 void AudioSource::SetTime(double seconds) {

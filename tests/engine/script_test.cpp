@@ -10,6 +10,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/resources.h"
 #include "engine/runtime/harness.h"
 #include "engine/runtime/options.h"
 #include "engine/runtime/runtime.h"
@@ -190,6 +191,10 @@ int RunQorv(std::vector<std::string> args) {
     for (auto& a : args) argv.push_back(a.data());
     int code = RunMain(static_cast<int>(argv.size()), argv.data());
     ResetEngineState();
+    // The entry installs the real toolkit and backend; other tests here run without them.
+    GetUiHooks() = UiHooks{};
+    Resources::SetLayoutLoader(nullptr);
+    SetRenderBackendFactory(nullptr);
     return code;
 }
 
