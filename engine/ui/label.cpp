@@ -28,6 +28,8 @@ UILabel::UILabel(const UILabel& o)
 void UILabel::SetText(std::string t) {
     if (t == text_) return;
     text_ = std::move(t);
+    // Self-sizing labels take their new size at once, for code that reads it.
+    if (overflow == Overflow::ResizeFreely || overflow == Overflow::ResizeHeight) ProcessText();
     if (!text_.empty() && onTextChanged) onTextChanged(this);
 }
 

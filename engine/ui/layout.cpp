@@ -308,6 +308,8 @@ void RegisterToolkitComponentTypes() {
         if (auto e = r.Enum("effect", {"None", "Shadow", "Outline"})) l.effectStyle = static_cast<UILabel::Effect>(*e);
         if (auto c = r.ColorValue("effectColor")) l.effectColor = *c;
         if (auto d = r.Vec2("effectDistance")) l.effectDistance = *d;
+        if (l.overflow == UILabel::Overflow::ResizeFreely || l.overflow == UILabel::Overflow::ResizeHeight)
+            l.ProcessText();
     });
     Register<UISprite>("UISprite", [](LayoutReader& r, UISprite& s) {
         ReadWidget(r, s);

@@ -234,7 +234,7 @@ void Release(const PointerEvent& e) {
     s.dragging = false;
     if (!pressed) {
         s.pressed.reset();
-        SetHovered(UICamera::HitTest(e.screen));
+        SetHovered(nullptr);
         return;
     }
     Ref<GameObject> pressedRef(pressed);
@@ -257,7 +257,9 @@ void Release(const PointerEvent& e) {
     if (p && hit == p && s.moved < UICamera::kClickThreshold) UICamera::SendClick(p);
     s.pressed.reset();
     s.lastOver.reset();
-    SetHovered(UICamera::HitTest(e.screen));
+    // The pointer is a finger: lifting it ends the hover (a mouse moving
+    // over objects afterwards hovers them again).
+    SetHovered(nullptr);
 }
 
 }  // namespace
