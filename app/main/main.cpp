@@ -1,3 +1,8 @@
+#include "core/app/game_boot.h"
+#include "engine/runtime/app.h"
 #include "engine/runtime/runtime.h"
 
-int main(int argc, char** argv) { return eng::RunMain(argc, argv); }
+int main(int argc, char** argv) {
+    eng::SetGameStart(GameBoot);
+    return eng::RunMain(argc, argv);
+}

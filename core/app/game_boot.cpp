@@ -1,0 +1,68 @@
+#include "core/app/game_boot.h"
+
+#include "core/app/app_main.h"
+#include "core/app/startup.h"
+#include "battle/battle_ui.h"
+#include "core/asset_manager.h"
+#include "core/audio_tools.h"
+#include "core/game_camera.h"
+#include "core/battle_funcion.h"
+#include "engine/random.h"
+#include "engine/log.h"
+#include "engine/render.h"
+#include "engine/resources.h"
+#include "engine/world.h"
+#include "save/save_seams.h"
+
+namespace {
+
+// The UI root, from its bundle; it survives scene loads so the panel manager
+// can cache its layers once.
+void BuildUiRoot() {
+    auto tmpl = eng::Resources::Load<eng::GameObject>("BuildResData/ResUI/UIPKG/UIRoot_uipkg");
+    if (!tmpl) {
+        eng::Log::Error("UIRoot_uipkg: the UI root bundle is missing");
+        return;
+    }
+    auto* root = eng::GameObject::Instantiate(*tmpl);
+    root->SetName("UIRoot_uipkg");
+    eng::GameObject::DontDestroyOnLoad(root);
+}
+
+void BuildMainScene() {
+    AudioTools::CreateSceneObject();
+
+    auto* mainRoot = eng::GameObject::Create("MainRoot");
+    eng::GameObject::Create("EffectRoot", mainRoot);
+
+    auto* mapRoot = eng::GameObject::Create("MapRoot");
+    auto* cam = eng::GameObject::Create("Camera", mapRoot);
+    cam->AddComponent<eng::Camera>();
+}
+
+}  // namespace
+
+void RegisterGameScenes() {
+    auto& w = eng::World::Get();
+    w.RegisterScene("MainScene", BuildMainScene);
+    w.RegisterScene("LoginScene", [] {});
+    w.RegisterScene("BattleScene", [] {});
+}
+
+void GameBoot() {
+    // The game's own random source follows the engine's seed (--seed N), so a
+    // headless run repeats exactly.
+    BattleFuncion::SetRandomSeed(static_cast<int32_t>(eng::Random::startSeed()));
+    RegisterGameScenes();
+    GameCamera::InstallGlobalScriptsHooks();
+    AssetManager::SetBattleScreenOpenQuery([] { return static_cast<bool>(BattleUI::Instance().host); });
+    save::SetCloudSave(startup::GuardUploads(save::GetCloudSave()));
+
+    BuildUiRoot();
+    // The publishing manager's object; its manager joins with the publishing layer.
+    auto* pub = eng::GameObject::Create("PublishManager");
+    eng::GameObject::DontDestroyOnLoad(pub);
+
+    auto* app = eng::GameObject::Create("AppMain");
+    app->AddComponent<AppMain>();
+}
