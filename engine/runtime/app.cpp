@@ -52,10 +52,6 @@ bool App::Start() {
 
     double dt = options_.fixedDt > 0 ? options_.fixedDt : (options_.headless ? 1.0 / 30.0 : 0.0);
     Time::SetFixedFrameTime(dt);
-    uint32_t seed = options_.seed;
-    if (!options_.seedSet && dt <= 0)
-        seed = static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    Random::SetStartSeed(seed);
     Screen::SetScreenSize(options_.screenWidth, options_.screenHeight);
     if (!options_.dataDir.empty()) Application::SetPersistentDataPath(options_.dataDir);
     MainThreadDispatcher::SetMainThread();
@@ -67,18 +63,34 @@ bool App::Start() {
         script_ = std::move(s);
     }
 
+    // A window when a display is available, headless otherwise.
+    auto goHeadless = [&](const char* why) {
+        Log::Warning(why);
+        options_.headless = true;
+        if (options_.fixedDt <= 0) Time::SetFixedFrameTime(1.0 / 30.0);
+    };
     if (auto& factory = GetRenderBackendFactory()) {
         backend_ = factory();
-        if (backend_ && !backend_->Open(options_.screenWidth, options_.screenHeight, options_.headless, "qorv")) {
+        if (backend_ && !options_.headless &&
+            !backend_->Open(options_.screenWidth, options_.screenHeight, false, "qorv")) {
+            goHeadless("no window can be opened: running headless");
+            backend_ = factory();
+        }
+        if (backend_ && options_.headless &&
+            !backend_->Open(options_.screenWidth, options_.screenHeight, true, "qorv")) {
             backend_.reset();
-            if (!options_.headless) return fail(kExitFatal, "cannot open a window (try --headless)");
             Log::Warning("no headless render surface: screenshots are unavailable");
         }
     } else if (!options_.headless) {
-        Log::Warning("no window backend is installed: running headless");
-        options_.headless = true;
-        if (options_.fixedDt <= 0) Time::SetFixedFrameTime(1.0 / 30.0);
+        goHeadless("no window backend is installed: running headless");
     }
+
+    // Fixed runs repeat: without --seed they take seed 1; a window on the
+    // real clock takes the clock.
+    uint32_t seed = options_.seed;
+    if (!options_.seedSet && Time::FixedFrameTime() <= 0)
+        seed = static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    Random::SetStartSeed(seed);
 
     try {
         if (gameStart_) {
