@@ -67,13 +67,19 @@ std::string Application::resourcePath() {
     return s.resDir;
 }
 
-std::string Application::streamingAssetsPath() { return resourcePath() + "/StreamingAssets"; }
-std::string Application::temporaryCachePath() { return Ensure(persistentDataPath() + "/cache"); }
+std::string Application::streamingAssetsPath() {
+    return resourcePath() + "/StreamingAssets";
+}
+std::string Application::temporaryCachePath() {
+    return Ensure(persistentDataPath() + "/cache");
+}
 std::string Application::dataPath() {
     return std::filesystem::path(resourcePath()).lexically_normal().parent_path().string();
 }
 
-std::string Application::version() { return QORV_VERSION; }
+std::string Application::version() {
+    return QORV_VERSION;
+}
 std::string Application::deviceUniqueIdentifier() {
     std::lock_guard lock(S().mutex);
     return S().deviceId;
@@ -82,7 +88,9 @@ std::string Application::deviceName() {
     std::lock_guard lock(S().mutex);
     return S().deviceName;
 }
-RuntimePlatform Application::platform() { return S().platform; }
+RuntimePlatform Application::platform() {
+    return S().platform;
+}
 
 void Application::Quit(int code) {
     auto& s = S();
@@ -101,8 +109,12 @@ void Application::FatalError(const std::string& message) {
     Quit(1);
 }
 
-bool Application::isQuitting() { return S().quitting; }
-int Application::exitCode() { return S().exitCode; }
+bool Application::isQuitting() {
+    return S().quitting;
+}
+int Application::exitCode() {
+    return S().exitCode;
+}
 
 void Application::OpenURL(const std::string& url) {
     {
@@ -112,7 +124,9 @@ void Application::OpenURL(const std::string& url) {
     Log::Info("OpenURL " + url);
     EventLog::Add("url", {{"url", url}});
 }
-const std::vector<std::string>& Application::openedUrls() { return S().urls; }
+const std::vector<std::string>& Application::openedUrls() {
+    return S().urls;
+}
 
 void Application::SetPersistentDataPath(const std::string& dir) {
     std::lock_guard lock(S().mutex);
@@ -126,7 +140,9 @@ void Application::SetDeviceName(const std::string& name) {
     std::lock_guard lock(S().mutex);
     S().deviceName = name;
 }
-void Application::SetPlatform(RuntimePlatform p) { S().platform = p; }
+void Application::SetPlatform(RuntimePlatform p) {
+    S().platform = p;
+}
 void Application::SetResourcePath(const std::string& dir) {
     std::lock_guard lock(S().mutex);
     S().resDir = dir;
@@ -153,7 +169,9 @@ void HostActivity::Call(const std::string& method, nlohmann::json args) {
         S().hostCalls.push_back({method, args, Time::frameCount()});
     }
 }
-const std::vector<HostCall>& HostActivity::Calls() { return S().hostCalls; }
+const std::vector<HostCall>& HostActivity::Calls() {
+    return S().hostCalls;
+}
 const HostCall* HostActivity::Last(const std::string& method) {
     auto& calls = S().hostCalls;
     for (auto it = calls.rbegin(); it != calls.rend(); ++it)

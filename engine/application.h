@@ -2,17 +2,16 @@
 // The application as the game sees it: folders, version, device, quitting,
 // links opened in the system's browser, and the host activity.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace eng {
 
 enum class RuntimePlatform { Android, IPhonePlayer, LinuxPlayer, WindowsEditor, OSXEditor };
 
 class Application {
-public:
+  public:
     // The persistent data folder: $XDG_DATA_HOME/qorv (else ~/.local/share/qorv)
     // unless set (--data-dir). Made on first use.
     static std::string persistentDataPath();
@@ -63,7 +62,7 @@ struct HostCall {
     int64_t frame = 0;
 };
 class HostActivity {
-public:
+  public:
     static void Call(const std::string& method, nlohmann::json args = nlohmann::json::array());
     static const std::vector<HostCall>& Calls();
     // The latest call of that method, or null.

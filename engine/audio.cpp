@@ -17,10 +17,14 @@ AudioState& S() {
     static AudioState s;
     return s;
 }
-double Now() { return Time::realtimeSinceStartup(); }
+double Now() {
+    return Time::realtimeSinceStartup();
+}
 }  // namespace
 
-double AudioSource::Elapsed() const { return (Now() - startClock_) * std::max(0.0f, pitch); }
+double AudioSource::Elapsed() const {
+    return (Now() - startClock_) * std::max(0.0f, pitch);
+}
 
 bool AudioSource::isPlaying() const {
     if (!playing_ || paused_ || !clip) return false;  // a paused source is not playing
@@ -100,9 +104,13 @@ void AudioSource::Awake() {
     if (playOnAwake && clip) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
-const std::vector<PlayedSound>& AudioBackend::Played() { return S().played; }
+const std::vector<PlayedSound>& AudioBackend::Played() {
+    return S().played;
+}
 
 void AudioBackend::Record(const PlayedSound& p) {
     {

@@ -14,10 +14,15 @@ namespace eng {
 
 class AudioSource : public Component {
     QORV_COMPONENT(AudioSource)
-public:
+  public:
     AudioSource() = default;
     AudioSource(const AudioSource& o)
-        : Component(o), clip(o.clip), volume(o.volume), loop(o.loop), pitch(o.pitch), mute(o.mute),
+        : Component(o),
+          clip(o.clip),
+          volume(o.volume),
+          loop(o.loop),
+          pitch(o.pitch),
+          mute(o.mute),
           playOnAwake(o.playOnAwake) {}
 
     std::shared_ptr<AudioClip> clip;
@@ -40,7 +45,7 @@ public:
     void Awake() override;
     void OnDisable() override;
 
-private:
+  private:
     double Elapsed() const;
     bool playing_ = false;
     double startPos_ = 0;    // clip position when the current run began
@@ -61,7 +66,7 @@ struct PlayedSound {
 };
 
 class AudioBackend {
-public:
+  public:
     static const std::vector<PlayedSound>& Played();
     static void Record(const PlayedSound& s);
     static void Reset();

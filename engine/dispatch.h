@@ -17,7 +17,7 @@
 namespace eng {
 
 class MainThreadDispatcher {
-public:
+  public:
     using Action = std::function<void()>;
 
     // Thread-safe.

@@ -71,7 +71,9 @@ void EventLog::ListenToLog() {
     });
 }
 
-const std::vector<nlohmann::json>& EventLog::Entries() { return S().entries; }
+const std::vector<nlohmann::json>& EventLog::Entries() {
+    return S().entries;
+}
 
 std::vector<nlohmann::json> EventLog::Entries(std::string_view kind) {
     auto& s = S();

@@ -11,16 +11,15 @@
 //
 // Entries are kept in memory (for tests) and, once a file is opened
 // (--event-log FILE), also written there line by line.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 namespace eng {
 
 class EventLog {
-public:
+  public:
     // Adds an entry; `fields` is an object whose keys follow the three fixed ones.
     static void Add(std::string_view kind, const nlohmann::json& fields = nlohmann::json::object());
 

@@ -28,18 +28,28 @@ ScreenState& Sc() {
     return s;
 }
 
-Vector2 FlipY(Vector2 p) { return {p.x, static_cast<float>(Screen::height()) - p.y}; }
+Vector2 FlipY(Vector2 p) {
+    return {p.x, static_cast<float>(Screen::height()) - p.y};
+}
 }  // namespace
 
 Vector3 Input::mousePosition() {
     Vector2 p = FlipY(I().mouse);
     return {p.x, p.y, 0};
 }
-bool Input::GetMouseButton(int b) { return b == 0 && I().mouseHeld; }
-bool Input::GetMouseButtonDown(int b) { return b == 0 && I().mouseDown; }
-bool Input::GetMouseButtonUp(int b) { return b == 0 && I().mouseUp; }
+bool Input::GetMouseButton(int b) {
+    return b == 0 && I().mouseHeld;
+}
+bool Input::GetMouseButtonDown(int b) {
+    return b == 0 && I().mouseDown;
+}
+bool Input::GetMouseButtonUp(int b) {
+    return b == 0 && I().mouseUp;
+}
 
-int Input::touchCount() { return static_cast<int>(I().touches.size()); }
+int Input::touchCount() {
+    return static_cast<int>(I().touches.size());
+}
 Touch Input::GetTouch(int index) {
     auto& t = I().touches;
     if (index < 0 || index >= static_cast<int>(t.size())) return {};
@@ -49,13 +59,21 @@ Touch Input::GetTouch(int index) {
     return out;
 }
 
-bool Input::GetKey(KeyCode k) { return I().held.count(k) > 0; }
-bool Input::GetKeyDown(KeyCode k) { return I().down.count(k) > 0; }
-bool Input::GetKeyUp(KeyCode k) { return I().up.count(k) > 0; }
+bool Input::GetKey(KeyCode k) {
+    return I().held.count(k) > 0;
+}
+bool Input::GetKeyDown(KeyCode k) {
+    return I().down.count(k) > 0;
+}
+bool Input::GetKeyUp(KeyCode k) {
+    return I().up.count(k) > 0;
+}
 
 void Input::BeginFrame() {
     auto& s = I();
-    std::erase_if(s.touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(s.touches, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     for (auto& t : s.touches) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
@@ -67,7 +85,8 @@ void Input::BeginFrame() {
 
 void Input::InjectPointer(const PointerEvent& e) {
     auto& s = I();
-    auto it = std::find_if(s.touches.begin(), s.touches.end(), [&](const Touch& t) { return t.fingerId == e.pointerId; });
+    auto it = std::find_if(s.touches.begin(), s.touches.end(),
+                           [&](const Touch& t) { return t.fingerId == e.pointerId; });
     switch (e.phase) {
         case PointerPhase::Press:
             if (it == s.touches.end()) {
@@ -115,11 +134,19 @@ void Input::InjectKey(KeyCode k, bool down) {
     }
 }
 
-void Input::Reset() { I() = InputState{}; }
+void Input::Reset() {
+    I() = InputState{};
+}
 
-int Screen::width() { return Sc().targetW; }
-int Screen::height() { return Sc().targetH; }
-Resolution Screen::currentResolution() { return Sc().screen; }
+int Screen::width() {
+    return Sc().targetW;
+}
+int Screen::height() {
+    return Sc().targetH;
+}
+Resolution Screen::currentResolution() {
+    return Sc().screen;
+}
 void Screen::SetResolution(int w, int h, bool fullscreen, int refresh) {
     auto& s = Sc();
     if (w <= 0 || h <= 0) return;
@@ -130,8 +157,12 @@ void Screen::SetResolution(int w, int h, bool fullscreen, int refresh) {
     s.changes++;
     (void)refresh;
 }
-bool Screen::fullScreen() { return Sc().fullscreen; }
-float Screen::dpi() { return 420.0f; }
+bool Screen::fullScreen() {
+    return Sc().fullscreen;
+}
+float Screen::dpi() {
+    return 420.0f;
+}
 void Screen::SetScreenSize(int w, int h) {
     auto& s = Sc();
     if (w <= 0 || h <= 0) return;
@@ -142,7 +173,11 @@ void Screen::SetScreenSize(int w, int h) {
         s.targetH = h;
     }
 }
-int Screen::resolutionChanges() { return Sc().changes; }
-void Screen::Reset() { Sc() = ScreenState{}; }
+int Screen::resolutionChanges() {
+    return Sc().changes;
+}
+void Screen::Reset() {
+    Sc() = ScreenState{};
+}
 
 }  // namespace eng

@@ -31,7 +31,7 @@ struct Touch {
 };
 
 class Input {
-public:
+  public:
     static Vector3 mousePosition();
     // Button 0 follows pointer 0; other buttons are never pressed.
     static bool GetMouseButton(int button);
@@ -61,7 +61,7 @@ struct Resolution {
 };
 
 class Screen {
-public:
+  public:
     // The render target in pixels: the screen, or what SetResolution asked for.
     static int width();
     static int height();

@@ -55,17 +55,23 @@ void NextFrame::await_suspend(Routine::Handle h) const {
     int64_t frame = Time::frameCount();
     h.promise().ready = [frame] { return Time::frameCount() > frame; };
 }
-bool WhileLoading::await_ready() const noexcept { return !World::Get().IsLoading(); }
+bool WhileLoading::await_ready() const noexcept {
+    return !World::Get().IsLoading();
+}
 void WhileLoading::await_suspend(Routine::Handle h) const {
     h.promise().ready = [] { return !World::Get().IsLoading(); };
 }
-void WaitUntil::await_suspend(Routine::Handle h) const { h.promise().ready = condition; }
+void WaitUntil::await_suspend(Routine::Handle h) const {
+    h.promise().ready = condition;
+}
 
 // --- components ------------------------------------------------------------------
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return owner_ ? owner_->transform() : nullptr; }
+Transform* Component::transform() const {
+    return owner_ ? owner_->transform() : nullptr;
+}
 const std::string& Component::name() const {
     static const std::string empty;
     return owner_ ? owner_->name() : empty;
@@ -94,7 +100,9 @@ void Component::StartCoroutine(Routine r) {
     if (routine->Tick()) routines_.push_back(std::move(routine));
 }
 
-void Component::StopAllCoroutines() { routines_.clear(); }
+void Component::StopAllCoroutines() {
+    routines_.clear();
+}
 
 void Component::TickRoutines() {
     // Routines started during the tick are appended and run from next frame.
@@ -108,11 +116,17 @@ void Component::TickRoutines() {
 
 // --- transform ---------------------------------------------------------------------
 
-Transform* Transform::parent() const { return go_->parent_ ? go_->parent_->transform() : nullptr; }
+Transform* Transform::parent() const {
+    return go_->parent_ ? go_->parent_->transform() : nullptr;
+}
 
-void Transform::SetParent(Transform* p) { go_->SetParentInternal(p ? p->gameObject() : nullptr); }
+void Transform::SetParent(Transform* p) {
+    go_->SetParentInternal(p ? p->gameObject() : nullptr);
+}
 
-int Transform::childCount() const { return static_cast<int>(go_->children_.size()); }
+int Transform::childCount() const {
+    return static_cast<int>(go_->children_.size());
+}
 
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
@@ -155,8 +169,12 @@ void Transform::SetSiblingIndex(int index) {
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, self);
 }
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
+void Transform::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 float Transform::worldRotationZ() const {
     float z = localEulerAngles.z;

@@ -44,11 +44,11 @@ class World;
 
 // Anything that can be destroyed: handles watch this flag.
 class Object : public std::enable_shared_from_this<Object> {
-public:
+  public:
     virtual ~Object() = default;
     bool IsDestroyed() const { return destroyed_; }
 
-protected:
+  protected:
     bool destroyed_ = false;
     friend class World;
     friend class GameObject;
@@ -57,7 +57,7 @@ protected:
 // A non-owning handle that reads as null once its target is destroyed.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) {
@@ -85,7 +85,7 @@ public:
         ptr_ = nullptr;
     }
 
-private:
+  private:
     std::weak_ptr<Object> weak_;
     T* ptr_ = nullptr;
 };
@@ -96,11 +96,13 @@ private:
 // `co_await WaitForSeconds{s}` (scaled game time), `co_await NextFrame{}` or
 // `co_await WhileLoading{}`. It ends with its component.
 class Routine {
-public:
+  public:
     struct promise_type {
         std::function<bool()> ready;  // resume once this says true
         std::exception_ptr error;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -126,7 +128,7 @@ public:
     // Resumes when its wait is over. Returns false once it has finished.
     bool Tick();
 
-private:
+  private:
     Handle h_;
 };
 
@@ -157,7 +159,7 @@ struct WaitUntil {
 // --- components -------------------------------------------------------------
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override;
 
@@ -194,11 +196,11 @@ public:
     template <class T>
     T* GetComponent() const;
 
-protected:
+  protected:
     Component(const Component&) : Object() {}  // values are copied by derived classes
     Component& operator=(const Component&) = delete;
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     void TickRoutines();
@@ -213,18 +215,20 @@ private:
 };
 
 // Declares TypeName and Clone for a component class (copy-constructible).
-#define QORV_COMPONENT(Class)                                                   \
-public:                                                                         \
-    static constexpr const char* kTypeName = #Class;                            \
-    std::string TypeName() const override { return #Class; }                    \
-    std::shared_ptr<::eng::Component> Clone() const override {                  \
-        return std::make_shared<Class>(*this);                                  \
+#define QORV_COMPONENT(Class)                                  \
+  public:                                                      \
+    static constexpr const char* kTypeName = #Class;           \
+    std::string TypeName() const override {                    \
+        return #Class;                                         \
+    }                                                          \
+    std::shared_ptr<::eng::Component> Clone() const override { \
+        return std::make_shared<Class>(*this);                 \
     }
 
 // --- transform ----------------------------------------------------------------
 
 class Transform {
-public:
+  public:
     explicit Transform(GameObject* go) : go_(go) {}
     GameObject* gameObject() const { return go_; }
 
@@ -249,14 +253,14 @@ public:
     Vector3 lossyScale() const;
     float worldRotationZ() const;
 
-private:
+  private:
     GameObject* go_;
 };
 
 // --- objects --------------------------------------------------------------------
 
 class GameObject : public Object {
-public:
+  public:
     // Creates an object at the root of the scene (or under `parent`).
     static GameObject* Create(std::string name, GameObject* parent = nullptr);
     // A detached object: belongs to no scene (templates, prefabs).
@@ -345,7 +349,7 @@ public:
 
     explicit GameObject(std::string name);  // use Create
 
-private:
+  private:
     friend class Transform;
     friend class World;
     friend class Component;

@@ -9,10 +9,9 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <variant>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/application.h"
 #include "engine/log.h"
@@ -111,11 +110,21 @@ bool WriteAll(int fd, const std::string& data) {
 }
 }  // namespace
 
-void PlayerPrefs::SetInt(const std::string& key, int value) { Set(key, value); }
-int PlayerPrefs::GetInt(const std::string& key, int def) { return Get<int>(key, def); }
-void PlayerPrefs::SetFloat(const std::string& key, float value) { Set(key, value); }
-float PlayerPrefs::GetFloat(const std::string& key, float def) { return Get<float>(key, def); }
-void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Set(key, value); }
+void PlayerPrefs::SetInt(const std::string& key, int value) {
+    Set(key, value);
+}
+int PlayerPrefs::GetInt(const std::string& key, int def) {
+    return Get<int>(key, def);
+}
+void PlayerPrefs::SetFloat(const std::string& key, float value) {
+    Set(key, value);
+}
+float PlayerPrefs::GetFloat(const std::string& key, float def) {
+    return Get<float>(key, def);
+}
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+    Set(key, value);
+}
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& def) {
     return Get<std::string>(key, def);
 }

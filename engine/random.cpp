@@ -40,16 +40,22 @@ int Random::Range(int min, int max) {
     return static_cast<int>(static_cast<int64_t>(min) + static_cast<int64_t>(Next() % span));
 }
 
-float Random::value() { return static_cast<float>((Next() & 0x7FFFFFu) / static_cast<double>(0x7FFFFFu)); }
+float Random::value() {
+    return static_cast<float>((Next() & 0x7FFFFFu) / static_cast<double>(0x7FFFFFu));
+}
 
-float Random::Range(float min, float max) { return min + (max - min) * value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * value();
+}
 
 void Random::InitState(uint32_t seed) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
     Seed(s, seed);
 }
-uint32_t Random::startSeed() { return S().startSeed; }
+uint32_t Random::startSeed() {
+    return S().startSeed;
+}
 void Random::SetStartSeed(uint32_t seed) {
     auto& s = S();
     std::lock_guard lock(s.mutex);

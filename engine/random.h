@@ -6,7 +6,7 @@
 namespace eng {
 
 class Random {
-public:
+  public:
     // A whole number from min (included) to max (excluded); min when max <= min.
     static int Range(int min, int max);
     // A float from min to max, both included.

@@ -74,7 +74,8 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
     float pixelsPerUnit = h * rect.height / (2.0f * orthographicSize);
     Vector3 centre = transform()->position();
     float cx = w * (rect.x + rect.width / 2), cy = h * (rect.y + rect.height / 2);
-    return {cx + (world.x - centre.x) * pixelsPerUnit, cy + (world.y - centre.y) * pixelsPerUnit, world.z - centre.z};
+    return {cx + (world.x - centre.x) * pixelsPerUnit, cy + (world.y - centre.y) * pixelsPerUnit,
+            world.z - centre.z};
 }
 
 bool RenderSettings::fog = false;

@@ -13,21 +13,22 @@
 namespace eng {
 
 class Shader {
-public:
-    explicit Shader(std::string name, int renderQueue = 2000) : name_(std::move(name)), renderQueue_(renderQueue) {}
+  public:
+    explicit Shader(std::string name, int renderQueue = 2000)
+        : name_(std::move(name)), renderQueue_(renderQueue) {}
     // Any name gives a shader (there are no shader programs here); the same
     // name gives the same shader.
     static std::shared_ptr<Shader> Find(const std::string& name);
     const std::string& name() const { return name_; }
     int renderQueue() const { return renderQueue_; }
 
-private:
+  private:
     std::string name_;
     int renderQueue_;
 };
 
 class Material {
-public:
+  public:
     explicit Material(std::shared_ptr<Shader> shader) : shader(std::move(shader)) {}
     Material(const Material&) = default;
 
@@ -39,7 +40,9 @@ public:
     Vector2 mainTextureOffset{0, 0};
     Vector2 mainTextureScale{1, 1};
     // -1: the shader's queue.
-    int renderQueue() const { return renderQueue_ >= 0 ? renderQueue_ : (shader ? shader->renderQueue() : 2000); }
+    int renderQueue() const {
+        return renderQueue_ >= 0 ? renderQueue_ : (shader ? shader->renderQueue() : 2000);
+    }
     void SetRenderQueue(int q) { renderQueue_ = q; }
 
     void SetFloat(const std::string& prop, float v) { floats_[prop] = v; }
@@ -54,14 +57,14 @@ public:
         return it == colors_.end() ? Color::white() : it->second;
     }
 
-private:
+  private:
     int renderQueue_ = -1;
     std::map<std::string, float> floats_;
     std::map<std::string, Color> colors_;
 };
 
 class RenderTexture : public Object {
-public:
+  public:
     RenderTexture(int width, int height, int depth = 24) : width(width), height(height), depth(depth) {}
     int width, height, depth;
     std::string name;
@@ -69,7 +72,7 @@ public:
     void Release() { created_ = false; }
     bool IsCreated() const { return created_; }
 
-private:
+  private:
     bool created_ = false;
 };
 
@@ -77,7 +80,7 @@ enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 
 class Camera : public Component {
     QORV_COMPONENT(Camera)
-public:
+  public:
     Camera() = default;
     Camera(const Camera&) = default;
 
@@ -106,11 +109,14 @@ public:
 
 class Renderer : public Component {
     QORV_COMPONENT(Renderer)
-public:
+  public:
     Renderer() = default;
     Renderer(const Renderer& o)
-        : Component(o), sortingOrder(o.sortingOrder), sortingLayerName(o.sortingLayerName),
-          sharedMaterial(o.sharedMaterial), visible(o.visible) {}
+        : Component(o),
+          sortingOrder(o.sortingOrder),
+          sortingLayerName(o.sortingLayerName),
+          sharedMaterial(o.sharedMaterial),
+          visible(o.visible) {}
 
     int sortingOrder = 0;
     std::string sortingLayerName = "Default";
@@ -119,13 +125,13 @@ public:
     // This renderer's own material: a copy of the shared one made on first use.
     Material* material();
 
-private:
+  private:
     std::shared_ptr<Material> own_;
 };
 
 class MeshRenderer : public Renderer {
     QORV_COMPONENT(MeshRenderer)
-public:
+  public:
     MeshRenderer() = default;
     MeshRenderer(const MeshRenderer&) = default;
     bool castShadows = true, receiveShadows = true;
@@ -133,7 +139,7 @@ public:
 
 class SpriteRenderer : public Renderer {
     QORV_COMPONENT(SpriteRenderer)
-public:
+  public:
     SpriteRenderer() = default;
     SpriteRenderer(const SpriteRenderer&) = default;
     std::string sprite;
@@ -143,7 +149,7 @@ public:
 
 class LineRenderer : public Renderer {
     QORV_COMPONENT(LineRenderer)
-public:
+  public:
     LineRenderer() = default;
     LineRenderer(const LineRenderer&) = default;
     std::vector<Vector3> positions;
@@ -158,7 +164,7 @@ public:
 // derived class's fields.
 class ImageEffect : public Component {
     QORV_COMPONENT(ImageEffect)
-public:
+  public:
     ImageEffect() = default;
     ImageEffect(const ImageEffect&) = default;
 };

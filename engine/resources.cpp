@@ -5,10 +5,9 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/application.h"
 #include "engine/log.h"
@@ -18,7 +17,8 @@ namespace fs = std::filesystem;
 namespace eng {
 namespace {
 // Longest first, so "x.layout.json" is a layout and not a ".json" text.
-constexpr std::array<const char*, 6> kExtensions = {".layout.json", ".bytes", ".txt", ".json", ".wav", ".png"};
+constexpr std::array<const char*, 6> kExtensions = {".layout.json", ".bytes", ".txt",
+                                                    ".json",        ".wav",   ".png"};
 
 struct ResState {
     std::mutex mutex;
@@ -50,9 +50,15 @@ bool ReadAll(const std::string& file, std::vector<uint8_t>& out) {
     return true;
 }
 
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+uint32_t Le32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+uint16_t Le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+uint32_t Be32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
 
 std::shared_ptr<Object> MakeClip(const std::string& name, const std::vector<uint8_t>& b, std::string& err) {
     if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
@@ -79,8 +85,8 @@ std::shared_ptr<Object> MakeClip(const std::string& name, const std::vector<uint
             }
             // A truncated file plays what it has.
             size_t have = std::min<size_t>(size, b.size() - body);
-            return std::make_shared<AudioClip>(name, static_cast<double>(have) / byteRate, static_cast<int>(rate),
-                                               channels);
+            return std::make_shared<AudioClip>(name, static_cast<double>(have) / byteRate,
+                                               static_cast<int>(rate), channels);
         }
         pos = body + size + (size & 1);
     }
@@ -88,14 +94,16 @@ std::shared_ptr<Object> MakeClip(const std::string& name, const std::vector<uint
     return nullptr;
 }
 
-std::shared_ptr<Object> MakeTexture(const std::string& name, const std::string& file, const std::vector<uint8_t>& b,
-                                    std::string& err) {
+std::shared_ptr<Object> MakeTexture(const std::string& name, const std::string& file,
+                                    const std::vector<uint8_t>& b, std::string& err) {
     static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (b.size() < 24 || !std::equal(sig, sig + 8, b.begin()) || std::string(b.begin() + 12, b.begin() + 16) != "IHDR") {
+    if (b.size() < 24 || !std::equal(sig, sig + 8, b.begin()) ||
+        std::string(b.begin() + 12, b.begin() + 16) != "IHDR") {
         err = "not a PNG file";
         return nullptr;
     }
-    return std::make_shared<Texture2D>(name, static_cast<int>(Be32(&b[16])), static_cast<int>(Be32(&b[20])), file);
+    return std::make_shared<Texture2D>(name, static_cast<int>(Be32(&b[16])), static_cast<int>(Be32(&b[20])),
+                                       file);
 }
 
 bool SafeRelative(const std::string& path) {
@@ -197,20 +205,26 @@ void Resources::CollectGarbage() {
     std::lock_guard lock(S().mutex);
     S().collects++;
 }
-int Resources::unloadUnusedAssetsCount() { return S().unloads; }
-int Resources::collectGarbageCount() { return S().collects; }
+int Resources::unloadUnusedAssetsCount() {
+    return S().unloads;
+}
+int Resources::collectGarbageCount() {
+    return S().collects;
+}
 
 void Resources::SetLayoutLoader(LayoutLoader loader) {
     std::lock_guard lock(S().mutex);
     S().loader = std::move(loader);
 }
-const LayoutLoader& Resources::layoutLoader() { return S().loader; }
+const LayoutLoader& Resources::layoutLoader() {
+    return S().loader;
+}
 
 std::vector<std::string> Resources::FindDuplicateStems(const std::string& root) {
     std::map<std::string, int> stems;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file()) continue;
         std::string fname = it->path().filename().string();
         std::string ext = KnownExtension(fname);

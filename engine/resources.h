@@ -16,29 +16,29 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/object.h"
 
 namespace eng {
 
 class TextAsset : public Object {
-public:
-    TextAsset(std::string name, std::vector<uint8_t> bytes) : name_(std::move(name)), bytes_(std::move(bytes)) {}
+  public:
+    TextAsset(std::string name, std::vector<uint8_t> bytes)
+        : name_(std::move(name)), bytes_(std::move(bytes)) {}
     const std::string& name() const { return name_; }
     const std::vector<uint8_t>& bytes() const { return bytes_; }
     std::string text() const { return std::string(bytes_.begin(), bytes_.end()); }
 
-private:
+  private:
     std::string name_;
     std::vector<uint8_t> bytes_;
 };
 
 class AudioClip : public Object {
-public:
+  public:
     AudioClip(std::string name, double lengthSeconds, int frequency = 44100, int channels = 1)
         : name_(std::move(name)), length_(lengthSeconds), frequency_(frequency), channels_(channels) {}
     static std::shared_ptr<AudioClip> Create(std::string name, double lengthSeconds) {
@@ -49,14 +49,14 @@ public:
     int frequency() const { return frequency_; }
     int channels() const { return channels_; }
 
-private:
+  private:
     std::string name_;
     double length_;
     int frequency_, channels_;
 };
 
 class Texture2D : public Object {
-public:
+  public:
     Texture2D(std::string name, int width, int height, std::string file = {})
         : name_(std::move(name)), width_(width), height_(height), file_(std::move(file)) {}
     const std::string& name() const { return name_; }
@@ -65,7 +65,7 @@ public:
     // The PNG file it came from, for a backend that wants its pixels.
     const std::string& file() const { return file_; }
 
-private:
+  private:
     std::string name_;
     int width_, height_;
     std::string file_;
@@ -73,10 +73,11 @@ private:
 
 // Makes a template from a parsed layout file; throws (std::exception) with a
 // message naming the field for a bad layout. Installed by the UI toolkit.
-using LayoutLoader = std::function<std::shared_ptr<GameObject>(const nlohmann::json&, const std::string& file)>;
+using LayoutLoader =
+    std::function<std::shared_ptr<GameObject>(const nlohmann::json&, const std::string& file)>;
 
 class Resources {
-public:
+  public:
     // The object at `path`, or null (logged at error level unless the file
     // is simply absent: callers report missing resources their own way).
     static std::shared_ptr<Object> Load(const std::string& path);

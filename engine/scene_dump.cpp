@@ -65,7 +65,9 @@ std::vector<std::function<void()>>& ResetHooks() {
 }
 }  // namespace
 
-void AddEngineResetHook(std::function<void()> hook) { ResetHooks().push_back(std::move(hook)); }
+void AddEngineResetHook(std::function<void()> hook) {
+    ResetHooks().push_back(std::move(hook));
+}
 
 void ResetEngineState() {
     // The scene first: destroy hooks may still talk to the services below.

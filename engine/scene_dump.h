@@ -6,9 +6,8 @@
 // plus the widget keys the UI toolkit adds ("label": {"text", "color"},
 // "sprite": {"atlas", "name"}, "texture"). Inactive objects are included.
 #include <functional>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace eng {
 

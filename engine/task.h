@@ -44,7 +44,7 @@ namespace detail {
 // Owns a suspended coroutine until it is resumed; dropping it unresumed
 // destroys the coroutine's frame.
 class ResumeToken {
-public:
+  public:
     explicit ResumeToken(std::coroutine_handle<> h) : h_(h) {}
     ResumeToken(const ResumeToken&) = delete;
     ResumeToken& operator=(const ResumeToken&) = delete;
@@ -55,7 +55,7 @@ public:
         if (auto h = std::exchange(h_, {})) h.resume();
     }
 
-private:
+  private:
     std::coroutine_handle<> h_;
 };
 
@@ -66,7 +66,7 @@ using TaskValue = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
 template <class T>
 class TaskState : public std::enable_shared_from_this<TaskState<T>> {
-public:
+  public:
     using Waiter = std::function<void(const std::shared_ptr<TaskState>&)>;
 
     ~TaskState() {
@@ -142,7 +142,7 @@ public:
         Post(std::move(w));
     }
 
-private:
+  private:
     void Release(std::vector<Waiter> ws) {
         for (auto& w : ws) Post(std::move(w));
     }
@@ -188,7 +188,7 @@ struct TaskPromise<void> : TaskPromiseBase<void> {
 
 template <class T>
 class Task {
-public:
+  public:
     using promise_type = detail::TaskPromise<T>;
     using State = detail::TaskState<T>;
 
@@ -248,7 +248,7 @@ public:
 
     const std::shared_ptr<State>& state() const { return s_; }
 
-private:
+  private:
     std::shared_ptr<State> s_;
 };
 
@@ -257,7 +257,9 @@ template <class T>
 Task<T> TaskPromise<T>::get_return_object() {
     return Task<T>(this->state);
 }
-inline Task<void> TaskPromise<void>::get_return_object() { return Task<void>(this->state); }
+inline Task<void> TaskPromise<void>::get_return_object() {
+    return Task<void>(this->state);
+}
 }  // namespace detail
 
 // Completes a task from outside a coroutine, on any thread (an SDK callback).
@@ -265,7 +267,7 @@ inline Task<void> TaskPromise<void>::get_return_object() { return Task<void>(thi
 // task is abandoned (see above).
 template <class T = void>
 class TaskCompletionSource {
-public:
+  public:
     TaskCompletionSource() : guard_(std::make_shared<Guard>()) {}
 
     Task<T> task() const { return Task<T>(guard_->state); }
@@ -274,7 +276,7 @@ public:
     void SetResult(detail::TaskValue<T> v = {}) const { TrySetResult(std::move(v)); }
     void SetException(std::exception_ptr e) const { TrySetException(std::move(e)); }
 
-private:
+  private:
     struct Guard {
         std::shared_ptr<detail::TaskState<T>> state = std::make_shared<detail::TaskState<T>>();
         ~Guard() { state->Abandon(); }

@@ -1,8 +1,8 @@
 #include "engine/time.h"
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 namespace eng {
@@ -31,7 +31,7 @@ struct TimeState {
     double fixedDelta = 0.02;
     int targetFps = -1;
     bool neverSleep = false;
-    double fixedFrame = 0;  // 0: real clock
+    double fixedFrame = 0;                // 0: real clock
     int64_t wallStartMs = 1767225600000;  // 2026-01-01 00:00 UTC
     std::chrono::steady_clock::time_point last{};
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -43,33 +43,62 @@ TimeState& S() {
 }
 }  // namespace
 
-double Time::deltaTime() { return S().delta; }
-double Time::time() { return S().scaledTime.get(); }
-double Time::unscaledDeltaTime() { return S().unscaledDelta; }
-double Time::unscaledTime() { return S().unscaledTime.get(); }
+double Time::deltaTime() {
+    return S().delta;
+}
+double Time::time() {
+    return S().scaledTime.get();
+}
+double Time::unscaledDeltaTime() {
+    return S().unscaledDelta;
+}
+double Time::unscaledTime() {
+    return S().unscaledTime.get();
+}
 double Time::realtimeSinceStartup() {
     auto& s = S();
     if (s.fixedFrame > 0) return s.realtime.get();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - s.start).count();
 }
-int64_t Time::frameCount() { return S().frame; }
-double Time::timeScale() { return S().scale; }
-void Time::setTimeScale(double v) { S().scale = std::max(0.0, v); }
-double Time::fixedDeltaTime() { return S().fixedDelta; }
-void Time::setFixedDeltaTime(double v) { S().fixedDelta = v > 0 ? v : 0.02; }
-int Time::targetFrameRate() { return S().targetFps; }
-void Time::setTargetFrameRate(int fps) { S().targetFps = fps; }
-bool Time::screenNeverSleeps() { return S().neverSleep; }
-void Time::setScreenNeverSleeps(bool on) { S().neverSleep = on; }
+int64_t Time::frameCount() {
+    return S().frame;
+}
+double Time::timeScale() {
+    return S().scale;
+}
+void Time::setTimeScale(double v) {
+    S().scale = std::max(0.0, v);
+}
+double Time::fixedDeltaTime() {
+    return S().fixedDelta;
+}
+void Time::setFixedDeltaTime(double v) {
+    S().fixedDelta = v > 0 ? v : 0.02;
+}
+int Time::targetFrameRate() {
+    return S().targetFps;
+}
+void Time::setTargetFrameRate(int fps) {
+    S().targetFps = fps;
+}
+bool Time::screenNeverSleeps() {
+    return S().neverSleep;
+}
+void Time::setScreenNeverSleeps(bool on) {
+    S().neverSleep = on;
+}
 
 int64_t Time::NowUnixMillis() {
     auto& s = S();
-    if (s.fixedFrame > 0) return s.wallStartMs + static_cast<int64_t>(std::llround(s.realtime.get() * 1000.0));
+    if (s.fixedFrame > 0)
+        return s.wallStartMs + static_cast<int64_t>(std::llround(s.realtime.get() * 1000.0));
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
-double Time::NowUnixSeconds() { return NowUnixMillis() / 1000.0; }
+double Time::NowUnixSeconds() {
+    return NowUnixMillis() / 1000.0;
+}
 int64_t Time::LocalUtcOffsetSeconds() {
     if (S().fixedFrame > 0) return 0;
     std::time_t t = std::time(nullptr);
@@ -78,9 +107,15 @@ int64_t Time::LocalUtcOffsetSeconds() {
     return local.tm_gmtoff;
 }
 
-void Time::SetFixedFrameTime(double dt) { S().fixedFrame = std::max(0.0, dt); }
-double Time::FixedFrameTime() { return S().fixedFrame; }
-void Time::SetWallClockStart(int64_t ms) { S().wallStartMs = ms; }
+void Time::SetFixedFrameTime(double dt) {
+    S().fixedFrame = std::max(0.0, dt);
+}
+double Time::FixedFrameTime() {
+    return S().fixedFrame;
+}
+void Time::SetWallClockStart(int64_t ms) {
+    S().wallStartMs = ms;
+}
 
 void Time::BeginFrame() {
     auto& s = S();

@@ -7,7 +7,7 @@
 namespace eng {
 
 class Time {
-public:
+  public:
     // Slack for "has this instant come": sums of frame times differ from a
     // product in the last bits, and a wait must not slip a frame for that.
     static constexpr double kEpsilon = 1e-7;

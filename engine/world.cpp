@@ -12,7 +12,9 @@ World& World::Get() {
     return w;
 }
 
-void World::AddRoot(std::shared_ptr<GameObject> go) { roots_.push_back(std::move(go)); }
+void World::AddRoot(std::shared_ptr<GameObject> go) {
+    roots_.push_back(std::move(go));
+}
 
 std::shared_ptr<GameObject> World::TakeRoot(GameObject* go) {
     auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& p) { return p.get() == go; });
@@ -22,16 +24,23 @@ std::shared_ptr<GameObject> World::TakeRoot(GameObject* go) {
     return self;
 }
 
-void World::DestroyLater(GameObject* go, double delay) { delayed_.push_back({Ref<GameObject>(go), Time::time() + delay}); }
+void World::DestroyLater(GameObject* go, double delay) {
+    delayed_.push_back({Ref<GameObject>(go), Time::time() + delay});
+}
 
-void World::RegisterScene(const std::string& name, SceneBuilder builder) { builders_[name] = std::move(builder); }
-bool World::HasScene(const std::string& name) const { return builders_.count(name) > 0; }
+void World::RegisterScene(const std::string& name, SceneBuilder builder) {
+    builders_[name] = std::move(builder);
+}
+bool World::HasScene(const std::string& name) const {
+    return builders_.count(name) > 0;
+}
 
 std::shared_ptr<AsyncOperation> World::LoadLevelAsync(const std::string& name) {
     auto op = std::make_shared<AsyncOperation>();
     op->sceneName = name;
     if (!HasScene(name)) {
-        Log::Error("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
+        Log::Error("Scene '" + name +
+                   "' couldn't be loaded because it has not been added to the build settings");
         op->isDone = true;
         op->progress = 1;
         return op;
@@ -44,7 +53,8 @@ std::shared_ptr<AsyncOperation> World::LoadLevelAsync(const std::string& name) {
 void World::LoadLevel(const std::string& name) {
     auto it = builders_.find(name);
     if (it == builders_.end()) {
-        Log::Error("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
+        Log::Error("Scene '" + name +
+                   "' couldn't be loaded because it has not been added to the build settings");
         return;
     }
     auto roots = roots_;
@@ -61,7 +71,9 @@ int World::AddSceneLoadedHandler(std::function<void(const std::string&)> h) {
     loadedHandlers_[t] = std::move(h);
     return t;
 }
-void World::RemoveSceneLoadedHandler(int token) { loadedHandlers_.erase(token); }
+void World::RemoveSceneLoadedHandler(int token) {
+    loadedHandlers_.erase(token);
+}
 
 void World::FinishLoad() {
     if (!loading_) return;
@@ -141,9 +153,15 @@ void World::Frame() {
     graveyard_.clear();
 }
 
-void World::SendPause(bool paused) { ForEachLive([&](Component* c) { c->OnApplicationPause(paused); }); }
-void World::SendFocus(bool focused) { ForEachLive([&](Component* c) { c->OnApplicationFocus(focused); }); }
-void World::SendQuit() { ForEachLive([](Component* c) { c->OnApplicationQuit(); }); }
+void World::SendPause(bool paused) {
+    ForEachLive([&](Component* c) { c->OnApplicationPause(paused); });
+}
+void World::SendFocus(bool focused) {
+    ForEachLive([&](Component* c) { c->OnApplicationFocus(focused); });
+}
+void World::SendQuit() {
+    ForEachLive([](Component* c) { c->OnApplicationQuit(); });
+}
 
 void World::ResetKeepBuilders() {
     auto roots = roots_;

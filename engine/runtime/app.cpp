@@ -23,8 +23,12 @@ std::function<void()>& GameStartSlot() {
 }
 }  // namespace
 
-void SetGameStart(std::function<void()> start) { GameStartSlot() = std::move(start); }
-const std::function<void()>& GetGameStart() { return GameStartSlot(); }
+void SetGameStart(std::function<void()> start) {
+    GameStartSlot() = std::move(start);
+}
+const std::function<void()>& GetGameStart() {
+    return GameStartSlot();
+}
 
 App::App(RuntimeOptions options, std::function<void()> gameStart)
     : options_(std::move(options)), gameStart_(std::move(gameStart)) {
@@ -107,12 +111,20 @@ bool App::Start() {
     return true;
 }
 
-void App::QueuePointer(const PointerEvent& e) { queued_.emplace_back(e); }
-void App::QueueKey(KeyCode key, bool down) { queued_.emplace_back(std::make_pair(key, down)); }
+void App::QueuePointer(const PointerEvent& e) {
+    queued_.emplace_back(e);
+}
+void App::QueueKey(KeyCode key, bool down) {
+    queued_.emplace_back(std::make_pair(key, down));
+}
 
-void App::SetScript(std::unique_ptr<ScriptRunner> script) { script_ = std::move(script); }
+void App::SetScript(std::unique_ptr<ScriptRunner> script) {
+    script_ = std::move(script);
+}
 
-bool App::quitting() const { return startFailure_ != 0 || World::Get().quitRequested() || Application::isQuitting(); }
+bool App::quitting() const {
+    return startFailure_ != 0 || World::Get().quitRequested() || Application::isQuitting();
+}
 
 int App::exitCode() const {
     if (startFailure_) return startFailure_;

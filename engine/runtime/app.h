@@ -29,7 +29,7 @@ namespace eng {
 class ScriptRunner;
 
 class App {
-public:
+  public:
     explicit App(RuntimeOptions options, std::function<void()> gameStart = {});
     ~App();
     App(const App&) = delete;
@@ -65,7 +65,7 @@ public:
     ScriptRunner* script() const { return script_.get(); }
     RenderBackend* backend() const { return backend_.get(); }
 
-private:
+  private:
     void Pace();
 
     RuntimeOptions options_;

@@ -12,8 +12,8 @@ class GameObject;
 
 struct PointerTarget {
     GameObject* object = nullptr;
-    Vector2 point;       // screen pixels, origin top left (PointerEvent)
-    std::string error;   // why there is no target ("" when there is one)
+    Vector2 point;      // screen pixels, origin top left (PointerEvent)
+    std::string error;  // why there is no target ("" when there is one)
     explicit operator bool() const { return error.empty(); }
 };
 

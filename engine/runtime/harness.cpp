@@ -55,13 +55,15 @@ void Harness::Boot() {
     o.screenHeight = options_.screenHeight;
     o.dataDir = dataDir_;
     std::function<void()> start = options_.start;
-    if (!start && !options_.useGameStart) start = [] {
-        World::Get().RegisterScene("Empty", [] {});
-        World::Get().LoadLevel("Empty");
-    };
+    if (!start && !options_.useGameStart)
+        start = [] {
+            World::Get().RegisterScene("Empty", [] {});
+            World::Get().LoadLevel("Empty");
+        };
     app_ = std::make_unique<App>(o, start);
-    if (!app_->Start()) throw std::runtime_error("the application did not start (exit code " +
-                                                 std::to_string(app_->exitCode()) + ")");
+    if (!app_->Start())
+        throw std::runtime_error("the application did not start (exit code " +
+                                 std::to_string(app_->exitCode()) + ")");
 }
 
 void Harness::Shutdown() {
@@ -91,7 +93,9 @@ bool Harness::RunUntil(const std::function<bool()>& done, int maxFrames) {
     return done();
 }
 
-bool Harness::quitting() const { return app_->quitting(); }
+bool Harness::quitting() const {
+    return app_->quitting();
+}
 
 bool Harness::Fail(std::string why) {
     error_ = std::move(why);
@@ -182,14 +186,18 @@ void Harness::Back() {
     Frames(1);
 }
 
-GameObject* Harness::Find(const std::string& path) const { return GameObject::FindPath(path, true); }
+GameObject* Harness::Find(const std::string& path) const {
+    return GameObject::FindPath(path, true);
+}
 
 bool Harness::IsActive(const std::string& path) const {
     auto* go = Find(path);
     return go && go->activeInHierarchy();
 }
 
-bool Harness::IsGone(const std::string& path) const { return !IsActive(path); }
+bool Harness::IsGone(const std::string& path) const {
+    return !IsActive(path);
+}
 
 std::optional<std::string> Harness::Label(const std::string& path) const {
     auto* go = Find(path);
@@ -198,7 +206,9 @@ std::optional<std::string> Harness::Label(const std::string& path) const {
     return hook(go);
 }
 
-nlohmann::ordered_json Harness::Tree() const { return DumpScene(); }
+nlohmann::ordered_json Harness::Tree() const {
+    return DumpScene();
+}
 
 std::vector<std::string> Harness::LogLines() const {
     std::vector<std::string> out;
@@ -206,11 +216,17 @@ std::vector<std::string> Harness::LogLines() const {
     return out;
 }
 
-bool Harness::LogContains(const std::string& text) const { return Log::Contains(text); }
+bool Harness::LogContains(const std::string& text) const {
+    return Log::Contains(text);
+}
 
-std::vector<nlohmann::json> Harness::Events(const std::string& kind) const { return EventLog::Entries(kind); }
+std::vector<nlohmann::json> Harness::Events(const std::string& kind) const {
+    return EventLog::Entries(kind);
+}
 
-std::string Harness::Path(const std::string& relative) const { return (fs::path(dataDir_) / relative).string(); }
+std::string Harness::Path(const std::string& relative) const {
+    return (fs::path(dataDir_) / relative).string();
+}
 
 bool Harness::FileExists(const std::string& relative) const {
     std::error_code ec;

@@ -18,11 +18,10 @@
 // frame run.
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/math.h"
 #include "engine/runtime/app.h"
@@ -48,7 +47,7 @@ struct HarnessOptions {
 };
 
 class Harness {
-public:
+  public:
     explicit Harness(HarnessOptions options = {});
     ~Harness();
     Harness(const Harness&) = delete;
@@ -84,9 +83,9 @@ public:
     const std::string& LastError() const { return error_; }
 
     // --- reading ---
-    GameObject* Find(const std::string& path) const;  // includes inactive objects
-    bool IsActive(const std::string& path) const;     // present and active in hierarchy
-    bool IsGone(const std::string& path) const;       // absent or not active in hierarchy
+    GameObject* Find(const std::string& path) const;                  // includes inactive objects
+    bool IsActive(const std::string& path) const;                     // present and active in hierarchy
+    bool IsGone(const std::string& path) const;                       // absent or not active in hierarchy
     std::optional<std::string> Label(const std::string& path) const;  // tags stripped
     nlohmann::ordered_json Tree() const;
     std::vector<std::string> LogLines() const;  // every entry's message since start
@@ -110,7 +109,7 @@ public:
     // again with the same options.
     void Restart();
 
-private:
+  private:
     void Boot();
     void Shutdown();
     bool Fail(std::string why);

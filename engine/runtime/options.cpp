@@ -80,8 +80,8 @@ std::string ParseOptions(int argc, const char* const* argv, RuntimeOptions& o) {
          [&](const std::string& v) -> std::string {
              auto x = v.find('x');
              int64_t w, h;
-             if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 1 ||
-                 h < 1 || w > 16384 || h > 16384)
+             if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) ||
+                 w < 1 || h < 1 || w > 16384 || h > 16384)
                  return "needs WIDTHxHEIGHT in pixels, e.g. 1080x2400";
              o.screenWidth = static_cast<int>(w);
              o.screenHeight = static_cast<int>(h);

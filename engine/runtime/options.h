@@ -7,8 +7,8 @@ namespace eng {
 
 struct RuntimeOptions {
     bool headless = false;
-    int64_t frames = -1;   // quit after this many frames; -1: no limit
-    double fixedDt = 0;    // fixed frame time; 0: unset (headless default 1/30 s)
+    int64_t frames = -1;  // quit after this many frames; -1: no limit
+    double fixedDt = 0;   // fixed frame time; 0: unset (headless default 1/30 s)
     bool seedSet = false;
     uint32_t seed = 1;
     int screenWidth = 1080;
@@ -29,9 +29,9 @@ std::string UsageText();
 // Exit codes of the executable.
 enum ExitCode : int {
     kExitOk = 0,
-    kExitFatal = 1,      // a fatal error of the game (or the engine)
-    kExitBadLine = 2,    // a script line that cannot run, or a bad option
-    kExitExpect = 3,     // a failed expect of the script
+    kExitFatal = 1,    // a fatal error of the game (or the engine)
+    kExitBadLine = 2,  // a script line that cannot run, or a bad option
+    kExitExpect = 3,   // a failed expect of the script
 };
 
 }  // namespace eng

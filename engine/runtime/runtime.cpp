@@ -10,7 +10,9 @@
 namespace eng {
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
-extern "C" void OnStopSignal(int) { g_stop = 1; }
+extern "C" void OnStopSignal(int) {
+    g_stop = 1;
+}
 }  // namespace
 
 int RunMain(int argc, char** argv) {

@@ -56,8 +56,8 @@ bool ParseCount(const std::string& s, int64_t& out) {
 
 // Argument shapes: how many words, and whether the rest of the line follows.
 struct Shape {
-    int words;      // words after the verb
-    bool rest;      // the rest of the line is one more argument (may be empty)
+    int words;  // words after the verb
+    bool rest;  // the rest of the line is one more argument (may be empty)
     const char* usage;
 };
 const std::map<std::string, Shape>& Shapes() {
@@ -135,10 +135,14 @@ std::unique_ptr<ScriptRunner> ScriptRunner::FromText(const std::string& text, co
         } else if (!Trim(rest).empty()) {
             return bad("too many arguments (" + std::string(shape->second.usage) + ")");
         }
-        if (c.verb == "wait" && !ParseSeconds(c.args[0], c.seconds)) return bad("SECONDS must be a number, 0 or more");
-        if (c.verb == "hold" && !ParseSeconds(c.args[1], c.seconds)) return bad("SECONDS must be a number, 0 or more");
-        if (c.verb == "frames" && !ParseCount(c.args[0], c.count)) return bad("N must be a whole number, 0 or more");
-        if (c.verb == "key" && c.args[0] != "back") return bad("unknown key \"" + c.args[0] + "\" (key back)");
+        if (c.verb == "wait" && !ParseSeconds(c.args[0], c.seconds))
+            return bad("SECONDS must be a number, 0 or more");
+        if (c.verb == "hold" && !ParseSeconds(c.args[1], c.seconds))
+            return bad("SECONDS must be a number, 0 or more");
+        if (c.verb == "frames" && !ParseCount(c.args[0], c.count))
+            return bad("N must be a whole number, 0 or more");
+        if (c.verb == "key" && c.args[0] != "back")
+            return bad("unknown key \"" + c.args[0] + "\" (key back)");
         r->commands_.push_back(std::move(c));
     }
     return r;
@@ -253,7 +257,8 @@ void ScriptRunner::Execute(App& app, const Command& c) {
         steps_.push_back(pointer(PointerPhase::Release, *to));
     } else if (v == "type") {
         GameObject* go = GameObject::FindPath(c.args[0], true);
-        if (!go || !go->activeInHierarchy()) return Fail(kExitBadLine, c, go ? c.args[0] + " is not active" : "no object at " + c.args[0]);
+        if (!go || !go->activeInHierarchy())
+            return Fail(kExitBadLine, c, go ? c.args[0] + " is not active" : "no object at " + c.args[0]);
         auto& hook = GetUiHooks().typeText;
         if (!hook) return Fail(kExitBadLine, c, "no UI toolkit is installed to type with");
         if (!hook(go, c.rest)) return Fail(kExitBadLine, c, c.args[0] + " has no text input");
@@ -277,10 +282,12 @@ void ScriptRunner::Execute(App& app, const Command& c) {
     } else if (v == "expect-active") {
         GameObject* go = GameObject::FindPath(c.args[0], true);
         if (!go) return Fail(kExitExpect, c, "expected " + c.args[0] + " active, found no object");
-        if (!go->activeInHierarchy()) return Fail(kExitExpect, c, "expected " + c.args[0] + " active, it is inactive");
+        if (!go->activeInHierarchy())
+            return Fail(kExitExpect, c, "expected " + c.args[0] + " active, it is inactive");
     } else if (v == "expect-gone") {
         GameObject* go = GameObject::FindPath(c.args[0], true);
-        if (go && go->activeInHierarchy()) return Fail(kExitExpect, c, "expected " + c.args[0] + " gone, it is active");
+        if (go && go->activeInHierarchy())
+            return Fail(kExitExpect, c, "expected " + c.args[0] + " gone, it is active");
     } else if (v == "quit") {
         finished_ = true;
         next_ = commands_.size();

@@ -38,7 +38,7 @@ namespace eng {
 class App;
 
 class ScriptRunner {
-public:
+  public:
     // Parses a script; on a syntax error returns null and sets `error`
     // (already naming the line).
     static std::unique_ptr<ScriptRunner> FromFile(const std::string& path, std::string* error);
@@ -67,7 +67,7 @@ public:
         int64_t count = 0;
     };
 
-private:
+  private:
     ScriptRunner() = default;
     void Execute(App& app, const Command& c);
     void Fail(int code, const Command& c, const std::string& why);

@@ -1,10 +1,10 @@
 // Identity of comparable callbacks: the key of timers and of event handlers.
+#include "engine/callback.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <unordered_set>
-
-#include "engine/callback.h"
 
 using eng::Action;
 using eng::Callback;
@@ -21,8 +21,12 @@ struct Derived : Panel {
     void OnVirtual() override { clicks += 100; }
 };
 int g_calls = 0;
-void FreeA() { ++g_calls; }
-void FreeB() { ++g_calls; }
+void FreeA() {
+    ++g_calls;
+}
+void FreeB() {
+    ++g_calls;
+}
 }  // namespace
 
 TEST(Callback, IdentityCases) {
@@ -39,9 +43,12 @@ TEST(Callback, IdentityCases) {
         Action a, b;
         bool equal;
     } cases[] = {
-        {"same object, same member", Action::Bind(&p, &Panel::OnClick), Action::Bind(&p, &Panel::OnClick), true},
-        {"same object, other member", Action::Bind(&p, &Panel::OnClick), Action::Bind(&p, &Panel::OnClose), false},
-        {"other object, same member", Action::Bind(&p, &Panel::OnClick), Action::Bind(&q, &Panel::OnClick), false},
+        {"same object, same member", Action::Bind(&p, &Panel::OnClick), Action::Bind(&p, &Panel::OnClick),
+         true},
+        {"same object, other member", Action::Bind(&p, &Panel::OnClick), Action::Bind(&p, &Panel::OnClose),
+         false},
+        {"other object, same member", Action::Bind(&p, &Panel::OnClick), Action::Bind(&q, &Panel::OnClick),
+         false},
         {"same function", Action(&FreeA), Action(&FreeA), true},
         {"other function", Action(&FreeA), Action(&FreeB), false},
         {"lambda without captures made twice", nc1, nc2, true},

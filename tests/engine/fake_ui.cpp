@@ -1,7 +1,6 @@
 #include "tests/engine/fake_ui.h"
 
 #include <functional>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/time.h"

@@ -12,7 +12,7 @@ namespace fake {
 
 class FakeWidget : public eng::Component {
     QORV_COMPONENT(FakeWidget)
-public:
+  public:
     FakeWidget() = default;
     FakeWidget(const FakeWidget&) = default;
     eng::Rect rect;

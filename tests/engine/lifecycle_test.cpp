@@ -23,7 +23,7 @@ std::vector<std::string>& Journal() {
 // Records every hook as "<tag>.<Hook>"; optional actions run inside hooks.
 class Probe : public Component {
     QORV_COMPONENT(Probe)
-public:
+  public:
     Probe() = default;
     explicit Probe(std::string t) : tag(std::move(t)) {}
     Probe(const Probe& o) : Component(o), tag(o.tag), value(o.value) {}
@@ -49,12 +49,12 @@ public:
         if (onDestroy) onDestroy(*this);
     }
 
-private:
+  private:
     void Note(const char* hook) { Journal().push_back(tag + "." + hook); }
 };
 
 class Lifecycle : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetEngineState();
         Time::SetFixedFrameTime(1.0 / 30.0);
@@ -89,7 +89,7 @@ TEST_F(Lifecycle, FramePassesVisitRootsDepthFirstInAddOrder) {
     r1->AddComponent<Probe>("r1b");
     Take();
     Frame();
-    EXPECT_EQ(Take(), (Lines{"r1a.Start", "r1b.Start", "c.Start", "r2.Start",  //
+    EXPECT_EQ(Take(), (Lines{"r1a.Start", "r1b.Start", "c.Start", "r2.Start",      //
                              "r1a.Update", "r1b.Update", "c.Update", "r2.Update",  //
                              "r1a.LateUpdate", "r1b.LateUpdate", "c.LateUpdate", "r2.LateUpdate"}));
 }
@@ -209,7 +209,8 @@ TEST_F(Lifecycle, DestroyDuringUpdateLeavesTreeAtOnceAndSkipsItsSteps) {
     };
     Frame();
     EXPECT_EQ(seenChildren, 1);
-    EXPECT_EQ(Take(), (Lines{"k.Update", "vc.OnDisable", "vc.OnDestroy", "v.OnDisable", "v.OnDestroy", "k.LateUpdate"}));
+    EXPECT_EQ(Take(), (Lines{"k.Update", "vc.OnDisable", "vc.OnDestroy", "v.OnDisable", "v.OnDestroy",
+                             "k.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, DestroyAndRecreateOneNameInsideOneCallback) {
@@ -238,7 +239,8 @@ TEST_F(Lifecycle, DestroyAndRecreateOneNameInsideOneCallback) {
     EXPECT_EQ(Take(), (Lines{"old.Update", "button.Update", "old.OnDisable", "old.OnDestroy", "new.Awake",
                              "new.OnEnable", "button.LateUpdate"}));
     Frame();
-    EXPECT_EQ(Take(), (Lines{"new.Start", "new.Update", "button.Update", "new.LateUpdate", "button.LateUpdate"}));
+    EXPECT_EQ(Take(),
+              (Lines{"new.Start", "new.Update", "button.Update", "new.LateUpdate", "button.LateUpdate"}));
     EXPECT_EQ(GameObject::Find("Panel"), made);
 }
 
@@ -305,7 +307,7 @@ TEST_F(Lifecycle, InstantiateMakesDeepCopyWithComponentValues) {
 namespace {
 class Waiter : public Component {
     QORV_COMPONENT(Waiter)
-public:
+  public:
     Waiter() = default;
     Waiter(const Waiter&) = default;
     std::vector<std::string>* out = nullptr;
@@ -418,7 +420,8 @@ TEST_F(Lifecycle, ThrowingHookIsLoggedAndTheRestGoesOn) {
     EXPECT_TRUE(Log::Contains(LogLevel::Exception, "awake failed"));
     bad->onUpdate = [](Probe&) { throw std::runtime_error("update failed"); };
     Frame();
-    EXPECT_EQ(Take(), (Lines{"bad.Start", "good.Start", "bad.Update", "good.Update", "bad.LateUpdate", "good.LateUpdate"}));
+    EXPECT_EQ(Take(), (Lines{"bad.Start", "good.Start", "bad.Update", "good.Update", "bad.LateUpdate",
+                             "good.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, SceneDumpListsEveryObjectWithItsState) {

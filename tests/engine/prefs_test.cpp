@@ -1,4 +1,6 @@
 // Preferences: typed values, persistence across a restart, atomic saves.
+#include "engine/prefs.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
-#include "engine/prefs.h"
 #include "engine/runtime/harness.h"
 
 using namespace eng;
@@ -45,16 +46,14 @@ TEST(Prefs, TypesDefaultsAndDeletion) {
         std::function<void()> write;
         std::function<void()> check;
     } cases[] = {
-        {"missing key reads the default",
-         [] {},
+        {"missing key reads the default", [] {},
          [] {
              EXPECT_EQ(PlayerPrefs::GetInt("Music"), 0);
              EXPECT_EQ(PlayerPrefs::GetInt("Music", 5), 5);
              EXPECT_EQ(PlayerPrefs::GetString("Music"), "");
              EXPECT_FALSE(PlayerPrefs::HasKey("Music"));
          }},
-        {"a text read as a number gives the default",
-         [] { PlayerPrefs::SetString("Music", "1"); },
+        {"a text read as a number gives the default", [] { PlayerPrefs::SetString("Music", "1"); },
          [] {
              EXPECT_EQ(PlayerPrefs::GetInt("Music", -1), -1);
              EXPECT_EQ(PlayerPrefs::GetString("Music"), "1");

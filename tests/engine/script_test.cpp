@@ -26,7 +26,7 @@ namespace {
 // Counts frames in which the back key went down.
 class BackWatcher : public Component {
     QORV_COMPONENT(BackWatcher)
-public:
+  public:
     BackWatcher() = default;
     BackWatcher(const BackWatcher&) = default;
     std::vector<int64_t> downFrames;
@@ -57,7 +57,7 @@ void BuildScene() {
 }
 
 class Script : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         HarnessOptions o;
         o.installPlatform = false;
@@ -94,21 +94,24 @@ TEST_F(Script, TapPressesAtFrameStartAndReleasesOneFrameLater) {
 
 TEST_F(Script, InputCommandsAndChecksThatPass) {
     std::string dump = h->Path("mid.json");
-    std::string text = "# a comment, then a blank line\n"
-                       "\n"
-                       "wait 0.5\n"
-                       "frames 2\n"
-                       "type UI/Input 你好 世界\n"
-                       "expect UI/Button 开始游戏\n"
-                       "expect-active UI/Button\n"
-                       "expect-gone UI/Hidden\n"
-                       "expect-gone UI/Nothing\n"
-                       "hold UI/Button 1\n"
-                       "drag UI/Button UI/Target\n"
-                       "key back\n"
-                       "dump " + dump + "\n"
-                       "quit\n"
-                       "frames 1000\n";
+    std::string text =
+        "# a comment, then a blank line\n"
+        "\n"
+        "wait 0.5\n"
+        "frames 2\n"
+        "type UI/Input 你好 世界\n"
+        "expect UI/Button 开始游戏\n"
+        "expect-active UI/Button\n"
+        "expect-gone UI/Hidden\n"
+        "expect-gone UI/Nothing\n"
+        "hold UI/Button 1\n"
+        "drag UI/Button UI/Target\n"
+        "key back\n"
+        "dump " +
+        dump +
+        "\n"
+        "quit\n"
+        "frames 1000\n";
     int64_t start = Time::frameCount();
     std::string msg;
     ASSERT_EQ(h->RunScript(text, &msg), 0) << msg;
@@ -223,8 +226,8 @@ TEST(Executable, HeadlessRunWritesTheTreeAndTheEventLog) {
         GameObject::Create("Child", root)->SetActive(false);
         Log::Warning("a warning the player would notice");
     });
-    int code = RunQorv({"--headless", "--frames", "60", "--data-dir", d / "data", "--dump-scene", d / "out.json",
-                    "--event-log", d / "events.jsonl", "--log-file", d / "log.txt"});
+    int code = RunQorv({"--headless", "--frames", "60", "--data-dir", d / "data", "--dump-scene",
+                        d / "out.json", "--event-log", d / "events.jsonl", "--log-file", d / "log.txt"});
     SetGameStart(nullptr);
     EXPECT_EQ(code, 0);
     auto tree = nlohmann::json::parse(Slurp(d / "out.json"));
@@ -234,7 +237,9 @@ TEST(Executable, HeadlessRunWritesTheTreeAndTheEventLog) {
     std::istringstream events(Slurp(d / "events.jsonl"));
     bool found = false;
     for (std::string line; std::getline(events, line);)
-        if (line == "{\"frame\":0,\"time\":0.0,\"kind\":\"warning\",\"message\":\"a warning the player would notice\"}")
+        if (line ==
+            "{\"frame\":0,\"time\":0.0,\"kind\":\"warning\",\"message\":\"a warning the player would "
+            "notice\"}")
             found = true;
     EXPECT_TRUE(found) << Slurp(d / "events.jsonl");
     EXPECT_NE(Slurp(d / "log.txt").find("a warning the player would notice"), std::string::npos);
@@ -256,11 +261,19 @@ TEST(Executable, ExitCodesOfOptionsAndScripts) {
         {{"--frames", "-3"}, 2, ""},
         {{"--screen", "1080by2400"}, 2, ""},
         {{"--fixed-dt", "0"}, 2, ""},
-        {{"--headless", "--data-dir", d / "data", "--script", d / "bad.txt"}, 2, "bad.txt:3: unknown command"},
-        {{"--headless", "--data-dir", d / "data", "--script", d / "fail.txt"}, 3, "fail.txt:2: expected Nothing active"},
+        {{"--headless", "--data-dir", d / "data", "--script", d / "bad.txt"},
+         2,
+         "bad.txt:3: unknown command"},
+        {{"--headless", "--data-dir", d / "data", "--script", d / "fail.txt"},
+         3,
+         "fail.txt:2: expected Nothing active"},
         {{"--headless", "--data-dir", d / "data", "--script", d / "ok.txt"}, 0, ""},
-        {{"--headless", "--data-dir", d / "data", "--script", d / "missing.txt"}, 2, "cannot read the script"},
-        {{"--headless", "--frames", "1", "--data-dir", d / "data", "--dump-scene", d / "no/such/dir/out.json"}, 1,
+        {{"--headless", "--data-dir", d / "data", "--script", d / "missing.txt"},
+         2,
+         "cannot read the script"},
+        {{"--headless", "--frames", "1", "--data-dir", d / "data", "--dump-scene",
+          d / "no/such/dir/out.json"},
+         1,
          "scene dump could not be written"},
     };
     for (auto& c : cases) {
@@ -284,10 +297,10 @@ TEST(Executable, ExitCodesOfOptionsAndScripts) {
 }
 
 TEST(Options, ParsesEveryEngineOption) {
-    const char* argv[] = {"qorv",         "--headless",  "--frames=300", "--fixed-dt", "0.02",      "--seed",
-                          "-1",           "--screen",    "720x1280",     "--data-dir", "/tmp/x",    "--log-file",
-                          "l.txt",        "--event-log", "e.jsonl",      "--dump-scene", "d.json", "--screenshot",
-                          "s.png",        "--script",    "p.txt"};
+    const char* argv[] = {"qorv",  "--headless",  "--frames=300", "--fixed-dt",   "0.02",   "--seed",
+                          "-1",    "--screen",    "720x1280",     "--data-dir",   "/tmp/x", "--log-file",
+                          "l.txt", "--event-log", "e.jsonl",      "--dump-scene", "d.json", "--screenshot",
+                          "s.png", "--script",    "p.txt"};
     RuntimeOptions o;
     ASSERT_EQ(ParseOptions(static_cast<int>(std::size(argv)), argv, o), "");
     EXPECT_TRUE(o.headless);

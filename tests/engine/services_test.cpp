@@ -25,7 +25,7 @@ using namespace eng;
 namespace {
 
 class Services : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetEngineState();
         Resources::SetLayoutLoader(nullptr);
@@ -46,9 +46,12 @@ protected:
         std::ofstream(dir / rel, std::ios::binary) << bytes;
     }
     static std::string Wav(uint32_t rate, uint16_t channels, uint32_t dataBytes) {
-        auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+        auto le32 = [](uint32_t v) {
+            return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        };
         auto le16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
-        std::string fmt = le16(1) + le16(channels) + le32(rate) + le32(rate * channels * 2) + le16(channels * 2) + le16(16);
+        std::string fmt =
+            le16(1) + le16(channels) + le32(rate) + le32(rate * channels * 2) + le16(channels * 2) + le16(16);
         std::string body = "WAVE" + std::string("fmt ") + le32(16) + fmt + "data" + le32(dataBytes) +
                            std::string(dataBytes, '\0');
         return "RIFF" + le32(static_cast<uint32_t>(body.size())) + body;
@@ -94,8 +97,10 @@ TEST_F(Services, ResourcesByPathWithoutExtensionTheExtensionDecides) {
     EXPECT_EQ(tmpl->name(), "LoginUI");
     EXPECT_FALSE(tmpl->inScene()) << "a template, outside the scene";
     EXPECT_EQ(fs::path(seenFile).filename(), "LoginUI_uipkg.layout.json");
-    EXPECT_EQ(Resources::Load<GameObject>("BuildResData/ResUI/UIPKG/LoginUI_uipkg"), tmpl) << "shared while held";
-    EXPECT_EQ(Resources::Load<TextAsset>("BuildResData/ResUI/UIPKG/LoginUI_uipkg"), nullptr) << "wrong type reads null";
+    EXPECT_EQ(Resources::Load<GameObject>("BuildResData/ResUI/UIPKG/LoginUI_uipkg"), tmpl)
+        << "shared while held";
+    EXPECT_EQ(Resources::Load<TextAsset>("BuildResData/ResUI/UIPKG/LoginUI_uipkg"), nullptr)
+        << "wrong type reads null";
 }
 
 TEST_F(Services, ResourceFailures) {
@@ -104,10 +109,11 @@ TEST_F(Services, ResourceFailures) {
     Write("ResSound/bad_soundpkg.wav", "RIFF....WAVEjunk");
     Write("secret.bytes", "outside");
     Write("BuildResData/ResUI/UIPKG/Broken_uipkg.layout.json", R"({"name": 3})");
-    Resources::SetLayoutLoader([](const nlohmann::json& j, const std::string& file) -> std::shared_ptr<GameObject> {
-        if (!j.at("name").is_string()) throw std::runtime_error(file + ": field \"name\" must be a text");
-        return GameObject::CreateDetached("x");
-    });
+    Resources::SetLayoutLoader(
+        [](const nlohmann::json& j, const std::string& file) -> std::shared_ptr<GameObject> {
+            if (!j.at("name").is_string()) throw std::runtime_error(file + ": field \"name\" must be a text");
+            return GameObject::CreateDetached("x");
+        });
     struct Case {
         std::string path;
         std::string logged;  // "" : no error logged
@@ -200,7 +206,8 @@ TEST_F(Services, InputFollowsPointerEventsFrameByFrame) {
     Input::InjectPointer({PointerPhase::Move, {110, 390}, 0});
     ASSERT_EQ(Input::touchCount(), 2);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
-    EXPECT_EQ(Input::GetTouch(0).deltaPosition, (Vector2{10, 10})) << "y up: moving up the screen is positive";
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, (Vector2{10, 10}))
+        << "y up: moving up the screen is positive";
 
     Input::BeginFrame();
     Input::InjectPointer({PointerPhase::Release, {110, 390}, 0});

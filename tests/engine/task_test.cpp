@@ -1,4 +1,6 @@
 // Asynchronous tasks and the main-thread dispatch queue.
+#include "engine/task.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,7 +12,6 @@
 #include "engine/dispatch.h"
 #include "engine/log.h"
 #include "engine/scene_dump.h"
-#include "engine/task.h"
 #include "engine/time.h"
 #include "engine/world.h"
 
@@ -19,7 +20,7 @@ using namespace eng;
 namespace {
 
 class Tasks : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetEngineState();
         Time::SetFixedFrameTime(1.0 / 30.0);
