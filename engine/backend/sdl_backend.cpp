@@ -216,36 +216,54 @@ private:
         SDL_RenderGeometry(r_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
     }
 
-    void Ring(const std::vector<SDL_FPoint>& outer, const std::vector<SDL_FPoint>& inner, SDL_Color col) {
-        if (outer.size() != inner.size() || outer.size() < 3) return;
-        std::vector<SDL_Vertex> v;
-        for (size_t i = 0; i < outer.size(); ++i) {
-            v.push_back({outer[i], col, {0, 0}});
-            v.push_back({inner[i], col, {0, 0}});
-        }
-        std::vector<int> idx;
-        int n = static_cast<int>(outer.size());
-        for (int i = 0; i < n; ++i) {
-            int a = 2 * i, b = 2 * i + 1, c = 2 * ((i + 1) % n), d = 2 * ((i + 1) % n) + 1;
-            idx.insert(idx.end(), {a, b, c, c, b, d});
-        }
-        SDL_RenderGeometry(r_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
-    }
-
-    // A tidy panel: filled rounded rectangle with a thin darker border.
+    // A tidy panel: filled rounded rectangle with a thin darker border. The
+    // border's straight runs are rectangles (long thin triangles rasterise
+    // unevenly) and its corners arcs.
     void Panel(SDL_FRect r, Color fill, Color border, float radius) {
         if (r.w <= 0.5f || r.h <= 0.5f) return;
-        float bw = std::clamp(1.5f * Px(), 1.f, 3.f);
+        // Whole pixels: the border's runs and arcs then meet exactly.
+        float x0 = std::round(r.x), y0 = std::round(r.y);
+        r = {x0, y0, std::max(1.f, std::round(r.x + r.w) - x0), std::max(1.f, std::round(r.y + r.h) - y0)};
+        radius = std::round(radius);
+        float bw = std::round(std::clamp(1.5f * Px(), 1.f, 3.f));
         if (r.w <= 2 * bw + 1 || r.h <= 2 * bw + 1) {
             auto pts = RoundedContour(r, 0);
             Fan({r.x + r.w / 2, r.y + r.h / 2}, pts, ToSdl(fill), true);
             return;
         }
+        radius = std::max(bw, std::min({radius, r.w / 2, r.h / 2}));
         SDL_FRect in{r.x + bw, r.y + bw, r.w - 2 * bw, r.h - 2 * bw};
-        auto outer = RoundedContour(r, radius);
-        auto inner = RoundedContour(in, std::max(0.f, radius - bw));
-        Fan({r.x + r.w / 2, r.y + r.h / 2}, inner, ToSdl(fill), true);
-        Ring(outer, inner, ToSdl(border));
+        Fan({r.x + r.w / 2, r.y + r.h / 2}, RoundedContour(in, radius - bw), ToSdl(fill), true);
+        SDL_Color b = ToSdl(border);
+        SDL_SetRenderDrawColor(r_, b.r, b.g, b.b, b.a);
+        SDL_FRect runs[4] = {{r.x + radius, r.y, r.w - 2 * radius, bw},
+                             {r.x + radius, r.y + r.h - bw, r.w - 2 * radius, bw},
+                             {r.x, r.y + radius, bw, r.h - 2 * radius},
+                             {r.x + r.w - bw, r.y + radius, bw, r.h - 2 * radius}};
+        SDL_RenderFillRectsF(r_, runs, 4);
+        const float pi = 3.14159265f;
+        struct Corner {
+            float cx, cy, a0;
+        } corners[4] = {{r.x + r.w - radius, r.y + radius, -pi / 2},
+                        {r.x + r.w - radius, r.y + r.h - radius, 0},
+                        {r.x + radius, r.y + r.h - radius, pi / 2},
+                        {r.x + radius, r.y + radius, pi}};
+        const int seg = 6;
+        for (auto& c : corners) {
+            std::vector<SDL_Vertex> v;
+            std::vector<int> idx;
+            for (int i = 0; i <= seg; ++i) {
+                float a = c.a0 + (pi / 2) * static_cast<float>(i) / seg;
+                float ca = std::cos(a), sa = std::sin(a);
+                v.push_back({{c.cx + radius * ca, c.cy + radius * sa}, b, {0, 0}});
+                v.push_back({{c.cx + (radius - bw) * ca, c.cy + (radius - bw) * sa}, b, {0, 0}});
+                if (i > 0) {
+                    int k = 2 * i;
+                    idx.insert(idx.end(), {k - 2, k - 1, k, k, k - 1, k + 1});
+                }
+            }
+            SDL_RenderGeometry(r_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+        }
     }
 
     // The part of a rectangle a radial fill shows: a pie from 12 o'clock, clockwise.
@@ -273,7 +291,7 @@ private:
         Color fill{base.r * it.color.r, base.g * it.color.g, base.b * it.color.b, it.color.a};
         Color border{fill.r * 0.55f, fill.g * 0.55f, fill.b * 0.55f, std::min(1.f, it.color.a * 1.1f)};
         SDL_FRect r = ToPx(it.rect);
-        float radius = std::min({14 * Px(), r.w * 0.2f, r.h * 0.2f});
+        float radius = std::min({18 * Px(), r.w * 0.22f, r.h * 0.22f});
         using FD = ui::UIBasicSprite::FillDirection;
         if (it.type == ui::UIBasicSprite::Type::Filled && it.fillAmount < 1) {
             if (it.fillDirection == FD::Horizontal) {
