@@ -11,8 +11,9 @@
 //  - A hook that throws is logged as an exception; the engine goes on.
 //  - Start runs once, before the component's first Update, at the start of the
 //    frame's update phase.
-//  - Each frame: Start for the components not yet started, then Update, then
-//    the delayed routines, then LateUpdate. Each pass visits the scene roots in
+//  - Each frame: Start for the components not yet started, then the fixed
+//    steps that are due (FixedUpdate, 0 or more times), then Update, then the
+//    delayed routines, then LateUpdate. Each pass visits the scene roots in
 //    creation order, each tree depth first in sibling order, and each object's
 //    components in the order they were added. A component added during a pass
 //    joins from the next frame.
@@ -180,6 +181,7 @@ class Component : public Object {
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
+    virtual void FixedUpdate() {}
     virtual void Update() {}
     virtual void LateUpdate() {}
     virtual void OnDisable() {}

@@ -8,6 +8,7 @@
 #include "engine/event_log.h"
 #include "engine/hooks.h"
 #include "engine/input.h"
+#include "engine/layers.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
@@ -84,6 +85,7 @@ void ResetEngineState() {
     Resources::Reset();
     AudioBackend::Reset();
     RenderSettings::Reset();
+    LayerMask::Reset();
     EventLog::Reset();
     Log::Reset();
 }

@@ -29,6 +29,8 @@ struct TimeState {
     int64_t frame = 0;
     double scale = 1.0;
     double fixedDelta = 0.02;
+    double fixedAccumulator = 0;
+    bool inFixedStep = false;
     int targetFps = -1;
     bool neverSleep = false;
     double fixedFrame = 0;                // 0: real clock
@@ -44,7 +46,7 @@ TimeState& S() {
 }  // namespace
 
 double Time::deltaTime() {
-    return S().delta;
+    return S().inFixedStep ? S().fixedDelta : S().delta;
 }
 double Time::time() {
     return S().scaledTime.get();
@@ -135,6 +137,19 @@ void Time::BeginFrame() {
     s.realtime.Add(dt);
     s.delta = dt * s.scale;
     s.scaledTime.Add(s.delta);
+}
+
+int Time::TakeFixedSteps() {
+    auto& s = S();
+    s.fixedAccumulator += s.delta;
+    int n = static_cast<int>((s.fixedAccumulator + kEpsilon) / s.fixedDelta);
+    s.fixedAccumulator -= n * s.fixedDelta;
+    if (s.fixedAccumulator < 0) s.fixedAccumulator = 0;
+    if (n > 8) n = 8;
+    return n;
+}
+void Time::SetInFixedStep(bool on) {
+    S().inFixedStep = on;
 }
 
 void Time::Reset() {

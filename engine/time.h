@@ -23,7 +23,9 @@ class Time {
     static double timeScale();
     static void setTimeScale(double s);  // negative is treated as 0
 
-    // Fixed-rate step (physics-style), 0.02 s by default.
+    // Fixed-rate step, 0.02 s by default: FixedUpdate runs once for every
+    // fixedDeltaTime of scaled time (none while the time scale is 0, at most
+    // 8 in one frame so that a stall cannot snowball).
     static double fixedDeltaTime();
     static void setFixedDeltaTime(double s);
 
@@ -46,6 +48,9 @@ class Time {
     static void SetWallClockStart(int64_t unixMillis);
     // Advances one frame. In real-clock mode measures the elapsed time.
     static void BeginFrame();
+    // The fixed steps due this frame (called once a frame by the world).
+    static int TakeFixedSteps();
+    static void SetInFixedStep(bool on);
     // Back to the start: frame 0, time 0, scale 1 (the fixed frame time stays).
     static void Reset();
 };

@@ -139,6 +139,15 @@ void World::Frame() {
             c->Start();
         }
     });
+    // Fixed-rate steps on scaled time, as many as are due (deltaTime reads
+    // the fixed step's length inside them).
+    for (int n = Time::TakeFixedSteps(); n > 0; --n) {
+        Time::SetInFixedStep(true);
+        ForEachLive([](Component* c) {
+            if (c->started_) c->FixedUpdate();
+        });
+        Time::SetInFixedStep(false);
+    }
     // A component that started in this frame's start pass takes part in its
     // update; one added later in the frame waits for the next.
     ForEachLive([](Component* c) {

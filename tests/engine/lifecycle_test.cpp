@@ -444,3 +444,37 @@ TEST_F(Lifecycle, SceneDumpListsEveryObjectWithItsState) {
     for (auto& [k, v] : h.items()) keys.push_back(k);
     EXPECT_EQ(keys, (Lines{"name", "active", "activeInHierarchy", "components", "children"}));
 }
+
+namespace {
+class Stepper : public Component {
+    QORV_COMPONENT(Stepper)
+  public:
+    Stepper() = default;
+    Stepper(const Stepper&) = default;
+    int fixed = 0;
+    double fixedDt = 0;
+    std::vector<int> perFrame;
+    void FixedUpdate() override {
+        ++fixed;
+        fixedDt = Time::deltaTime();
+    }
+    void Update() override { perFrame.push_back(std::exchange(fixed, 0)); }
+};
+}  // namespace
+
+TEST_F(Lifecycle, FixedStepsFollowScaledTimeBeforeUpdate) {
+    auto* s = GameObject::Create("A")->AddComponent<Stepper>();
+    for (int i = 0; i < 30; ++i) Frame();  // 1 s at 1/30 s a frame
+    int total = 0;
+    for (int n : s->perFrame) {
+        EXPECT_TRUE(n == 1 || n == 2) << n;
+        total += n;
+    }
+    EXPECT_EQ(total, 50) << "1 s of 0.02 s steps";
+    EXPECT_DOUBLE_EQ(s->fixedDt, 0.02) << "deltaTime inside a fixed step is the step";
+    EXPECT_DOUBLE_EQ(Time::deltaTime(), 1.0 / 30.0);
+    s->perFrame.clear();
+    Time::setTimeScale(0);
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(s->perFrame, std::vector<int>(10, 0)) << "no fixed steps while time stands still";
+}

@@ -11,6 +11,7 @@
 #include "engine/event_log.h"
 #include "engine/hooks.h"
 #include "engine/input.h"
+#include "engine/layers.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/render.h"
@@ -315,4 +316,17 @@ TEST_F(Services, CamerasAndRenderersAreState) {
     EXPECT_EQ(Shader::Find("Dralm/DralmUIBlur"), shared->shader);
     auto copy = GameObject::Instantiate(*r->gameObject())->GetComponent<MeshRenderer>();
     EXPECT_EQ(copy->sortingOrder, 5);
+}
+
+TEST_F(Services, LayersByName) {
+    EXPECT_EQ(LayerMask::NameToLayer("UI"), 5);
+    EXPECT_EQ(LayerMask::NameToLayer("HeadBar"), -1) << "a layer the content has not defined";
+    ASSERT_TRUE(LayerMask::Define(8, "HeadBar"));
+    EXPECT_EQ(LayerMask::NameToLayer("HeadBar"), 8);
+    EXPECT_EQ(LayerMask::LayerToName(8), "HeadBar");
+    EXPECT_EQ(LayerMask::GetMask({"Default", "HeadBar", "Nope"}), (1 << 0) | (1 << 8));
+    EXPECT_FALSE(LayerMask::Define(32, "x"));
+    EXPECT_EQ(LayerMask::LayerToName(40), "");
+    ResetEngineState();
+    EXPECT_EQ(LayerMask::NameToLayer("HeadBar"), -1);
 }
