@@ -4,7 +4,9 @@
 #include "core/resource_manager.h"
 #include "core/timer_manager.h"
 #include "engine/ui/grid.h"
+#include "engine/resources.h"
 #include "engine/ui/label.h"
+#include "engine/ui/sprite.h"
 #include "engine/ui/tween.h"
 #include "ui/panel_manager.h"
 #include "ui/render_state.h"
@@ -58,8 +60,19 @@ void GetItemPopUI::BuildContent(UIHostBase* h) {
             ResourceManager::Instance().CreateResource(model, [self, mount, model](int32_t, const std::any&) {
                 GameObject* m = mount.get();
                 if (!self || !m) return;
-                auto tmpl = uiassets::AsTemplate(ResourceManager::Instance().GetResource(model));
-                if (!tmpl) return;
+                auto asset = ResourceManager::Instance().GetResource(model);
+                auto tmpl = uiassets::AsTemplate(asset);
+                if (!tmpl) {
+                    // A hero drawn as a picture rather than a model shows as one.
+                    auto picture = uiassets::AsTexture(asset);
+                    if (!picture) return;
+                    GameObject* go = GameObject::Create("hero", m);
+                    auto* tex = go->AddComponent<eng::ui::UITexture>();
+                    tex->SetMainTexture(picture);
+                    tex->MakePixelPerfect();
+                    tex->depth = 4;
+                    return;
+                }
                 GameObject* go = GameObject::Instantiate(*tmpl, m);
                 go->transform()->localScale = Vector3::one();
                 go->transform()->localPosition = Vector3::zero();
