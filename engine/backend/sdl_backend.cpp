@@ -426,6 +426,10 @@ public:
         } else {
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("video");
             videoUp_ = true;
+            // A portrait window of the design's shape, scaled to fit the desktop;
+            // the given size is the headless screen's.
+            w = ui::UIRoot::kDesignWidth;
+            h = ui::UIRoot::kDesignHeight;
             SDL_Rect usable{0, 0, w, h};
             SDL_GetDisplayUsableBounds(0, &usable);
             float fit = std::min({1.f, 0.92f * static_cast<float>(usable.h) / static_cast<float>(h),

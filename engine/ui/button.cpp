@@ -15,7 +15,8 @@ std::function<void(const std::string&)>& SoundHook() {
 
 void UIButton::SetClickSoundHook(std::function<void(const std::string&)> hook) { SoundHook() = std::move(hook); }
 
-// A copy is a fresh button: never clicked, not pressed.
+// A copy is a fresh button: never clicked, not pressed, and without the
+// click handlers code set on the original.
 UIButton::UIButton(const UIButton& o)
     : Component(o),
       UIEventHandler(o),
@@ -25,7 +26,6 @@ UIButton::UIButton(const UIButton& o)
       hoverTint(o.hoverTint),
       pressedTint(o.pressedTint),
       disabledTint(o.disabledTint),
-      onClick(o.onClick),
       enabled_(o.enabled_) {}
 
 bool UIButton::AcceptClick() {

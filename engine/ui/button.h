@@ -68,7 +68,8 @@ public:
     using ObjectDelegate = Callback<void(GameObject*, GameObject*)>;
 
     UIEventListener() = default;
-    UIEventListener(const UIEventListener&) = default;
+    // Handlers set by code stay with their object: a copy starts with none.
+    UIEventListener(const UIEventListener& o) : Component(o), UIEventHandler(o) {}
 
     // The listener of `go`, added when it has none.
     static UIEventListener* Get(GameObject* go);

@@ -20,7 +20,9 @@ public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
     UISlider() = default;
-    UISlider(const UISlider&) = default;
+    UISlider(const UISlider& o)  // without the original's callbacks
+        : Component(o), UIEventHandler(o), numberOfSteps(o.numberOfSteps), direction(o.direction),
+          foregroundWidget(o.foregroundWidget), thumb(o.thumb), interactive(o.interactive), value_(o.value_) {}
 
     float value() const { return value_; }
     void SetValue(float v);  // clamped to 0..1, snapped to steps
@@ -50,7 +52,9 @@ class UIInput : public Component, public UIEventHandler {
     QORV_COMPONENT(UIInput)
 public:
     UIInput() = default;
-    UIInput(const UIInput&) = default;
+    UIInput(const UIInput& o)  // without the original's callbacks
+        : Component(o), UIEventHandler(o), label(o.label), defaultText(o.defaultText),
+          characterLimit(o.characterLimit), value_(o.value_) {}
 
     const std::string& value() const { return value_; }
     void SetValue(std::string v);  // trimmed to characterLimit; fires onChange when it differs

@@ -14,7 +14,9 @@ public:
     enum class Arrangement { Horizontal, Vertical };
 
     UIGrid() = default;
-    UIGrid(const UIGrid&) = default;
+    UIGrid(const UIGrid& o)  // without the original's callback
+        : Component(o), arrangement(o.arrangement), cellWidth(o.cellWidth), cellHeight(o.cellHeight),
+          maxPerLine(o.maxPerLine), hideInactive(o.hideInactive), pivot(o.pivot), repositionNow(o.repositionNow) {}
 
     Arrangement arrangement = Arrangement::Horizontal;
     float cellWidth = 200;

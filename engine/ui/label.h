@@ -73,7 +73,9 @@ class TypewriterEffect : public Component {
     QORV_COMPONENT(TypewriterEffect)
 public:
     TypewriterEffect() = default;
-    TypewriterEffect(const TypewriterEffect&) = default;
+    TypewriterEffect(const TypewriterEffect& o)  // without the original's callbacks
+        : Component(o), charsPerSecond(o.charsPerSecond), delayOnPeriod(o.delayOnPeriod),
+          delayOnNewLine(o.delayOnNewLine) {}
 
     int charsPerSecond = 20;
     float delayOnPeriod = 0;    // extra pause after '.', '!', '?' and their CJK forms

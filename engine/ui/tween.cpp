@@ -27,6 +27,20 @@ float BounceLogic(float val) {
 }
 }  // namespace
 
+UITweener::UITweener(const UITweener& o)
+    : Component(o),
+      duration(o.duration),
+      delay(o.delay),
+      method(o.method),
+      style(o.style),
+      tweenGroup(o.tweenGroup),
+      ignoreTimeScale(o.ignoreTimeScale),
+      animationCurve(o.animationCurve),
+      factor_(o.factor_),
+      delayLeft_(o.delayLeft_),
+      forward_(o.forward_),
+      begun_(false) {}
+
 void UITweener::SetOnFinished(Callback<void()> cb) {
     onFinished.clear();
     if (cb) onFinished.push_back({std::move(cb), false});

@@ -59,7 +59,8 @@ public:
 
 protected:
     UITweener() = default;
-    UITweener(const UITweener&) = default;
+    // Settings and state copy; finish callbacks set by code stay with the original.
+    UITweener(const UITweener& o);
     virtual void OnUpdate(float eased, bool isFinished) = 0;
 
 private:

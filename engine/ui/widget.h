@@ -32,10 +32,11 @@ class PathRef {
 public:
     PathRef() = default;
     explicit PathRef(std::string path) : path_(std::move(path)) {}
-    PathRef(const PathRef& o) : path_(o.path_), direct_(o.direct_) {}
+    // A copy keeps the path; a direct target stays with the original.
+    PathRef(const PathRef& o) : path_(o.path_) {}
     PathRef& operator=(const PathRef& o) {
         path_ = o.path_;
-        direct_ = o.direct_;
+        direct_ = false;
         cache_.reset();
         return *this;
     }

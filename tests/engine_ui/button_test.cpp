@@ -82,12 +82,17 @@ TEST_F(ButtonTest, DisabledButtonIgnoresClicksAndDoesNotStartTheInterval) {
 TEST_F(ButtonTest, CopiesAreFreshButtonsWithTheSameSettings) {
     auto* b = button->GetComponent<UIButton>();
     b->dataId = 42;
+    int own = 0;
+    b->onClick.push_back([&] { ++own; });
+    int* origClicks = CountClicks(button);
     Tap({0, 0});
     GameObject* copy = GameObject::Instantiate(*button, panel);
     copy->transform()->localPosition = {0, -300, 0};
     int* clicks = CountClicks(copy);
-    Tap({0, -300});  // the original's click does not gate the copy
+    Tap({0, -300});  // at once: the original's click does not gate the copy
     EXPECT_EQ(*clicks, 1);
+    EXPECT_EQ(*origClicks, 1);  // handlers set by code stay with the original
+    EXPECT_EQ(own, 1);
     EXPECT_EQ(copy->GetComponent<UIButton>()->dataId, 42);
 }
 
