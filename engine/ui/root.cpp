@@ -307,6 +307,7 @@ void UICamera::SendClick(GameObject* go) {
 }
 
 GameObject* UICamera::hoveredObject() { return S().hovered.get(); }
+bool UICamera::IsHighlighted(const GameObject* go) { return go && S().hovered.get() == go; }
 GameObject* UICamera::pressedObject() { return S().pressed.get(); }
 GameObject* UICamera::currentObject() { return S().current.get(); }
 bool UICamera::isDragging() { return S().dragging; }

@@ -77,6 +77,12 @@ public:
     // The last pointer position, in screen pixels.
     static Vector2 lastPointerScreen();
 
+    // The pointer is over the object (hover), as buttons show it.
+    static bool IsHighlighted(const GameObject* go);
+    // How the player points: always touch here (the mouse acts as a finger).
+    enum class ControlScheme { Mouse, Touch, Controller };
+    static ControlScheme currentScheme() { return ControlScheme::Touch; }
+
     // Sends a click to an object as if tapped (the button gate applies).
     static void SendClick(GameObject* go);
 
