@@ -154,7 +154,14 @@ void UIInput::Backspace() {
 void UIInput::Submit() { Fire(onSubmit); }
 
 void UIInput::UpdateLabel() {
-    if (UILabel* l = label.Get(this)) l->SetText(value_.empty() ? defaultText : value_);
+    UILabel* l = label.Get(this);
+    if (!l) return;
+    if (!labelEncodingKnown_) {
+        labelEncoding_ = l->supportEncoding;
+        labelEncodingKnown_ = true;
+    }
+    l->supportEncoding = value_.empty() ? labelEncoding_ : false;
+    l->SetText(value_.empty() ? defaultText : value_);
 }
 
 void UIInput::OnEnable() {

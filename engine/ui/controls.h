@@ -83,6 +83,10 @@ public:
 private:
     void UpdateLabel();
     std::string value_;
+    // Typed text is shown as typed (its brackets are no colour tags); the
+    // label's own setting applies to the default text.
+    bool labelEncoding_ = true;
+    bool labelEncodingKnown_ = false;
 };
 
 }  // namespace eng::ui

@@ -86,3 +86,42 @@ TEST_F(TimedWidgetTest, SelfSizingLabelsTakeTheirSizeWhenTextIsSet) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+class InputTest : public UiTest {};
+
+TEST_F(InputTest, TypingGoesToTheSelectedFieldAndShowsLiterally) {
+    GameObject* p = Panel("P", 0);
+    GameObject* field = Box("subject", p, {0, 0}, 300, 60);
+    GameObject* labelGo = GameObject::Create("Label", field);
+    auto* label = labelGo->AddComponent<UILabel>();
+    label->SetText("[888888]请输入标题[-]");
+    auto* in = field->AddComponent<UIInput>();
+    in->label.SetPath("Label");
+    in->characterLimit = 6;
+    int changes = 0;
+    in->onChange.push_back([&] { ++changes; });
+    in->OnEnable();  // picks the label's text as the default text
+    EXPECT_EQ(label->printedText(), "请输入标题");
+
+    Tap({0, 0});
+    ASSERT_EQ(UIInput::selection(), in);
+    UIInput::selection()->Insert("[FF0000]");
+    EXPECT_EQ(in->value(), "[FF000");  // cut to six characters
+    in->Insert("0]");                   // nothing more fits
+    EXPECT_EQ(in->value(), "[FF000");
+    in->SetValue("[F00]红");
+    EXPECT_EQ(label->printedText(), "[F00]红");  // shown as typed, not as a tag
+    in->Backspace();
+    EXPECT_EQ(in->value(), "[F00]");
+    EXPECT_EQ(changes, 3);  // typed, set, backspace; the refused insert changed nothing
+    Tap({0, 400});  // a press elsewhere takes the keyboard away
+    EXPECT_EQ(UIInput::selection(), nullptr);
+    in->SetValue("");
+    EXPECT_EQ(label->printedText(), "请输入标题");
+}
+
+}  // namespace
+}  // namespace uitest
