@@ -28,6 +28,8 @@ struct PointerEvent {
 // Installed by the UI toolkit.
 struct UiHooks {
     // Routes a pointer event through the toolkit's hit test and listeners.
+    // Called by Input::InjectPointer: backends and drivers call that, so that
+    // the engine's input state sees every event too.
     std::function<void(const PointerEvent&)> dispatchPointer;
     // The topmost hittable object under a screen point (null: none).
     std::function<GameObject*(Vector2 screen)> hitTest;

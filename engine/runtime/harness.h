@@ -16,6 +16,9 @@
 // pointer, at frame starts, exactly as the script's commands do: Tap presses
 // at the next frame start and releases one frame later, then lets one more
 // frame run.
+//
+// The game's own start-up is not installed in test executables: a test of
+// the game sets `start` (e.g. to GameBoot) or calls SetGameStart first.
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
