@@ -135,6 +135,8 @@ public:
     ~Painter() {
         for (auto& [k, t] : texts_)
             if (t.tex) SDL_DestroyTexture(t.tex);
+        for (auto& [k, t] : pictures_)
+            if (t) SDL_DestroyTexture(t);
     }
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -285,14 +287,67 @@ private:
         Fan(c, pts, ToSdl(fill), false);
     }
 
+    // A picture from its PNG file (null when it has none or it cannot be read).
+    SDL_Texture* Picture(const std::string& file) {
+        if (file.empty()) return nullptr;
+        auto it = pictures_.find(file);
+        if (it != pictures_.end()) return it->second;
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        std::vector<unsigned char> rgba;
+        if (ReadPng(file, w, h, rgba) && w > 0 && h > 0) {
+            tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+            if (tex) {
+                SDL_UpdateTexture(tex, nullptr, rgba.data(), w * 4);
+                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            }
+        }
+        pictures_[file] = tex;
+        return tex;
+    }
+
     void DrawImage(const ui::DrawItem& it) {
+        using FD = ui::UIBasicSprite::FillDirection;
+        if (it.kind == ui::DrawItem::Kind::Texture) {
+            if (SDL_Texture* pic = Picture(it.file)) {
+                int tw = 0, th = 0;
+                SDL_QueryTexture(pic, nullptr, nullptr, &tw, &th);
+                SDL_FRect dst = ToPx(it.rect);
+                SDL_Rect src{0, 0, tw, th};
+                if (it.type == ui::UIBasicSprite::Type::Filled && it.fillAmount < 1) {
+                    if (it.fillDirection == FD::Horizontal) {
+                        int sw = static_cast<int>(std::lround(tw * it.fillAmount));
+                        float dw = dst.w * it.fillAmount;
+                        if (it.invert) {
+                            src.x = tw - sw;
+                            dst.x += dst.w - dw;
+                        }
+                        src.w = sw;
+                        dst.w = dw;
+                    } else if (it.fillDirection == FD::Vertical) {
+                        int sh = static_cast<int>(std::lround(th * it.fillAmount));
+                        float dh = dst.h * it.fillAmount;
+                        if (!it.invert) {
+                            src.y = th - sh;
+                            dst.y += dst.h - dh;
+                        }
+                        src.h = sh;
+                        dst.h = dh;
+                    }
+                }
+                SDL_Color k = ToSdl(it.color);
+                SDL_SetTextureColorMod(pic, k.r, k.g, k.b);
+                SDL_SetTextureAlphaMod(pic, k.a);
+                if (src.w > 0 && src.h > 0) SDL_RenderCopyF(r_, pic, &src, &dst);
+                return;
+            }
+        }
         Color base = it.kind == ui::DrawItem::Kind::Texture ? ui::SpriteColor("texture", it.name)
                                                             : ui::SpriteColor(it.atlas, it.name);
         Color fill{base.r * it.color.r, base.g * it.color.g, base.b * it.color.b, it.color.a};
         Color border{fill.r * 0.55f, fill.g * 0.55f, fill.b * 0.55f, std::min(1.f, it.color.a * 1.1f)};
         SDL_FRect r = ToPx(it.rect);
         float radius = std::min({18 * Px(), r.w * 0.22f, r.h * 0.22f});
-        using FD = ui::UIBasicSprite::FillDirection;
         if (it.type == ui::UIBasicSprite::Type::Filled && it.fillAmount < 1) {
             if (it.fillDirection == FD::Horizontal) {
                 float w = r.w * it.fillAmount;
@@ -404,6 +459,7 @@ private:
     SDL_Renderer* r_;
     int64_t frame_ = 0;
     std::map<std::tuple<std::string, int, int>, TextImage> texts_;
+    std::map<std::string, SDL_Texture*> pictures_;
 };
 
 // --- the backend -----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/resources.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/scene_walk.h"
 
@@ -132,6 +133,7 @@ std::vector<DrawItem> BuildDrawList() {
                 if (!t->mainTexture()) continue;
                 item.kind = DrawItem::Kind::Texture;
                 item.name = t->mainTextureName();
+                if (auto* tex = dynamic_cast<const Texture2D*>(t->mainTexture().get())) item.file = tex->file();
             } else {
                 continue;  // a bare widget draws nothing
             }

@@ -22,6 +22,7 @@ struct DrawItem {
     // Sprites and textures.
     std::string atlas;
     std::string name;          // sprite or texture name
+    std::string file;          // textures: the picture's file, when it has one
     UIBasicSprite::Type type = UIBasicSprite::Type::Simple;
     UIBasicSprite::FillDirection fillDirection = UIBasicSprite::FillDirection::Radial360;
     float fillAmount = 1;

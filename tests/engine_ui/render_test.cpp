@@ -107,6 +107,35 @@ TEST_F(RenderTest, SpritesAreTintedPanelsWithABorderAndFillsCut) {
     EXPECT_GT(centre[0] + centre[1] + centre[2], edge[0] + edge[1] + edge[2]);
 }
 
+TEST_F(RenderTest, TexturesWithAPictureFileDrawThePicture) {
+    // A picture: a frame filled by one red-tinted sprite.
+    GameObject* p = Panel("P", 0);
+    GameObject* fill = GameObject::Create("fill", p);
+    auto* s = fill->AddComponent<UISprite>();
+    s->SetSpriteName("x");
+    s->SetDimensions(2000, 2000);
+    s->color = {1, 0, 0, 1};
+    std::string picture = (fs::path(SandboxDataDir()) / "picture.png").string();
+    backend->Render();
+    ASSERT_TRUE(backend->SavePng(picture));
+    GameObject::Destroy(fill);
+
+    GameObject* shown = GameObject::Create("portrait", p);
+    auto* t = shown->AddComponent<UITexture>();
+    t->SetDimensions(300, 300);
+    t->SetMainTexture(std::make_shared<Texture2D>("hero_1_texpkg", 64, 64, picture));
+    GameObject* named = GameObject::Create("named", p);
+    named->transform()->localPosition = {0, -400, 0};
+    auto* n = named->AddComponent<UITexture>();
+    n->SetDimensions(300, 300);
+    n->SetMainTexture(std::make_shared<Texture2D>("no_file_texpkg", 64, 64));
+    Image img = Shot();
+    auto pictureRed = [](auto* q) { return q[0] > 100 && q[1] < 40 && q[2] < 40; };
+    EXPECT_GT(img.Count({-140, -140, 280, 280}, pictureRed), 16000);  // the whole picture is drawn
+    EXPECT_EQ(img.Count({-140, -540, 280, 280}, pictureRed), 0);      // without a file: a named panel
+    EXPECT_GT(img.Count({-140, -540, 280, 280}, [](auto* q) { return !Background(q); }), 16000);
+}
+
 TEST(RuntimeScreenshot, TapsReachTheRightObjectsAndScreenshotsWriteHeadless) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     HarnessOptions o;
