@@ -407,7 +407,9 @@ void RegisterToolkitComponentTypes() {
             if (!p.is_array()) r.Fail("palette", "expected a list of colours");
             std::vector<Color> colors;
             for (size_t i = 0; i < p.size(); ++i) {
-                LayoutReader one(json{{"c", p[i]}}, r.file(), r.path() + ".palette[" + std::to_string(i) + "]");
+                // The reader keeps a reference: the wrapper must outlive it.
+                const json wrapped{{"c", p[i]}};
+                LayoutReader one(wrapped, r.file(), r.path() + ".palette[" + std::to_string(i) + "]");
                 colors.push_back(*one.ColorValue("c"));
             }
             h.palette = std::move(colors);

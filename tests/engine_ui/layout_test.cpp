@@ -165,3 +165,22 @@ TEST_F(LayoutTest, GameComponentTypesCanBeRegistered) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+TEST_F(LayoutTest, HeadTextPaletteIsReadAndCheckedByEntry) {
+    auto t = LoadLayout(json::parse(R"({"layout": 1, "root": {"name": "H",
+        "components": [{"type": "UIHeadText", "palette": ["#FF0000", [0, 1, 0]]}]}})"),
+                        "test");
+    auto* h = t->GetComponent<UIHeadText>();
+    ASSERT_EQ(h->palette.size(), 2u);
+    EXPECT_EQ(h->palette[0], (Color{1, 0, 0, 1}));
+    EXPECT_EQ(h->palette[1], (Color{0, 1, 0, 1}));
+    EXPECT_NE(ErrorOf(R"({"layout": 1, "root": {"name": "H", "components": [{"type": "UIHeadText", "palette": ["red"]}]}})")
+                  .find("H.components[0].palette[0].c"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace uitest
