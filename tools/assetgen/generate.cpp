@@ -1,0 +1,200 @@
+#include "tools/assetgen/generate.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "core/asset_manager.h"
+#include "core/file_path.h"
+#include "tools/assetgen/picture.h"
+#include "tools/assetgen/synth.h"
+
+namespace fs = std::filesystem;
+
+namespace assetgen {
+namespace {
+
+using ojson = nlohmann::ordered_json;
+
+std::string Hex(Rgb c) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", c.r, c.g, c.b);
+    return buf;
+}
+Rgb Lighter(Rgb c, double t) {
+    auto up = [t](uint8_t v) { return static_cast<uint8_t>(v + (255 - v) * t); };
+    return {up(c.r), up(c.g), up(c.b)};
+}
+
+std::string Stem(const std::string& name) {
+    const size_t at = name.rfind('_');
+    return at == std::string::npos ? name : name.substr(0, at);
+}
+
+std::string Extension(Kind kind) {
+    switch (kind) {
+        case Kind::Sound:
+        case Kind::Music: return ".wav";
+        case Kind::Texture:
+        case Kind::Icon: return ".png";
+        case Kind::Effect:
+        case Kind::Model: break;
+    }
+    return ".layout.json";
+}
+
+bool ReadAll(const fs::path& p, std::vector<uint8_t>& out) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Written beside the target and renamed over it, so a reader never sees half
+// a file.
+bool WriteAll(const fs::path& p, const std::vector<uint8_t>& bytes, std::string& err) {
+    std::error_code ec;
+    fs::create_directories(p.parent_path(), ec);
+    if (ec) {
+        err = p.parent_path().string() + ": " + ec.message();
+        return false;
+    }
+    const fs::path tmp = p.string() + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            err = tmp.string() + ": cannot be written";
+            return false;
+        }
+    }
+    fs::rename(tmp, p, ec);
+    if (ec) {
+        err = p.string() + ": " + ec.message();
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+bool SafeRelative(const std::string& rel) {
+    if (rel.empty() || rel.front() == '/') return false;
+    for (const auto& part : fs::path(rel))
+        if (part == "..") return false;
+    return true;
+}
+
+}  // namespace
+
+std::string OutputPath(const Asset& asset) {
+    return AssetManager::LocalResourcePath(FilePath::GetAssetType(asset.name), asset.name) + Extension(asset.kind);
+}
+
+std::string EffectLayout(const Asset& asset) {
+    const Rgb c = AssetColour(asset);
+    const bool glow = asset.tone == "glow";
+    const std::string sprite = Stem(asset.name);
+    ojson outer = {{"type", "UISprite"}, {"atlas", "fx"}, {"sprite", sprite}, {"size", {160, 160}},
+                   {"depth", 1}, {"color", Hex(c)}};
+    ojson inner = {{"type", "UISprite"}, {"atlas", "fx"}, {"sprite", sprite + "_core"}, {"size", {90, 90}},
+                   {"depth", 2}, {"color", Hex(Lighter(c, 0.6))}};
+    ojson outerTweens, innerTweens;
+    if (glow) {
+        // Lasting states (shields, poison, curses): a slow breath.
+        outerTweens = {{{"type", "TweenAlpha"}, {"from", 0.3}, {"to", 0.75}, {"duration", 0.8}, {"style", "PingPong"}},
+                       {{"type", "TweenScale"}, {"from", 0.95}, {"to", 1.08}, {"duration", 0.8}, {"method", "EaseInOut"},
+                        {"style", "PingPong"}}};
+        innerTweens = {{{"type", "TweenAlpha"}, {"from", 0.2}, {"to", 0.5}, {"duration", 0.8}, {"style", "PingPong"}}};
+    } else {
+        // Hits and pick-ups: a flash that spreads and fades, repeated while shown.
+        outerTweens = {{{"type", "TweenScale"}, {"from", 0.6}, {"to", 1.25}, {"duration", 0.5}, {"method", "EaseOut"},
+                        {"style", "Loop"}},
+                       {{"type", "TweenAlpha"}, {"from", 0.9}, {"to", 0.0}, {"duration", 0.5}, {"style", "Loop"}}};
+        innerTweens = {{{"type", "TweenScale"}, {"from", 0.3}, {"to", 0.9}, {"duration", 0.35}, {"method", "EaseOut"},
+                        {"style", "Loop"}},
+                       {{"type", "TweenAlpha"}, {"from", 1.0}, {"to", 0.0}, {"duration", 0.35}, {"style", "Loop"}}};
+    }
+    ojson outerComps = ojson::array({outer});
+    for (auto& t : outerTweens) outerComps.push_back(t);
+    ojson innerComps = ojson::array({inner});
+    for (auto& t : innerTweens) innerComps.push_back(t);
+    ojson layout = {
+        {"layout", 1},
+        {"root",
+         {{"name", asset.name},
+          {"components", ojson::array({{{"type", "UIPanel"}, {"depth", 30}}})},
+          {"children", ojson::array({{{"name", "flash"}, {"components", outerComps}},
+                                     {{"name", "core"}, {"components", innerComps}}})}}}};
+    return layout.dump(1) + "\n";
+}
+
+std::string ModelLayout(const Asset& asset) {
+    ojson layout = {{"layout", 1}, {"root", {{"name", asset.name}}}};
+    return layout.dump(1) + "\n";
+}
+
+std::vector<uint8_t> BuildAsset(const Asset& asset) {
+    switch (asset.kind) {
+        case Kind::Sound:
+        case Kind::Music: return EncodeWav(Synthesize(asset));
+        case Kind::Texture:
+        case Kind::Icon: return EncodePng(Paint(asset));
+        case Kind::Effect: {
+            const std::string s = EffectLayout(asset);
+            return {s.begin(), s.end()};
+        }
+        case Kind::Model: break;
+    }
+    const std::string s = ModelLayout(asset);
+    return {s.begin(), s.end()};
+}
+
+GenerateResult Generate(const std::vector<Asset>& assets, const std::string& resDir, const std::string& listFile) {
+    GenerateResult r;
+    const fs::path root(resDir);
+    std::set<std::string> now;
+    std::string list;
+    for (const auto& a : assets) {
+        const std::string rel = OutputPath(a);
+        if (!now.insert(rel).second) {
+            r.errors.push_back(a.where + ": " + rel + " is made twice");
+            continue;
+        }
+        list += rel + "\n";
+        std::vector<uint8_t> bytes;
+        try {
+            bytes = BuildAsset(a);
+        } catch (const std::exception& e) {
+            r.errors.push_back(a.where + ": " + e.what());
+            continue;
+        }
+        const fs::path target = root / rel;
+        std::vector<uint8_t> old;
+        if (ReadAll(target, old) && old == bytes) {
+            r.unchanged++;
+            continue;
+        }
+        std::string err;
+        if (WriteAll(target, bytes, err))
+            r.written++;
+        else
+            r.errors.push_back(a.where + ": " + err);
+    }
+    // Files an earlier run made and this one does not.
+    std::ifstream before(listFile);
+    for (std::string line; std::getline(before, line);) {
+        if (line.empty() || now.count(line) || !SafeRelative(line)) continue;
+        std::error_code ec;
+        if (fs::remove(root / line, ec)) r.removed++;
+    }
+    before.close();
+    std::string err;
+    if (!WriteAll(listFile, {list.begin(), list.end()}, err)) r.errors.push_back(err);
+    return r;
+}
+
+}  // namespace assetgen
