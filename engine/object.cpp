@@ -95,6 +95,12 @@ void Component::SetEnabled(bool on) {
 }
 
 void Component::StartCoroutine(Routine r) {
+    // A routine of an inactive object would never be ticked, and one started
+    // there could wake later out of order: refused, as the engine does.
+    if (destroyed_ || !owner_ || !owner_->activeInHierarchy()) {
+        Log::Error("Coroutine couldn't be started because the game object '" + name() + "' is inactive!");
+        return;
+    }
     auto routine = std::make_unique<Routine>(std::move(r));
     // Runs at once up to its first wait, as the caller expects.
     if (routine->Tick()) routines_.push_back(std::move(routine));

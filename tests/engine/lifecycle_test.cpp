@@ -352,6 +352,9 @@ TEST_F(Lifecycle, RoutinesWaitScaledTimeAndEndWithTheirComponent) {
     EXPECT_EQ(w->RoutineCount(), 1u);
     go->SetActive(false);
     EXPECT_EQ(w->RoutineCount(), 0u);
+    w->StartCoroutine(w->Run());
+    EXPECT_EQ(w->RoutineCount(), 0u) << "an inactive object starts no routine";
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "Coroutine couldn't be started"));
     go->SetActive(true);
     w->StartCoroutine(w->Run());
     GameObject::Destroy(go);
