@@ -37,6 +37,8 @@ private:
 class LayoutReader {
 public:
     LayoutReader(const nlohmann::json& j, std::string file, std::string path);
+    // It keeps a reference to the value: a temporary would dangle.
+    LayoutReader(const nlohmann::json&& j, std::string file, std::string path) = delete;
 
     const std::string& file() const { return file_; }
     const std::string& path() const { return path_; }
