@@ -46,6 +46,7 @@ void GameUITest::SetUp() {
     eng::HarnessOptions o;
     o.useGameStart = false;
     o.start = BuildScene;
+    Configure(o);
     harness_ = std::make_unique<eng::Harness>(o);
     AssetManager::SetResourceLoader([this](const std::string& path) -> std::shared_ptr<eng::Object> {
         auto slash = path.rfind('/');

@@ -24,6 +24,8 @@ constexpr const char* kTipLayer = "UIRoot_uipkg/Camera/UITips";
 class GameUITest : public ::testing::Test {
 protected:
     void SetUp() override;
+    // Changes the harness options before the game starts (screen size and the like).
+    virtual void Configure(eng::HarnessOptions&) {}
     void TearDown() override;
 
     eng::Harness& h() { return *harness_; }

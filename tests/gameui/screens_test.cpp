@@ -1,0 +1,126 @@
+// The pop-ups as drawn: a toast, a message box and a fade, rendered headless
+// to PNG through the same painter as the window. Set QORV_SCREENSHOT_DIR to
+// keep the pictures for a look.
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/gameui/gameui_env.h"
+#include "config/data_manager.h"
+#include "ui/change_day_effect_ui.h"
+#include "ui/get_item_pop_ui.h"
+#include "ui/message_box_ui.h"
+#include "ui/pop_word_ui.h"
+
+using namespace gameui_test;
+
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    // Mean brightness (0..255) of a rectangle given in fractions of the picture.
+    double Brightness(double x0, double y0, double x1, double y1) const {
+        double sum = 0;
+        int n = 0;
+        for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y)
+            for (int x = static_cast<int>(x0 * width); x < static_cast<int>(x1 * width); ++x) {
+                const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+                sum += (p[0] + p[1] + p[2]) / 3.0;
+                ++n;
+            }
+        return n ? sum / n : 0;
+    }
+};
+
+Picture Read(const std::string& path) {
+    Picture pic;
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return pic;
+    img.format = PNG_FORMAT_RGBA;
+    pic.width = static_cast<int>(img.width);
+    pic.height = static_cast<int>(img.height);
+    pic.rgba.resize(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, pic.rgba.data(), 0, nullptr)) pic.width = pic.height = 0;
+    return pic;
+}
+
+class ScreensTest : public GameUITest {
+protected:
+    std::string Shot(const std::string& name) {
+        const char* dir = std::getenv("QORV_SCREENSHOT_DIR");
+        std::string folder = dir && *dir ? dir : h().DataDir();
+        std::filesystem::create_directories(folder);
+        std::string path = folder + "/" + name;
+        std::string error;
+        EXPECT_TRUE(h().app().Screenshot(path, &error)) << error;
+        return path;
+    }
+};
+
+TEST_F(ScreensTest, ToastMessageBoxAndFadeAreDrawn) {
+    LoadContentLanguageTable();
+    Picture empty = Read(Shot("gameui_empty.png"));
+    ASSERT_GT(empty.width, 0);
+
+    PopWordUI::Instance().Open();
+    Frames(2);
+    PopWordUI::Instance().Pop("请先选择");
+    Seconds(1);
+    Picture toast = Read(Shot("gameui_toast.png"));
+    ASSERT_GT(toast.width, 0);
+    // The toast has risen into the upper half; the lower half is untouched.
+    EXPECT_GT(std::abs(toast.Brightness(0.2, 0.05, 0.8, 0.45) - empty.Brightness(0.2, 0.05, 0.8, 0.45)), 1.0);
+    EXPECT_NEAR(toast.Brightness(0.2, 0.6, 0.8, 0.9), empty.Brightness(0.2, 0.6, 0.8, 0.9), 0.5);
+
+    MessageBoxUI::Instance().OpenMassageConfim("有未完成关卡，是否继续!", nullptr);
+    Frames(2);
+    Picture box = Read(Shot("gameui_messagebox.png"));
+    // The dialog lights the centre; the mask darkens the edges.
+    EXPECT_GT(box.Brightness(0.3, 0.45, 0.7, 0.55), box.Brightness(0.0, 0.8, 0.1, 0.9) + 20);
+
+    ChangeDayEffectUI::Instance().Open(1.f);
+    Frames(2);
+    Seconds(0.5);
+    Picture fade = Read(Shot("gameui_fade.png"));
+    EXPECT_LT(fade.Brightness(0.0, 0.0, 1.0, 1.0), 6.0);  // covered
+    Seconds(1);
+    Picture after = Read(Shot("gameui_after_fade.png"));
+    EXPECT_GT(after.Brightness(0.3, 0.45, 0.7, 0.55), 20.0);  // the box shows again
+}
+
+// The design window (750 x 1334): the reward pop-up with items, and the back bar.
+class DesignWindowScreensTest : public ScreensTest {
+protected:
+    void Configure(eng::HarnessOptions& o) override {
+        o.screenWidth = 750;
+        o.screenHeight = 1334;
+    }
+};
+
+TEST_F(DesignWindowScreensTest, RewardPopUpIsDrawnInsideTheWindow) {
+    auto fragment = std::make_shared<ItemConfig>();
+    fragment->SetId(401);
+    fragment->SetName("英雄碎片");
+    fragment->SetType(9);
+    fragment->SetQuality(2);
+    auto sword = std::make_shared<ItemConfig>();
+    sword->SetId(402);
+    sword->SetName("铁剑");
+    sword->SetType(3);
+    sword->SetQuality(3);
+    LoadTable("ItemConfig", ItemConfigTable(std::vector<std::shared_ptr<ItemConfig>>{fragment, sword}));
+    GetItemPopUI::Instance().Open({{2, 401, 5}, {2, 402, 1}, {2, 401, 2}}, nullptr);
+    Frames(3);
+    Seconds(0.5);
+    Picture pop = Read(Shot("gameui_reward.png"));
+    ASSERT_EQ(pop.width, 750);
+    // Slots light the band above the centre; the dark backdrop covers the corners.
+    EXPECT_GT(pop.Brightness(0.15, 0.33, 0.85, 0.43), pop.Brightness(0.0, 0.9, 0.1, 1.0) + 10);
+}
+
+}  // namespace
