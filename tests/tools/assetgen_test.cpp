@@ -1,0 +1,409 @@
+// qorv-assetgen: the generated files are what the game's loader reads, the
+// manifest refuses what it cannot make, and the content check names every
+// missing resource with the place that names it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/asset_manager.h"
+#include "core/resource_manager.h"
+#include "engine/application.h"
+#include "engine/resources.h"
+#include "engine/ui/toolkit.h"
+#include "tests/support/reset.h"
+#include "tools/assetgen/check.h"
+#include "tools/assetgen/generate.h"
+#include "tools/assetgen/manifest.h"
+#include "tools/assetgen/picture.h"
+#include "tools/assetgen/synth.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using namespace assetgen;
+
+namespace {
+
+Asset Make(Kind kind, std::string name, std::string tone = {}, double seconds = 0) {
+    Asset a;
+    a.kind = kind;
+    a.name = std::move(name);
+    a.tone = std::move(tone);
+    a.seconds = seconds;
+    a.where = "test";
+    return a;
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
+}
+uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+
+bool Has(const std::vector<std::string>& lines, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += l + "\n";
+    return s;
+}
+
+void Write(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+class AssetGen : public FreshProcessTest {
+protected:
+    void SetUp() override {
+        FreshProcessTest::SetUp();
+        dir_ = fs::path(::testing::TempDir()) / ("qorv_assetgen_" + std::to_string(::getpid()) + "_" +
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "res");
+    }
+    void TearDown() override {
+        fs::remove_all(dir_);
+        FreshProcessTest::TearDown();
+    }
+    fs::path dir_;
+};
+
+// --- sounds ---------------------------------------------------------------------------
+
+TEST_F(AssetGen, EverySoundIsASoftCleanPcmClipTheEngineReads) {
+    struct Case {
+        Kind kind;
+        const char* name;
+        const char* tone;
+        double seconds;
+        double minLen, maxLen;
+    } cases[] = {
+        {Kind::Sound, "a_blip_soundpkg", "blip", 0, 0.07, 0.15},
+        {Kind::Sound, "a_tone_soundpkg", "tone", 0, 0.24, 0.41},
+        {Kind::Sound, "a_chord_soundpkg", "chord", 0, 0.49, 0.76},
+        {Kind::Sound, "a_arp_soundpkg", "arp", 0, 0.3, 0.6},
+        {Kind::Sound, "a_fall_soundpkg", "fall", 0, 0.29, 0.41},
+        {Kind::Sound, "a_noise_soundpkg", "noise", 0, 0.11, 0.26},
+        {Kind::Sound, "a_pulse_soundpkg", "pulse", 0, 0.89, 0.91},
+        {Kind::Sound, "a_long_soundpkg", "chord", 1.5, 1.49, 1.51},
+        {Kind::Sound, "a_plain_soundpkg", "", 0, 0.07, 0.76},
+        {Kind::Music, "a_major_soundpkg", "major", 6, 4.0, 8.5},
+        {Kind::Music, "a_minor_soundpkg", "minor", 3, 1.9, 5.5},
+    };
+    eng::Application::SetResourcePath((dir_ / "res").string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Asset a = Make(c.kind, c.name, c.tone, c.seconds);
+        const std::vector<int16_t> s = Synthesize(a);
+        const std::vector<uint8_t> wav = EncodeWav(s);
+
+        // A canonical 44-byte header: PCM, mono, 22050 Hz, 16-bit.
+        ASSERT_EQ(wav.size(), 44 + s.size() * 2);
+        EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+        EXPECT_EQ(Le32(wav, 4), wav.size() - 8);
+        EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
+        EXPECT_EQ(Le16(wav, 20), 1);
+        EXPECT_EQ(Le16(wav, 22), 1);
+        EXPECT_EQ(Le32(wav, 24), 22050u);
+        EXPECT_EQ(Le16(wav, 34), 16);
+        EXPECT_EQ(std::string(wav.begin() + 36, wav.begin() + 40), "data");
+        EXPECT_EQ(Le32(wav, 40), s.size() * 2);
+
+        const double len = static_cast<double>(s.size()) / kSampleRate;
+        EXPECT_GE(len, c.minLen);
+        EXPECT_LE(len, c.maxLen);
+        // Normalised to the soft peak: audible, never loud.
+        int peak = 0;
+        for (int16_t v : s) peak = std::max(peak, std::abs(static_cast<int>(v)));
+        EXPECT_NEAR(peak, kPeak * 32767, 1);
+        // Starts and ends in silence, so neither a start nor a loop clicks.
+        EXPECT_LT(std::abs(s.front()), 300);
+        EXPECT_LT(std::abs(s.back()), 300);
+
+        const fs::path file = dir_ / "res" / "ResSound" / (std::string(c.name) + ".wav");
+        Write(file, std::string(wav.begin(), wav.end()));
+        auto clip = eng::Resources::Load<eng::AudioClip>(std::string("ResSound/") + c.name);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_NEAR(clip->length(), len, 1e-6);
+        EXPECT_EQ(clip->frequency(), 22050);
+        EXPECT_EQ(clip->channels(), 1);
+    }
+}
+
+TEST_F(AssetGen, SoundsFollowTheirNameAlone) {
+    const Asset a = Make(Kind::Sound, "kz_one_soundpkg", "chord");
+    EXPECT_EQ(EncodeWav(Synthesize(a)), EncodeWav(Synthesize(a)));
+    // One tone, other names: other notes.
+    std::set<std::vector<int16_t>> distinct;
+    for (const char* n : {"kz_one_soundpkg", "kz_two_soundpkg", "kz_three_soundpkg", "kz_four_soundpkg"})
+        distinct.insert(Synthesize(Make(Kind::Sound, n, "chord")));
+    EXPECT_EQ(distinct.size(), 4u);
+    // A sound without a tone gets one of the plain three, always the same one.
+    const std::string tone = ToneOf(Make(Kind::Sound, "kz_free_soundpkg"));
+    EXPECT_TRUE(tone == "blip" || tone == "tone" || tone == "chord") << tone;
+    EXPECT_EQ(ToneOf(Make(Kind::Sound, "kz_free_soundpkg")), tone);
+    const std::string mode = ToneOf(Make(Kind::Music, "kz_free_soundpkg"));
+    EXPECT_TRUE(mode == "major" || mode == "minor") << mode;
+}
+
+// --- pictures ---------------------------------------------------------------------------
+
+TEST_F(AssetGen, PicturesAreCardsOfTheManifestSizeTheEngineReads) {
+    eng::Application::SetResourcePath((dir_ / "res").string());
+    struct Case {
+        int w, h;
+        int wantW, wantH;
+    } cases[] = {{0, 0, 256, 256}, {220, 260, 220, 260}, {128, 128, 128, 128}, {300, 90, 300, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        Asset a = Make(Kind::Icon, "size_test_iconpkg");
+        a.width = c.w;
+        a.height = c.h;
+        a.colour = Rgb{40, 90, 200};
+        a.emblem = "circle";
+        const std::vector<uint8_t> png = EncodePng(Paint(a));
+        const Image back = DecodePng(png);
+        ASSERT_EQ(back.width, c.wantW);
+        ASSERT_EQ(back.height, c.wantH);
+        auto px = [&](int x, int y) { return &back.rgba[(static_cast<size_t>(y) * back.width + x) * 4]; };
+        // Rounded corners are see-through; the middle of an edge is the opaque border.
+        EXPECT_EQ(px(0, 0)[3], 0);
+        EXPECT_EQ(px(back.width - 1, back.height - 1)[3], 0);
+        EXPECT_EQ(px(back.width / 2, 0)[3], 255);
+        // The emblem in the middle is a light mark on the card's colour.
+        const uint8_t* mid = px(back.width / 2, back.height / 2);
+        EXPECT_EQ(mid[3], 255);
+        EXPECT_GT(mid[0] + mid[1] + mid[2], 3 * 200);
+
+        Write(dir_ / "res" / "ResIcon" / "size_test_iconpkg.png", std::string(png.begin(), png.end()));
+        eng::Resources::Reset();
+        auto tex = eng::Resources::Load<eng::Texture2D>("ResIcon/size_test_iconpkg");
+        ASSERT_NE(tex, nullptr);
+        EXPECT_EQ(tex->width(), c.wantW);
+        EXPECT_EQ(tex->height(), c.wantH);
+    }
+}
+
+TEST_F(AssetGen, PicturesFollowTheirNameAndEmblem) {
+    Asset a = Make(Kind::Texture, "hero_9_texpkg");
+    EXPECT_EQ(EncodePng(Paint(a)), EncodePng(Paint(a)));
+    // Other names: other colours or marks.
+    std::set<std::vector<uint8_t>> byName;
+    for (const char* n : {"hero_9_texpkg", "hero_10_texpkg", "hero_11_texpkg"})
+        byName.insert(Paint(Make(Kind::Texture, n)).rgba);
+    EXPECT_EQ(byName.size(), 3u);
+    // Every emblem draws something of its own on the same card.
+    std::set<std::vector<uint8_t>> byEmblem;
+    for (const char* e : {"circle", "ring", "diamond", "star", "triangle", "hexagon", "cross", "shield"}) {
+        a.emblem = e;
+        a.colour = Rgb{120, 60, 60};
+        byEmblem.insert(Paint(a).rgba);
+    }
+    EXPECT_EQ(byEmblem.size(), 8u);
+    EXPECT_TRUE(DecodePng({1, 2, 3}).rgba.empty());
+}
+
+// --- the manifest ---------------------------------------------------------------------------
+
+TEST(AssetManifest, RefusesWhatItCannotMakeAndKeepsTheRest) {
+    struct Case {
+        const char* entry;
+        const char* error;
+    } cases[] = {
+        {R"({"kind":"noise","name":"x_soundpkg"})", "assets[0] (x_soundpkg).kind: unknown kind \"noise\""},
+        {R"({"name":"x_soundpkg"})", "assets[0] (x_soundpkg).kind: expected a kind name"},
+        {R"({"kind":"sound","name":"x_texpkg"})", "assets[0] (x_texpkg).name: a sound name ends in \"_soundpkg\""},
+        {R"({"kind":"music","name":"x_musicpkg"})", "a music name ends in \"_soundpkg\""},
+        {R"({"kind":"icon","name":"../x_iconpkg"})", ".name: expected letters, digits and underscores"},
+        {R"({"kind":"sound","name":"keep_soundpkg"})", "assets[1] (keep_soundpkg).name: \"keep_soundpkg\" is listed twice"},
+        {R"({"kind":"icon","name":"x_iconpkg","colour":"#12345"})", "(x_iconpkg).colour: expected \"#RRGGBB\""},
+        {R"({"kind":"icon","name":"x_iconpkg","size":[4,4]})", ".size: sizes go from 8 to 2048"},
+        {R"({"kind":"icon","name":"x_iconpkg","size":[10.5,4]})", ".size: expected [width, height]"},
+        {R"({"kind":"sound","name":"x_soundpkg","size":[64,64]})", ".size: only pictures have a size"},
+        {R"({"kind":"sound","name":"x_soundpkg","tone":"major"})", ".tone: expected one of blip, tone"},
+        {R"({"kind":"texture","name":"x_texpkg","tone":"blip"})", ".tone: a texture has no tone"},
+        {R"({"kind":"sound","name":"x_soundpkg","seconds":0})", ".seconds: expected a length above 0"},
+        {R"({"kind":"icon","name":"x_iconpkg","emblem":"moon"})", ".emblem: unknown emblem"},
+        {R"({"kind":"icon","name":"x_iconpkg","color":"#112233"})", "(x_iconpkg).color: unknown field"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        // The bad entry first, then a good one that must survive it.
+        const json m = {{"assets", json::array({json::parse(c.entry), {{"kind", "sound"}, {"name", "keep_soundpkg"}}})}};
+        std::vector<std::string> errors;
+        const auto assets = ParseManifest(m, errors);
+        EXPECT_TRUE(Has(errors, c.error)) << Joined(errors);
+        ASSERT_FALSE(assets.empty());
+        EXPECT_EQ(assets.back().name, "keep_soundpkg");
+    }
+}
+
+TEST(AssetManifest, DefaultsOfAKindApplyAndAnEntryOverridesThem) {
+    const json m = json::parse(R"({
+      "defaults": { "icon": { "size": [64, 64], "colour": "#102030" } },
+      "assets": [ { "kind": "icon", "name": "a_iconpkg" },
+                  { "kind": "icon", "name": "b_iconpkg", "size": [32, 48] },
+                  { "kind": "texture", "name": "c_texpkg" } ] })");
+    std::vector<std::string> errors;
+    const auto a = ParseManifest(m, errors);
+    ASSERT_TRUE(errors.empty()) << Joined(errors);
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[0].width, 64);
+    EXPECT_EQ(a[0].colour, (Rgb{0x10, 0x20, 0x30}));
+    EXPECT_EQ(a[1].width, 32);
+    EXPECT_EQ(a[1].height, 48);
+    EXPECT_EQ(a[1].colour, (Rgb{0x10, 0x20, 0x30}));
+    EXPECT_EQ(a[2].width, 0);
+    EXPECT_FALSE(a[2].colour.has_value());
+
+    std::vector<std::string> bad;
+    ParseManifest(json::parse(R"({"defaults":{"sprite":{}},"assets":[],"extra":1})"), bad);
+    EXPECT_TRUE(Has(bad, "defaults.sprite: unknown kind")) << Joined(bad);
+    EXPECT_TRUE(Has(bad, "extra: unknown field")) << Joined(bad);
+}
+
+// --- generation -------------------------------------------------------------------------------
+
+// What the game asks for by name arrives as its kind's object.
+TEST_F(AssetGen, GeneratedFilesArriveThroughTheResourceManager) {
+    const std::vector<Asset> assets = {
+        Make(Kind::Sound, "gen_click_soundpkg", "blip"), Make(Kind::Music, "gen_theme_soundpkg", "minor", 2),
+        Make(Kind::Texture, "gen_hero_texpkg"),          Make(Kind::Icon, "gen_card_iconpkg"),
+        Make(Kind::Effect, "gen_hit_effectpkg"),         Make(Kind::Effect, "gen_shield_effectpkg", "glow"),
+        Make(Kind::Model, "gen_base_modelpkg"),
+    };
+    const auto r = Generate(assets, (dir_ / "res").string(), (dir_ / "list").string());
+    ASSERT_TRUE(r.errors.empty()) << Joined(r.errors);
+    EXPECT_EQ(r.written, 7);
+
+    eng::Application::SetResourcePath((dir_ / "res").string());
+    eng::ui::InstallToolkit();
+    std::vector<std::string> delivered;
+    for (const auto& a : assets)
+        EXPECT_GT(ResourceManager::Instance().CreateResource(
+                      a.name, [&delivered, n = a.name](int32_t, const std::any&) { delivered.push_back(n); }),
+                  0)
+            << a.name;
+    AssetManager::Instance().Update();
+    EXPECT_EQ(delivered.size(), assets.size());
+    auto get = [](const std::string& n) { return ResourceManager::Instance().GetResource(n); };
+    EXPECT_NE(std::dynamic_pointer_cast<eng::AudioClip>(get("gen_click_soundpkg")), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<eng::AudioClip>(get("gen_theme_soundpkg")), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<eng::Texture2D>(get("gen_hero_texpkg")), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<eng::Texture2D>(get("gen_card_iconpkg")), nullptr);
+    for (const char* n : {"gen_hit_effectpkg", "gen_shield_effectpkg", "gen_base_modelpkg"}) {
+        auto go = std::dynamic_pointer_cast<eng::GameObject>(get(n));
+        ASSERT_NE(go, nullptr) << n;
+        EXPECT_EQ(go->name(), n);
+    }
+    // An effect draws in a panel of its own, above the widgets it is put on.
+    auto hit = std::dynamic_pointer_cast<eng::GameObject>(get("gen_hit_effectpkg"));
+    EXPECT_NE(hit->GetComponent<eng::ui::UIPanel>(), nullptr);
+    EXPECT_EQ(hit->children().size(), 2u);
+}
+
+TEST_F(AssetGen, ARerunRewritesOnlyChangesAndDropsWhatTheManifestNoLongerNames) {
+    const std::string res = (dir_ / "res").string(), list = (dir_ / "list").string();
+    std::vector<Asset> assets = {Make(Kind::Sound, "keep_soundpkg"), Make(Kind::Icon, "keep_iconpkg"),
+                                 Make(Kind::Effect, "gone_effectpkg")};
+    ASSERT_TRUE(Generate(assets, res, list).errors.empty());
+
+    auto again = Generate(assets, res, list);
+    EXPECT_EQ(again.written, 0);
+    EXPECT_EQ(again.unchanged, 3);
+
+    // A file changed by hand is put back.
+    Write(dir_ / "res" / OutputPath(assets[0]), "scribble");
+    again = Generate(assets, res, list);
+    EXPECT_EQ(again.written, 1);
+    EXPECT_EQ(again.unchanged, 2);
+
+    // An entry dropped from the manifest leaves the resource folder, and
+    // nothing the generator did not make is touched.
+    Write(dir_ / "res" / "ResSound" / "authored_soundpkg.wav", "by hand");
+    const fs::path gone = dir_ / "res" / OutputPath(assets[2]);
+    ASSERT_TRUE(fs::exists(gone));
+    assets.pop_back();
+    again = Generate(assets, res, list);
+    EXPECT_EQ(again.removed, 1);
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_TRUE(fs::exists(dir_ / "res" / OutputPath(assets[0])));
+    EXPECT_TRUE(fs::exists(dir_ / "res" / "ResSound" / "authored_soundpkg.wav"));
+
+    // A list line that leaves the folder is never followed.
+    Write(dir_ / "outside.wav", "x");
+    Write(list, "../outside.wav\n");
+    EXPECT_EQ(Generate(assets, res, list).removed, 0);
+    EXPECT_TRUE(fs::exists(dir_ / "outside.wav"));
+}
+
+// --- the content check ---------------------------------------------------------------------
+
+TEST_F(AssetGen, CheckNamesEveryMissingResourceWhereItIsNamed) {
+    const fs::path content = dir_ / "content", res = dir_ / "res";
+    Write(content / "assets.json", R"({"assets":[
+        {"kind":"sound","name":"here_soundpkg"},
+        {"kind":"effect","name":"twice_effectpkg"}]})");
+    Write(content / "tables" / "HeroConfig.json", R"({"Data":[
+        {"id":7,"model":"here_soundpkg","die_sound":"lost_soundpkg","icon":"hero_7","desc":"x_soundpkg 不是名字"},
+        {"id":8,"skills":["ok","old_musicpkg"],"map_res":"map_1_scenepkg"}]})");
+    Write(content / "ui" / "ShopUI_uipkg.layout.json", R"({"layout":1,"root":{"name":"ShopUI_uipkg","children":[
+        {"name":"info","children":[{"name":"buy","components":[{"type":"UIButton","clickSound":"gone_soundpkg"}]}]},
+        {"name":"pic","components":[{"type":"UITexture","texture":"broken_iconpkg"}]}]}})");
+    Write(content / "other" / "BuildResData" / "ResEffect" / "EffectPKG" / "twice_effectpkg.layout.json",
+          R"({"layout":1,"root":{"name":"twice_effectpkg"}})");
+    Write(content / "other" / "BuildResData" / "ResEffect" / "EffectPKG" / "bad_effectpkg.layout.json",
+          R"({"layout":1,"root":{"name":"bad_effectpkg","components":[{"type":"UIPanel","dpeth":1}]}})");
+    Write(content / "other" / "BuildResData" / "ResEffect" / "EffectPKG" / "uses_effectpkg.layout.json",
+          R"({"layout":1,"root":{"name":"uses_effectpkg","children":[{"name":"b","components":[
+              {"type":"UIButton","clickSound":"bad_effectpkg"}]}]}})");
+    Write(dir_ / "code" / "panel.cpp", "void f() { Play(\"code_soundpkg\"); Open(name + \"_uipkg\"); }\n");
+
+    std::vector<std::string> errors;
+    const auto assets = LoadManifest((content / "assets.json").string(), errors);
+    ASSERT_TRUE(Generate(assets, res.string(), (dir_ / "list").string()).errors.empty());
+    for (const char* rel : {"BuildResData/ResEffect/EffectPKG/bad_effectpkg.layout.json",
+                            "BuildResData/ResEffect/EffectPKG/uses_effectpkg.layout.json"})
+        fs::copy_file(content / "other" / rel, res / rel, fs::copy_options::overwrite_existing);
+    Write(res / "ResIcon" / "broken_iconpkg.png", "not a picture");
+
+    const auto problems = CheckResources({content.string(), res.string(), {(dir_ / "code").string()}});
+    const std::vector<std::string> expected = {
+        "content/tables/HeroConfig.json: Data[0] (id 7).die_sound: \"lost_soundpkg\": no resource file ResSound/lost_soundpkg.*",
+        "content/tables/HeroConfig.json: Data[1] (id 8).skills[1]: \"old_musicpkg\" is of a kind the resource manager refuses",
+        "content/ui/ShopUI_uipkg.layout.json: ShopUI_uipkg/info/buy.components[0].clickSound: \"gone_soundpkg\": no resource file ResSound/gone_soundpkg.*",
+        "content/ui/ShopUI_uipkg.layout.json: ShopUI_uipkg/pic.components[0].texture: \"broken_iconpkg\": ",
+        "content/other/BuildResData/ResEffect/EffectPKG/uses_effectpkg.layout.json: uses_effectpkg/b.components[0].clickSound: \"bad_effectpkg\": does not load: ",
+        "code/panel.cpp:1: \"code_soundpkg\": no resource file ResSound/code_soundpkg.*",
+        "content/assets.json: assets[1] (twice_effectpkg): also authored as content/other/BuildResData/ResEffect/EffectPKG/twice_effectpkg.layout.json",
+    };
+    for (const auto& e : expected) EXPECT_TRUE(Has(problems, e)) << e << "\n--- got:\n" << Joined(problems);
+    EXPECT_TRUE(Has(problems, "not a PNG file")) << Joined(problems);
+    EXPECT_TRUE(Has(problems, "dpeth")) << Joined(problems);
+    EXPECT_EQ(problems.size(), expected.size()) << Joined(problems);
+}
+
+// The authored content, the built resource folder and the game's code agree.
+TEST(AssetContent, EveryResourceTheGameNamesIsBuilt) {
+    const fs::path src(QORV_SOURCE_DIR);
+    const char* env = std::getenv("QORV_RES_DIR");
+    CheckOptions o{(src / "content").string(), env && *env ? env : QORV_RES_DIR, {}};
+    for (const char* d : {"core", "ui", "meta", "battle", "save", "legacy", "publishing", "net", "app", "config"})
+        if (fs::is_directory(src / d)) o.codeDirs.push_back((src / d).string());
+    const auto problems = CheckResources(o);
+    EXPECT_TRUE(problems.empty()) << Joined(problems);
+    eng::Application::Reset();
+    eng::Resources::Reset();
+}
+
+}  // namespace
