@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include "engine/ui/toolkit.h"
 
 #include <nlohmann/json.hpp>
@@ -31,13 +34,18 @@ bool TypeText(GameObject* go, const std::string& text) {
     return true;
 }
 
+// "RRGGBBAA", the dump's colour form.
+std::string ColorHex(const Color& c) {
+    auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    char buf[9];
+    std::snprintf(buf, sizeof buf, "%02X%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+    return buf;
+}
+
 void DumpWidgets(const GameObject* go, nlohmann::json& j) {
     if (!go) return;
-    if (auto* l = go->GetComponent<UILabel>()) j["label"] = l->printedText();
-    if (auto* s = go->GetComponent<UISprite>()) {
-        j["sprite"] = s->spriteName();
-        if (!s->atlas.empty()) j["atlas"] = s->atlas;
-    }
+    if (auto* l = go->GetComponent<UILabel>()) j["label"] = {{"text", l->text()}, {"color", ColorHex(l->color)}};
+    if (auto* s = go->GetComponent<UISprite>()) j["sprite"] = {{"atlas", s->atlas}, {"name", s->spriteName()}};
     if (auto* t = go->GetComponent<UITexture>()) j["texture"] = t->mainTextureName();
     if (auto* w = WidgetOf(go)) {
         j["size"] = {w->width(), w->height()};

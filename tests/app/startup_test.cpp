@@ -117,6 +117,18 @@ TEST(Startup, NewPlayerReachesTheTitleScreenWithItsGoldAndDesignResolution) {
     EXPECT_NE(h.Find("MainRoot/EffectRoot"), nullptr);
     EXPECT_NE(h.Find("MapRoot/Camera"), nullptr);
 
+    // The scene dump shows labels with their text as set and colour.
+    for (auto& root : h.Tree()) {
+        if (root["name"] != "UIRoot_uipkg") continue;
+        const auto& login = root["children"][0]["children"][0]["children"][0];
+        ASSERT_EQ(login["name"], "LoginUI");
+        for (auto& child : login["children"])
+            if (child["name"] == "title") {
+                EXPECT_EQ(child["label"]["text"], "深渊卡牌");
+                EXPECT_EQ(child["label"]["color"], "F0C850FF");
+            }
+    }
+
     // The design resolution goes to the host 0.5 s after the title screen.
     h.Seconds(0.7);
     const auto* call = eng::HostActivity::Last("SetConfiguration");
