@@ -47,6 +47,7 @@ struct HoldCase {
     int frames;  // frames between the press and the release
     std::vector<bool> calls;
 };
+void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.frames << " frames"; }
 
 class LongPressTest : public HostTest, public ::testing::WithParamInterface<HoldCase> {};
 

@@ -24,6 +24,7 @@ struct LookupCase {
     int32_t id;
     std::string text;
 };
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << "type " << c.type << " id " << c.id; }
 
 class LanguageLookupTest : public LanguageTest, public ::testing::WithParamInterface<LookupCase> {};
 

@@ -35,6 +35,7 @@ struct SequenceCase {
     const char* title;
     std::vector<Step> steps;
 };
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.title; }
 
 int Pending(const std::string& name) {
     auto& l = PanelManager::Instance().openListPanel;
@@ -204,6 +205,7 @@ struct PadCase {
     float width, height;
     float scale;
 };
+void PrintTo(const PadCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
 
 class PadScaleTest : public GameUITest, public ::testing::WithParamInterface<PadCase> {};
 

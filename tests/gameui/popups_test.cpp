@@ -110,6 +110,7 @@ struct AnswerCase {
     const char* button;
     bool answer;
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.button; }
 
 class MessageBoxAnswerTest : public MessageBoxTest, public ::testing::WithParamInterface<AnswerCase> {};
 

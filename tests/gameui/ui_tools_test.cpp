@@ -20,6 +20,7 @@ struct SkillDescCase {
     int level, mode;
     const char* expected;
 };
+void PrintTo(const SkillDescCase& c, std::ostream* os) { *os << c.describe << " mode " << c.mode; }
 
 class SkillDescTest : public ::testing::TestWithParam<SkillDescCase> {};
 
