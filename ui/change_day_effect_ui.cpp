@@ -37,7 +37,8 @@ void ChangeDayEffectUI::BindPanel(UIHostBase* h) {
         uncover->ResetToBeginning();
         uncover->PlayForward();
     }
-    TimerManager::Instance().Schedule(showTime, TimerTickCallback::Bind(this, &ChangeDayEffectUI::OnShowEnd), true);
+    TimerManager::Instance().Schedule(showTime, TimerTickCallback::Bind(this, &ChangeDayEffectUI::OnShowEnd),
+                                      true);
 }
 
 void ChangeDayEffectUI::OnShowEnd(Timer*) {

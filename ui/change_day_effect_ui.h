@@ -7,7 +7,7 @@
 class Timer;
 
 class ChangeDayEffectUI : public UILogicBase, public Singleton<ChangeDayEffectUI> {
-public:
+  public:
     static constexpr float kMaxFade = 0.4f;
 
     ChangeDayEffectUI() = default;

@@ -14,9 +14,15 @@ using eng::Vector2;
 using eng::Vector3;
 
 namespace {
-Color Add(Color a, Color b) { return Color(a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a); }
-Vector2 Lerp2(Vector2 a, Vector2 b, float k) { return a + (b - a) * k; }
-float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+Color Add(Color a, Color b) {
+    return Color(a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a);
+}
+Vector2 Lerp2(Vector2 a, Vector2 b, float k) {
+    return a + (b - a) * k;
+}
+float Clamp01(float v) {
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
 }  // namespace
 
 // --- blur -----------------------------------------------------------------------------------------
@@ -46,8 +52,8 @@ void DralmUIBlur::ReleaseRenderTexture(const Texture& texture) {
     if (texture) render::ReleaseTexture(texture);
 }
 
-DralmUIBlur::Texture DralmUIBlur::CaptureScreenshot(const std::vector<eng::Camera*>& cameras, int width, int height,
-                                                    int blurTimes) {
+DralmUIBlur::Texture DralmUIBlur::CaptureScreenshot(const std::vector<eng::Camera*>& cameras, int width,
+                                                    int height, int blurTimes) {
     std::vector<eng::Camera*> taken;
     std::vector<CameraParam> saved;
     auto screen = eng::ui::UIRoot::ScreenSize();
@@ -122,8 +128,12 @@ void DralmUIBlurHelper::Release() {
     if (auto* tex = mTexure.get()) tex->SetMainTexture(nullptr);
 }
 
-void DralmUIBlurHelper::OnDisable() { Release(); }
-void DralmUIBlurHelper::OnDestroy() { Release(); }
+void DralmUIBlurHelper::OnDisable() {
+    Release();
+}
+void DralmUIBlurHelper::OnDestroy() {
+    Release();
+}
 
 // --- overlay --------------------------------------------------------------------------------------------
 
@@ -161,7 +171,8 @@ void MeshOverlay::Update() {
     }
 }
 
-// --- material fade ------------------------------------------------------------------------------------------
+// --- material fade
+// ------------------------------------------------------------------------------------------
 
 void ChangeMatColor::Apply(Color c, Vector2 tiling, Vector2 offset) {
     m_ChangeMat->color = c;
@@ -239,11 +250,13 @@ void ChangeMatColor::Update() {
                 SetEnabled(false);
             }
             break;
-        case ChangeMatState::None: break;
+        case ChangeMatState::None:
+            break;
     }
 }
 
-// --- scene settings -----------------------------------------------------------------------------------------------
+// --- scene settings
+// -----------------------------------------------------------------------------------------------
 
 void MapSetting::ChangeValue() {
     eng::RenderSettings::fog = Fog;
@@ -259,7 +272,9 @@ void MapSetting::ChangeValue() {
     render::SceneSettings::flareFadeSpeed = FlareFadeSpeed;
 }
 
-void MapSetting::Start() { ChangeValue(); }
+void MapSetting::Start() {
+    ChangeValue();
+}
 
 void MapSetting::Update() {
     if (IsEditor) ChangeValue();

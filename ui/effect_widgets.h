@@ -17,7 +17,7 @@ class UITexture;
 
 class DralmUIBlur : public eng::Component {
     QORV_COMPONENT(DralmUIBlur)
-public:
+  public:
     static constexpr const char* kShaderName = "Dralm/DralmUIBlur";
 
     struct CameraParam {
@@ -30,7 +30,8 @@ public:
     DralmUIBlur(const DralmUIBlur&) = default;
 
     static std::shared_ptr<eng::Material>& mat();
-    static Texture CaptureScreenshot(const std::vector<eng::Camera*>& cameras, int width, int height, int blurTimes);
+    static Texture CaptureScreenshot(const std::vector<eng::Camera*>& cameras, int width, int height,
+                                     int blurTimes);
     static Texture CreateRenderTexture(int width, int height);
     static void ReleaseRenderTexture(const Texture& texture);
 };
@@ -38,7 +39,7 @@ public:
 // Shows a blurred snapshot of what the cameras below the panel's see.
 class DralmUIBlurHelper : public eng::Component {
     QORV_COMPONENT(DralmUIBlurHelper)
-public:
+  public:
     DralmUIBlurHelper() = default;
     DralmUIBlurHelper(const DralmUIBlurHelper&) = default;
 
@@ -55,14 +56,14 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     void Release();
 };
 
 // A second copy of the object's meshes drawn with a scrolling texture.
 class MeshOverlay : public eng::Component {
     QORV_COMPONENT(MeshOverlay)
-public:
+  public:
     MeshOverlay() = default;
     MeshOverlay(const MeshOverlay&) = default;
 
@@ -79,8 +80,15 @@ public:
 // Fades a model's material colour, tiling and offset in, holds, and out.
 class ChangeMatColor : public eng::Component {
     QORV_COMPONENT(ChangeMatColor)
-public:
-    enum class ChangeMatState : int32_t { None = 0, FadeIn = 1, Max = 2, MaxInStay = 3, Stay = 4, FadeOut = 5 };
+  public:
+    enum class ChangeMatState : int32_t {
+        None = 0,
+        FadeIn = 1,
+        Max = 2,
+        MaxInStay = 3,
+        Stay = 4,
+        FadeOut = 5
+    };
     static constexpr const char* MAT_COLOR = "_Color";
     static constexpr const char* MAT_UV = "_MainTex";
 
@@ -101,7 +109,7 @@ public:
     void OnDisable() override;
     void Update() override;
 
-private:
+  private:
     void Apply(eng::Color c, eng::Vector2 tiling, eng::Vector2 offset);
     eng::Ref<eng::Renderer> renderer_;
 };
@@ -110,7 +118,7 @@ private:
 // frame while `IsEditor` is set).
 class MapSetting : public eng::Component {
     QORV_COMPONENT(MapSetting)
-public:
+  public:
     MapSetting() = default;
     MapSetting(const MapSetting&) = default;
 

@@ -3,8 +3,8 @@
 #include "config/data_manager.h"
 #include "core/resource_manager.h"
 #include "core/timer_manager.h"
-#include "engine/ui/grid.h"
 #include "engine/resources.h"
+#include "engine/ui/grid.h"
 #include "engine/ui/label.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween.h"
@@ -30,7 +30,8 @@ void GetItemPopUI::Open(std::vector<::RewardData> rewards, eng::Action back) {
 
 void GetItemPopUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
-    h->AddClick(uifind::Child(transform.get(), "bg"), UIHostBase::VoidDelegate::Bind(this, &GetItemPopUI::Close));
+    h->AddClick(uifind::Child(transform.get(), "bg"),
+                UIHostBase::VoidDelegate::Bind(this, &GetItemPopUI::Close));
     // Not recorded by the host: closing the panel does not release the burst.
     ResourceManager::Instance().CreateResource(kConfetti, [](int32_t, const std::any&) {
         auto tmpl = uiassets::AsTemplate(ResourceManager::Instance().GetResource(kConfetti));
@@ -95,7 +96,8 @@ void GetItemPopUI::BuildContent(UIHostBase* h) {
             auto item = DataManager::Instance().GetItemConfig(reward.id);
             UITools::SetItem(item.get(), uifind::Child(slot, "Label"), uifind::Child(slot, "icon"),
                              uifind::Child(slot, "quality"), slot);
-            if (auto* num = uifind::Get<eng::ui::UILabel>(slot, "num")) num->SetText("x" + std::to_string(reward.num));
+            if (auto* num = uifind::Get<eng::ui::UILabel>(slot, "num"))
+                num->SetText("x" + std::to_string(reward.num));
             uifind::SetActive(uifind::Child(slot, "suipian"), item && item->Type() == 9);
         }
     }
@@ -114,7 +116,8 @@ void GetItemPopUI::Close(GameObject*) {
         shrink->ResetToBeginning();
         shrink->PlayForward();
     }
-    TimerManager::Instance().Schedule(kCloseTime, TimerTickCallback::Bind(this, &GetItemPopUI::OnCloseTimer), true);
+    TimerManager::Instance().Schedule(kCloseTime, TimerTickCallback::Bind(this, &GetItemPopUI::OnCloseTimer),
+                                      true);
 }
 
 void GetItemPopUI::OnCloseTimer(Timer*) {

@@ -18,7 +18,7 @@ struct RewardData {
 };
 
 class GetItemPopUI : public UILogicBase, public Singleton<GetItemPopUI> {
-public:
+  public:
     static constexpr float kCloseTime = 0.2f;
 
     GetItemPopUI() = default;
@@ -31,6 +31,6 @@ public:
     void Close(eng::GameObject* go);
     void OnCloseTimer(Timer* timer);
 
-private:
+  private:
     void BuildContent(UIHostBase* host);
 };

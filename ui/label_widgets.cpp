@@ -1,7 +1,7 @@
 #include "ui/label_widgets.h"
 
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 #include "core/battle_funcion.h"
@@ -20,10 +20,16 @@ using eng::ui::UILabel;
 using eng::ui::UISprite;
 
 namespace {
-float Dt() { return static_cast<float>(eng::Time::deltaTime()); }
-float Clock() { return static_cast<float>(eng::Time::time()); }
+float Dt() {
+    return static_cast<float>(eng::Time::deltaTime());
+}
+float Clock() {
+    return static_cast<float>(eng::Time::time());
+}
 
-bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsHex(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
 }  // namespace
 
 // --- ELabel -----------------------------------------------------------------------------
@@ -33,8 +39,10 @@ ELabel::ELabel()
       mlowcase("abcdefghijklmnopqrstuvwxyz"),
       mnumber("0123456789"),
       mspeicalstr(" ,./?:@+-*&]["),
-      muppersize{22, 19, 20, 20, 19, 17, 22, 20, 8, 19, 16, 24, 20, 22, 19, 22, 20, 19, 17, 20, 20, 27, 20, 20, 18},
-      mlowsize{18, 18, 16, 18, 16, 18, 18, 18, 7, 7, 18, 7, 25, 18, 18, 18, 18, 17, 17, 15, 18, 17, 21, 17, 19, 16},
+      muppersize{22, 19, 20, 20, 19, 17, 22, 20, 8,  19, 16, 24, 20,
+                 22, 19, 22, 20, 19, 17, 20, 20, 27, 20, 20, 18},
+      mlowsize{18, 18, 16, 18, 16, 18, 18, 18, 7,  7,  18, 7,  25,
+               18, 18, 18, 18, 17, 17, 15, 18, 17, 21, 17, 19, 16},
       mnumbersize{20, 10, 20, 20, 20, 20, 20, 20, 20, 20},
       mspecialsize{7, 8, 9, 8, 15, 8, 27, 16, 12, 8, 20, 8, 8} {
     for (int i = 1; i <= 21; ++i) mETextCode.push_back("::" + uitext::TwoDigits(i));
@@ -47,8 +55,9 @@ int ELabel::GetPerCharLength(std::string_view ch) const {
             auto p = chars.find(c);
             return p != std::string::npos && p < sizes.size() ? sizes[p] : -1;
         };
-        for (auto [chars, sizes] : {std::pair{&muppercase, &muppersize}, std::pair{&mlowcase, &mlowsize},
-                                    std::pair{&mnumber, &mnumbersize}, std::pair{&mspeicalstr, &mspecialsize}}) {
+        for (auto [chars, sizes] :
+             {std::pair{&muppercase, &muppersize}, std::pair{&mlowcase, &mlowsize},
+              std::pair{&mnumber, &mnumbersize}, std::pair{&mspeicalstr, &mspecialsize}}) {
             int w = look(*chars, *sizes);
             if (w >= 0) return w;
         }
@@ -135,13 +144,20 @@ void ELabel::Split(std::string text) {
 eng::Color ELabel::EquipmentColor(int quality) {
     auto rgb = [](int r, int g, int b) { return Color(r / 255.f, g / 255.f, b / 255.f, 1); };
     switch (quality) {
-        case 0: return rgb(54, 67, 80);
-        case 1: return rgb(6, 199, 0);
-        case 2: return rgb(91, 166, 250);
-        case 3: return rgb(211, 106, 255);
-        case 4: return rgb(255, 0, 0);
-        case 5: return rgb(252, 210, 34);
-        default: return Color::white();
+        case 0:
+            return rgb(54, 67, 80);
+        case 1:
+            return rgb(6, 199, 0);
+        case 2:
+            return rgb(91, 166, 250);
+        case 3:
+            return rgb(211, 106, 255);
+        case 4:
+            return rgb(255, 0, 0);
+        case 5:
+            return rgb(252, 210, 34);
+        default:
+            return Color::white();
     }
 }
 
@@ -226,7 +242,9 @@ void ELabel::CreateELabel(std::string text) {
 
 // --- counting label ------------------------------------------------------------------------
 
-void UILabelCount::Awake() { label = eng::Ref<UILabel>(GetComponent<UILabel>()); }
+void UILabelCount::Awake() {
+    label = eng::Ref<UILabel>(GetComponent<UILabel>());
+}
 
 void UILabelCount::SetLabel(int target, bool force) {
     AimNum = target;
@@ -354,7 +372,9 @@ void UILabelTimeUpDownCount::Update() {
 
 // --- loading dots --------------------------------------------------------------------------
 
-void UILabelLoadingEffect::Awake() { label = eng::Ref<UILabel>(GetComponent<UILabel>()); }
+void UILabelLoadingEffect::Awake() {
+    label = eng::Ref<UILabel>(GetComponent<UILabel>());
+}
 
 void UILabelLoadingEffect::Update() {
     ++index;
@@ -366,7 +386,9 @@ void UILabelLoadingEffect::Update() {
 
 // --- letter wave ---------------------------------------------------------------------------
 
-void LabelWaveEffectHost::Awake() { SetText("hello world"); }
+void LabelWaveEffectHost::Awake() {
+    SetText("hello world");
+}
 
 void LabelWaveEffectHost::SetText(const std::string& text) {
     UILabel* tmpl = label.Get(this);
@@ -486,7 +508,8 @@ void UIBroadcastHost::Update() {
 void UIBulletScreenHost::Start() {
     label = eng::Ref<ELabel>(GetComponent<ELabel>());
     labelWidth = label ? label->mOffsetx : 0;
-    speed += static_cast<float>(labelWidth < 401 ? BattleFuncion::GetRandom(0, 9) : BattleFuncion::GetRandom(10, 29));
+    speed += static_cast<float>(labelWidth < 401 ? BattleFuncion::GetRandom(0, 9)
+                                                 : BattleFuncion::GetRandom(10, 29));
 }
 
 void UIBulletScreenHost::Init() {

@@ -22,7 +22,7 @@ class UISprite;
 // itself at a fixed line width, measuring characters with its own width table.
 class ELabel : public eng::Component {
     QORV_COMPONENT(ELabel)
-public:
+  public:
     ELabel();
     ELabel(const ELabel&) = default;
 
@@ -75,14 +75,14 @@ public:
 
     static eng::Color EquipmentColor(int quality);
 
-private:
+  private:
     void AfterPiece();
 };
 
 // The counting money label: each frame it steps toward its target.
 class UILabelCount : public eng::Component {
     QORV_COMPONENT(UILabelCount)
-public:
+  public:
     UILabelCount() = default;
     UILabelCount(const UILabelCount&) = default;
 
@@ -96,14 +96,14 @@ public:
     void Awake() override;
     void Update() override;
 
-private:
+  private:
     void Show();
 };
 
 // A minutes:seconds clock counting up, or down with a red blink near zero.
 class UILabelTimeCount : public eng::Component {
     QORV_COMPONENT(UILabelTimeCount)
-public:
+  public:
     UILabelTimeCount() = default;
     UILabelTimeCount(const UILabelTimeCount&) = default;
 
@@ -129,7 +129,7 @@ public:
 // A clock on whole seconds of the game clock, up or down, with a prefix.
 class UILabelTimeUpDownCount : public eng::Component {
     QORV_COMPONENT(UILabelTimeUpDownCount)
-public:
+  public:
     UILabelTimeUpDownCount() = default;
     UILabelTimeUpDownCount(const UILabelTimeUpDownCount&) = default;
 
@@ -163,7 +163,7 @@ public:
 // "Loading" followed by 0 to 6 dots, cycling every 100 frames.
 class UILabelLoadingEffect : public eng::Component {
     QORV_COMPONENT(UILabelLoadingEffect)
-public:
+  public:
     UILabelLoadingEffect() = default;
     UILabelLoadingEffect(const UILabelLoadingEffect&) = default;
 
@@ -177,7 +177,7 @@ public:
 // Letters riding a sine wave, one cloned label per character.
 class LabelWaveEffectHost : public eng::Component {
     QORV_COMPONENT(LabelWaveEffectHost)
-public:
+  public:
     LabelWaveEffectHost() = default;
     LabelWaveEffectHost(const LabelWaveEffectHost&) = default;
 
@@ -193,7 +193,7 @@ public:
 // A shadow copy of the label one step below it, following its text.
 class ShadowLabelEffect : public eng::Component {
     QORV_COMPONENT(ShadowLabelEffect)
-public:
+  public:
     ShadowLabelEffect() = default;
     ShadowLabelEffect(const ShadowLabelEffect&) = default;
 
@@ -208,7 +208,7 @@ public:
 // Seconds of cooldown left, rounded up the way the battle shows them.
 class SkillCDLabelHost : public eng::Component {
     QORV_COMPONENT(SkillCDLabelHost)
-public:
+  public:
     SkillCDLabelHost() = default;
     SkillCDLabelHost(const SkillCDLabelHost&) = default;
 
@@ -223,7 +223,7 @@ public:
 // A broadcast line that scrolls left (plain label) or up (rich label).
 class UIBroadcastHost : public eng::Component {
     QORV_COMPONENT(UIBroadcastHost)
-public:
+  public:
     UIBroadcastHost() = default;
     UIBroadcastHost(const UIBroadcastHost&) = default;
 
@@ -244,7 +244,7 @@ public:
 // A comment line that crosses the screen from `from` to `to`, then goes.
 class UIBulletScreenHost : public eng::Component {
     QORV_COMPONENT(UIBulletScreenHost)
-public:
+  public:
     UIBulletScreenHost() = default;
     UIBulletScreenHost(const UIBulletScreenHost&) = default;
 

@@ -12,7 +12,7 @@ class Transform;
 }
 
 class Language {
-public:
+  public:
     // Preference key of the chosen type.
     static inline const std::string LanguageTag = "Language";
     // Active language: 1 Simplified Chinese, 2 Traditional Chinese, 3 English.
@@ -203,9 +203,11 @@ public:
 
     // --- text arrays ---
     static inline const std::vector<std::string> tipinfos = {
-        "击杀boss后有丰厚奖励奥", "选择合适的技能可以让你走的更远", "在幻境中可以遇见各样奇遇",
-        "新功能开发中。。。",     "幸运和掉率同样重要",             "选择合适的策略，事半功倍",
-        "不想要的技能，可拖拽删除", "无聊时可以挖挖矿，获得额外金币", "长按卡片可以看到看片信息",
+        "击杀boss后有丰厚奖励奥",   "选择合适的技能可以让你走的更远",
+        "在幻境中可以遇见各样奇遇", "新功能开发中。。。",
+        "幸运和掉率同样重要",       "选择合适的策略，事半功倍",
+        "不想要的技能，可拖拽删除", "无聊时可以挖挖矿，获得额外金币",
+        "长按卡片可以看到看片信息",
     };
     static inline const std::vector<std::string> teachLan = {
         "欢迎来到[Oruvane]",
@@ -214,9 +216,10 @@ public:
         "祝君游戏愉快\n感谢试玩",
     };
     static inline const std::vector<std::string> teachTip = {"选择站位"};
-    static inline const std::vector<std::string> attName = {"生命", "攻击", "防御", "魔法", "幸运", "掉率", "", ""};
+    static inline const std::vector<std::string> attName = {"生命", "攻击", "防御", "魔法",
+                                                            "幸运", "掉率", "",     ""};
     static inline const std::vector<std::string> atttip = {
-        "生命：英雄生命值上限",   "攻击：造成物理伤害",         "防御：每一点防御减少一点伤害",
+        "生命：英雄生命值上限",         "攻击：造成物理伤害",         "防御：每一点防御减少一点伤害",
         "魔法：释放技能或产生魔法效果", "幸运：提高有益卡片出现概率", "掉率：提高怪物掉落概率",
     };
     static inline const std::vector<std::string> bosssya = {

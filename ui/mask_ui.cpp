@@ -2,4 +2,6 @@
 
 #include "ui/panel_manager.h"
 
-void MaskUI::Open() { PanelManager::Instance().CreateTipPanel(EUILogicType::MaskUI, nullptr); }
+void MaskUI::Open() {
+    PanelManager::Instance().CreateTipPanel(EUILogicType::MaskUI, nullptr);
+}

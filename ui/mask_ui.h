@@ -5,7 +5,7 @@
 #include "ui/ui_logic_base.h"
 
 class MaskUI : public UILogicBase, public Singleton<MaskUI> {
-public:
+  public:
     MaskUI() = default;
     void Open();
 };

@@ -31,14 +31,18 @@ void MessageBoxUI::BindPanel(UIHostBase* h) {
     uifind::SetActive(uifind::Child(t, "ButtonOK"), tip);
     uifind::SetActive(uifind::Child(t, "ButtonConfim"), !tip);
     uifind::SetActive(uifind::Child(t, "ButtonCancle"), !tip);
-    h->AddClick(uifind::Child(t, "ButtonOK/Button"), UIHostBase::VoidDelegate::Bind(this, &MessageBoxUI::BtnOKClick));
+    h->AddClick(uifind::Child(t, "ButtonOK/Button"),
+                UIHostBase::VoidDelegate::Bind(this, &MessageBoxUI::BtnOKClick));
     h->AddClick(uifind::Child(t, "ButtonConfim/Button"),
                 UIHostBase::VoidDelegate::Bind(this, &MessageBoxUI::BtnConfimClick));
     h->AddClick(uifind::Child(t, "ButtonCancle/Button"),
                 UIHostBase::VoidDelegate::Bind(this, &MessageBoxUI::BtnCancleClick));
-    if (auto* l = uifind::Get<UILabel>(t, "ButtonCancle/Button/Label")) l->SetText(Language::GetLanguage(Language::Cancle));
-    if (auto* l = uifind::Get<UILabel>(t, "ButtonConfim/Button/Label")) l->SetText(Language::GetLanguage(Language::queren));
-    if (auto* l = uifind::Get<UILabel>(t, "ButtonOK/Button/Label")) l->SetText(Language::GetLanguage(Language::queren));
+    if (auto* l = uifind::Get<UILabel>(t, "ButtonCancle/Button/Label"))
+        l->SetText(Language::GetLanguage(Language::Cancle));
+    if (auto* l = uifind::Get<UILabel>(t, "ButtonConfim/Button/Label"))
+        l->SetText(Language::GetLanguage(Language::queren));
+    if (auto* l = uifind::Get<UILabel>(t, "ButtonOK/Button/Label"))
+        l->SetText(Language::GetLanguage(Language::queren));
 }
 
 // Each button closes the box first, so an answer that opens a new box gets a fresh one.

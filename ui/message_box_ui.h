@@ -10,7 +10,7 @@
 using ActionBoolBack = eng::Callback<void(bool)>;
 
 class MessageBoxUI : public UILogicBase, public Singleton<MessageBoxUI> {
-public:
+  public:
     enum class EMassageType : int32_t { Tip = 0, Confim = 1 };
 
     MessageBoxUI() = default;

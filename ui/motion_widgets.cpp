@@ -5,11 +5,11 @@
 
 #include "core/battle_funcion.h"
 #include "core/timer_manager.h"
+#include "engine/render.h"
 #include "engine/time.h"
 #include "engine/ui/root.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween.h"
-#include "engine/render.h"
 #include "ui/render_state.h"
 #include "ui/screen.h"
 
@@ -18,9 +18,15 @@ using eng::Vector2;
 using eng::Vector3;
 
 namespace {
-float Dt() { return static_cast<float>(eng::Time::deltaTime()); }
-float Clock() { return static_cast<float>(eng::Time::time()); }
-float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+float Dt() {
+    return static_cast<float>(eng::Time::deltaTime());
+}
+float Clock() {
+    return static_cast<float>(eng::Time::time());
+}
+float Clamp01(float v) {
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
 
 eng::Ref<UICurrencyCollect>& CurrencyInstance() {
     static eng::Ref<UICurrencyCollect> r;
@@ -55,13 +61,11 @@ namespace {
 // Runs `f` once after `seconds` of game time through the timer service, which
 // keeps running while the component's object is hidden.
 void After(float seconds, eng::Action f) {
-    TimerManager::Instance().Schedule(
-        seconds,
-        TimerTickCallback([f](Timer* t) {
-            TimerManager::Instance().Dispose(t);
-            f();
-        }),
-        true);
+    TimerManager::Instance().Schedule(seconds, TimerTickCallback([f](Timer* t) {
+                                          TimerManager::Instance().Dispose(t);
+                                          f();
+                                      }),
+                                      true);
 }
 }  // namespace
 
@@ -77,7 +81,9 @@ void DelayShowhost::OnEnable() {
     });
 }
 
-void ShowWaitTime::Show() { gameObject()->SetActive(true); }
+void ShowWaitTime::Show() {
+    gameObject()->SetActive(true);
+}
 
 void ShowWaitTime::Start() {
     gameObject()->SetActive(false);
@@ -87,9 +93,13 @@ void ShowWaitTime::Start() {
     });
 }
 
-void HideWaitTime::Hide() { gameObject()->SetActive(false); }
+void HideWaitTime::Hide() {
+    gameObject()->SetActive(false);
+}
 
-void HideWaitTime::OnEnable() { enableTime = Clock(); }
+void HideWaitTime::OnEnable() {
+    enableTime = Clock();
+}
 
 void HideWaitTime::Update() {
     if (Clock() - enableTime > WaitTime) Hide();
@@ -154,7 +164,9 @@ void UIBlinkHost::Update() {
 
 // --- shake -------------------------------------------------------------------------------------------
 
-void UIShakeHost::Awake() { ShakeTime = 0; }
+void UIShakeHost::Awake() {
+    ShakeTime = 0;
+}
 
 void UIShakeHost::Shake(float seconds) {
     ShakeTime = seconds;
@@ -194,7 +206,9 @@ void UIButtonPosition::TweenTo(Vector3 pos) {
     t->method = eng::ui::UITweener::Method::Linear;
 }
 
-void UIButtonPosition::Start() { SetUp(); }
+void UIButtonPosition::Start() {
+    SetUp();
+}
 
 void UIButtonPosition::OnHover(bool over) {
     SetUp();
@@ -233,7 +247,9 @@ void UIButtonPosition::OnDisable() {
 
 // --- currency collect ----------------------------------------------------------------------------------
 
-UICurrencyCollect* UICurrencyCollect::Instance() { return CurrencyInstance().get(); }
+UICurrencyCollect* UICurrencyCollect::Instance() {
+    return CurrencyInstance().get();
+}
 
 void UICurrencyCollect::Start() {
     CurrencyInstance() = eng::Ref<UICurrencyCollect>(this);
@@ -394,7 +410,8 @@ void NormallSpriteAni::Update() {
     }
 }
 
-// --- background fit -------------------------------------------------------------------------------------------
+// --- background fit
+// -------------------------------------------------------------------------------------------
 
 void UIFixSceneSprite::Start() {
     device_width = uiscreen::ScreenWidth();
@@ -444,7 +461,8 @@ void UIFixSceneSprite::SetBackgroundSize() {
     }
 }
 
-// --- ring ---------------------------------------------------------------------------------------------------------
+// --- ring
+// ---------------------------------------------------------------------------------------------------------
 
 void LineRender_Circle::Start() {
     auto* l = GetComponent<eng::LineRenderer>();
@@ -464,7 +482,9 @@ void LineRender_Circle::Start() {
     angle = pointNum > 0 ? 360.f / static_cast<float>(pointNum) : 0;
 }
 
-void LineRender_Circle::Update() { CalculationPoints(); }
+void LineRender_Circle::Update() {
+    CalculationPoints();
+}
 
 void LineRender_Circle::CalculationPoints() {
     Vector3 pos = transform()->position();
@@ -483,7 +503,12 @@ void LineRender_Circle::CalculationPoints() {
     if (auto* l = line.get()) l->positions = pointList;
 }
 
-// --- pick-ups ------------------------------------------------------------------------------------------------------
+// --- pick-ups
+// ------------------------------------------------------------------------------------------------------
 
-BattleGoldFlyManager* BattleGoldFlyManager::Instance() { return GoldFlyInstance().get(); }
-void BattleGoldFlyManager::Awake() { GoldFlyInstance() = eng::Ref<BattleGoldFlyManager>(this); }
+BattleGoldFlyManager* BattleGoldFlyManager::Instance() {
+    return GoldFlyInstance().get();
+}
+void BattleGoldFlyManager::Awake() {
+    GoldFlyInstance() = eng::Ref<BattleGoldFlyManager>(this);
+}

@@ -23,7 +23,7 @@ class LineRenderer;
 // An object found by a path relative to the component's object (so that
 // copies of a template point into their own tree), or set directly by code.
 class ObjectLink {
-public:
+  public:
     ObjectLink() = default;
     explicit ObjectLink(std::string path) : path_(std::move(path)) {}
     ObjectLink(const ObjectLink& o) : path_(o.path_) {}
@@ -40,7 +40,7 @@ public:
     const std::string& path() const { return path_; }
     eng::GameObject* Get(const eng::Component* owner) const;
 
-private:
+  private:
     std::string path_;
     bool direct_ = false;
     mutable eng::Ref<eng::GameObject> cache_;
@@ -51,7 +51,7 @@ eng::Vector2 RandomInsideUnitCircle();
 
 class DelayShowhost : public eng::Component {
     QORV_COMPONENT(DelayShowhost)
-public:
+  public:
     DelayShowhost() = default;
     DelayShowhost(const DelayShowhost&) = default;
     float WaitTime = 1;
@@ -62,7 +62,7 @@ public:
 
 class ShowWaitTime : public eng::Component {
     QORV_COMPONENT(ShowWaitTime)
-public:
+  public:
     ShowWaitTime() = default;
     ShowWaitTime(const ShowWaitTime&) = default;
     float WaitTime = 1;
@@ -72,7 +72,7 @@ public:
 
 class HideWaitTime : public eng::Component {
     QORV_COMPONENT(HideWaitTime)
-public:
+  public:
     HideWaitTime() = default;
     HideWaitTime(const HideWaitTime&) = default;
     float WaitTime = 3;
@@ -84,7 +84,7 @@ public:
 
 class FollowTarget : public eng::Component {
     QORV_COMPONENT(FollowTarget)
-public:
+  public:
     FollowTarget() = default;
     FollowTarget(const FollowTarget&) = default;
     ObjectLink Target;
@@ -97,7 +97,7 @@ using GoldFlyBack = eng::Callback<void(GlodFlyHost*)>;
 // A coin that bursts out a little, waits, then flies to its end point.
 class GlodFlyHost : public eng::Component {
     QORV_COMPONENT(GlodFlyHost)
-public:
+  public:
     GlodFlyHost() = default;
     GlodFlyHost(const GlodFlyHost&) = default;
     int num = 1;
@@ -112,7 +112,7 @@ public:
 
 class UIBlinkHost : public eng::Component {
     QORV_COMPONENT(UIBlinkHost)
-public:
+  public:
     UIBlinkHost() = default;
     UIBlinkHost(const UIBlinkHost&) = default;
     std::vector<ObjectLink> objList;
@@ -125,7 +125,7 @@ public:
 
 class UIShakeHost : public eng::Component {
     QORV_COMPONENT(UIShakeHost)
-public:
+  public:
     UIShakeHost() = default;
     UIShakeHost(const UIShakeHost&) = default;
     float ShakeTime = 0;
@@ -139,7 +139,7 @@ public:
 // Moves a button's target to set positions while hovered or pressed.
 class UIButtonPosition : public eng::Component, public eng::ui::UIEventHandler {
     QORV_COMPONENT(UIButtonPosition)
-public:
+  public:
     UIButtonPosition() = default;
     UIButtonPosition(const UIButtonPosition&) = default;
     ObjectLink tweenTarget;
@@ -157,7 +157,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     void SetUp();
     void TweenTo(eng::Vector3 pos);
     eng::GameObject* Target() const;
@@ -166,7 +166,7 @@ private:
 // The burst of coins that fly to a counter when currency is collected.
 class UICurrencyCollect : public eng::Component {
     QORV_COMPONENT(UICurrencyCollect)
-public:
+  public:
     UICurrencyCollect() = default;
     UICurrencyCollect(const UICurrencyCollect&) = default;
 
@@ -190,13 +190,13 @@ public:
     eng::GameObject* CreateCurrencyObj();
     void Start() override;
 
-private:
+  private:
     eng::Routine Animate(int count, eng::Vector3 to);
 };
 
 class RandomFaceHost : public eng::Component {
     QORV_COMPONENT(RandomFaceHost)
-public:
+  public:
     RandomFaceHost() = default;
     RandomFaceHost(const RandomFaceHost&) = default;
     float ctime = 2;
@@ -206,7 +206,7 @@ public:
 // Plays a sprite sequence named by a prefix and a frame number.
 class NormallSpriteAni : public eng::Component {
     QORV_COMPONENT(NormallSpriteAni)
-public:
+  public:
     NormallSpriteAni() = default;
     NormallSpriteAni(const NormallSpriteAni&) = default;
     std::string Model;
@@ -226,7 +226,7 @@ public:
     void OnEnable() override;
     void Update() override;
 
-private:
+  private:
     void ShowFrame();
     bool stopped_ = false;
 };
@@ -234,7 +234,7 @@ private:
 // Fits a background sprite or texture to the screen once, then switches off.
 class UIFixSceneSprite : public eng::Component {
     QORV_COMPONENT(UIFixSceneSprite)
-public:
+  public:
     enum class ScalcType : int32_t {
         等比例放大按照高度 = 0,
         等比例放大按照宽度 = 1,
@@ -253,7 +253,7 @@ public:
 // Marks a panel to be scaled up on screens of a tablet's proportions.
 class UIScaleSizeForPad : public eng::Component {
     QORV_COMPONENT(UIScaleSizeForPad)
-public:
+  public:
     UIScaleSizeForPad() = default;
     UIScaleSizeForPad(const UIScaleSizeForPad&) = default;
     float PadScaleSize = 1.2f;
@@ -262,7 +262,7 @@ public:
 // A ring of points drawn as a closed line around the object.
 class LineRender_Circle : public eng::Component {
     QORV_COMPONENT(LineRender_Circle)
-public:
+  public:
     LineRender_Circle() = default;
     LineRender_Circle(const LineRender_Circle&) = default;
     eng::Ref<eng::LineRenderer> line;
@@ -278,7 +278,7 @@ public:
 
 class UnitHost : public eng::Component {
     QORV_COMPONENT(UnitHost)
-public:
+  public:
     UnitHost() = default;
     UnitHost(const UnitHost&) = default;
     int32_t OwnerUID = 0;
@@ -287,7 +287,7 @@ public:
 // Flying pick-ups of the battle: kept for the templates; nothing flies.
 class BattleGoldFlyManager : public eng::Component {
     QORV_COMPONENT(BattleGoldFlyManager)
-public:
+  public:
     BattleGoldFlyManager() = default;
     BattleGoldFlyManager(const BattleGoldFlyManager&) = default;
     static BattleGoldFlyManager* Instance();

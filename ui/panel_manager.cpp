@@ -10,13 +10,13 @@
 #include "engine/ui/root.h"
 #include "engine/ui/tween.h"
 #include "engine/world.h"
+#include "ui/motion_widgets.h"
 #include "ui/render_state.h"
 #include "ui/screen.h"
 #include "ui/ui_assets.h"
 #include "ui/ui_component_types.h"
 #include "ui/ui_host_base.h"
 #include "ui/ui_logic_manager.h"
-#include "ui/motion_widgets.h"
 
 using eng::GameObject;
 using eng::Transform;
@@ -59,17 +59,34 @@ void PlaceUnder(GameObject* go, Transform* layer, const std::string& name) {
 }  // namespace
 
 PanelManager::PanelManager()
-    : EffectList{"GameSetUI",      "HelpUI",        "HeroTipUI",     "ShopUI",          "GetAdBuffUI",
-                 "MonsterTipUI",   "CardUI",        "LoadGameUI",    "ChengJiuUI",      "CardAttUI",
-                 "LanguageUI",     "TeachUI",       "BossListUI",    "BattleBossResultUI", "BattlePauseUI",
-                 "HeroUpUI",       "HeroInfoUI",    "QiyueUI",       "OpenGiftUI",      "TujianUI",
-                 "InfoTipUI",      "HeroTrainUI",   "ShilaimuListUI", "ShiLianUI",      "EquipInfoUI",
-                 "PackageUI",      "SkillUpUI",     "StarUpUI",      "BookSelectUI",    "TalentUpUI",
-                 "LevelUpUI",      "SkillInfoTipUI", "StageUI",      "HeroInfoTipUI",   "JingJiChangUI",
-                 "PauseUI",        "EquipUpUI",     "ChongZhiUI",    "ChoiceHuoBanUI",  "BuyUI",
-                 "AboutUI",        "ShilianchangUI", "ChangeMapUI",  "DuanzaoUI",       "MoreGameUI",
-                 "WaKuangUI",      "EquipTipInfoUI", "RanSJUI",      "SeAttUI",         "SeSkillUI",
-                 "CardInfoUI",     "HeroStateUI",   "BattleEndUI",   "UpSkillUI",       "TpSkillUI"} {}
+    : EffectList{"GameSetUI",      "HelpUI",
+                 "HeroTipUI",      "ShopUI",
+                 "GetAdBuffUI",    "MonsterTipUI",
+                 "CardUI",         "LoadGameUI",
+                 "ChengJiuUI",     "CardAttUI",
+                 "LanguageUI",     "TeachUI",
+                 "BossListUI",     "BattleBossResultUI",
+                 "BattlePauseUI",  "HeroUpUI",
+                 "HeroInfoUI",     "QiyueUI",
+                 "OpenGiftUI",     "TujianUI",
+                 "InfoTipUI",      "HeroTrainUI",
+                 "ShilaimuListUI", "ShiLianUI",
+                 "EquipInfoUI",    "PackageUI",
+                 "SkillUpUI",      "StarUpUI",
+                 "BookSelectUI",   "TalentUpUI",
+                 "LevelUpUI",      "SkillInfoTipUI",
+                 "StageUI",        "HeroInfoTipUI",
+                 "JingJiChangUI",  "PauseUI",
+                 "EquipUpUI",      "ChongZhiUI",
+                 "ChoiceHuoBanUI", "BuyUI",
+                 "AboutUI",        "ShilianchangUI",
+                 "ChangeMapUI",    "DuanzaoUI",
+                 "MoreGameUI",     "WaKuangUI",
+                 "EquipTipInfoUI", "RanSJUI",
+                 "SeAttUI",        "SeSkillUI",
+                 "CardInfoUI",     "HeroStateUI",
+                 "BattleEndUI",    "UpSkillUI",
+                 "TpSkillUI"} {}
 
 PanelManager& PanelManager::Instance() {
     // Bundles place the game's widget components: their types must be known first.
@@ -89,7 +106,9 @@ PanelManager& PanelManager::Instance() {
     return *pm;
 }
 
-bool PanelManager::HasInstance() { return static_cast<bool>(StoredInstance()); }
+bool PanelManager::HasInstance() {
+    return static_cast<bool>(StoredInstance());
+}
 
 bool PanelManager::InEffectList(const std::string& name) const {
     return std::find(EffectList.begin(), EffectList.end(), name) != EffectList.end();
@@ -125,7 +144,9 @@ Transform* PanelManager::GetTipParent() {
     return layer->transform();
 }
 
-GameObject* PanelManager::NormalChild(const std::string& name) { return ChildNamed(GetParent(), name); }
+GameObject* PanelManager::NormalChild(const std::string& name) {
+    return ChildNamed(GetParent(), name);
+}
 
 void PanelManager::RemoveOpen(const std::string& name) {
     auto it = std::find(openListPanel.begin(), openListPanel.end(), name);
@@ -203,7 +224,9 @@ void PanelManager::OnPanelLoaded(const std::string& name, eng::Action callback, 
         go->SetActive(false);  // closed while it loaded: stays bound and hidden
 }
 
-void PanelManager::ClosePanel(EUILogicType type) { ClosePanel(UILogicManager::GetUIName(type)); }
+void PanelManager::ClosePanel(EUILogicType type) {
+    ClosePanel(UILogicManager::GetUIName(type));
+}
 
 void PanelManager::ClosePanel(const std::string& name) {
     if (name.empty()) return;
@@ -260,7 +283,8 @@ void PanelManager::CloseAllPanel() {
 }
 
 void PanelManager::CloseAllPanelNotLoading() {
-    bool loadingPending = std::find(openListPanel.begin(), openListPanel.end(), "LoadingUI") != openListPanel.end();
+    bool loadingPending =
+        std::find(openListPanel.begin(), openListPanel.end(), "LoadingUI") != openListPanel.end();
     if (Transform* layer = GetParent()) {
         for (int i = layer->childCount() - 1; i >= 0; --i) {
             GameObject* c = layer->GetChild(i)->gameObject();
@@ -350,10 +374,17 @@ void PanelManager::SlideIn(GameObject* go, int effecttype) {
     Vector3 start;
     float w = uiscreen::ScreenWidth(), h = uiscreen::ScreenHeight();
     switch (effecttype) {
-        case UIMoveType_left: start = Vector3(w, 0, 0); break;
-        case UIMoveType_right: start = Vector3(-w, 0, 0); break;
-        case UIMoveType_down: start = Vector3(0, h, 0); break;
-        default: return;
+        case UIMoveType_left:
+            start = Vector3(w, 0, 0);
+            break;
+        case UIMoveType_right:
+            start = Vector3(-w, 0, 0);
+            break;
+        case UIMoveType_down:
+            start = Vector3(0, h, 0);
+            break;
+        default:
+            return;
     }
     TweenPosition* tp = go->GetOrAddComponent<TweenPosition>();
     if (TweenPosition* tmpl = normalTweenPosition.get()) {
@@ -373,13 +404,18 @@ void PanelManager::SlideOut(GameObject* go, int effecttype) {
     float w = uiscreen::ScreenWidth(), h = uiscreen::ScreenHeight();
     float extra = 0;
     switch (effecttype) {
-        case UIMoveType_left: end = Vector3(-w, 0, 0); break;
-        case UIMoveType_right: end = Vector3(w, 0, 0); break;
+        case UIMoveType_left:
+            end = Vector3(-w, 0, 0);
+            break;
+        case UIMoveType_right:
+            end = Vector3(w, 0, 0);
+            break;
         case UIMoveType_down:
             end = Vector3(0, -h, 0);
             extra = 0.2f;
             break;
-        default: return;
+        default:
+            return;
     }
     TweenPosition* tp = go->GetOrAddComponent<TweenPosition>();
     if (TweenPosition* tmpl = normalTweenPosition.get()) {

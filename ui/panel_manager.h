@@ -26,7 +26,7 @@ enum UIMoveType : int32_t {
 
 class PanelManager : public eng::Component {
     QORV_COMPONENT(PanelManager)
-public:
+  public:
     static constexpr float kFadeInTime = 0.4f;
     static constexpr float kFadeOutTime = 0.3f;
 
@@ -71,7 +71,7 @@ public:
 
     bool InEffectList(const std::string& name) const;
 
-private:
+  private:
     void OnPanelLoaded(const std::string& name, eng::Action callback, int effecttype);
     void OnTipPanelLoaded(const std::string& name, eng::Action callback);
     eng::GameObject* NormalChild(const std::string& name);

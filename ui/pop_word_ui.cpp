@@ -9,7 +9,9 @@
 using eng::GameObject;
 using eng::Vector3;
 
-void PopWordUI::Open() { PanelManager::Instance().CreateTipPanel(EUILogicType::PopWordUI, nullptr); }
+void PopWordUI::Open() {
+    PanelManager::Instance().CreateTipPanel(EUILogicType::PopWordUI, nullptr);
+}
 
 void PopWordUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
@@ -17,9 +19,13 @@ void PopWordUI::BindPanel(UIHostBase* h) {
     uifind::SetActive(itemObj.get(), false);
 }
 
-void PopWordUI::Destroy() { itemObj.reset(); }
+void PopWordUI::Destroy() {
+    itemObj.reset();
+}
 
-void PopWordUI::Pop(const std::string& text) { Pop(text, 1, 1, 1, 1); }
+void PopWordUI::Pop(const std::string& text) {
+    Pop(text, 1, 1, 1, 1);
+}
 
 void PopWordUI::Pop(const std::string& text, float r, float g, float b, float a) {
     GameObject* tmpl = itemObj.get();

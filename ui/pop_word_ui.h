@@ -7,7 +7,7 @@
 #include "ui/ui_logic_base.h"
 
 class PopWordUI : public UILogicBase, public Singleton<PopWordUI> {
-public:
+  public:
     // How long a toast stays before it is destroyed (game seconds).
     static constexpr double kLifetime = 4.0;
 

@@ -8,7 +8,9 @@
 using eng::GameObject;
 using eng::Vector3;
 
-void RedPointUI::Open() { PanelManager::Instance().CreateTipPanel(EUILogicType::RedPointUI, nullptr); }
+void RedPointUI::Open() {
+    PanelManager::Instance().CreateTipPanel(EUILogicType::RedPointUI, nullptr);
+}
 
 void RedPointUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
@@ -16,7 +18,9 @@ void RedPointUI::BindPanel(UIHostBase* h) {
     uifind::SetActive(rootObject.get(), false);
 }
 
-void RedPointUI::SetRedPoint(eng::Transform* trans, bool show) { Set(trans, show, "item", false, 0, 0); }
+void RedPointUI::SetRedPoint(eng::Transform* trans, bool show) {
+    Set(trans, show, "item", false, 0, 0);
+}
 
 void RedPointUI::SetRedPointPlus(eng::Transform* trans, bool show, int32_t offx, int32_t offy) {
     Set(trans, show, "item2", true, offx, offy);
@@ -38,8 +42,9 @@ void RedPointUI::Set(eng::Transform* trans, bool show, const char* templateName,
         dot->SetName("redpoint");
     }
     dot->SetActive(true);
-    eng::ui::UIWidget* mark = labelled ? static_cast<eng::ui::UIWidget*>(dot->GetComponent<eng::ui::UILabel>())
-                                       : static_cast<eng::ui::UIWidget*>(dot->GetComponent<eng::ui::UISprite>());
+    eng::ui::UIWidget* mark = labelled
+                                  ? static_cast<eng::ui::UIWidget*>(dot->GetComponent<eng::ui::UILabel>())
+                                  : static_cast<eng::ui::UIWidget*>(dot->GetComponent<eng::ui::UISprite>());
     auto* own = trans->gameObject()->GetComponent<eng::ui::UIWidget>();
     if (!own) {
         dot->transform()->localPosition = Vector3::zero();

@@ -7,7 +7,7 @@
 #include "ui/ui_logic_base.h"
 
 class RedPointUI : public UILogicBase, public Singleton<RedPointUI> {
-public:
+  public:
     RedPointUI() = default;
 
     void Open();
@@ -15,6 +15,7 @@ public:
     void SetRedPoint(eng::Transform* trans, bool show);
     void SetRedPointPlus(eng::Transform* trans, bool show, int32_t offx, int32_t offy);
 
-private:
-    void Set(eng::Transform* trans, bool show, const char* templateName, bool labelled, int32_t offx, int32_t offy);
+  private:
+    void Set(eng::Transform* trans, bool show, const char* templateName, bool labelled, int32_t offx,
+             int32_t offy);
 };

@@ -51,7 +51,9 @@ void ReleaseTexture(const std::shared_ptr<eng::RenderTexture>& t) {
     --g_live;
 }
 
-int LiveTextures() { return g_live; }
+int LiveTextures() {
+    return g_live;
+}
 
 void RenderCamera(eng::Camera* cam) {
     if (!cam) return;
@@ -66,7 +68,9 @@ void Blit(const std::shared_ptr<EffectTexture>& src, const std::shared_ptr<Effec
     if (dst) ++dst->draws;
 }
 
-int BlitCount() { return g_blits; }
+int BlitCount() {
+    return g_blits;
+}
 
 int RenderCount(const eng::Camera* cam) {
     auto it = Renders().find(cam);

@@ -14,7 +14,7 @@ namespace render {
 
 class MeshFilter : public eng::Component {
     QORV_COMPONENT(MeshFilter)
-public:
+  public:
     MeshFilter() = default;
     MeshFilter(const MeshFilter&) = default;
     std::string mesh;
@@ -22,7 +22,7 @@ public:
 
 class SkinnedMeshRenderer : public eng::Renderer {
     QORV_COMPONENT(SkinnedMeshRenderer)
-public:
+  public:
     SkinnedMeshRenderer() = default;
     SkinnedMeshRenderer(const SkinnedMeshRenderer&) = default;
 };
@@ -30,7 +30,7 @@ public:
 // The drawing order of a model's renderers.
 class SortingGroup : public eng::Component {
     QORV_COMPONENT(SortingGroup)
-public:
+  public:
     SortingGroup() = default;
     SortingGroup(const SortingGroup&) = default;
     int sortingOrder = 0;
@@ -56,7 +56,7 @@ enum class TextureFilter { Point, Bilinear, Trilinear };
 
 // Render textures made for effects, with the settings the engine's type lacks.
 class EffectTexture : public eng::RenderTexture {
-public:
+  public:
     EffectTexture(int w, int h, int depthBits) : eng::RenderTexture(w, h, depthBits) {}
     TextureWrap wrapMode = TextureWrap::Repeat;
     TextureFilter filterMode = TextureFilter::Bilinear;

@@ -3,8 +3,12 @@
 #include "core/global_function.h"
 
 namespace uiscreen {
-float ScreenWidth() { return GlobalScripts::ScreenWidth(); }
-float ScreenHeight() { return GlobalScripts::ScreenHeight(); }
+float ScreenWidth() {
+    return GlobalScripts::ScreenWidth();
+}
+float ScreenHeight() {
+    return GlobalScripts::ScreenHeight();
+}
 float GetScreenScale() {
     float w = ScreenWidth();
     return w > 0 ? ScreenHeight() / w : 0;

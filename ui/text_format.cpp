@@ -47,7 +47,8 @@ std::string FormatOneDecimal(double value) {
             ++w;
         }
     }
-    std::string out = (neg && (w != 0 || tenths != 0) ? "-" : "") + std::to_string(w) + "." + std::to_string(tenths);
+    std::string out =
+        (neg && (w != 0 || tenths != 0) ? "-" : "") + std::to_string(w) + "." + std::to_string(tenths);
     return out;
 }
 
@@ -88,4 +89,3 @@ std::string TwoDigits(long long n) {
 }
 
 }  // namespace uitext
-

@@ -5,7 +5,9 @@
 #include "ui/ui_find.h"
 #include "ui/ui_host_base.h"
 
-void TopMenuUI::Open(bool) { PanelManager::Instance().CreatePanel(EUILogicType::TopMenuUI); }
+void TopMenuUI::Open(bool) {
+    PanelManager::Instance().CreatePanel(EUILogicType::TopMenuUI);
+}
 
 void TopMenuUI::RegisterBack(eng::Action action, const std::string& title) {
     ActionList.push_back(std::move(action));
@@ -23,7 +25,8 @@ void TopMenuUI::CleanBack() {
 
 void TopMenuUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
-    h->AddClick(uifind::Child(transform.get(), "Anchor/back"), UIHostBase::VoidDelegate::Bind(this, &TopMenuUI::BackClick));
+    h->AddClick(uifind::Child(transform.get(), "Anchor/back"),
+                UIHostBase::VoidDelegate::Bind(this, &TopMenuUI::BackClick));
     uifind::SetActive(rootObject.get(), false);
 }
 
@@ -45,5 +48,6 @@ void TopMenuUI::BackClick(eng::GameObject*) {
 
 void TopMenuUI::ShowTitle() {
     if (NameList.empty()) return;
-    if (auto* l = uifind::Get<eng::ui::UILabel>(transform.get(), "Anchor/back/Label")) l->SetText(NameList.back());
+    if (auto* l = uifind::Get<eng::ui::UILabel>(transform.get(), "Anchor/back/Label"))
+        l->SetText(NameList.back());
 }

@@ -9,7 +9,7 @@
 #include "ui/ui_logic_base.h"
 
 class TopMenuUI : public UILogicBase, public Singleton<TopMenuUI> {
-public:
+  public:
     TopMenuUI() = default;
 
     std::vector<eng::Action> ActionList;
@@ -22,6 +22,6 @@ public:
     void BindPanel(UIHostBase* host) override;
     void BackClick(eng::GameObject* go);
 
-private:
+  private:
     void ShowTitle();
 };

@@ -1,7 +1,7 @@
 #include "ui/ui_assets.h"
 
-#include "engine/resources.h"
 #include "engine/render.h"
+#include "engine/resources.h"
 #include "ui/render_state.h"
 
 namespace uiassets {

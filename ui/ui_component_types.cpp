@@ -27,10 +27,18 @@ void RegisterPlain(const char* name) {
     Register<T>(name, [](LayoutReader&, T&) {});
 }
 
-void F(LayoutReader& r, const char* key, float& v) { v = static_cast<float>(r.Number(key, v)); }
-void I(LayoutReader& r, const char* key, int& v) { v = r.Int(key, v); }
-void B(LayoutReader& r, const char* key, bool& v) { v = r.Bool(key, v); }
-void S(LayoutReader& r, const char* key, std::string& v) { v = r.String(key, v); }
+void F(LayoutReader& r, const char* key, float& v) {
+    v = static_cast<float>(r.Number(key, v));
+}
+void I(LayoutReader& r, const char* key, int& v) {
+    v = r.Int(key, v);
+}
+void B(LayoutReader& r, const char* key, bool& v) {
+    v = r.Bool(key, v);
+}
+void S(LayoutReader& r, const char* key, std::string& v) {
+    v = r.String(key, v);
+}
 void V(LayoutReader& r, const char* key, eng::Vector3& v) {
     if (auto p = r.Vec3(key)) v = *p;
 }
@@ -54,12 +62,13 @@ void RegisterAll() {
         c.AimNum = c.currentNum;
     });
     RegisterPlain<UILabelTimeCount>("UILabelTimeCount");
-    Register<UILabelTimeUpDownCount>("UILabelTimeUpDownCount", [](LayoutReader& r, UILabelTimeUpDownCount& c) {
-        S(r, "tip", c.tipStr);
-        B(r, "onlySecond", c.bOnlySecond);
-        B(r, "onlyMinute", c.bOnlyMinute);
-        I(r, "max", c.maxNum);
-    });
+    Register<UILabelTimeUpDownCount>("UILabelTimeUpDownCount",
+                                     [](LayoutReader& r, UILabelTimeUpDownCount& c) {
+                                         S(r, "tip", c.tipStr);
+                                         B(r, "onlySecond", c.bOnlySecond);
+                                         B(r, "onlyMinute", c.bOnlyMinute);
+                                         I(r, "max", c.maxNum);
+                                     });
     RegisterPlain<UILabelLoadingEffect>("UILabelLoadingEffect");
     Register<LabelWaveEffectHost>("LabelWaveEffectHost", [](LayoutReader& r, LabelWaveEffectHost& c) {
         if (auto p = r.String("label")) c.label.SetPath(*p);
@@ -88,9 +97,12 @@ void RegisterAll() {
         F(r, "waitTime", c.WaitTime);
         L(r, "obj", c.obj);
     });
-    Register<ShowWaitTime>("ShowWaitTime", [](LayoutReader& r, ShowWaitTime& c) { F(r, "waitTime", c.WaitTime); });
-    Register<HideWaitTime>("HideWaitTime", [](LayoutReader& r, HideWaitTime& c) { F(r, "waitTime", c.WaitTime); });
-    Register<FollowTarget>("FollowTarget", [](LayoutReader& r, FollowTarget& c) { L(r, "target", c.Target); });
+    Register<ShowWaitTime>("ShowWaitTime",
+                           [](LayoutReader& r, ShowWaitTime& c) { F(r, "waitTime", c.WaitTime); });
+    Register<HideWaitTime>("HideWaitTime",
+                           [](LayoutReader& r, HideWaitTime& c) { F(r, "waitTime", c.WaitTime); });
+    Register<FollowTarget>("FollowTarget",
+                           [](LayoutReader& r, FollowTarget& c) { L(r, "target", c.Target); });
     Register<GlodFlyHost>("GlodFlyHost", [](LayoutReader& r, GlodFlyHost& c) {
         F(r, "speed", c.speed);
         F(r, "stateTime", c.stateTime);
@@ -132,7 +144,8 @@ void RegisterAll() {
         F(r, "moveSpeed", c.movespeed);
     });
     Register<UIFixSceneSprite>("UIFixSceneSprite", [](LayoutReader& r, UIFixSceneSprite& c) {
-        if (auto k = r.Enum("kind", {"等比例放大按照高度", "等比例放大按照宽度", "只高度拉伸", "全屏拉伸", "只宽度拉伸"}))
+        if (auto k = r.Enum(
+                "kind", {"等比例放大按照高度", "等比例放大按照宽度", "只高度拉伸", "全屏拉伸", "只宽度拉伸"}))
             c.m_scalcType = static_cast<UIFixSceneSprite::ScalcType>(*k);
     });
     Register<LineRender_Circle>("LineRender_Circle", [](LayoutReader& r, LineRender_Circle& c) {
@@ -157,10 +170,10 @@ void RegisterAll() {
         F(r, "fogDensity", c.FogDensity);
         if (auto col = r.ColorValue("ambient")) c.AmbientLight = *col;
     });
-    Register<render::SortingGroup>("SortingGroup", [](LayoutReader& r, render::SortingGroup& c) {
-        I(r, "order", c.sortingOrder);
-    });
-    Register<render::MeshFilter>("MeshFilter", [](LayoutReader& r, render::MeshFilter& c) { S(r, "mesh", c.mesh); });
+    Register<render::SortingGroup>(
+        "SortingGroup", [](LayoutReader& r, render::SortingGroup& c) { I(r, "order", c.sortingOrder); });
+    Register<render::MeshFilter>("MeshFilter",
+                                 [](LayoutReader& r, render::MeshFilter& c) { S(r, "mesh", c.mesh); });
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ using eng::Ref;
 using eng::ui::UIEventListener;
 
 namespace {
-float Now() { return static_cast<float>(eng::Time::time()); }
+float Now() {
+    return static_cast<float>(eng::Time::time());
+}
 }  // namespace
 
 void UIHostBase::Awake() {
@@ -127,13 +129,11 @@ void UIHostBase::AddOnDrag(GameObject* go, VoidDelegate callback) {
 void UIHostBase::BehaviourInvoke(eng::Action action, float seconds) {
     if (!action) return;
     // Each call is a closure of its own, so a timer of its own.
-    TimerManager::Instance().Schedule(
-        seconds,
-        TimerTickCallback([action](Timer* t) {
-            TimerManager::Instance().Dispose(t);
-            action();
-        }),
-        true);
+    TimerManager::Instance().Schedule(seconds, TimerTickCallback([action](Timer* t) {
+                                          TimerManager::Instance().Dispose(t);
+                                          action();
+                                      }),
+                                      true);
 }
 
 // --- button ids --------------------------------------------------------------------
@@ -155,7 +155,9 @@ void UIHostBase::SetUITexture(GameObject* obj, const std::string& name) {
     SetTexture(obj ? obj->GetComponent<eng::ui::UITexture>() : nullptr, name, false);
 }
 
-void UIHostBase::SetUITexture(eng::ui::UITexture* tex, const std::string& name) { SetTexture(tex, name, false); }
+void UIHostBase::SetUITexture(eng::ui::UITexture* tex, const std::string& name) {
+    SetTexture(tex, name, false);
+}
 
 void UIHostBase::SetUITexturePerfect(eng::ui::UITexture* tex, const std::string& name) {
     SetTexture(tex, name, true);

@@ -16,7 +16,7 @@ class UITexture;
 
 class UIHostBase : public eng::Component {
     QORV_COMPONENT(UIHostBase)
-public:
+  public:
     using VoidDelegate = eng::Callback<void(eng::GameObject*)>;
     using BoolDelegate = eng::Callback<void(eng::GameObject*, bool)>;
     // A finished LoadAsset: the loaded object (a template for "_uipkg" names), or null.
@@ -61,6 +61,6 @@ public:
     void Update() override;
     void OnDestroy() override;
 
-private:
+  private:
     void SetTexture(eng::ui::UITexture* tex, const std::string& name, bool perfect);
 };

@@ -11,7 +11,7 @@ class UIHostBase;
 // A transform reached through a handle to its object: reads null once the
 // object is gone, so a stale binding can never touch freed memory.
 class TransformRef {
-public:
+  public:
     TransformRef() = default;
     TransformRef(std::nullptr_t) {}
     TransformRef(eng::Transform* t) : go_(t ? t->gameObject() : nullptr) {}
@@ -23,12 +23,12 @@ public:
     operator eng::Transform*() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
 
-private:
+  private:
     eng::Ref<eng::GameObject> go_;
 };
 
 class UILogicBase {
-public:
+  public:
     UILogicBase() = default;
     virtual ~UILogicBase() = default;
     UILogicBase(const UILogicBase&) = delete;

@@ -67,55 +67,55 @@ struct Entry {
 
 // Order matters: building the registry constructs the logics in this order.
 const Entry kTable[] = {
-        {"LoginUI", [] () -> UILogicBase& { return LoginUI::Instance(); }},
-        {"LoadingUI", [] () -> UILogicBase& { return LoadingUI::Instance(); }},
-        {"MainUI", [] () -> UILogicBase& { return MainUI::Instance(); }},
-        {"MessageBoxUI", [] () -> UILogicBase& { return MessageBoxUI::Instance(); }},
-        {"PopWordUI", [] () -> UILogicBase& { return PopWordUI::Instance(); }},
-        {"ChangeDayEffectUI", [] () -> UILogicBase& { return ChangeDayEffectUI::Instance(); }},
-        {"WaitLoadingUI", [] () -> UILogicBase& { return WaitLoadingUI::Instance(); }},
-        {"GameSetUI", [] () -> UILogicBase& { return GameSetUI::Instance(); }},
-        {"BattleUI", [] () -> UILogicBase& { return BattleUI::Instance(); }},
-        {"ShopUI", [] () -> UILogicBase& { return ShopUI::Instance(); }},
-        {"LoadGameUI", [] () -> UILogicBase& { return LoadGameUI::Instance(); }},
-        {"ChengJiuUI", [] () -> UILogicBase& { return ChengJiuUI::Instance(); }},
-        {"EmailUI", [] () -> UILogicBase& { return EmailUI::Instance(); }},
-        {"LanguageUI", [] () -> UILogicBase& { return LanguageUI::Instance(); }},
-        {"TeachUI", [] () -> UILogicBase& { return TeachUI::Instance(); }},
-        {"CardInfoUI", [] () -> UILogicBase& { return CardInfoUI::Instance(); }},
-        {"GetItemPopUI", [] () -> UILogicBase& { return GetItemPopUI::Instance(); }},
-        {"TujianUI", [] () -> UILogicBase& { return TujianUI::Instance(); }},
-        {"InfoTipUI", [] () -> UILogicBase& { return InfoTipUI::Instance(); }},
-        {"TopMenuUI", [] () -> UILogicBase& { return TopMenuUI::Instance(); }},
-        {"HeroInfoTipUI", [] () -> UILogicBase& { return HeroInfoTipUI::Instance(); }},
-        {"StageUI", [] () -> UILogicBase& { return StageUI::Instance(); }},
-        {"SkillUpUI", [] () -> UILogicBase& { return SkillUpUI::Instance(); }},
-        {"RedPointUI", [] () -> UILogicBase& { return RedPointUI::Instance(); }},
-        {"PauseUI", [] () -> UILogicBase& { return PauseUI::Instance(); }},
-        {"AboutUI", [] () -> UILogicBase& { return AboutUI::Instance(); }},
-        {"StageBoxUI", [] () -> UILogicBase& { return StageBoxUI::Instance(); }},
-        {"ForceGuidUI", [] () -> UILogicBase& { return ForceGuidUI::Instance(); }},
-        {"TujianBookUI", [] () -> UILogicBase& { return TujianBookUI::Instance(); }},
-        {"UpgreadeUI", [] () -> UILogicBase& { return UpgreadeUI::Instance(); }},
-        {"UnitInfoUI", [] () -> UILogicBase& { return UnitInfoUI::Instance(); }},
-        {"MaskUI", [] () -> UILogicBase& { return MaskUI::Instance(); }},
-        {"ZhenchaUI", [] () -> UILogicBase& { return ZhenchaUI::Instance(); }},
-        {"MoreGameUI", [] () -> UILogicBase& { return MoreGameUI::Instance(); }},
-        {"SeHeroUI", [] () -> UILogicBase& { return SeHeroUI::Instance(); }},
-        {"WaKuangUI", [] () -> UILogicBase& { return WaKuangUI::Instance(); }},
-        {"EquipTipInfoUI", [] () -> UILogicBase& { return EquipTipInfoUI::Instance(); }},
-        {"SeAttUI", [] () -> UILogicBase& { return SeAttUI::Instance(); }},
-        {"RanSJUI", [] () -> UILogicBase& { return RanSJUI::Instance(); }},
-        {"SeSkillUI", [] () -> UILogicBase& { return SeSkillUI::Instance(); }},
-        {"DuchangUI", [] () -> UILogicBase& { return DuchangUI::Instance(); }},
-        {"HerokzUI", [] () -> UILogicBase& { return HerokzUI::Instance(); }},
-        {"HeroStateUI", [] () -> UILogicBase& { return HeroStateUI::Instance(); }},
-        {"BossRUI", [] () -> UILogicBase& { return BossRUI::Instance(); }},
-        {"BattleEndUI", [] () -> UILogicBase& { return BattleEndUI::Instance(); }},
-        {"NewOpenTipUI", [] () -> UILogicBase& { return NewOpenTipUI::Instance(); }},
-        {"UpSkillUI", [] () -> UILogicBase& { return UpSkillUI::Instance(); }},
-        {"TpSkillUI", [] () -> UILogicBase& { return TpSkillUI::Instance(); }},
-        {"EndAdUI", [] () -> UILogicBase& { return EndAdUI::Instance(); }},
+    {"LoginUI", []() -> UILogicBase& { return LoginUI::Instance(); }},
+    {"LoadingUI", []() -> UILogicBase& { return LoadingUI::Instance(); }},
+    {"MainUI", []() -> UILogicBase& { return MainUI::Instance(); }},
+    {"MessageBoxUI", []() -> UILogicBase& { return MessageBoxUI::Instance(); }},
+    {"PopWordUI", []() -> UILogicBase& { return PopWordUI::Instance(); }},
+    {"ChangeDayEffectUI", []() -> UILogicBase& { return ChangeDayEffectUI::Instance(); }},
+    {"WaitLoadingUI", []() -> UILogicBase& { return WaitLoadingUI::Instance(); }},
+    {"GameSetUI", []() -> UILogicBase& { return GameSetUI::Instance(); }},
+    {"BattleUI", []() -> UILogicBase& { return BattleUI::Instance(); }},
+    {"ShopUI", []() -> UILogicBase& { return ShopUI::Instance(); }},
+    {"LoadGameUI", []() -> UILogicBase& { return LoadGameUI::Instance(); }},
+    {"ChengJiuUI", []() -> UILogicBase& { return ChengJiuUI::Instance(); }},
+    {"EmailUI", []() -> UILogicBase& { return EmailUI::Instance(); }},
+    {"LanguageUI", []() -> UILogicBase& { return LanguageUI::Instance(); }},
+    {"TeachUI", []() -> UILogicBase& { return TeachUI::Instance(); }},
+    {"CardInfoUI", []() -> UILogicBase& { return CardInfoUI::Instance(); }},
+    {"GetItemPopUI", []() -> UILogicBase& { return GetItemPopUI::Instance(); }},
+    {"TujianUI", []() -> UILogicBase& { return TujianUI::Instance(); }},
+    {"InfoTipUI", []() -> UILogicBase& { return InfoTipUI::Instance(); }},
+    {"TopMenuUI", []() -> UILogicBase& { return TopMenuUI::Instance(); }},
+    {"HeroInfoTipUI", []() -> UILogicBase& { return HeroInfoTipUI::Instance(); }},
+    {"StageUI", []() -> UILogicBase& { return StageUI::Instance(); }},
+    {"SkillUpUI", []() -> UILogicBase& { return SkillUpUI::Instance(); }},
+    {"RedPointUI", []() -> UILogicBase& { return RedPointUI::Instance(); }},
+    {"PauseUI", []() -> UILogicBase& { return PauseUI::Instance(); }},
+    {"AboutUI", []() -> UILogicBase& { return AboutUI::Instance(); }},
+    {"StageBoxUI", []() -> UILogicBase& { return StageBoxUI::Instance(); }},
+    {"ForceGuidUI", []() -> UILogicBase& { return ForceGuidUI::Instance(); }},
+    {"TujianBookUI", []() -> UILogicBase& { return TujianBookUI::Instance(); }},
+    {"UpgreadeUI", []() -> UILogicBase& { return UpgreadeUI::Instance(); }},
+    {"UnitInfoUI", []() -> UILogicBase& { return UnitInfoUI::Instance(); }},
+    {"MaskUI", []() -> UILogicBase& { return MaskUI::Instance(); }},
+    {"ZhenchaUI", []() -> UILogicBase& { return ZhenchaUI::Instance(); }},
+    {"MoreGameUI", []() -> UILogicBase& { return MoreGameUI::Instance(); }},
+    {"SeHeroUI", []() -> UILogicBase& { return SeHeroUI::Instance(); }},
+    {"WaKuangUI", []() -> UILogicBase& { return WaKuangUI::Instance(); }},
+    {"EquipTipInfoUI", []() -> UILogicBase& { return EquipTipInfoUI::Instance(); }},
+    {"SeAttUI", []() -> UILogicBase& { return SeAttUI::Instance(); }},
+    {"RanSJUI", []() -> UILogicBase& { return RanSJUI::Instance(); }},
+    {"SeSkillUI", []() -> UILogicBase& { return SeSkillUI::Instance(); }},
+    {"DuchangUI", []() -> UILogicBase& { return DuchangUI::Instance(); }},
+    {"HerokzUI", []() -> UILogicBase& { return HerokzUI::Instance(); }},
+    {"HeroStateUI", []() -> UILogicBase& { return HeroStateUI::Instance(); }},
+    {"BossRUI", []() -> UILogicBase& { return BossRUI::Instance(); }},
+    {"BattleEndUI", []() -> UILogicBase& { return BattleEndUI::Instance(); }},
+    {"NewOpenTipUI", []() -> UILogicBase& { return NewOpenTipUI::Instance(); }},
+    {"UpSkillUI", []() -> UILogicBase& { return UpSkillUI::Instance(); }},
+    {"TpSkillUI", []() -> UILogicBase& { return TpSkillUI::Instance(); }},
+    {"EndAdUI", []() -> UILogicBase& { return EndAdUI::Instance(); }},
 };
 
 bool g_built = false;
@@ -147,9 +147,13 @@ void UILogicManager::Build() {
     }
 }
 
-bool UILogicManager::IsBuilt() { return g_built; }
+bool UILogicManager::IsBuilt() {
+    return g_built;
+}
 
-const std::string& UILogicManager::GetUIName(EUILogicType type) { return EUILogicTypeName(type); }
+const std::string& UILogicManager::GetUIName(EUILogicType type) {
+    return EUILogicTypeName(type);
+}
 
 UILogicBase* UILogicManager::GetUILogic(std::string_view name) {
     Build();
@@ -165,7 +169,9 @@ UILogicBase* UILogicManager::GetUILogic(std::string_view name) {
     return it->second;
 }
 
-UILogicBase* UILogicManager::GetUILogic(EUILogicType type) { return GetUILogic(GetUIName(type)); }
+UILogicBase* UILogicManager::GetUILogic(EUILogicType type) {
+    return GetUILogic(GetUIName(type));
+}
 
 std::vector<std::string> UILogicManager::RegisteredNames() {
     Build();

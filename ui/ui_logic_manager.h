@@ -12,7 +12,7 @@
 class UILogicBase;
 
 class UILogicManager {
-public:
+  public:
     static const std::string& GetUIName(EUILogicType type);
     // The registered logic, or null (logged as an error).
     static UILogicBase* GetUILogic(std::string_view name);
@@ -23,7 +23,7 @@ public:
     // Whether the registry has been built in this process (since the last reset).
     static bool IsBuilt();
 
-private:
+  private:
     static void Build();
     static std::map<std::string, UILogicBase*, std::less<>>& m_uiLogic();
 };

@@ -17,29 +17,53 @@ using eng::ui::UISprite;
 
 namespace {
 
-Color Rgb(int r, int g, int b) { return Color(r / 255.f, g / 255.f, b / 255.f, 1); }
+Color Rgb(int r, int g, int b) {
+    return Color(r / 255.f, g / 255.f, b / 255.f, 1);
+}
 
-UILabel* LabelOf(GameObject* go) { return go ? go->GetComponent<UILabel>() : nullptr; }
-UISprite* SpriteOf(GameObject* go) { return go ? go->GetComponent<UISprite>() : nullptr; }
+UILabel* LabelOf(GameObject* go) {
+    return go ? go->GetComponent<UILabel>() : nullptr;
+}
+UISprite* SpriteOf(GameObject* go) {
+    return go ? go->GetComponent<UISprite>() : nullptr;
+}
 
 // A colour from a row of the tables below; false leaves the widget as it was.
 bool ItemBackground(int quality, Color& out) {
     switch (quality) {
-        case 1: out = Rgb(20, 46, 34); return true;
-        case 2: out = Rgb(3, 27, 73); return true;
-        case 3: out = Rgb(33, 14, 52); return true;
-        case 4: out = Rgb(39, 10, 8); return true;
-        default: return false;
+        case 1:
+            out = Rgb(20, 46, 34);
+            return true;
+        case 2:
+            out = Rgb(3, 27, 73);
+            return true;
+        case 3:
+            out = Rgb(33, 14, 52);
+            return true;
+        case 4:
+            out = Rgb(39, 10, 8);
+            return true;
+        default:
+            return false;
     }
 }
 
 bool IconQualityBackground(int quality, Color& out) {
     switch (quality) {
-        case 1: out = Rgb(0, 142, 97); return true;
-        case 2: out = Rgb(0, 102, 69); return true;
-        case 3: out = Rgb(99, 43, 150); return true;
-        case 4: out = Rgb(162, 104, 65); return true;
-        default: return false;
+        case 1:
+            out = Rgb(0, 142, 97);
+            return true;
+        case 2:
+            out = Rgb(0, 102, 69);
+            return true;
+        case 3:
+            out = Rgb(99, 43, 150);
+            return true;
+        case 4:
+            out = Rgb(162, 104, 65);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -61,10 +85,17 @@ bool SkillNameColour(int quality, Color& out) {
 
 bool CardNameColour(int type, Color& out) {
     switch (type) {
-        case 3: out = Rgb(0, 255, 0); return true;
-        case 4: out = Rgb(255, 0, 0); return true;
-        case 5: out = Rgb(255, 235, 4); return true;
-        default: return false;
+        case 3:
+            out = Rgb(0, 255, 0);
+            return true;
+        case 4:
+            out = Rgb(255, 0, 0);
+            return true;
+        case 5:
+            out = Rgb(255, 235, 4);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -72,7 +103,9 @@ const std::string kGreen = "[00FF00](";
 const std::string kClose = ")[-]";
 
 // An entry of a configured list; a short list reads 0 (the tables log the miss).
-int32_t At(const tables::I32List& list, int i) { return list[i]; }
+int32_t At(const tables::I32List& list, int i) {
+    return list[i];
+}
 
 }  // namespace
 
@@ -149,7 +182,7 @@ std::string UITools::CardDescLine(const ItemConfig& config, int level) {
         // Kinds without a name or suffix in the text tables show none.
         auto text = [](const std::vector<std::string>& table, int32_t kind) {
             return kind >= 0 && static_cast<size_t>(kind) < table.size() ? table[static_cast<size_t>(kind)]
-                                                                          : std::string();
+                                                                         : std::string();
         };
         line += Language::GetLanguage(text(Language::attName, k));
         line += ":+";
@@ -256,8 +289,8 @@ std::string UITools::GetBattleSkillDesc(const BattleSkillConfig* config, int lev
     if (text.find("{0}") == std::string::npos) return text;
     int32_t kind = At(config->Att_type(), 0);
     if (config->Type() == 1 && (kind == 18 || kind == 19))
-        return uitext::FormatComposite(text,
-                                       uitext::FormatFloat(static_cast<float>(At(values, 0) * level) * 0.01f));
+        return uitext::FormatComposite(
+            text, uitext::FormatFloat(static_cast<float>(At(values, 0) * level) * 0.01f));
     return uitext::FormatComposite(text, std::to_string(At(values, 0) * level));
 }
 

@@ -20,14 +20,14 @@ class Texture2D;
 }
 
 class UITools {
-public:
+  public:
     // Opaque colours by quality (no operation here reads them).
     static const std::array<eng::Color, 6> Quality_Color;
 
     static void SetItem(const ItemConfig* config, eng::GameObject* name, eng::GameObject* icon,
                         eng::GameObject* quality, eng::GameObject* background);
-    static void SetItem(const ItemData* item, eng::GameObject* name, eng::GameObject* icon, eng::GameObject* quality,
-                        eng::GameObject* background);
+    static void SetItem(const ItemData* item, eng::GameObject* name, eng::GameObject* icon,
+                        eng::GameObject* quality, eng::GameObject* background);
     static void SetItemIcon(int32_t itemId, eng::GameObject* texture, eng::GameObject* quality,
                             eng::GameObject* qualityBackground, eng::GameObject* name);
     static std::shared_ptr<eng::Texture2D> GetSprite(const std::string& path);
@@ -45,6 +45,6 @@ public:
     static std::string GetBattleSkillDesc(const BattleSkillConfig* config, int level);
     static std::string GetBookDesc(const ItemConfig* config, int level);
 
-private:
+  private:
     static std::string CardDescLine(const ItemConfig& config, int level);
 };

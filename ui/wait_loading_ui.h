@@ -4,7 +4,7 @@
 #include "ui/ui_logic_base.h"
 
 class WaitLoadingUI : public UILogicBase, public Singleton<WaitLoadingUI> {
-public:
+  public:
     // Show and Hide of this class are its own operations: they must not
     // replace the empty virtual Show and Hide of the base, which a call
     // through the base still reaches. The tag parameter keeps them apart.

@@ -16,7 +16,7 @@ namespace {
 // The game's per-frame services, in the application's order.
 class TestLoop : public eng::Component {
     QORV_COMPONENT(TestLoop)
-public:
+  public:
     TestLoop() = default;
     TestLoop(const TestLoop&) = default;
     void Update() override {
@@ -124,6 +124,8 @@ int GameUITest::CountLogContaining(const std::string& part) const {
     return n;
 }
 
-double GameUITest::Now() const { return eng::Time::time(); }
+double GameUITest::Now() const {
+    return eng::Time::time();
+}
 
 }  // namespace gameui_test

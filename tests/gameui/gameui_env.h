@@ -3,13 +3,13 @@
 // "AppMain" with a loop component that does the game's per-frame services
 // (asset deliveries, then timers), the UI root from its bundle, and helpers to
 // serve test bundles, fill tables and read the panel layers.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/object.h"
 #include "engine/runtime/harness.h"
@@ -22,7 +22,7 @@ constexpr const char* kNormalLayer = "UIRoot_uipkg/Camera/UIParent";
 constexpr const char* kTipLayer = "UIRoot_uipkg/Camera/UITips";
 
 class GameUITest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     // Changes the harness options before the game starts (screen size and the like).
     virtual void Configure(eng::HarnessOptions&) {}
@@ -53,7 +53,7 @@ protected:
     int CountLogContaining(const std::string& part) const;
     double Now() const;
 
-private:
+  private:
     std::unique_ptr<eng::Harness> harness_;
     std::map<std::string, std::shared_ptr<eng::Object>> served_;
     std::map<std::string, int> loads_;

@@ -20,7 +20,7 @@ namespace {
 const std::string kPanel = std::string(kNormalLayer) + "/EmailUI";
 
 class HostTest : public GameUITest {
-protected:
+  protected:
     void SetUp() override {
         GameUITest::SetUp();
         auto tmpl = SimplePanel("EmailUI_uipkg");
@@ -29,7 +29,8 @@ protected:
             b->AddComponent<eng::ui::UISprite>()->SetDimensions(200, 100);
             b->AddComponent<eng::ui::BoxCollider>();
             if (std::string(n) == "btn") b->AddComponent<eng::ui::UIButton>();
-            b->transform()->localPosition = std::string(n) == "btn" ? eng::Vector3(0, 200, 0) : eng::Vector3(0, -200, 0);
+            b->transform()->localPosition =
+                std::string(n) == "btn" ? eng::Vector3(0, 200, 0) : eng::Vector3(0, -200, 0);
         }
         GameObject::Create("tex", tmpl.get())->AddComponent<eng::ui::UITexture>();
         ServeTemplate("EmailUI_uipkg", tmpl);
@@ -47,7 +48,9 @@ struct HoldCase {
     int frames;  // frames between the press and the release
     std::vector<bool> calls;
 };
-void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.frames << " frames"; }
+void PrintTo(const HoldCase& c, std::ostream* os) {
+    *os << c.frames << " frames";
+}
 
 class LongPressTest : public HostTest, public ::testing::WithParamInterface<HoldCase> {};
 
@@ -78,8 +81,8 @@ TEST_P(LongPressTest, HeldPressesReportBeganAndEnded) {
 
 // At 30 frames a second: 0.3 s, 0.47 s, 0.6 s and 1 s of holding.
 INSTANTIATE_TEST_SUITE_P(Holds, LongPressTest,
-                         ::testing::Values(HoldCase{9, {}}, HoldCase{14, {false}}, HoldCase{18, {true, false}},
-                                           HoldCase{30, {true, false}}));
+                         ::testing::Values(HoldCase{9, {}}, HoldCase{14, {false}},
+                                           HoldCase{18, {true, false}}, HoldCase{30, {true, false}}));
 
 TEST_F(HostTest, TheLaterBindingOfAKindWins) {
     GameObject* btn = Child("btn");

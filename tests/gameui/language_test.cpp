@@ -1,18 +1,19 @@
 // Texts by id and language, re-texting of panels, and the fixed texts.
+#include "ui/language.h"
+
 #include <string>
 
 #include "config/data_manager.h"
 #include "engine/log.h"
 #include "engine/ui/toolkit.h"
 #include "tests/gameui/gameui_env.h"
-#include "ui/language.h"
 
 using namespace gameui_test;
 
 namespace {
 
 class LanguageTest : public GameUITest {
-protected:
+  protected:
     void SetUp() override {
         GameUITest::SetUp();
         LoadContentLanguageTable();
@@ -24,7 +25,9 @@ struct LookupCase {
     int32_t id;
     std::string text;
 };
-void PrintTo(const LookupCase& c, std::ostream* os) { *os << "type " << c.type << " id " << c.id; }
+void PrintTo(const LookupCase& c, std::ostream* os) {
+    *os << "type " << c.type << " id " << c.id;
+}
 
 class LanguageLookupTest : public LanguageTest, public ::testing::WithParamInterface<LookupCase> {};
 
@@ -35,10 +38,12 @@ TEST_P(LanguageLookupTest, TakesTheColumnOfTheActiveLanguage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, LanguageLookupTest,
-                         ::testing::Values(LookupCase{1, Language::Cancle, "取消"}, LookupCase{1, Language::queren, "确认"},
-                                           LookupCase{3, Language::Cancle, "Cancel"}, LookupCase{2, Language::jinbi, "金幣"},
-                                           LookupCase{0, Language::jinbi, "金币"}, LookupCase{7, Language::queren, "确认"},
-                                           LookupCase{1, 0, ""}));
+                         ::testing::Values(LookupCase{1, Language::Cancle, "取消"},
+                                           LookupCase{1, Language::queren, "确认"},
+                                           LookupCase{3, Language::Cancle, "Cancel"},
+                                           LookupCase{2, Language::jinbi, "金幣"},
+                                           LookupCase{0, Language::jinbi, "金币"},
+                                           LookupCase{7, Language::queren, "确认"}, LookupCase{1, 0, ""}));
 
 TEST_F(LanguageTest, AMissingRowIsEmptyAndLoggedEveryTime) {
     EXPECT_EQ(Language::GetLanguage(987654), "");
@@ -63,7 +68,8 @@ TEST_F(LanguageTest, RetextingUsesTheDictionaryRowsOnly) {
     auto root = eng::GameObject::Create("panel");
     auto* gold = eng::GameObject::Create("gold", root)->AddComponent<eng::ui::UILabel>();
     gold->SetText("金币");  // row 10010
-    auto* cancel = eng::GameObject::Create("deep", eng::GameObject::Create("mid", root))->AddComponent<eng::ui::UILabel>();
+    auto* cancel = eng::GameObject::Create("deep", eng::GameObject::Create("mid", root))
+                       ->AddComponent<eng::ui::UILabel>();
     cancel->SetText("取消");  // row 2000: not a dictionary row
     auto* self = root->AddComponent<eng::ui::UILabel>();
     self->SetText("观看视频获得");  // row 10099, on the root itself
@@ -91,7 +97,8 @@ TEST_F(LanguageTest, RetextingWithoutATableChangesNothing) {
 }
 
 TEST_F(LanguageTest, LanguageNames) {
-    const std::pair<int, const char*> names[] = {{0, "简体中文"}, {1, "简体中文"}, {2, "繁体中文"}, {3, "English"}};
+    const std::pair<int, const char*> names[] = {
+        {0, "简体中文"}, {1, "简体中文"}, {2, "繁体中文"}, {3, "English"}};
     for (auto [type, name] : names) {
         Language::Type = type;
         EXPECT_EQ(Language::GetLanguageName(), name) << type;

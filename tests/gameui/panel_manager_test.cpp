@@ -1,5 +1,7 @@
 // The panel manager's open and close sequences, as a table of steps and the
 // state each step leaves, plus the tip layer, pad scale and fades.
+#include "ui/panel_manager.h"
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -10,7 +12,6 @@
 #include "engine/ui/toolkit.h"
 #include "tests/gameui/gameui_env.h"
 #include "ui/motion_widgets.h"
-#include "ui/panel_manager.h"
 #include "ui/ui_host_base.h"
 
 using namespace gameui_test;
@@ -35,7 +36,9 @@ struct SequenceCase {
     const char* title;
     std::vector<Step> steps;
 };
-void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.title; }
+void PrintTo(const SequenceCase& c, std::ostream* os) {
+    *os << c.title;
+}
 
 int Pending(const std::string& name) {
     auto& l = PanelManager::Instance().openListPanel;
@@ -47,38 +50,57 @@ const std::vector<SequenceCase> kSequences = {
     {"open then load shows it",
      {{Op::Open, "EmailUI", 0, State::Absent, 1}, {Op::Frames, "EmailUI", 2, State::Shown, 0, 1}}},
     {"opening a shown panel only re-activates it",
-     {{Op::Open, "EmailUI"}, {Op::Frames, "EmailUI", 2, State::Shown, 0, 1},
-      {Op::Open, "EmailUI", 0, State::Shown, 0, 1}, {Op::Frames, "EmailUI", 3, State::Shown, 0, 1}}},
+     {{Op::Open, "EmailUI"},
+      {Op::Frames, "EmailUI", 2, State::Shown, 0, 1},
+      {Op::Open, "EmailUI", 0, State::Shown, 0, 1},
+      {Op::Frames, "EmailUI", 3, State::Shown, 0, 1}}},
     {"two opens before the load: one object, one stale entry",
-     {{Op::Open, "EmailUI", 0, State::Absent, 1}, {Op::Open, "EmailUI", 0, State::Absent, 2},
+     {{Op::Open, "EmailUI", 0, State::Absent, 1},
+      {Op::Open, "EmailUI", 0, State::Absent, 2},
       {Op::Frames, "EmailUI", 3, State::Shown, 1, 1}}},
     {"closing a panel that is not open does nothing",
      {{Op::Close, "EmailUI", 0, State::Absent, 0}, {Op::Frames, "EmailUI", 2, State::Absent, 0, 0}}},
     {"closing while it loads leaves it bound and hidden; opening shows it",
-     {{Op::Open, "EmailUI", 0, State::Absent, 1}, {Op::Close, "EmailUI", 0, State::Absent, 0},
-      {Op::Frames, "EmailUI", 3, State::Hidden, 0, 1}, {Op::Open, "EmailUI", 0, State::Shown, 0, 1}}},
+     {{Op::Open, "EmailUI", 0, State::Absent, 1},
+      {Op::Close, "EmailUI", 0, State::Absent, 0},
+      {Op::Frames, "EmailUI", 3, State::Hidden, 0, 1},
+      {Op::Open, "EmailUI", 0, State::Shown, 0, 1}}},
     {"a panel outside the fade list goes at once",
-     {{Op::Open, "EmailUI"}, {Op::Frames, "EmailUI", 2, State::Shown, 0, 1},
+     {{Op::Open, "EmailUI"},
+      {Op::Frames, "EmailUI", 2, State::Shown, 0, 1},
       {Op::Close, "EmailUI", 0, State::Absent, 0, 1}}},
     {"a fade-list panel fades out for 0.3 s, then goes",
-     {{Op::Open, "GameSetUI"}, {Op::Frames, "GameSetUI", 2, State::Shown, 0, 1},
-      {Op::Close, "GameSetUI", 0, State::Shown}, {Op::Seconds, "GameSetUI", 0.2, State::Shown},
+     {{Op::Open, "GameSetUI"},
+      {Op::Frames, "GameSetUI", 2, State::Shown, 0, 1},
+      {Op::Close, "GameSetUI", 0, State::Shown},
+      {Op::Seconds, "GameSetUI", 0.2, State::Shown},
       {Op::Seconds, "GameSetUI", 0.2, State::Absent}}},
     {"re-opening during the fade-out re-activates it; it still goes",
-     {{Op::Open, "GameSetUI"}, {Op::Frames, "GameSetUI", 2, State::Shown},
-      {Op::Close, "GameSetUI", 0, State::Shown}, {Op::Seconds, "GameSetUI", 0.1, State::Shown},
-      {Op::Open, "GameSetUI", 0, State::Shown, 0, 1}, {Op::Seconds, "GameSetUI", 0.3, State::Absent, 0, 1},
-      {Op::Open, "GameSetUI", 0, State::Absent, 1}, {Op::Frames, "GameSetUI", 2, State::Shown, 0, 2}}},
+     {{Op::Open, "GameSetUI"},
+      {Op::Frames, "GameSetUI", 2, State::Shown},
+      {Op::Close, "GameSetUI", 0, State::Shown},
+      {Op::Seconds, "GameSetUI", 0.1, State::Shown},
+      {Op::Open, "GameSetUI", 0, State::Shown, 0, 1},
+      {Op::Seconds, "GameSetUI", 0.3, State::Absent, 0, 1},
+      {Op::Open, "GameSetUI", 0, State::Absent, 1},
+      {Op::Frames, "GameSetUI", 2, State::Shown, 0, 2}}},
     {"the wait overlay is only hidden, and comes back the same",
-     {{Op::Open, "WaitLoadingUI"}, {Op::Frames, "WaitLoadingUI", 2, State::Shown, 0, 1},
-      {Op::Close, "WaitLoadingUI", 0, State::Hidden}, {Op::Frames, "WaitLoadingUI", 2, State::Hidden},
+     {{Op::Open, "WaitLoadingUI"},
+      {Op::Frames, "WaitLoadingUI", 2, State::Shown, 0, 1},
+      {Op::Close, "WaitLoadingUI", 0, State::Hidden},
+      {Op::Frames, "WaitLoadingUI", 2, State::Hidden},
       {Op::Open, "WaitLoadingUI", 0, State::Shown, 0, 1}}},
     {"hide and show keep the binding",
-     {{Op::Open, "EmailUI"}, {Op::Frames, "EmailUI", 2, State::Shown},
-      {Op::Hide, "EmailUI", 0, State::Hidden}, {Op::Show, "EmailUI", 0, State::Shown, 0, 1}}},
+     {{Op::Open, "EmailUI"},
+      {Op::Frames, "EmailUI", 2, State::Shown},
+      {Op::Hide, "EmailUI", 0, State::Hidden},
+      {Op::Show, "EmailUI", 0, State::Shown, 0, 1}}},
     {"closing all empties the layer and the pending list",
-     {{Op::Open, "EmailUI"}, {Op::Frames, "EmailUI", 2, State::Shown}, {Op::Open, "GameSetUI", 0, State::Absent, 1},
-      {Op::CloseAll, "EmailUI", 0, State::Absent, 0}, {Op::Frames, "GameSetUI", 3, State::Hidden, 0}}},
+     {{Op::Open, "EmailUI"},
+      {Op::Frames, "EmailUI", 2, State::Shown},
+      {Op::Open, "GameSetUI", 0, State::Absent, 1},
+      {Op::CloseAll, "EmailUI", 0, State::Absent, 0},
+      {Op::Frames, "GameSetUI", 3, State::Hidden, 0}}},
 };
 
 class PanelSequenceTest : public GameUITest, public ::testing::WithParamInterface<SequenceCase> {};
@@ -93,7 +115,8 @@ TEST_P(PanelSequenceTest, StepsLeaveTheExpectedState) {
             GameObject* go = Normal(n);
             auto* host = go ? go->GetComponent<UIHostBase>() : nullptr;
             if (!host) continue;
-            bool known = std::any_of(seen.begin(), seen.end(), [&](const auto& r) { return r.get() == host; });
+            bool known =
+                std::any_of(seen.begin(), seen.end(), [&](const auto& r) { return r.get() == host; });
             if (known) continue;
             seen.emplace_back(host);
             ++hosts[n];
@@ -103,13 +126,27 @@ TEST_P(PanelSequenceTest, StepsLeaveTheExpectedState) {
     int index = 0;
     for (const Step& s : GetParam().steps) {
         switch (s.op) {
-            case Op::Open: pm.CreatePanel(s.name, nullptr); break;
-            case Op::Close: pm.ClosePanel(s.name); break;
-            case Op::Hide: pm.HidePanel(s.name); break;
-            case Op::Show: pm.ShowPanel(s.name); break;
-            case Op::Frames: Frames(static_cast<int>(s.amount)); break;
-            case Op::Seconds: Seconds(s.amount); break;
-            case Op::CloseAll: pm.CloseAllPanel(); break;
+            case Op::Open:
+                pm.CreatePanel(s.name, nullptr);
+                break;
+            case Op::Close:
+                pm.ClosePanel(s.name);
+                break;
+            case Op::Hide:
+                pm.HidePanel(s.name);
+                break;
+            case Op::Show:
+                pm.ShowPanel(s.name);
+                break;
+            case Op::Frames:
+                Frames(static_cast<int>(s.amount));
+                break;
+            case Op::Seconds:
+                Seconds(s.amount);
+                break;
+            case Op::CloseAll:
+                pm.CloseAllPanel();
+                break;
         }
         countHosts();
         SCOPED_TRACE(std::string(GetParam().title) + ", step " + std::to_string(index++));
@@ -179,7 +216,8 @@ TEST_F(PanelManagerTest, ThrowingCallbackOfAShownPanelIsLoggedAndSwallowed) {
     ServeTemplate("EmailUI_uipkg", SimplePanel("EmailUI_uipkg"));
     PanelManager::Instance().CreatePanel("EmailUI", nullptr);
     Frames(2);
-    EXPECT_NO_THROW(PanelManager::Instance().CreatePanel("EmailUI", [] { throw std::runtime_error("boom"); }));
+    EXPECT_NO_THROW(
+        PanelManager::Instance().CreatePanel("EmailUI", [] { throw std::runtime_error("boom"); }));
     EXPECT_GE(CountLogContaining("boom"), 1);
 }
 
@@ -205,7 +243,9 @@ struct PadCase {
     float width, height;
     float scale;
 };
-void PrintTo(const PadCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
+void PrintTo(const PadCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height;
+}
 
 class PadScaleTest : public GameUITest, public ::testing::WithParamInterface<PadCase> {};
 

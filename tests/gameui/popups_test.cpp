@@ -77,8 +77,9 @@ TEST_F(ToastTest, EachToastLiesAboveTheLastAndGoesFourSecondsAfterItsCall) {
     ASSERT_EQ(made.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(made[i]->GetComponent<UILabel>()->depth, 2 * (i + 1));
-        EXPECT_EQ(made[i]->transform()->Find("Sprite")->gameObject()->GetComponent<eng::ui::UISprite>()->depth,
-                  2 * i + 1);
+        EXPECT_EQ(
+            made[i]->transform()->Find("Sprite")->gameObject()->GetComponent<eng::ui::UISprite>()->depth,
+            2 * i + 1);
         // Red text; its alpha belongs to the fade.
         eng::Color c = made[i]->GetComponent<UILabel>()->color;
         EXPECT_EQ(eng::Color(c.r, c.g, c.b, 1), eng::Color(1, 0, 0, 1));
@@ -95,7 +96,7 @@ TEST_F(ToastTest, EachToastLiesAboveTheLastAndGoesFourSecondsAfterItsCall) {
 // --- message box ----------------------------------------------------------------------------------
 
 class MessageBoxTest : public GameUITest {
-protected:
+  protected:
     void SetUp() override {
         GameUITest::SetUp();
         LoadContentLanguageTable();
@@ -110,7 +111,9 @@ struct AnswerCase {
     const char* button;
     bool answer;
 };
-void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.button; }
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << c.button;
+}
 
 class MessageBoxAnswerTest : public MessageBoxTest, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -135,13 +138,13 @@ TEST_P(MessageBoxAnswerTest, AnswersAfterTheBoxIsGone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, MessageBoxAnswerTest,
-                         ::testing::Values(AnswerCase{"ButtonConfim", true}, AnswerCase{"ButtonCancle", false}));
+                         ::testing::Values(AnswerCase{"ButtonConfim", true},
+                                           AnswerCase{"ButtonCancle", false}));
 
 TEST_F(MessageBoxTest, AnAnswerThatOpensABoxGetsAFreshOne) {
     int oks = 0;
-    MessageBoxUI::Instance().OpenMassageConfim("第一个", [&](bool) {
-        MessageBoxUI::Instance().OpenMassageTip("第二个", [&] { ++oks; });
-    });
+    MessageBoxUI::Instance().OpenMassageConfim(
+        "第一个", [&](bool) { MessageBoxUI::Instance().OpenMassageTip("第二个", [&] { ++oks; }); });
     Frames(2);
     ASSERT_TRUE(TapButton("ButtonConfim"));
     Frames(2);
@@ -176,7 +179,7 @@ TEST_F(MessageBoxTest, ANullCallbackClosesOnAnyButton) {
 // --- screen fade, wait overlay ------------------------------------------------------------------
 
 class FadeTest : public GameUITest {
-protected:
+  protected:
     // Game seconds from the fade's binding to its panel's end.
     double Lifetime(float showTime) {
         ChangeDayEffectUI::Instance().Open(showTime);
@@ -288,7 +291,7 @@ TEST_F(WaitOverlayTest, HideThenShowBeforeTheLoadLeavesItVisible) {
 // --- reward pop-up --------------------------------------------------------------------------------
 
 class RewardTest : public GameUITest {
-protected:
+  protected:
     void SetUp() override {
         GameUITest::SetUp();
         auto fragment = std::make_shared<ItemConfig>();
@@ -343,7 +346,8 @@ TEST_F(RewardTest, ItemRewardsFillSlotsWithCountsAndFragmentMarks) {
     EXPECT_EQ(LabelText(a, "Label"), "英雄碎片");
     EXPECT_TRUE(Active(a, "suipian"));
     EXPECT_FALSE(Active(b, "suipian"));
-    EXPECT_EQ(a->transform()->Find("quality")->gameObject()->GetComponent<eng::ui::UISprite>()->spriteName(), "q_2");
+    EXPECT_EQ(a->transform()->Find("quality")->gameObject()->GetComponent<eng::ui::UISprite>()->spriteName(),
+              "q_2");
     // A slot of another kind keeps the template's content.
     EXPECT_EQ(LabelText(grid->GetChild(2)->gameObject(), "num"), "");
     // The grid lays the slots out in a row.
@@ -411,7 +415,7 @@ TEST_F(BackBarTest, AnActionThatClearsTheListsIsNotRemovedTwice) {
 }
 
 class RedPointTest : public GameUITest {
-protected:
+  protected:
     void SetUp() override {
         GameUITest::SetUp();
         RedPointUI::Instance().Open();

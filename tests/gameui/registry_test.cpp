@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/end_ad_ui.h"
 #include "core/singleton.h"
 #include "engine/log.h"
 #include "legacy/panels/equip_tip_info_ui.h"
@@ -17,7 +18,6 @@
 #include "ui/pop_word_ui.h"
 #include "ui/ui_logic_base.h"
 #include "ui/ui_logic_manager.h"
-#include "battle/end_ad_ui.h"
 
 using namespace gameui_test;
 
@@ -26,17 +26,19 @@ namespace {
 class RegistryTest : public GameUITest {};
 
 const std::vector<std::string> kOrder = {
-    "LoginUI",     "LoadingUI",     "MainUI",        "MessageBoxUI", "PopWordUI",   "ChangeDayEffectUI",
-    "WaitLoadingUI", "GameSetUI",   "BattleUI",      "ShopUI",       "LoadGameUI",  "ChengJiuUI",
-    "EmailUI",     "LanguageUI",    "TeachUI",       "CardInfoUI",   "GetItemPopUI", "TujianUI",
-    "InfoTipUI",   "TopMenuUI",     "HeroInfoTipUI", "StageUI",      "SkillUpUI",   "RedPointUI",
-    "PauseUI",     "AboutUI",       "StageBoxUI",    "ForceGuidUI",  "TujianBookUI", "UpgreadeUI",
-    "UnitInfoUI",  "MaskUI",        "ZhenchaUI",     "MoreGameUI",   "SeHeroUI",    "WaKuangUI",
-    "EquipTipInfoUI", "SeAttUI",    "RanSJUI",       "SeSkillUI",    "DuchangUI",   "HerokzUI",
-    "HeroStateUI", "BossRUI",       "BattleEndUI",   "NewOpenTipUI", "UpSkillUI",   "TpSkillUI",
+    "LoginUI",        "LoadingUI",  "MainUI",        "MessageBoxUI", "PopWordUI",    "ChangeDayEffectUI",
+    "WaitLoadingUI",  "GameSetUI",  "BattleUI",      "ShopUI",       "LoadGameUI",   "ChengJiuUI",
+    "EmailUI",        "LanguageUI", "TeachUI",       "CardInfoUI",   "GetItemPopUI", "TujianUI",
+    "InfoTipUI",      "TopMenuUI",  "HeroInfoTipUI", "StageUI",      "SkillUpUI",    "RedPointUI",
+    "PauseUI",        "AboutUI",    "StageBoxUI",    "ForceGuidUI",  "TujianBookUI", "UpgreadeUI",
+    "UnitInfoUI",     "MaskUI",     "ZhenchaUI",     "MoreGameUI",   "SeHeroUI",     "WaKuangUI",
+    "EquipTipInfoUI", "SeAttUI",    "RanSJUI",       "SeSkillUI",    "DuchangUI",    "HerokzUI",
+    "HeroStateUI",    "BossRUI",    "BattleEndUI",   "NewOpenTipUI", "UpSkillUI",    "TpSkillUI",
     "EndAdUI"};
 
-TEST_F(RegistryTest, HoldsTheFortyNineLogicsInTableOrder) { EXPECT_EQ(UILogicManager::RegisteredNames(), kOrder); }
+TEST_F(RegistryTest, HoldsTheFortyNineLogicsInTableOrder) {
+    EXPECT_EQ(UILogicManager::RegisteredNames(), kOrder);
+}
 
 TEST_F(RegistryTest, TheFirstLookupConstructsEveryLogicAndKeepsTheirIdentity) {
     ASSERT_FALSE(UILogicManager::IsBuilt());
@@ -81,7 +83,9 @@ TEST_F(RegistryTest, LegacyLogicsGetTheirConstructorDefaults) {
     EXPECT_EQ(std::size(SeHeroUI::Instance().HeroIDS), 5u);
 }
 
-TEST_F(RegistryTest, DirectConstructionOfALogicThrows) { EXPECT_THROW(PopWordUI direct, std::runtime_error); }
+TEST_F(RegistryTest, DirectConstructionOfALogicThrows) {
+    EXPECT_THROW(PopWordUI direct, std::runtime_error);
+}
 
 TEST_F(RegistryTest, TheBaseBindingIsUndoneByDestroyButTheNameStays) {
     MessageBoxUI& box = MessageBoxUI::Instance();

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/gameui/gameui_env.h"
 #include "config/data_manager.h"
+#include "tests/gameui/gameui_env.h"
 #include "ui/change_day_effect_ui.h"
 #include "ui/get_item_pop_ui.h"
 #include "ui/message_box_ui.h"
@@ -50,7 +50,7 @@ Picture Read(const std::string& path) {
 }
 
 class ScreensTest : public GameUITest {
-protected:
+  protected:
     std::string Shot(const std::string& name) {
         const char* dir = std::getenv("QORV_SCREENSHOT_DIR");
         std::string folder = dir && *dir ? dir : h().DataDir();
@@ -95,7 +95,7 @@ TEST_F(ScreensTest, ToastMessageBoxAndFadeAreDrawn) {
 
 // The design window (750 x 1334): the reward pop-up with items, and the back bar.
 class DesignWindowScreensTest : public ScreensTest {
-protected:
+  protected:
     void Configure(eng::HarnessOptions& o) override {
         o.screenWidth = 750;
         o.screenHeight = 1334;

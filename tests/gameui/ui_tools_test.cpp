@@ -1,4 +1,6 @@
 // Display helpers: description templates, number forms, and the widgets they fill.
+#include "ui/ui_tools.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,7 +9,6 @@
 #include "engine/ui/toolkit.h"
 #include "save/item_data.h"
 #include "tests/gameui/gameui_env.h"
-#include "ui/ui_tools.h"
 
 using namespace gameui_test;
 using eng::GameObject;
@@ -20,7 +21,9 @@ struct SkillDescCase {
     int level, mode;
     const char* expected;
 };
-void PrintTo(const SkillDescCase& c, std::ostream* os) { *os << c.describe << " mode " << c.mode; }
+void PrintTo(const SkillDescCase& c, std::ostream* os) {
+    *os << c.describe << " mode " << c.mode;
+}
 
 class SkillDescTest : public ::testing::TestWithParam<SkillDescCase> {};
 
@@ -35,19 +38,18 @@ TEST_P(SkillDescTest, ExpandsPlaceholders) {
 
 INSTANTIATE_TEST_SUITE_P(
     Templates, SkillDescTest,
-    ::testing::Values(
-        SkillDescCase{"造成s1点伤害", {10, 0}, {2, 0}, 3, 1, "造成[00FF00](16)[-]点伤害"},
-        SkillDescCase{"造成s1点伤害", {10, 0}, {2, 0}, 3, 0, "造成[00FF00](10+2*Lv)[-]点伤害"},
-        SkillDescCase{"造成s1点伤害", {0, 0}, {4, 0}, 3, 0, "造成[00FF00](4*Lv)[-]点伤害"},
-        SkillDescCase{"s1与s1", {1, 0}, {1, 0}, 2, 1, "[00FF00](3)[-]与[00FF00](3)[-]"},
-        SkillDescCase{"暴击率s2", {20, 0}, {5, 0}, 3, 0, "暴击率[00FF00](0.2+0.1*Lv)[-]"},
-        SkillDescCase{"暴击率s2", {20, 0}, {5, 0}, 3, 1, "暴击率[00FF00](0.35)[-]"},
-        SkillDescCase{"暴击率s2", {0, 0}, {5, 0}, 3, 0, "暴击率[00FF00](0.05*Lv)[-]"},
-        SkillDescCase{"几率s3%", {0, 60}, {0, 5}, 3, 1, "几率[00FF00](70)[-]%"},
-        SkillDescCase{"几率s3%", {0, 10}, {0, 5}, 3, 1, "几率[00FF00](25)[-]%"},
-        SkillDescCase{"几率s3%", {0, 12}, {0, 3}, 3, 0, "几率[00FF00](12+3.0*Lv)[-]%"},
-        SkillDescCase{"几率s3%", {0, 0}, {0, 3}, 3, 0, "几率[00FF00](3*Lv)[-]%"},
-        SkillDescCase{"没有占位符", {}, {}, 3, 1, "没有占位符"}));
+    ::testing::Values(SkillDescCase{"造成s1点伤害", {10, 0}, {2, 0}, 3, 1, "造成[00FF00](16)[-]点伤害"},
+                      SkillDescCase{"造成s1点伤害", {10, 0}, {2, 0}, 3, 0, "造成[00FF00](10+2*Lv)[-]点伤害"},
+                      SkillDescCase{"造成s1点伤害", {0, 0}, {4, 0}, 3, 0, "造成[00FF00](4*Lv)[-]点伤害"},
+                      SkillDescCase{"s1与s1", {1, 0}, {1, 0}, 2, 1, "[00FF00](3)[-]与[00FF00](3)[-]"},
+                      SkillDescCase{"暴击率s2", {20, 0}, {5, 0}, 3, 0, "暴击率[00FF00](0.2+0.1*Lv)[-]"},
+                      SkillDescCase{"暴击率s2", {20, 0}, {5, 0}, 3, 1, "暴击率[00FF00](0.35)[-]"},
+                      SkillDescCase{"暴击率s2", {0, 0}, {5, 0}, 3, 0, "暴击率[00FF00](0.05*Lv)[-]"},
+                      SkillDescCase{"几率s3%", {0, 60}, {0, 5}, 3, 1, "几率[00FF00](70)[-]%"},
+                      SkillDescCase{"几率s3%", {0, 10}, {0, 5}, 3, 1, "几率[00FF00](25)[-]%"},
+                      SkillDescCase{"几率s3%", {0, 12}, {0, 3}, 3, 0, "几率[00FF00](12+3.0*Lv)[-]%"},
+                      SkillDescCase{"几率s3%", {0, 0}, {0, 3}, 3, 0, "几率[00FF00](3*Lv)[-]%"},
+                      SkillDescCase{"没有占位符", {}, {}, 3, 1, "没有占位符"}));
 
 TEST(UIToolsText, SetNumCutsToTwoDecimals) {
     EXPECT_EQ(UITools::setNum(0.999f), "0.99");
@@ -84,7 +86,7 @@ TEST(UIToolsText, BattleSkillDescriptions) {
 }
 
 class UIToolsWidgetTest : public GameUITest {
-protected:
+  protected:
     GameObject* LabelObject() {
         GameObject* go = GameObject::Create("label");
         go->AddComponent<eng::ui::UILabel>();
@@ -117,7 +119,8 @@ TEST_F(UIToolsWidgetTest, SkillNamesAreColouredByQuality) {
 }
 
 TEST_F(UIToolsWidgetTest, CardBackgroundsByQuality) {
-    const std::pair<int, const char*> cases[] = {{0, "before"}, {1, "c27"}, {2, "c277"}, {3, "c29"}, {4, "c28"}, {9, "c28"}};
+    const std::pair<int, const char*> cases[] = {{0, "before"}, {1, "c27"}, {2, "c277"},
+                                                 {3, "c29"},    {4, "c28"}, {9, "c28"}};
     for (auto [q, name] : cases) {
         GameObject* go = SpriteObject();
         go->GetComponent<eng::ui::UISprite>()->SetSpriteName("before");
@@ -146,7 +149,8 @@ TEST_F(UIToolsWidgetTest, ItemsFillNameIconFrameAndTint) {
     EXPECT_EQ(bg->GetComponent<eng::ui::UISprite>()->color, keep);
     cfg.SetQuality(3);
     UITools::SetItem(&cfg, name, icon, quality, bg);
-    EXPECT_EQ(bg->GetComponent<eng::ui::UISprite>()->color, eng::Color(33 / 255.f, 14 / 255.f, 52 / 255.f, 1));
+    EXPECT_EQ(bg->GetComponent<eng::ui::UISprite>()->color,
+              eng::Color(33 / 255.f, 14 / 255.f, 52 / 255.f, 1));
     // A background without a sprite is skipped.
     UITools::SetItem(&cfg, name, icon, quality, LabelObject());
 }

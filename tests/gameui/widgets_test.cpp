@@ -23,7 +23,7 @@ using eng::ui::UISprite;
 namespace {
 
 class WidgetTest : public GameUITest {
-protected:
+  protected:
     GameObject* WithLabel(const char* name = "w") {
         GameObject* go = GameObject::Create(name);
         go->AddComponent<UILabel>();
@@ -70,7 +70,8 @@ TEST_F(WidgetTest, CountdownClockShowsElevenFirstBlinksAndStopsAtZero) {
     for (int i = 0; i < 30 * 12; ++i) {
         std::string before = Text(go);
         Frames(1);
-        if (Text(go) != before || clock->updateTime == 0) colours.push_back(go->GetComponent<UILabel>()->color);
+        if (Text(go) != before || clock->updateTime == 0)
+            colours.push_back(go->GetComponent<UILabel>()->color);
     }
     EXPECT_EQ(Text(go), "00:00");
     bool sawRed = false, sawWhite = false;
@@ -140,7 +141,7 @@ TEST_F(WidgetTest, CooldownNumbersRoundUp) {
 // --- rich label --------------------------------------------------------------------------------
 
 class ELabelTest : public WidgetTest {
-protected:
+  protected:
     ELabel* Make() {
         GameObject* go = GameObject::Create("rich");
         GameObject* word = GameObject::Create("wordTemplate", go);
