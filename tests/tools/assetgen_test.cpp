@@ -8,12 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/asset_manager.h"
 #include "core/resource_manager.h"
@@ -46,11 +45,21 @@ Asset Make(Kind kind, std::string name, std::string tone = {}, double seconds = 
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
 }
-uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+uint16_t Le16(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
 
 bool Has(const std::vector<std::string>& lines, const std::string& part) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
+// A fingerprint of samples or pixels, to count distinct results (a set of
+// whole vectors trips a false warning of g++ 12 at -O3).
+template <class T>
+uint64_t Print(const std::vector<T>& v) {
+    return NameHash(std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T)));
+}
+
 std::string Joined(const std::vector<std::string>& lines) {
     std::string s;
     for (const auto& l : lines) s += l + "\n";
@@ -63,11 +72,12 @@ void Write(const fs::path& p, const std::string& text) {
 }
 
 class AssetGen : public FreshProcessTest {
-protected:
+  protected:
     void SetUp() override {
         FreshProcessTest::SetUp();
-        dir_ = fs::path(::testing::TempDir()) / ("qorv_assetgen_" + std::to_string(::getpid()) + "_" +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::path(::testing::TempDir()) /
+               ("qorv_assetgen_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "res");
     }
@@ -144,9 +154,9 @@ TEST_F(AssetGen, SoundsFollowTheirNameAlone) {
     const Asset a = Make(Kind::Sound, "kz_one_soundpkg", "chord");
     EXPECT_EQ(EncodeWav(Synthesize(a)), EncodeWav(Synthesize(a)));
     // One tone, other names: other notes.
-    std::set<std::vector<int16_t>> distinct;
+    std::set<uint64_t> distinct;
     for (const char* n : {"kz_one_soundpkg", "kz_two_soundpkg", "kz_three_soundpkg", "kz_four_soundpkg"})
-        distinct.insert(Synthesize(Make(Kind::Sound, n, "chord")));
+        distinct.insert(Print(Synthesize(Make(Kind::Sound, n, "chord"))));
     EXPECT_EQ(distinct.size(), 4u);
     // A sound without a tone gets one of the plain three, always the same one.
     const std::string tone = ToneOf(Make(Kind::Sound, "kz_free_soundpkg"));
@@ -198,16 +208,16 @@ TEST_F(AssetGen, PicturesFollowTheirNameAndEmblem) {
     Asset a = Make(Kind::Texture, "hero_9_texpkg");
     EXPECT_EQ(EncodePng(Paint(a)), EncodePng(Paint(a)));
     // Other names: other colours or marks.
-    std::set<std::vector<uint8_t>> byName;
+    std::set<uint64_t> byName;
     for (const char* n : {"hero_9_texpkg", "hero_10_texpkg", "hero_11_texpkg"})
-        byName.insert(Paint(Make(Kind::Texture, n)).rgba);
+        byName.insert(Print(Paint(Make(Kind::Texture, n)).rgba));
     EXPECT_EQ(byName.size(), 3u);
     // Every emblem draws something of its own on the same card.
-    std::set<std::vector<uint8_t>> byEmblem;
+    std::set<uint64_t> byEmblem;
     for (const char* e : {"circle", "ring", "diamond", "star", "triangle", "hexagon", "cross", "shield"}) {
         a.emblem = e;
         a.colour = Rgb{120, 60, 60};
-        byEmblem.insert(Paint(a).rgba);
+        byEmblem.insert(Print(Paint(a).rgba));
     }
     EXPECT_EQ(byEmblem.size(), 8u);
     EXPECT_TRUE(DecodePng({1, 2, 3}).rgba.empty());
@@ -222,11 +232,14 @@ TEST(AssetManifest, RefusesWhatItCannotMakeAndKeepsTheRest) {
     } cases[] = {
         {R"({"kind":"noise","name":"x_soundpkg"})", "assets[0] (x_soundpkg).kind: unknown kind \"noise\""},
         {R"({"name":"x_soundpkg"})", "assets[0] (x_soundpkg).kind: expected a kind name"},
-        {R"({"kind":"sound","name":"x_texpkg"})", "assets[0] (x_texpkg).name: a sound name ends in \"_soundpkg\""},
+        {R"({"kind":"sound","name":"x_texpkg"})",
+         "assets[0] (x_texpkg).name: a sound name ends in \"_soundpkg\""},
         {R"({"kind":"music","name":"x_musicpkg"})", "a music name ends in \"_soundpkg\""},
         {R"({"kind":"icon","name":"../x_iconpkg"})", ".name: expected letters, digits and underscores"},
-        {R"({"kind":"sound","name":"keep_soundpkg"})", "assets[1] (keep_soundpkg).name: \"keep_soundpkg\" is listed twice"},
-        {R"({"kind":"icon","name":"x_iconpkg","colour":"#12345"})", "(x_iconpkg).colour: expected \"#RRGGBB\""},
+        {R"({"kind":"sound","name":"keep_soundpkg"})",
+         "assets[1] (keep_soundpkg).name: \"keep_soundpkg\" is listed twice"},
+        {R"({"kind":"icon","name":"x_iconpkg","colour":"#12345"})",
+         "(x_iconpkg).colour: expected \"#RRGGBB\""},
         {R"({"kind":"icon","name":"x_iconpkg","size":[4,4]})", ".size: sizes go from 8 to 2048"},
         {R"({"kind":"icon","name":"x_iconpkg","size":[10.5,4]})", ".size: expected [width, height]"},
         {R"({"kind":"sound","name":"x_soundpkg","size":[64,64]})", ".size: only pictures have a size"},
@@ -239,7 +252,8 @@ TEST(AssetManifest, RefusesWhatItCannotMakeAndKeepsTheRest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         // The bad entry first, then a good one that must survive it.
-        const json m = {{"assets", json::array({json::parse(c.entry), {{"kind", "sound"}, {"name", "keep_soundpkg"}}})}};
+        const json m = {
+            {"assets", json::array({json::parse(c.entry), {{"kind", "sound"}, {"name", "keep_soundpkg"}}})}};
         std::vector<std::string> errors;
         const auto assets = ParseManifest(m, errors);
         EXPECT_TRUE(Has(errors, c.error)) << Joined(errors);
@@ -357,7 +371,8 @@ TEST_F(AssetGen, CheckNamesEveryMissingResourceWhereItIsNamed) {
     Write(content / "tables" / "HeroConfig.json", R"({"Data":[
         {"id":7,"model":"here_soundpkg","die_sound":"lost_soundpkg","icon":"hero_7","desc":"x_soundpkg 不是名字"},
         {"id":8,"skills":["ok","old_musicpkg"],"map_res":"map_1_scenepkg"}]})");
-    Write(content / "ui" / "ShopUI_uipkg.layout.json", R"({"layout":1,"root":{"name":"ShopUI_uipkg","children":[
+    Write(content / "ui" / "ShopUI_uipkg.layout.json",
+          R"({"layout":1,"root":{"name":"ShopUI_uipkg","children":[
         {"name":"info","children":[{"name":"buy","components":[{"type":"UIButton","clickSound":"gone_soundpkg"}]}]},
         {"name":"pic","components":[{"type":"UITexture","texture":"broken_iconpkg"}]}]}})");
     Write(content / "other" / "BuildResData" / "ResEffect" / "EffectPKG" / "twice_effectpkg.layout.json",
@@ -379,13 +394,18 @@ TEST_F(AssetGen, CheckNamesEveryMissingResourceWhereItIsNamed) {
 
     const auto problems = CheckResources({content.string(), res.string(), {(dir_ / "code").string()}});
     const std::vector<std::string> expected = {
-        "content/tables/HeroConfig.json: Data[0] (id 7).die_sound: \"lost_soundpkg\": no resource file ResSound/lost_soundpkg.*",
-        "content/tables/HeroConfig.json: Data[1] (id 8).skills[1]: \"old_musicpkg\" is of a kind the resource manager refuses",
-        "content/ui/ShopUI_uipkg.layout.json: ShopUI_uipkg/info/buy.components[0].clickSound: \"gone_soundpkg\": no resource file ResSound/gone_soundpkg.*",
+        "content/tables/HeroConfig.json: Data[0] (id 7).die_sound: \"lost_soundpkg\": no resource file "
+        "ResSound/lost_soundpkg.*",
+        "content/tables/HeroConfig.json: Data[1] (id 8).skills[1]: \"old_musicpkg\" is of a kind the "
+        "resource manager refuses",
+        "content/ui/ShopUI_uipkg.layout.json: ShopUI_uipkg/info/buy.components[0].clickSound: "
+        "\"gone_soundpkg\": no resource file ResSound/gone_soundpkg.*",
         "content/ui/ShopUI_uipkg.layout.json: ShopUI_uipkg/pic.components[0].texture: \"broken_iconpkg\": ",
-        "content/other/BuildResData/ResEffect/EffectPKG/uses_effectpkg.layout.json: uses_effectpkg/b.components[0].clickSound: \"bad_effectpkg\": does not load: ",
+        "content/other/BuildResData/ResEffect/EffectPKG/uses_effectpkg.layout.json: "
+        "uses_effectpkg/b.components[0].clickSound: \"bad_effectpkg\": does not load: ",
         "code/panel.cpp:1: \"code_soundpkg\": no resource file ResSound/code_soundpkg.*",
-        "content/assets.json: assets[1] (twice_effectpkg): also authored as content/other/BuildResData/ResEffect/EffectPKG/twice_effectpkg.layout.json",
+        "content/assets.json: assets[1] (twice_effectpkg): also authored as "
+        "content/other/BuildResData/ResEffect/EffectPKG/twice_effectpkg.layout.json",
     };
     for (const auto& e : expected) EXPECT_TRUE(Has(problems, e)) << e << "\n--- got:\n" << Joined(problems);
     EXPECT_TRUE(Has(problems, "not a PNG file")) << Joined(problems);
@@ -398,7 +418,8 @@ TEST(AssetContent, EveryResourceTheGameNamesIsBuilt) {
     const fs::path src(QORV_SOURCE_DIR);
     const char* env = std::getenv("QORV_RES_DIR");
     CheckOptions o{(src / "content").string(), env && *env ? env : QORV_RES_DIR, {}};
-    for (const char* d : {"core", "ui", "meta", "battle", "save", "legacy", "publishing", "net", "app", "config"})
+    for (const char* d :
+         {"core", "ui", "meta", "battle", "save", "legacy", "publishing", "net", "app", "config"})
         if (fs::is_directory(src / d)) o.codeDirs.push_back((src / d).string());
     const auto problems = CheckResources(o);
     EXPECT_TRUE(problems.empty()) << Joined(problems);

@@ -4,11 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "core/asset_manager.h"
 #include "core/file_path.h"
@@ -32,15 +31,18 @@ Rule RuleOf(EAssetType kind) {
         // The resource manager has no list for these and refuses the name.
         case EAssetType::Music:
         case EAssetType::Version:
-        case EAssetType::Movie: return Rule::Refused;
+        case EAssetType::Movie:
+            return Rule::Refused;
         // Code bundles are not used; scenes load by name, not from the
         // resource folder (the scene table's map names have no reader).
         case EAssetType::Lua:
         case EAssetType::Scene:
         case EAssetType::AssetDataEnd:
         case EAssetType::Other:
-        case EAssetType::Max: return Rule::Skip;
-        default: return Rule::Follow;
+        case EAssetType::Max:
+            return Rule::Skip;
+        default:
+            return Rule::Follow;
     }
 }
 
@@ -61,7 +63,8 @@ void Strings(const json& v, const std::string& where, std::vector<Reference>& ou
     }
 }
 
-void LayoutObject(const json& obj, const std::string& path, const std::string& file, std::vector<Reference>& out) {
+void LayoutObject(const json& obj, const std::string& path, const std::string& file,
+                  std::vector<Reference>& out) {
     if (!obj.is_object()) return;
     if (obj.contains("components") && obj["components"].is_array()) {
         const json& comps = obj["components"];
@@ -108,11 +111,12 @@ std::vector<fs::path> Sorted(const fs::path& dir, bool recursive, const std::vec
             }
     };
     if (recursive) {
-        for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec))
+        for (auto it = fs::recursive_directory_iterator(dir, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
             take(*it);
     } else {
-        for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
+             it.increment(ec))
             take(*it);
     }
     std::sort(files.begin(), files.end());
@@ -147,13 +151,16 @@ std::string Verify(const std::string& name) {
     if (!obj) return logged.empty() ? file + " does not load" : logged;
     auto wants = [&](bool ok, const char* what) { return ok ? std::string() : file + " is not " + what; };
     switch (kind) {
-        case EAssetType::Sound: return wants(std::dynamic_pointer_cast<eng::AudioClip>(obj) != nullptr, "a sound (.wav)");
+        case EAssetType::Sound:
+            return wants(std::dynamic_pointer_cast<eng::AudioClip>(obj) != nullptr, "a sound (.wav)");
         case EAssetType::Texture:
         case EAssetType::Icon:
         case EAssetType::Atlas:
             return wants(std::dynamic_pointer_cast<eng::Texture2D>(obj) != nullptr, "a picture (.png)");
-        case EAssetType::Txt: return wants(std::dynamic_pointer_cast<eng::TextAsset>(obj) != nullptr, "a text asset");
-        default: return {};
+        case EAssetType::Txt:
+            return wants(std::dynamic_pointer_cast<eng::TextAsset>(obj) != nullptr, "a text asset");
+        default:
+            return {};
     }
 }
 
@@ -162,7 +169,8 @@ std::string Verify(const std::string& name) {
 bool LooksLikeResourceName(const std::string& text) {
     // A suffix alone ("_uipkg" in code that appends it) names nothing.
     const size_t at = text.rfind('_');
-    return PlainName(text) && at != std::string::npos && at > 0 && FilePath::GetAssetType(text) != EAssetType::Max;
+    return PlainName(text) && at != std::string::npos && at > 0 &&
+           FilePath::GetAssetType(text) != EAssetType::Max;
 }
 
 std::vector<Reference> TableReferences(const json& table, const std::string& file) {
@@ -182,8 +190,9 @@ std::vector<Reference> LayoutReferences(const json& layout, const std::string& f
     std::vector<Reference> out;
     if (!layout.is_object() || !layout.contains("root")) return out;
     const json& root = layout["root"];
-    const std::string name =
-        root.is_object() && root.contains("name") && root["name"].is_string() ? root["name"].get<std::string>() : "root";
+    const std::string name = root.is_object() && root.contains("name") && root["name"].is_string()
+                                 ? root["name"].get<std::string>()
+                                 : "root";
     LayoutObject(root, name, file, out);
     return out;
 }
@@ -197,7 +206,8 @@ std::vector<Reference> CodeReferences(const std::string& dir, const std::string&
         int line = 0;
         for (std::string text; std::getline(in, text);) {
             ++line;
-            for (auto it = std::sregex_iterator(text.begin(), text.end(), literal); it != std::sregex_iterator(); ++it) {
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), literal);
+                 it != std::sregex_iterator(); ++it) {
                 const std::string name = (*it)[1];
                 if (LooksLikeResourceName(name)) out.push_back({name, rel + ":" + std::to_string(line)});
             }

@@ -4,9 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "core/asset_manager.h"
 #include "core/file_path.h"
@@ -38,11 +37,14 @@ std::string Stem(const std::string& name) {
 std::string Extension(Kind kind) {
     switch (kind) {
         case Kind::Sound:
-        case Kind::Music: return ".wav";
+        case Kind::Music:
+            return ".wav";
         case Kind::Texture:
-        case Kind::Icon: return ".png";
+        case Kind::Icon:
+            return ".png";
         case Kind::Effect:
-        case Kind::Model: break;
+        case Kind::Model:
+            break;
     }
     return ".layout.json";
 }
@@ -91,44 +93,60 @@ bool SafeRelative(const std::string& rel) {
 }  // namespace
 
 std::string OutputPath(const Asset& asset) {
-    return AssetManager::LocalResourcePath(FilePath::GetAssetType(asset.name), asset.name) + Extension(asset.kind);
+    return AssetManager::LocalResourcePath(FilePath::GetAssetType(asset.name), asset.name) +
+           Extension(asset.kind);
 }
 
 std::string EffectLayout(const Asset& asset) {
     const Rgb c = AssetColour(asset);
     const bool glow = asset.tone == "glow";
     const std::string sprite = Stem(asset.name);
-    ojson outer = {{"type", "UISprite"}, {"atlas", "fx"}, {"sprite", sprite}, {"size", {160, 160}},
-                   {"depth", 1}, {"color", Hex(c)}};
-    ojson inner = {{"type", "UISprite"}, {"atlas", "fx"}, {"sprite", sprite + "_core"}, {"size", {90, 90}},
-                   {"depth", 2}, {"color", Hex(Lighter(c, 0.6))}};
+    ojson outer = {{"type", "UISprite"}, {"atlas", "fx"}, {"sprite", sprite},
+                   {"size", {160, 160}}, {"depth", 1},    {"color", Hex(c)}};
+    ojson inner = {{"type", "UISprite"}, {"atlas", "fx"}, {"sprite", sprite + "_core"},
+                   {"size", {90, 90}},   {"depth", 2},    {"color", Hex(Lighter(c, 0.6))}};
     ojson outerTweens, innerTweens;
     if (glow) {
         // Lasting states (shields, poison, curses): a slow breath.
-        outerTweens = {{{"type", "TweenAlpha"}, {"from", 0.3}, {"to", 0.75}, {"duration", 0.8}, {"style", "PingPong"}},
-                       {{"type", "TweenScale"}, {"from", 0.95}, {"to", 1.08}, {"duration", 0.8}, {"method", "EaseInOut"},
-                        {"style", "PingPong"}}};
-        innerTweens = {{{"type", "TweenAlpha"}, {"from", 0.2}, {"to", 0.5}, {"duration", 0.8}, {"style", "PingPong"}}};
+        outerTweens = {
+            {{"type", "TweenAlpha"}, {"from", 0.3}, {"to", 0.75}, {"duration", 0.8}, {"style", "PingPong"}},
+            {{"type", "TweenScale"},
+             {"from", 0.95},
+             {"to", 1.08},
+             {"duration", 0.8},
+             {"method", "EaseInOut"},
+             {"style", "PingPong"}}};
+        innerTweens = {
+            {{"type", "TweenAlpha"}, {"from", 0.2}, {"to", 0.5}, {"duration", 0.8}, {"style", "PingPong"}}};
     } else {
         // Hits and pick-ups: a flash that spreads and fades, repeated while shown.
-        outerTweens = {{{"type", "TweenScale"}, {"from", 0.6}, {"to", 1.25}, {"duration", 0.5}, {"method", "EaseOut"},
-                        {"style", "Loop"}},
-                       {{"type", "TweenAlpha"}, {"from", 0.9}, {"to", 0.0}, {"duration", 0.5}, {"style", "Loop"}}};
-        innerTweens = {{{"type", "TweenScale"}, {"from", 0.3}, {"to", 0.9}, {"duration", 0.35}, {"method", "EaseOut"},
-                        {"style", "Loop"}},
-                       {{"type", "TweenAlpha"}, {"from", 1.0}, {"to", 0.0}, {"duration", 0.35}, {"style", "Loop"}}};
+        outerTweens = {
+            {{"type", "TweenScale"},
+             {"from", 0.6},
+             {"to", 1.25},
+             {"duration", 0.5},
+             {"method", "EaseOut"},
+             {"style", "Loop"}},
+            {{"type", "TweenAlpha"}, {"from", 0.9}, {"to", 0.0}, {"duration", 0.5}, {"style", "Loop"}}};
+        innerTweens = {
+            {{"type", "TweenScale"},
+             {"from", 0.3},
+             {"to", 0.9},
+             {"duration", 0.35},
+             {"method", "EaseOut"},
+             {"style", "Loop"}},
+            {{"type", "TweenAlpha"}, {"from", 1.0}, {"to", 0.0}, {"duration", 0.35}, {"style", "Loop"}}};
     }
     ojson outerComps = ojson::array({outer});
     for (auto& t : outerTweens) outerComps.push_back(t);
     ojson innerComps = ojson::array({inner});
     for (auto& t : innerTweens) innerComps.push_back(t);
-    ojson layout = {
-        {"layout", 1},
-        {"root",
-         {{"name", asset.name},
-          {"components", ojson::array({{{"type", "UIPanel"}, {"depth", 30}}})},
-          {"children", ojson::array({{{"name", "flash"}, {"components", outerComps}},
-                                     {{"name", "core"}, {"components", innerComps}}})}}}};
+    ojson layout = {{"layout", 1},
+                    {"root",
+                     {{"name", asset.name},
+                      {"components", ojson::array({{{"type", "UIPanel"}, {"depth", 30}}})},
+                      {"children", ojson::array({{{"name", "flash"}, {"components", outerComps}},
+                                                 {{"name", "core"}, {"components", innerComps}}})}}}};
     return layout.dump(1) + "\n";
 }
 
@@ -140,20 +158,24 @@ std::string ModelLayout(const Asset& asset) {
 std::vector<uint8_t> BuildAsset(const Asset& asset) {
     switch (asset.kind) {
         case Kind::Sound:
-        case Kind::Music: return EncodeWav(Synthesize(asset));
+        case Kind::Music:
+            return EncodeWav(Synthesize(asset));
         case Kind::Texture:
-        case Kind::Icon: return EncodePng(Paint(asset));
+        case Kind::Icon:
+            return EncodePng(Paint(asset));
         case Kind::Effect: {
             const std::string s = EffectLayout(asset);
             return {s.begin(), s.end()};
         }
-        case Kind::Model: break;
+        case Kind::Model:
+            break;
     }
     const std::string s = ModelLayout(asset);
     return {s.begin(), s.end()};
 }
 
-GenerateResult Generate(const std::vector<Asset>& assets, const std::string& resDir, const std::string& listFile) {
+GenerateResult Generate(const std::vector<Asset>& assets, const std::string& resDir,
+                        const std::string& listFile) {
     GenerateResult r;
     const fs::path root(resDir);
     std::set<std::string> now;

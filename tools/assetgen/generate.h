@@ -34,6 +34,7 @@ struct GenerateResult {
 // change. `listFile` keeps the paths written, one a line: files listed by an
 // earlier run and no longer generated are removed, so a name dropped from the
 // manifest does not linger in the resource folder.
-GenerateResult Generate(const std::vector<Asset>& assets, const std::string& resDir, const std::string& listFile);
+GenerateResult Generate(const std::vector<Asset>& assets, const std::string& resDir,
+                        const std::string& listFile);
 
 }  // namespace assetgen

@@ -4,9 +4,8 @@
 #include <cmath>
 #include <fstream>
 #include <map>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "core/file_path.h"
 
@@ -27,7 +26,13 @@ struct KindInfo {
 
 const std::vector<KindInfo>& Kinds() {
     static const std::vector<KindInfo> kinds = {
-        {Kind::Sound, "sound", EAssetType::Sound, "_soundpkg", {"blip", "tone", "chord", "arp", "fall", "noise", "pulse"}, false, true},
+        {Kind::Sound,
+         "sound",
+         EAssetType::Sound,
+         "_soundpkg",
+         {"blip", "tone", "chord", "arp", "fall", "noise", "pulse"},
+         false,
+         true},
         {Kind::Music, "music", EAssetType::Sound, "_soundpkg", {"major", "minor"}, false, true},
         {Kind::Texture, "texture", EAssetType::Texture, "_texpkg", {}, true, false},
         {Kind::Icon, "icon", EAssetType::Icon, "_iconpkg", {}, true, false},
@@ -48,7 +53,8 @@ const KindInfo& Info(Kind kind) {
     return Kinds().front();
 }
 
-const std::vector<std::string> kEmblems = {"circle", "ring", "diamond", "star", "triangle", "hexagon", "cross", "shield"};
+const std::vector<std::string> kEmblems = {"circle",   "ring",    "diamond", "star",
+                                           "triangle", "hexagon", "cross",   "shield"};
 
 bool ValidName(const std::string& s) {
     // Names become file names in the resource folder: keep them plain.
@@ -91,7 +97,8 @@ bool ApplyOptions(const json& src, const KindInfo& k, const std::string& where, 
         if (key == "size") {
             if (!k.picture) {
                 fail(key, "only pictures have a size");
-            } else if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer()) {
+            } else if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() ||
+                       !v[1].is_number_integer()) {
                 fail(key, "expected [width, height] in whole pixels");
             } else {
                 const int w = v[0].get<int>(), h = v[1].get<int>();
@@ -108,7 +115,8 @@ bool ApplyOptions(const json& src, const KindInfo& k, const std::string& where, 
         } else if (key == "tone") {
             if (k.tones.empty()) {
                 fail(key, std::string("a ") + k.name + " has no tone");
-            } else if (!v.is_string() || std::find(k.tones.begin(), k.tones.end(), v.get<std::string>()) == k.tones.end()) {
+            } else if (!v.is_string() ||
+                       std::find(k.tones.begin(), k.tones.end(), v.get<std::string>()) == k.tones.end()) {
                 std::string list;
                 for (const auto& t : k.tones) list += (list.empty() ? "" : ", ") + t;
                 fail(key, "expected one of " + list);
@@ -118,14 +126,16 @@ bool ApplyOptions(const json& src, const KindInfo& k, const std::string& where, 
         } else if (key == "emblem") {
             if (!k.picture)
                 fail(key, "only pictures have an emblem");
-            else if (!v.is_string() || std::find(kEmblems.begin(), kEmblems.end(), v.get<std::string>()) == kEmblems.end())
+            else if (!v.is_string() ||
+                     std::find(kEmblems.begin(), kEmblems.end(), v.get<std::string>()) == kEmblems.end())
                 fail(key, "unknown emblem");
             else
                 a.emblem = v.get<std::string>();
         } else if (key == "seconds") {
             if (!k.sound)
                 fail(key, "only sounds and music have a length");
-            else if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() <= 0 || v.get<double>() > 30)
+            else if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() <= 0 ||
+                     v.get<double>() > 30)
                 fail(key, "expected a length above 0 and at most 30 seconds");
             else
                 a.seconds = v.get<double>();
@@ -138,8 +148,12 @@ bool ApplyOptions(const json& src, const KindInfo& k, const std::string& where, 
 
 }  // namespace
 
-const char* KindName(Kind kind) { return Info(kind).name; }
-const char* RequiredSuffix(Kind kind) { return Info(kind).suffix; }
+const char* KindName(Kind kind) {
+    return Info(kind).name;
+}
+const char* RequiredSuffix(Kind kind) {
+    return Info(kind).suffix;
+}
 
 std::vector<Asset> ParseManifest(const json& manifest, std::vector<std::string>& errors) {
     std::vector<Asset> out;
@@ -211,7 +225,8 @@ std::vector<Asset> ParseManifest(const json& manifest, std::vector<std::string>&
             continue;
         }
         bool ok = true;
-        if (auto d = defaults.find(k->name); d != defaults.end()) ok = ApplyOptions(d->second, *k, where, a, errors, false);
+        if (auto d = defaults.find(k->name); d != defaults.end())
+            ok = ApplyOptions(d->second, *k, where, a, errors, false);
         ok = ApplyOptions(e, *k, where, a, errors, true) && ok;
         if (ok) out.push_back(std::move(a));
     }
@@ -252,7 +267,9 @@ uint64_t Rng::Next() {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-double Rng::Unit() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
+double Rng::Unit() {
+    return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0);
+}
 int Rng::Range(int lo, int hi) {
     if (hi <= lo) return lo;
     return lo + static_cast<int>(Next() % static_cast<uint64_t>(hi - lo + 1));
@@ -268,12 +285,24 @@ Rgb AssetColour(const Asset& asset) {
     const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     double r = v, g = t, b = p;
     switch (sector) {
-        case 0: r = v, g = t, b = p; break;
-        case 1: r = q, g = v, b = p; break;
-        case 2: r = p, g = v, b = t; break;
-        case 3: r = p, g = q, b = v; break;
-        case 4: r = t, g = p, b = v; break;
-        default: r = v, g = p, b = q; break;
+        case 0:
+            r = v, g = t, b = p;
+            break;
+        case 1:
+            r = q, g = v, b = p;
+            break;
+        case 2:
+            r = p, g = v, b = t;
+            break;
+        case 3:
+            r = p, g = q, b = v;
+            break;
+        case 4:
+            r = t, g = p, b = v;
+            break;
+        default:
+            r = v, g = p, b = q;
+            break;
     }
     auto byte = [](double x) { return static_cast<uint8_t>(std::lround(std::clamp(x, 0.0, 1.0) * 255.0)); };
     return {byte(r), byte(g), byte(b)};

@@ -7,11 +7,10 @@
 //   { "defaults": { "icon": { "size": [128, 128] } },
 //     "assets": [ { "kind": "sound", "name": "ui_dianji_soundpkg", "tone": "blip" }, ... ] }
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace assetgen {
 
@@ -59,7 +58,7 @@ uint64_t NameHash(const std::string& name);
 
 // A small deterministic generator (splitmix64), the same on every platform.
 class Rng {
-public:
+  public:
     explicit Rng(uint64_t seed) : state_(seed) {}
     uint64_t Next();
     // Uniform in [0, 1).
@@ -67,7 +66,7 @@ public:
     // Uniform whole number in [lo, hi].
     int Range(int lo, int hi);
 
-private:
+  private:
     uint64_t state_;
 };
 

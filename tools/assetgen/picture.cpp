@@ -18,7 +18,9 @@ struct Col {
     double r, g, b;
 };
 
-Col Mix(Col a, Col b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+Col Mix(Col a, Col b, double t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
 constexpr Col kWhite{1, 1, 1}, kBlack{0, 0, 0};
 
 // Paints `c` over `p` with the given coverage.
@@ -80,7 +82,7 @@ struct Emblem {
             poly = Regular(6, R * 0.9, 0);
         } else if (name == "cross") {
             const double a = R * 0.3, b = R * 0.9;
-            poly = {{-a, -b}, {a, -b}, {a, -a}, {b, -a}, {b, a}, {a, a},
+            poly = {{-a, -b}, {a, -b}, {a, -a}, {b, -a}, {b, a},   {a, a},
                     {a, b},   {-a, b}, {-a, a}, {-b, a}, {-b, -a}, {-a, -a}};
         } else if (name == "shield") {
             poly = {{-0.75 * R, -0.85 * R}, {0.75 * R, -0.85 * R}, {0.75 * R, 0.05 * R},
@@ -151,7 +153,9 @@ Image Paint(const Asset& asset) {
             }
             uint8_t* o = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
             const double a = p.a;
-            auto ch = [&](double v) { return static_cast<uint8_t>(std::lround(std::clamp(a > 0 ? v / a : 0.0, 0.0, 1.0) * 255)); };
+            auto ch = [&](double v) {
+                return static_cast<uint8_t>(std::lround(std::clamp(a > 0 ? v / a : 0.0, 0.0, 1.0) * 255));
+            };
             o[0] = ch(p.r);
             o[1] = ch(p.g);
             o[2] = ch(p.b);

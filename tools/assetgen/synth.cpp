@@ -9,14 +9,16 @@ namespace {
 
 constexpr double kTau = 2.0 * std::numbers::pi;
 
-double MidiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+double MidiHz(double note) {
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
 
 struct Voice {
     // Relative strengths of the first harmonics: the colour of the note.
     std::vector<double> harmonics = {1.0, 0.25, 0.08};
-    double attack = 0.005;   // seconds
-    double decay = 6.0;      // exponential decay rate, 1/s
-    double glide = 1.0;      // frequency factor reached at the end of the note
+    double attack = 0.005;  // seconds
+    double decay = 6.0;     // exponential decay rate, 1/s
+    double glide = 1.0;     // frequency factor reached at the end of the note
 };
 
 // Adds one note to the buffer. The note fades to nothing over its last few
@@ -33,7 +35,8 @@ void AddNote(std::vector<double>& buf, double start, double length, double hz, d
         const double f = hz * (1.0 + (v.glide - 1.0) * (t / length));
         phase += kTau * f / kSampleRate;
         double s = 0;
-        for (size_t h = 0; h < v.harmonics.size(); ++h) s += v.harmonics[h] * std::sin(phase * static_cast<double>(h + 1));
+        for (size_t h = 0; h < v.harmonics.size(); ++h)
+            s += v.harmonics[h] * std::sin(phase * static_cast<double>(h + 1));
         double env = std::exp(-v.decay * t);
         if (t < v.attack) env *= t / v.attack;
         if (left < release) env *= std::max(0.0, left / release);
@@ -42,8 +45,8 @@ void AddNote(std::vector<double>& buf, double start, double length, double hz, d
 }
 
 // A noise burst through a one-pole low-pass filter (hits, coins, steps).
-void AddNoise(std::vector<double>& buf, double start, double length, double cutoffHz, double amp, double decay,
-              Rng& rng) {
+void AddNoise(std::vector<double>& buf, double start, double length, double cutoffHz, double amp,
+              double decay, Rng& rng) {
     const size_t from = static_cast<size_t>(start * kSampleRate);
     const size_t count = static_cast<size_t>(length * kSampleRate);
     const double a = 1.0 - std::exp(-kTau * cutoffHz / kSampleRate);
