@@ -1,0 +1,74 @@
+#pragma once
+// Small shared records and codes of the card battle run: card kinds, damage
+// packets, head-text colours and one skill of a card or hero slot.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "battle/skill_data.h"
+#include "config/tables.h"
+
+class CardBase;
+
+// What a row card is (CardConfig.type); what a tap does depends on it.
+enum ECardType : int32_t {
+    ECardType_Monster = 0,
+    ECardType_HP = 1,
+    ECardType_Mp = 2,
+    ECardType_Box = 3,
+    ECardType_Shop = 4,
+    ECardType_Gold = 5,
+    ECardType_Jitan_shuxing = 6,
+    ECardType_Jitan = 7,
+    ECardType_Jinkuang = 8,
+    ECardType_Duchang = 9,
+    ECardType_bossjiangli = 10,
+    ECardType_Npc = 11,
+    ECardType_Duping = 12,
+    ECardType_chuansongmen = 13,
+    ECardType_tupo = 14,
+    ECardType_kong = 15,
+};
+
+// Monster kind (CardConfig.subtype).
+enum EMonsterType : int32_t {
+    EMonsterType_normal = 0,
+    EMonsterType_gebulin = 1,
+    EMonsterType_bianfu = 2,
+};
+
+enum class EDamageType : int32_t {
+    Normal = 0,
+    Skill = 1,
+    Miss = 2,
+    Crit = 3,
+    Mianyi = 4,
+    Buff = 5,
+};
+
+// One damage intake; travels by value. The attacker is a plain pointer to a
+// card of the run, valid for the call.
+struct DamageResult {
+    EDamageType Type = EDamageType::Normal;
+    int32_t Value = 0;
+    CardBase* Attacker = nullptr;
+
+    DamageResult() = default;
+    DamageResult(EDamageType type, int32_t value, CardBase* attacker = nullptr)
+        : Type(type), Value(value), Attacker(attacker) {}
+};
+
+// Colour kinds of the floating head texts (index into the head-text palette).
+enum class HeadTextColorType : int32_t {
+    AddHp = 0,
+    DecHp = 1,
+    DecRage = 2,
+    Miss = 3,
+    DeBuff = 4,
+    IncBuff = 5,
+    Gold = 6,
+    Mianyi = 7,
+    MP = 8,
+    Zhuzhou = 9,
+};
+
