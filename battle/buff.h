@@ -170,6 +170,8 @@ public:
 private:
     void Construct(CardBase* c, CardBase* adder);
     bool registeredCardDie = false;
+    // Watched by pending loads so that a late effect never lands on a gone buff.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 class BuffManager {
@@ -200,7 +202,8 @@ public:
 
     // The first buff with the id ends and leaves; the icons are redrawn.
     void RemoveBuff(int32_t id);
-    // The same by type, without redrawing.
+    // The same for the first buff of a type, without redrawing.
+    void RemoveBuff(EBuffType type) { RemoveBuffByType(type); }
     void RemoveBuffByType(int32_t type);
     // Purges poison, bleed and curse buffs.
     void Jinghua();
@@ -209,3 +212,11 @@ public:
     void RemoveAllBuff();
     std::vector<std::shared_ptr<Buff>> GetCDBuffList() const;
 };
+
+class CHero;
+// A blessing for the hero: a type-1 row of the blessing table not yet
+// received this run (the list starts over when nearly all were); the toast
+// "获得一个祝福" pops in every case. (Battlelogic.CreateAndAddZhufu.)
+void CreateAndAddZhufu(CHero* hero);
+// A curse for the hero: a type-2 row whose buff it does not hold.
+void CreateAndAddZuzhou(CHero* hero);

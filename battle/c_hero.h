@@ -96,6 +96,10 @@ public:
     void AddASkillNum();
     // cd - 1 under a type-15 buff, never below 0.
     int32_t GetMaxCD(int32_t cd);
+    // Called by Init for each new slot widget "skill/grid/<i>" (the tap on
+    // its face "s"), and once for the skill panel "skill/playui".
+    void BindSlotWidget(eng::GameObject* slot);
+    void BindSkillPanel();
 
 private:
     // Shows a width tween on the named bar part.

@@ -118,15 +118,7 @@ protected:
     // The hero's base construction: defaults and id, no Init.
     explicit CardBase(int32_t id);
 
-    // Model load requested for this card (dropped when the card goes).
-    std::string pendingModel;
     void ShowChatLine(const std::string& line, bool withTimer);
-    void HideChatTick(Timer* t);
-    void ModelRestoreTick(Timer* t);
-    void SheepPictureTick(Timer* t);
-    void KillBuffTick(Timer* t);
-    // Kept alive while a timer or load callback refers to the card.
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 // Monster gold (MonsterInit step 2) from the level and two draws.

@@ -23,6 +23,7 @@ bool BBoss(int32_t cardId) {
         if (id == cardId) return true;
     return false;
 }
+bool LoadBattle() { return g_stub ? g_stub->loadBattle : false; }
 bool StateNormal() { return g_stub ? g_stub->stateNormal : false; }
 void ShowTextEff(const std::string& text, HeadTextColorType type, int32_t index) {
     if (g_stub) g_stub->texts.push_back({text, type, index});

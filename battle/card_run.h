@@ -27,6 +27,8 @@ std::vector<CardBase*> Row();
 int32_t Level();    // the run's level (monsters use Level - 1)
 int32_t BossNum();  // bosses met so far
 bool BBoss(int32_t cardId);
+// The hero resumes a snapshot (Battlelogic.BLoadBattle).
+bool LoadBattle();
 // The run's state is Normal (taps allowed).
 bool StateNormal();
 // A floating text over a row slot.
@@ -45,6 +47,7 @@ struct Stub {
     int32_t bossNum = 0;
     std::vector<int32_t> bossIds;
     bool stateNormal = true;
+    bool loadBattle = false;
     int32_t goldGained = 0;
     int32_t heroStateOpened = 0;
     struct Text {
