@@ -1,10 +1,23 @@
 #pragma once
-// Panel logic of BossRUI (the card battle run). Registered in UILogicManager; the
-// panel's behaviour is filled in with the screens it belongs to.
+// The spoils of a beaten boss: five rewards, of which the player takes one;
+// the fifth is paid by a rewarded advertisement.
+#include <cstdint>
+
 #include "core/singleton.h"
 #include "ui/ui_logic_base.h"
 
 class BossRUI : public UILogicBase, public Singleton<BossRUI> {
-public:
+  public:
+    static constexpr int kItems = 5;
+    static constexpr int32_t kGold = 200;
+    static constexpr int32_t kAdGold = 600;
+    static constexpr const char* kHeading = "恭喜战胜强敌，挑选你的战利品";
+
     BossRUI() = default;
+
+    void Open();
+    void BindPanel(UIHostBase* host) override;
+    void ItemClick(eng::GameObject* go);
+    void AdBack();
+    void Close(eng::GameObject* go);
 };

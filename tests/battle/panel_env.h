@@ -1,0 +1,82 @@
+#pragma once
+// A headless game for the in-run choice panels: the UI root, the toast, the
+// built content tables, and a plain stand-in run (gold, hero numbers, buffs,
+// and a record of every call the panels make into the run).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "battle/run_panel_services.h"
+#include "engine/object.h"
+#include "engine/runtime/harness.h"
+
+class TBase;
+
+namespace panel_test {
+
+constexpr const char* kNormalLayer = "UIRoot_uipkg/Camera/UIParent";
+
+// The run as the panels see it.
+struct FakeRun {
+    int gold = 0;
+    int bossNum = 0;
+    int hp = 100, maxHp = 100, mp = 50, maxMp = 50;
+    int skillNum = 8;
+    bool upgradable = true;
+    std::vector<int> notUse;
+    std::vector<int> skills;             // learned skill ids (once each)
+    std::map<int, int> skillLevels;      // id -> level
+    int maxLevel = 5;                    // every skill's cap
+    std::vector<int> haveShijian;
+    struct BuffRow {
+        int value1 = 0, value2 = 0, level = 1;
+    };
+    std::map<int, BuffRow> buffsByType;  // the hero's buffs by type
+    std::vector<int> cues;               // buff types whose cue played
+    std::vector<std::pair<int, int>> addedBuffs;
+    std::array<int, 6> eventAtt{};
+    int choiceBacks = 0, zhufu = 0, zuzhou = 0, jinghua = 0, upSkill = 0, seSkillByDuchang = 0;
+    std::vector<bool> seSkill;           // OpenSeSkill calls (big)
+    std::vector<std::string> adScenes;
+    std::function<void()> pendingAd;     // the reward of the last ad asked for
+    bool adReady = true;
+    std::vector<std::string> tracked;    // "event:key=value"
+    std::vector<int> goldChanges;
+
+    void Install();
+};
+
+class PanelTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    virtual void Configure(eng::HarnessOptions&) {}
+
+    eng::Harness& h() { return *harness_; }
+    void Frames(int n = 1) { harness_->Frames(n); }
+    void Seconds(double s) { harness_->Seconds(s); }
+
+    // Replaces a loaded table with rows made in code.
+    void LoadTable(const std::string& record, const TBase& table);
+    eng::GameObject* Panel(const std::string& name) const;
+    bool Active(const std::string& path) const;  // under the normal layer
+    std::string Text(const std::string& path) const;  // a label's text under the normal layer
+    // Taps an object under the normal layer by its path (the pointer goes down and up).
+    bool TapPanel(const std::string& path);
+    // Texts of the toasts popped so far (the shown ones).
+    std::vector<std::string> Toasts() const;
+    std::string Shot(const std::string& name);
+    // A skill table of rows {id, quality} (profession 0, active, cap 5, 10 magic).
+    void LoadSkills(const std::vector<std::pair<int, int>>& idQuality);
+
+    FakeRun run;
+
+  private:
+    std::unique_ptr<eng::Harness> harness_;
+};
+
+}  // namespace panel_test
