@@ -185,7 +185,7 @@ TEST_F(TablesTool, CheckPassesOnTheContentAndNamesTheBrokenRow) {
         const char* to;
         const char* mention;
     } cases[] = {
-        {"StageConfig.json", R"("bossid":[201])", R"("bossid":[9999])",
+        {"StageConfig.json", R"("bossid":[201,)", R"("bossid":[9999,)",
          "StageConfig.Data[0] (id 1): bossid[0] = 9999 is not a CardConfig id"},
         {"HeroConfig.json", R"("skillidlist":[1])", R"("skillidlist":[777])",
          "HeroConfig.Data[0] (id 1): skillidlist[0] = 777 is not a SkillConfig id"},
