@@ -49,7 +49,7 @@ struct SkillData {
     int CD = 0;
     int MaxCD = 0;
     ECastType CastType = ECast_Normal;
-    std::shared_ptr<SkillConfig> Config;
+    std::shared_ptr<SkillConfig> Config = {};
     int MaxLevel = 0;
-    std::string icon;
+    std::string icon = {};
 };
