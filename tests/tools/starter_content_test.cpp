@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "config/tables_json_gen.h"
 
@@ -80,6 +83,181 @@ TEST(StarterContent, CardsTheRunDrawsByIdExistWithTheirKinds) {
     ASSERT_NE(poison, nullptr);
     EXPECT_EQ(poison->Buff_type(), 2);
     EXPECT_EQ(poison->Tick_time(), 1);
+}
+
+// Every effect kind, buff kind, event reward and event cost that the run
+// interprets is carried by some row the run can reach.
+TEST(StarterContent, EveryRuleTheRunAppliesIsReachable) {
+    auto skills = Load<SkillConfigTable>("SkillConfig");
+    auto buffs = Load<BuffConfigTable>("BuffConfig");
+    auto cards = Load<CardConfigTable>("CardConfig");
+    auto heroes = Load<HeroConfigTable>("HeroConfig");
+    auto events = Load<SJConfigTable>("SJConfig");
+    auto blessings = Load<ZhufuConfigTable>("ZhufuConfig");
+
+    std::set<int> kinds;
+    for (const auto& sk : skills->Data())
+        for (int k : sk->Skill_type()) kinds.insert(k);
+    for (int k = 1; k <= 28; ++k) EXPECT_TRUE(kinds.count(k)) << "no skill uses effect kind " << k;
+    for (int id : {211, 221, 229, 234}) {
+        auto sk = Row(*skills, id);
+        ASSERT_NE(sk, nullptr) << id;
+        EXPECT_EQ(sk->Cast_type(), 1) << id;
+        EXPECT_GE(sk->Profession(), 0) << id;
+    }
+
+    // Buffs reachable from skills, heroes, cards, blessings, event costs, the
+    // fixed ids of the run, and the further buffs that buffs hand out.
+    std::set<int> reach = {101, 102, 103, 104, 105, 106, 107, 108, 147, 304};
+    for (const auto& sk : skills->Data())
+        for (size_t i = 0; i < sk->Skill_type().size(); ++i) {
+            const int k = sk->Skill_type()[i];
+            if (k == 4 || k == 6 || k == 18) reach.insert(sk->Skill_value2()[i]);
+            if (k == 26) {
+                reach.insert(sk->Skill_value2()[i]);
+                reach.insert(sk->Skill_value3()[i]);
+            }
+        }
+    for (const auto& h : heroes->Data())
+        for (int b : h->Bufflist()) reach.insert(b);
+    for (const auto& c : cards->Data())
+        for (int b : c->Buff_list()) reach.insert(b);
+    for (const auto& z : blessings->Data()) reach.insert(z->Id());
+    for (const auto& e : events->Data())
+        for (size_t i = 0; i < e->Usetype().size(); ++i)
+            if (e->Usetype()[i] == 5) reach.insert(e->Usevalue1()[i]);
+    const std::set<int> givesValue3 = {25, 29, 36, 37, 39, 52, 53, 54, 72, 104, 105};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& b : buffs->Data()) {
+            if (!reach.count(b->Id()) || !givesValue3.count(b->Buff_type())) continue;
+            std::vector<int> more = {b->Value3()};
+            if (b->Buff_type() == 54) more.push_back(b->Value2());
+            for (int m : more) {
+                ASSERT_NE(Row(*buffs, m), nullptr) << "buff " << b->Id() << " hands out missing buff " << m;
+                grew = reach.insert(m).second || grew;
+            }
+        }
+    }
+    std::set<int> types;
+    for (int id : reach) {
+        auto b = Row(*buffs, id);
+        ASSERT_NE(b, nullptr) << "buff " << id << " is named but has no row";
+        types.insert(b->Buff_type());
+    }
+    std::vector<int> interpreted = {1, 2, 3, 4, 5, 6, 7, 11, 12};
+    for (int t = 13; t <= 22; ++t) interpreted.push_back(t);
+    for (int t = 24; t <= 73; ++t) interpreted.push_back(t);
+    for (int t = 100; t <= 108; ++t) interpreted.push_back(t);
+    for (int t : interpreted) EXPECT_TRUE(types.count(t)) << "no reachable buff of kind " << t;
+
+    auto poison = Row(*buffs, 101);
+    EXPECT_EQ(poison->Buff_type(), 2);
+    EXPECT_EQ(poison->Tick_time(), 1);
+    EXPECT_EQ(Row(*buffs, 107)->Buff_type(), 4);  // curse spells spread poison, bleed and curse
+    EXPECT_EQ(Row(*buffs, 103)->Buff_type(), 3);
+    auto flight = Row(*buffs, 304);
+    EXPECT_EQ(flight->Buff_type(), 107);
+    EXPECT_EQ(flight->Tick_time(), 2);
+
+    std::set<int> rewards, costs;
+    for (const auto& e : events->Data()) {
+        for (int t : e->Type()) rewards.insert(t);
+        for (int u : e->Usetype()) costs.insert(u);
+    }
+    for (int t : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 100})
+        EXPECT_TRUE(rewards.count(t)) << "no event reward of kind " << t;
+    for (int u : {1, 2, 3, 4, 5, 6, 14}) EXPECT_TRUE(costs.count(u)) << "no event cost of kind " << u;
+    // The draw forgets seen events once all but three were met, so it needs more than three.
+    EXPECT_GT(events->Data().size(), 3u);
+
+    int bless = 0, curse = 0;
+    for (const auto& z : blessings->Data()) {
+        bless += z->Type() == 1;
+        curse += z->Type() == 2;
+        EXPECT_GT(z->Layer(), 0) << z->Id();
+    }
+    EXPECT_GE(bless, 4);  // the received list is emptied past n - 3
+    EXPECT_GE(curse, 1);
+}
+
+// Skill offers need enough candidates: three a box, three of quality 3 for a
+// big offer or an advertised shop re-roll, with the achievement rewards that
+// the run withholds from a new player taken out.
+TEST(StarterContent, OffersHaveEnoughSkillsForANewPlayer) {
+    auto skills = Load<SkillConfigTable>("SkillConfig");
+    auto tiers = Load<ChengjiuConfigTable>("ChengjiuConfig");
+    std::set<int> withheld;
+    for (const auto& t : tiers->Data())
+        if (t->Skillid() > 0) {
+            withheld.insert(t->Skillid());
+            auto sk = Row(*skills, t->Skillid());
+            ASSERT_NE(sk, nullptr) << t->Id();
+            EXPECT_GE(sk->Profession(), 0) << "reward skill " << t->Skillid() << " is never offered";
+        }
+    int all = 0, top = 0;
+    for (const auto& sk : skills->Data()) {
+        if (sk->Profession() < 0 || withheld.count(sk->Id())) continue;
+        ++all;
+        top += sk->Quality() == 3;
+        if (sk->Cast_type() == 1) {
+            EXPECT_GT(sk->Maxcd(), 0) << sk->Id();
+        }
+        EXPECT_GE(sk->Maxlevel(), 1) << sk->Id();
+    }
+    EXPECT_GE(all, 30);
+    EXPECT_GE(top, 6);
+}
+
+// Later stages are harder: deeper, with stronger monsters and bosses, and each
+// stage draws its own monster and boss cards.
+TEST(StarterContent, StagesRiseInDifficulty) {
+    auto stages = Load<StageConfigTable>("StageConfig");
+    auto cards = Load<CardConfigTable>("CardConfig");
+    auto strength = [&](const tables::I32List& ids, bool boss) {
+        int sum = 0, n = 0;
+        for (int id : ids) {
+            if (id <= 0) continue;
+            auto c = Row(*cards, id);
+            EXPECT_NE(c, nullptr) << id;
+            if (!c) continue;
+            EXPECT_EQ(c->Type(), 0) << id << " is drawn as a monster";
+            EXPECT_FALSE(c->Name().empty()) << id;
+            EXPECT_FALSE(c->Desc().empty()) << id;
+            sum += c->Att_value()[0] + 4 * c->Att_value()[1] + 4 * c->Att_value()[2];
+            ++n;
+            (void)boss;
+        }
+        return n ? sum / n : 0;
+    };
+    int lastLayer = 0, lastMonster = 0, lastBoss = 0, lastLevel = 0;
+    for (int k = 1; k <= 12; ++k) {
+        auto s = Row(*stages, k);
+        ASSERT_NE(s, nullptr) << k;
+        EXPECT_GT(s->Max_layer(), lastLayer) << k;
+        EXPECT_GE(s->Start_level(), lastLevel) << k;
+        const int m = strength(s->Monster_id(), false), b = strength(s->Bossid(), true);
+        EXPECT_GT(m, lastMonster) << k;
+        EXPECT_GT(b, lastBoss) << k;
+        EXPECT_GT(b, m) << k;
+        lastLayer = s->Max_layer();
+        lastLevel = s->Start_level();
+        lastMonster = m;
+        lastBoss = b;
+        std::set<int> bosses(s->Bossid().begin(), s->Bossid().end());
+        EXPECT_GE(bosses.size(), 2u) << k;
+        for (int id : s->Monster_id()) EXPECT_FALSE(bosses.count(id)) << k << ": boss " << id << " drawn as a monster";
+        bool goblin = false;
+        for (int id : s->Sp_m_id()) {
+            auto c = Row(*cards, id);
+            ASSERT_NE(c, nullptr) << id;
+            goblin = goblin || c->Subtype() == 1;
+        }
+        EXPECT_TRUE(goblin) << k << ": no goblin among the special monsters";
+    }
+    strength(Row(*stages, 18)->Monster_id(), false);
+    strength(Row(*stages, 18)->Bossid(), true);
+    EXPECT_EQ(Row(*stages, 1)->Valuelist()[9], 0) << "no dice gamble on the first stage";
 }
 
 }  // namespace
