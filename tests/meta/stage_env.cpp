@@ -1,0 +1,173 @@
+#include "tests/meta/stage_env.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+
+#include "core/app/game_boot.h"
+#include "engine/dispatch.h"
+#include "engine/object.h"
+#include "engine/ui/label.h"
+#include "meta/login_ui.h"
+#include "save/game_data.h"
+#include "ui/panel_manager.h"
+
+namespace metatest {
+
+eng::Task<void> FakeCloud::UploadSaveFile(const std::string& path, const std::string& key) {
+    std::ifstream in(path, std::ios::binary);
+    files[key] = std::string(std::istreambuf_iterator<char>(in), {});
+    return eng::Task<void>::FromResult();
+}
+
+eng::Task<bool> FakeCloud::CheckSaveExist(const std::string& key) {
+    if (failChecks) return eng::Task<bool>::FromException(std::make_exception_ptr(std::runtime_error("offline")));
+    return eng::Task<bool>::FromResult(files.count(key) > 0);
+}
+
+eng::Task<void> FakeCloud::DownloadSaveFile(const std::string& path, const std::string& key) {
+    auto it = files.find(key);
+    if (it == files.end())
+        return eng::Task<void>::FromException(std::make_exception_ptr(std::runtime_error("no copy")));
+    std::ofstream(path, std::ios::binary) << it->second;
+    return eng::Task<void>::FromResult();
+}
+
+eng::Task<void> FakeCloud::ForgetSave(const std::string& key) {
+    files.erase(key);
+    return eng::Task<void>::FromResult();
+}
+
+void FakeVideos::HandleAdsShow(eng::Action done, bool, const std::string& scene) {
+    shows++;
+    scenes.push_back(scene);
+    pending = std::move(done);
+}
+
+void FakeVideos::Reward() {
+    ASSERT_TRUE(static_cast<bool>(pending)) << "no video is showing";
+    eng::MainThreadDispatcher::Enqueue(pending);
+}
+
+void MetaTest::SetUp() {}
+
+void MetaTest::TearDown() { harness_.reset(); }
+
+void MetaTest::Boot() {
+    eng::HarnessOptions o;
+    auto c = cloud;
+    auto v = videos;
+    auto* log = &tracked;
+    o.start = [c, v, log] {
+        save::SetCloudSave(c);
+        GameBoot();
+        auto& ads = *AdManager::instance();
+        if (v) ads.SetAndroidFacade(v);
+        ads.trackEvent = [log](const std::string& event, const std::map<std::string, std::string>& props) {
+            auto it = props.find(AdManager::PropertyKeyScene);
+            log->emplace_back(event, it == props.end() ? "" : it->second);
+        };
+    };
+    harness_ = std::make_unique<eng::Harness>(o);
+    ASSERT_TRUE(h().RunUntil([&] { return h().IsActive(kLogin) && h().IsGone(kNormal + "/LoadingUI"); }, 300))
+        << "the title screen never opened";
+    h().Frames(2);
+}
+
+void MetaTest::TapAndWait(const std::string& path, double seconds) {
+    ASSERT_TRUE(h().Tap(path)) << h().LastError();
+    h().Seconds(seconds);
+}
+
+void MetaTest::OpenHub(int index) {
+    TapAndWait(kLogin + "/Grid/" + std::to_string(index), 1.2);
+}
+
+std::string MetaTest::Label(const std::string& path) {
+    auto l = h().Label(path);
+    return l ? *l : std::string("<no label at " + path + ">");
+}
+
+bool MetaTest::ScreenShows(const std::string& text) {
+    std::function<bool(const nlohmann::ordered_json&)> walk = [&](const nlohmann::ordered_json& n) {
+        if (!n.is_object()) return false;
+        if (n.contains("label") && n.value("activeInHierarchy", false)) {
+            const auto& l = n["label"];
+            std::string shown = l.is_object() ? l.value("text", std::string()) : l.get<std::string>();
+            if (shown.find(text) != std::string::npos) return true;
+        }
+        if (!n.contains("children")) return false;
+        for (auto& c : n["children"])
+            if (walk(c)) return true;
+        return false;
+    };
+    for (auto& root : h().Tree())
+        if (walk(root)) return true;
+    return false;
+}
+
+std::vector<std::string> MetaTest::Toasts() {
+    std::vector<std::string> out;
+    eng::GameObject* pop = h().Find("UIRoot_uipkg/Camera/UITips/PopWordUI");
+    if (!pop) return out;
+    for (auto& child : pop->children()) {
+        if (child->IsDestroyed() || !child->activeSelf()) continue;
+        if (auto* l = child->GetComponent<eng::ui::UILabel>()) out.push_back(l->printedText());
+    }
+    return out;
+}
+
+bool MetaTest::BattleRequested() {
+    if (h().IsActive(kBattle)) return true;
+    auto& open = PanelManager::Instance().openListPanel;
+    return std::find(open.begin(), open.end(), "BattleUI") != open.end();
+}
+
+double Picture::Brightness(double x0, double y0, double x1, double y1) const {
+    double sum = 0;
+    int n = 0;
+    for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y)
+        for (int x = static_cast<int>(x0 * width); x < static_cast<int>(x1 * width); ++x) {
+            const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+            sum += (p[0] + p[1] + p[2]) / 3.0;
+            ++n;
+        }
+    return n ? sum / n : 0;
+}
+
+Picture Picture::Read(const std::string& path) {
+    Picture pic;
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return pic;
+    img.format = PNG_FORMAT_RGBA;
+    pic.width = static_cast<int>(img.width);
+    pic.height = static_cast<int>(img.height);
+    pic.rgba.resize(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, pic.rgba.data(), 0, nullptr)) pic.width = pic.height = 0;
+    return pic;
+}
+
+std::string MetaTest::Shot(const std::string& name) {
+    const char* dir = std::getenv("QORV_SCREENSHOT_DIR");
+    std::string folder = dir && *dir ? dir : h().DataDir();
+    std::filesystem::create_directories(folder);
+    std::string path = folder + "/" + name;
+    std::string error;
+    EXPECT_TRUE(h().app().Screenshot(path, &error)) << error;
+    return path;
+}
+
+void MetaTest::Relaunch() {
+    ASSERT_TRUE(GameData::Instance().Save());
+    h().Restart();
+    ASSERT_TRUE(h().RunUntil([&] { return h().IsActive(kLogin) && h().IsGone(kNormal + "/LoadingUI"); }, 300));
+    h().Frames(2);
+}
+
+}  // namespace metatest
