@@ -12,6 +12,7 @@
 #include "core/resource_manager.h"
 #include "engine/log.h"
 #include "ui/pop_word_ui.h"
+#include "ui/ui_assets.h"
 
 const int32_t kAllBuffTypes[79] = {
     0,  1,  2,  3,  4,  5,  6,  7,  11, 12, 13, 14, 15, 16, 17,  18,  19,  20,  21,  22,
@@ -26,7 +27,7 @@ namespace {
 // origin; destroys it after `life` seconds when life > 0.
 eng::GameObject* PlaceEffect(const std::string& name, eng::GameObject* parent, double life) {
     if (!parent) return nullptr;
-    auto tmpl = std::dynamic_pointer_cast<eng::GameObject>(ResourceManager::Instance().GetResource(name));
+    auto tmpl = uiassets::AsTemplate(ResourceManager::Instance().GetResource(name));
     if (!tmpl) return nullptr;
     eng::GameObject* go = eng::GameObject::Instantiate(*tmpl, parent);
     if (!go) return nullptr;

@@ -167,11 +167,7 @@ void CHero::CreateHudTextComponent() {
     if (!root) return;
     GameObject* go = PlaceLoaded(GlobalVariable::HudTextName, root);
     if (!go) return;
-    hudText = go->GetComponent<ui::UIHeadText>();
-    if (!hudText)
-        for (eng::Transform* t : {go->transform()})
-            for (int i = 0; i < t->childCount() && !hudText; ++i)
-                hudText = t->GetChild(i)->gameObject()->GetComponent<ui::UIHeadText>();
+    hudText = go->GetComponentInChildren<ui::UIHeadText>();
 }
 
 // --- attributes ---------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween.h"
 #include "ui/language.h"
+#include "ui/ui_assets.h"
 #include "ui/ui_host_base.h"
 
 using eng::GameObject;
@@ -70,7 +71,7 @@ void After(float seconds, std::function<void()> fn) {
 // A loaded template placed under `parent` at the origin and scale one.
 GameObject* PlaceLoaded(const std::string& name, GameObject* parent) {
     if (!parent) return nullptr;
-    auto tmpl = std::dynamic_pointer_cast<GameObject>(ResourceManager::Instance().GetResource(name));
+    auto tmpl = uiassets::AsTemplate(ResourceManager::Instance().GetResource(name));
     if (!tmpl) return nullptr;
     GameObject* go = GameObject::Instantiate(*tmpl, parent);
     if (!go) return nullptr;

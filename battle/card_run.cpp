@@ -1,7 +1,11 @@
 #include "battle/card_run.h"
 
+#include "battle/battlelogic.h"
 #include "battle/c_hero.h"
 #include "battle/card_base.h"
+#include "ui/panel_manager.h"
+#include "ui/ui_host_base.h"
+#include "ui/ui_logic_type.h"
 
 namespace card_run {
 namespace {

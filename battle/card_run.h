@@ -1,8 +1,7 @@
 #pragma once
 // What a card needs of the run it belongs to: the battle screen's root, the
 // hero, the row, the run counters and a few run services. Answered by the
-// run (Battlelogic); with no run every answer is the quiet default (no
-// screen, no hero, level 1), so cards also work alone.
+// run (Battlelogic), or by a stand-in that tests and tools install.
 #include <cstdint>
 #include <string>
 #include <vector>
