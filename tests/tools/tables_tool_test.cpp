@@ -194,6 +194,12 @@ TEST_F(TablesTool, CheckPassesOnTheContentAndNamesTheBrokenRow) {
         {"CardConfig.json", R"({"id":1,)", R"({"id":2,)", "CardConfig: the game needs a row with id 1"},
         {"ZhufuConfig.json", R"({"id":1,)", R"({"id":555,)", "ZhufuConfig.Data[0] (id 555): id 555 is not a BuffConfig id"},
         {"StageConfig.json", R"({"id":2,)", R"({"id":1,)", "StageConfig.Data[1] (id 1): id used by an earlier row"},
+        {"BuffConfig.json", R"({"id":304,)", R"({"id":305,)", "BuffConfig: the game needs a row with id 304"},
+        {"BuffConfig.json", R"("buff_type":72,"effect_res":"","value1":0,"value2":0,"value3":101)",
+         R"("buff_type":72,"effect_res":"","value1":0,"value2":0,"value3":9101)",
+         "(id 74): value3 = 9101 (the buff it gives) is not a BuffConfig id"},
+        {"SkillConfig.json", R"("skill_value2":[40],"skill_value3":[107])", R"("skill_value2":[40],"skill_value3":[9107])",
+         "skill_value3[0] = 9107 (an added buff) is not a BuffConfig id"},
     };
     for (const Case& c : cases) {
         const fs::path copy = dir_ / "tables";

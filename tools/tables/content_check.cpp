@@ -23,7 +23,11 @@ constexpr int kFixedTextIds[] = {
 constexpr int kFixedHeroIds[] = {1, 2, 3, 4, 5, 6, 7, 8};
 constexpr int kFixedStageIds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 18};
 constexpr int kFixedSkillIds[] = {1};
-constexpr int kFixedCardIds[] = {1};  // the bottom card
+// The bottom card, breakthrough, portal, loot, box, shop, poison bottle,
+// altars, gold mine, dice, boss reward, the first run's guide, the portal caves.
+constexpr int kFixedCardIds[] = {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21, 48, 49};
+// Poison, the curse-spell and witch buffs, the late bosses' buff, goblin flight.
+constexpr int kFixedBuffIds[] = {101, 102, 103, 104, 105, 106, 107, 108, 147, 304};
 constexpr int kAchievementKinds = 10;
 
 // Card kinds whose numbers the run reads from att_value.
@@ -35,6 +39,11 @@ constexpr int kCardPoison = 12;
 // Skill effect kinds whose second value is a buff id.
 constexpr int kSkillAddBuff = 4;
 constexpr int kSkillAddBuffFirst = 6;
+constexpr int kSkillSacrificeBuff = 18;
+constexpr int kSkillTwoBuffs = 26;  // value2 on the caster, value3 on the target
+// Buff kinds whose value3 names a further buff (kind 54 also value2).
+constexpr int kBuffsGivingValue3[] = {25, 29, 36, 37, 39, 52, 53, 54, 72, 104, 105};
+constexpr int kBuffBossBuffs = 54;
 // Random event cost kind that names a buff; reward kinds that draw blessing rows.
 constexpr int kEventCostBuff = 5;
 constexpr int kEventBlessing = 1;
@@ -79,6 +88,7 @@ public:
         Fixed("StageConfig", stageIds_, kFixedStageIds);
         Fixed("SkillConfig", skillIds_, kFixedSkillIds);
         Fixed("CardConfig", cardIds_, kFixedCardIds);
+        Fixed("BuffConfig", buffIds_, kFixedBuffIds);
         Fixed("LanguageConfig", langIds_, kFixedTextIds);
 
         Heroes();
@@ -198,10 +208,17 @@ private:
             MinSize(w, "skill_leveladd", s.HasSkill_leveladd(), s.Skill_leveladd().size(), n);
             for (size_t k = 0; k < n && k < s.Skill_value2().size(); ++k) {
                 const int kind = s.Skill_type().items()[k];
-                if (kind == kSkillAddBuff || kind == kSkillAddBuffFirst) {
+                if (kind == kSkillAddBuff || kind == kSkillAddBuffFirst || kind == kSkillSacrificeBuff ||
+                    kind == kSkillTwoBuffs) {
                     const int buff = s.Skill_value2().items()[k];
                     if (!buffIds_.count(buff))
                         Problem(w + ": skill_value2[" + std::to_string(k) + "] = " + std::to_string(buff) +
+                                " (an added buff) is not a BuffConfig id");
+                }
+                if (kind == kSkillTwoBuffs && k < s.Skill_value3().size()) {
+                    const int buff = s.Skill_value3().items()[k];
+                    if (!buffIds_.count(buff))
+                        Problem(w + ": skill_value3[" + std::to_string(k) + "] = " + std::to_string(buff) +
                                 " (an added buff) is not a BuffConfig id");
                 }
             }
@@ -214,6 +231,13 @@ private:
             const std::string w = Row("BuffConfig", i, b.Id());
             if (b.Attribute_id().size() > 0)
                 MinSize(w, "attribute", b.HasAttribute(), b.Attribute().size(), b.Attribute_id().size());
+            for (int t : kBuffsGivingValue3) {
+                if (b.Buff_type() != t) continue;
+                if (!buffIds_.count(b.Value3()))
+                    Problem(w + ": value3 = " + std::to_string(b.Value3()) + " (the buff it gives) is not a BuffConfig id");
+                if (t == kBuffBossBuffs && !buffIds_.count(b.Value2()))
+                    Problem(w + ": value2 = " + std::to_string(b.Value2()) + " (the buff it gives) is not a BuffConfig id");
+            }
         }
     }
 
