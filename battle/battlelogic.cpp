@@ -8,6 +8,7 @@
 #include "battle/battle_ui.h"
 #include "battle/battlelogic_detail.h"
 #include "battle/c_hero.h"
+#include "battle/run_panel_services.h"
 #include "battle/card_base.h"
 #include "config/data_manager.h"
 #include "core/audio_tools.h"
@@ -159,6 +160,7 @@ void Battlelogic::InitBattle() {
     if (auto* s = bossBar.get()) s->SetValue(0);
     UpdateBossBar();
 
+    InstallPanelServices();
     AddCardClickInit();
     CardAndHeroInit();
 
@@ -182,6 +184,16 @@ void Battlelogic::InitBattle() {
         auto it = std::find(skillnotUseList.begin(), skillnotUseList.end(), id);
         if (it != skillnotUseList.end()) skillnotUseList.erase(it);
     }
+}
+
+// The run's side of what the in-run choice panels use.
+void Battlelogic::InstallPanelServices() {
+    auto& p = RunPanelServices::Instance();
+    p.GetGold = [] { return Battlelogic::Instance().GetGold(); };
+    p.AddAndUpdateGold = [](int32_t n) { Battlelogic::Instance().AddAndUpdateGold(n); };
+    p.CardChoiceBack = [] { Battlelogic::Instance().CardChoiceBack(); };
+    p.BossNum = [] { return Battlelogic::Instance().BossNum; };
+    p.SkillNotUseList = [] { return Battlelogic::Instance().skillnotUseList; };
 }
 
 void Battlelogic::CardAndHeroInit() {

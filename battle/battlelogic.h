@@ -215,8 +215,8 @@ public:
     void ChooseUnlockChecks();
 
     // --- blessings (the random-event and boss-reward panels) ---
-    std::function<void()> CreateAndAddZhufu;
-    std::function<void()> CreateAndAddZuzhou;
+    void CreateAndAddZhufu();
+    void CreateAndAddZuzhou();
 
     // Kept for the application's earlier seam; no longer used by the run.
     std::function<void()> snapshotLiveRun;
@@ -235,6 +235,7 @@ private:
     // One-shot delay on the timer service (scaled game time).
     void After(float seconds, std::function<void()> fn);
     void DealTimers();
+    void InstallPanelServices();
     // Loot, bar and replacement of a card that left the row dead.
     void RemoveDeadCard(int32_t index);
     void SpreadDots();

@@ -140,3 +140,11 @@ void Battlelogic::EndAbBack() {
     battleState = EBattleState_Normal;
     if (Hero) Hero->IncHP(Hero->MaxHp / 2, "");
 }
+
+void Battlelogic::CreateAndAddZhufu() {
+    if (Hero) ::CreateAndAddZhufu(Hero.get());
+}
+
+void Battlelogic::CreateAndAddZuzhou() {
+    if (Hero) ::CreateAndAddZuzhou(Hero.get());
+}
