@@ -37,7 +37,13 @@ bool ParseInt(const std::string& s, int& out) {
 
 }  // namespace
 
-HeroSkillSlots::HeroSkillSlots(SkillCard* h) : hero(h), SkillList(kSlotCount) {}
+HeroSkillSlots::HeroSkillSlots(SkillCard* h)
+    : hero(h), ownList_(kSlotCount), SkillList(ownList_), SkillNum(ownNum_) {}
+
+HeroSkillSlots::HeroSkillSlots(SkillCard* h, std::vector<SkillData>& list, int& skillNum)
+    : hero(h), SkillList(list), SkillNum(skillNum) {
+    if (SkillList.size() < static_cast<size_t>(kSlotCount)) SkillList.resize(kSlotCount);
+}
 
 eng::GameObject* HeroSkillSlots::Find(const std::string& path) const { return uifind::Child(panel.get(), path); }
 
@@ -59,7 +65,7 @@ void HeroSkillSlots::Bind(UIHostBase* host, eng::Transform* heroPanel) {
 }
 
 int HeroSkillSlots::FindSlot(int id) const {
-    for (int i = 0; i < SkillNum && i < kSlotCount; ++i)
+    for (int i = 0; i < SkillNum && i < Count(); ++i)
         if (SkillList[i].ID == id) return i;
     return -1;
 }
@@ -120,13 +126,13 @@ void HeroSkillSlots::AddASkillNum() {
 }
 
 void HeroSkillSlots::RepleaseSkill(int d1, int d2) {
-    if (d1 < 0 || d2 < 0 || d1 >= kSlotCount || d2 >= kSlotCount) return;  // a bad drop changes nothing
+    if (d1 < 0 || d2 < 0 || d1 >= Count() || d2 >= Count()) return;  // a bad drop changes nothing
     std::swap(SkillList[d1], SkillList[d2]);
     UpdateSkillUI();
 }
 
 void HeroSkillSlots::DelSkill(int index) {
-    if (index < 0 || index >= kSlotCount) return;
+    if (index < 0 || index >= Count()) return;
     try {
         if (hero) {
             if (hero->HasBuffType(BuffType_removeskill_addHP)) {
@@ -200,7 +206,7 @@ void HeroSkillSlots::DelSkillEff(const SkillData& sdata) {
 }
 
 void HeroSkillSlots::ShowSkillAddOrUpEff(int index) {
-    if (index < 0 || index >= kSlotCount) return;
+    if (index < 0 || index >= Count()) return;
     eng::GameObject* slot = Find("skill/grid/" + std::to_string(index));
     const SkillData& s = SkillList[index];
     if (!slot || s.ID <= 0 || !s.Config) return;
@@ -213,7 +219,7 @@ void HeroSkillSlots::UpdateSkillUI() {
         const std::string base = "skill/grid/" + std::to_string(i);
         eng::GameObject* w = Find(base);
         if (!w) continue;
-        if (i >= SkillNum) {
+        if (i >= SkillNum || i >= Count()) {
             w->SetActive(false);
             continue;
         }
@@ -295,7 +301,8 @@ void HeroSkillSlots::SkillClick(eng::GameObject* go) {
     if (run.State() == SkillRunState::skillPlay || run.State() == SkillRunState::Wait) return;
     eng::Transform* parent = go->transform()->parent();
     int index = -1;
-    if (!parent || !ParseInt(parent->gameObject()->name(), index) || index < 0 || index >= SkillNum) return;
+    if (!parent || !ParseInt(parent->gameObject()->name(), index) || index < 0 || index >= SkillNum ||
+        index >= Count()) return;
     SkillData& s = SkillList[index];
     if (s.ID == 0) return;
     for (UILogicBase* pending : {static_cast<UILogicBase*>(&SeSkillUI::Instance()),
@@ -369,7 +376,7 @@ void HeroSkillSlots::SkillAimClick(eng::GameObject* go) {
     if (!go || !hero) return;
     int aim = -1;
     if (!ParseInt(go->name(), aim) || aim < 0 || aim > 2) return;
-    if (lastSkillClickIndex < 0 || lastSkillClickIndex >= kSlotCount) return;
+    if (lastSkillClickIndex < 0 || lastSkillClickIndex >= Count()) return;
     TargetIndex = aim;
     SkillData& s = SkillList[lastSkillClickIndex];
     if (s.ID == 0 || !s.Config) return;

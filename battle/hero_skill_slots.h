@@ -28,11 +28,23 @@ public:
     static constexpr int BuffType_removeskill_addHP = 63;
     static constexpr int BuffType_removeskill_addgold = 67;
 
+    // Slots with records of their own.
     explicit HeroSkillSlots(SkillCard* hero);
+    // Slots over the hero card's own records (resized to kSlotCount), so
+    // the card and the slots never disagree.
+    HeroSkillSlots(SkillCard* hero, std::vector<SkillData>& list, int& skillNum);
+    HeroSkillSlots(const HeroSkillSlots&) = delete;
+    HeroSkillSlots& operator=(const HeroSkillSlots&) = delete;
 
     SkillCard* hero = nullptr;
-    std::vector<SkillData> SkillList;
-    int SkillNum = kStartSlots;
+
+private:
+    std::vector<SkillData> ownList_;
+    int ownNum_ = kStartSlots;
+
+public:
+    std::vector<SkillData>& SkillList;
+    int& SkillNum;
     int lastSkillClickIndex = 0;
     int TargetIndex = 0;
     std::unique_ptr<CardSkillBase> currentPlaySkill;
@@ -71,6 +83,7 @@ public:
 
 private:
     int FindSlot(int id) const;
+    int Count() const { return static_cast<int>(SkillList.size()); }
     eng::GameObject* Find(const std::string& path) const;
     void SetLabel(const std::string& path, const std::string& text) const;
 };

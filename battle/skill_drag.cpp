@@ -58,8 +58,11 @@ void SkillDragDropItem::OnDragDropRelease(eng::GameObject* surface) {
             DragEnd();
             return;
         }
-        MessageBoxUI::Instance().OpenMassageConfim(Language::delskilltip,
-                                                   ActionBoolBack::Bind(this, &SkillDragDropItem::OnDelAnswer));
+        // The answer may come after the battle screen (and this icon) went.
+        eng::Ref<SkillDragDropItem> self(this);
+        MessageBoxUI::Instance().OpenMassageConfim(Language::delskilltip, ActionBoolBack([self](bool yes) {
+                                                       if (SkillDragDropItem* item = self.get()) item->OnDelAnswer(yes);
+                                                   }));
         return;
     }
     if (surface->GetComponent<SkillDrag2Contener>()) {

@@ -8,41 +8,9 @@
 #include "battle/tp_skill_ui.h"
 #include "battle/up_skill_ui.h"
 #include "config/data_manager.h"
-#include "tests/battle/panel_env.h"
-#include "tests/battle/skill_fakes.h"
+#include "tests/battle/skill_panel_env.h"
 
 namespace {
-
-class SkillPanelTest : public panel_test::PanelTest {
-protected:
-    ::FakeRun skillRun;
-    FakeCard heroCard;
-    std::unique_ptr<HeroSkillSlots> slots;
-
-    void SetUp() override {
-        PanelTest::SetUp();
-        heroCard.hero = true;
-        heroCard.monster = false;
-        slots = std::make_unique<HeroSkillSlots>(&heroCard);
-        heroCard.slots = slots.get();
-        skillRun.slots = slots.get();
-        SetCurrentSkillRun(&skillRun);
-    }
-    void TearDown() override {
-        SetCurrentSkillRun(nullptr);
-        PanelTest::TearDown();
-        slots.reset();
-    }
-    int Quality(int id) {
-        auto c = DataManager::Instance().GetSkillConfig(id);
-        return c ? c->Quality() : -1;
-    }
-    void OpenOffer(bool big) {
-        SeSkillUI::Instance().Open(big);
-        Seconds(1.5);
-        ASSERT_TRUE(Panel("SeSkillUI"));
-    }
-};
 
 TEST_F(SkillPanelTest, OfferShowsThreeDifferentSkillsOutsideTheExcludedList) {
     LoadSkills({{1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 1}});

@@ -233,3 +233,22 @@ TEST_F(SkillSlots, SceneSkillRedrawsRowAndCoolsDownAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkillTest, SlotsOverTheCardsOwnRecordsShareThem) {
+    LoadSkills({{.id = 1, .type = {1}, .targets = {2}, .v1 = {100}}});
+    std::vector<SkillData> cardList(3);
+    int cardNum = 8;
+    HeroSkillSlots shared(&heroCard, cardList, cardNum);
+    EXPECT_EQ(cardList.size(), 14u);
+    shared.AddAndUpdateSkill(1, false);
+    EXPECT_EQ(cardList[0].ID, 1);
+    shared.AddASkillNum();
+    EXPECT_EQ(cardNum, 9);
+    cardList[0].CD = 2;  // the card's own change is the slots' too
+    shared.UpdateSkillCD(nullptr, 0);
+    EXPECT_EQ(cardList[0].CD, 1);
+}
+
+}  // namespace
