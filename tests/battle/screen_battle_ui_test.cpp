@@ -1,0 +1,102 @@
+// The battle screen binds the run and shows it; taps reach the run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "battle/battle_ui.h"
+#include "battle/battlelogic.h"
+#include "battle/c_hero.h"
+#include "battle/card_base.h"
+#include "config/data_manager.h"
+#include "save/map_data.h"
+#include "tests/battle/screen_env.h"
+#include "ui/panel_manager.h"
+
+using namespace screen_test;
+
+namespace {
+
+bool HasToast(const std::vector<std::string>& t, const std::string& s) {
+    return std::find(t.begin(), t.end(), s) != t.end();
+}
+
+}  // namespace
+
+TEST_F(ScreenTest, BindingStartsTheRunAndShowsItsState) {
+    OpenBattle();
+    auto& b = Battlelogic::Instance();
+    ASSERT_TRUE(b.Hero);
+    EXPECT_EQ(Text("info/top/name"), b.StageNameText());
+    EXPECT_EQ(Text("TL/jb/Label"), "0");
+    EXPECT_EQ(Text("TL/jb/effectnum"), "");
+    EXPECT_EQ(Text("info/auto/sp"), "关");
+    EXPECT_FALSE(b.AutoAttack);
+    EXPECT_EQ(Text("TL/jf/num"), std::to_string(b.GetScore()));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(b.CardList[static_cast<size_t>(i)]) << i;
+    // The frame step is the run's: the wait counts down only with the screen.
+    b.ChangeState(EBattleState_Wait, 0.2f);
+    h().Seconds(0.4);
+    EXPECT_EQ(b.battleState, EBattleState_Normal);
+
+    const auto shot = Shot("battle_screen.png");
+    EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+}
+
+TEST_F(ScreenTest, ATapOnARowSlotReachesTheRun) {
+    OpenBattle();
+    auto& b = Battlelogic::Instance();
+    const auto tapped = b.CardList[1];
+    ASSERT_TRUE(h().Tap(std::string(kBattle) + "/info/card/1")) << h().LastError();
+    h().Frames(2);
+    EXPECT_EQ(b.LastChoiceCard, tapped);
+}
+
+TEST_F(ScreenTest, AutoAttackNeedsStageTwo) {
+    OpenBattle();
+    auto& b = Battlelogic::Instance();
+    ASSERT_TRUE(h().Tap(std::string(kBattle) + "/info/auto"));
+    h().Frames(2);
+    EXPECT_TRUE(HasToast(Toasts(), "幻境二开启"));
+    EXPECT_EQ(Text("info/auto/sp"), "关");
+    EXPECT_FALSE(b.AutoAttack);
+
+    MapData::Instance().AddStageOpen(2);
+    h().Seconds(0.5);  // past the button's own repeat guard
+    ASSERT_TRUE(h().Tap(std::string(kBattle) + "/info/auto"));
+    h().Frames(2);
+    EXPECT_EQ(Text("info/auto/sp"), "开");
+    EXPECT_TRUE(b.AutoAttack);
+    EXPECT_TRUE(HasToast(Toasts(), "20%血量以上，连续攻击"));
+}
+
+TEST_F(ScreenTest, GainLabelShowsTheSignedAmount) {
+    OpenBattle();
+    struct Case {
+        int gain;
+        const char* shown;
+    } cases[] = {{12, "+12"}, {-30, "-30"}, {0, "0"}};
+    for (const auto& c : cases) {
+        BattleUI::Instance().AddGoldEff(c.gain);
+        EXPECT_EQ(Text("TL/jb/effectnum"), c.shown) << c.gain;
+    }
+    // The run's gold reaches the counting label.
+    Battlelogic::Instance().AddAndUpdateGold(25);
+    h().Seconds(2.0);
+    EXPECT_EQ(Text("TL/jb/Label"), "25");
+}
+
+TEST_F(ScreenTest, ClosingTheScreenStopsTheHeartbeatAndTheRunsFrameStep) {
+    OpenBattle();
+    CHero::XintiaoSoundID = 7;
+    auto& b = Battlelogic::Instance();
+    PanelManager::Instance().ClosePanel(EUILogicType::BattleUI);
+    h().Frames(2);
+    EXPECT_EQ(CHero::XintiaoSoundID, 0);
+    EXPECT_FALSE(BattleUI::Instance().host);
+    // Without the screen nothing drives the run, and the gold label is left alone.
+    b.ChangeState(EBattleState_Wait, 0.2f);
+    h().Seconds(0.5);
+    EXPECT_EQ(b.battleState, EBattleState_Wait);
+    BattleUI::Instance().UpdateGold(99);
+}
