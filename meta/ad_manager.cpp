@@ -7,9 +7,10 @@
 #include "ui/pop_word_ui.h"
 
 int64_t AdManager::NowSeconds() const {
-    if (clock) return clock();
-    // Local time: truncation to whole seconds is what the 5 s rule compares.
-    int64_t ms = eng::Time::NowUnixMillis() + eng::Time::LocalUtcOffsetSeconds() * 1000;
+    // Both instants are truncated to whole seconds before the 5 s rule
+    // compares them.
+    const int64_t ms = clockMillis ? clockMillis()
+                                   : eng::Time::NowUnixMillis() + eng::Time::LocalUtcOffsetSeconds() * 1000;
     return ms / 1000;
 }
 

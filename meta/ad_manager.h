@@ -75,8 +75,9 @@ public:
     // The analytics fan-out's SendTrackEvent (event, properties).
     std::function<void(const std::string&, const std::map<std::string, std::string>&)> trackEvent;
 
-    // Local time in whole seconds (replaceable for tests of the 5 s rule).
-    std::function<int64_t()> clock;
+    // The local clock in milliseconds (replaceable for tests of the 5 s
+    // rule); NowSeconds truncates it to whole seconds.
+    std::function<int64_t()> clockMillis;
     int64_t NowSeconds() const;
 
     eng::Action backaction;

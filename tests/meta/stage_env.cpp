@@ -73,6 +73,7 @@ void MetaTest::Boot() {
             log->emplace_back(event, it == props.end() ? "" : it->second);
         };
     };
+    harness_.reset();  // one harness at a time: each resets the engine
     harness_ = std::make_unique<eng::Harness>(o);
     ASSERT_TRUE(h().RunUntil([&] { return h().IsActive(kLogin) && h().IsGone(kNormal + "/LoadingUI"); }, 300))
         << "the title screen never opened";
