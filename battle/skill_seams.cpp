@@ -1,5 +1,9 @@
 #include "battle/skill_seams.h"
 
+#include <mutex>
+
+#include "core/singleton.h"
+
 namespace {
 
 // Answers for when no run is on: nothing happens, nothing is in the row.
@@ -30,4 +34,9 @@ SkillRun* g_run = nullptr;
 }  // namespace
 
 SkillRun& CurrentSkillRun() { return g_run ? *g_run : g_idle; }
-void SetCurrentSkillRun(SkillRun* run) { g_run = run; }
+void SetCurrentSkillRun(SkillRun* run) {
+    // A process reset (tests) forgets the run with every manager.
+    static std::once_flag once;
+    std::call_once(once, [] { SingletonRegistry::AddResetHook([] { g_run = nullptr; }); });
+    g_run = run;
+}
