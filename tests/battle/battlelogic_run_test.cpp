@@ -218,6 +218,9 @@ protected:
         b().chuansongUnitNum = 5;
         b().BossBarMax = 40;
         b().BEndAD = true;
+        b().Hero->AddAtt[1] = 4;
+        b().Hero->UpdateAtt();
+        b().Hero->HP = 33;
     }
 };
 
@@ -331,6 +334,10 @@ TEST_F(SnapshotTest, RoundTripThroughTheFileAndResume) {
     // The chain continues into the slot that drew.
     EXPECT_EQ(b().CardList[2]->ID, 48);
     EXPECT_EQ(b().chuansongUnitNum, 4);
+    // The hero takes its own values back from the snapshot.
+    EXPECT_EQ(b().Hero->HP, 33);
+    EXPECT_EQ(b().Hero->AddAtt[1], 4);
+    EXPECT_EQ(b().Hero->Attack, 14);
 }
 
 TEST_F(SnapshotTest, SameSeedSameRun) {
