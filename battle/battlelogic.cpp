@@ -295,7 +295,9 @@ void Battlelogic::FillSnapshot(BattleSnapshot& s) const {
     s.score = score;
     s.m_goldNum = m_goldNum;
     s.Level = Level;
-    for (size_t i = 0; i < 3; ++i) s.CardID[i] = CardList[i] ? CardList[i]->ID : 0;
+    // A used-up or killed card still waiting for its replacement is saved as
+    // 0, so a resume draws a new card instead of handing the used one back.
+    for (size_t i = 0; i < 3; ++i) s.CardID[i] = CardList[i] && !CardList[i]->BDie() ? CardList[i]->ID : 0;
     if (Hero) {
         for (size_t i = 0; i < 6; ++i) {
             s.AddAtt[i] = Hero->AddAtt[i];

@@ -299,6 +299,20 @@ TEST_F(SnapshotTest, HeroSlotsAndLiveBuffsAreCopied) {
     EXPECT_EQ(s.mapid, 1);
 }
 
+TEST_F(SnapshotTest, AUsedCardIsNotHandedBackByAResume) {
+    Start();
+    Put(0, 101);
+    Put(1, 8);  // a health potion
+    Put(2, 101);
+    b().CardClickIndex(1);
+    // The autosave at the tap sees the potion used up.
+    BattleSnapshot s;
+    b().FillSnapshot(s);
+    EXPECT_EQ(s.CardID[0], 101);
+    EXPECT_EQ(s.CardID[1], 0);
+    EXPECT_EQ(s.CardID[2], 101);
+}
+
 TEST_F(SnapshotTest, RoundTripThroughTheFileAndResume) {
     PlayAWhile();
     BattleSnapshot taken;
