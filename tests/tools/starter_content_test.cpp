@@ -260,4 +260,26 @@ TEST(StarterContent, StagesRiseInDifficulty) {
     EXPECT_EQ(Row(*stages, 1)->Valuelist()[9], 0) << "no dice gamble on the first stage";
 }
 
+// A passive state skill shows its state's value through "s3" (entry 1 of the
+// effect lists, which the run ignores); the shown value must be the buff's
+// own value at every level, and never above the 70 the helper caps it at.
+TEST(StarterContent, PassiveSkillTextsShowTheirStatesValue) {
+    auto skills = Load<SkillConfigTable>("SkillConfig");
+    auto buffs = Load<BuffConfigTable>("BuffConfig");
+    int checked = 0;
+    for (const auto& sk : skills->Data()) {
+        if (sk->Cast_type() != 2 || sk->Describe().find("s3") == std::string::npos) continue;
+        ASSERT_GE(sk->Skill_type().size(), 2u) << sk->Id();
+        ASSERT_EQ(sk->Skill_type()[0], 4) << sk->Id();
+        EXPECT_EQ(sk->Skill_type()[1], 0) << sk->Id() << ": the value entry must be one the run ignores";
+        auto b = Row(*buffs, sk->Skill_value2()[0]);
+        ASSERT_NE(b, nullptr) << sk->Id();
+        EXPECT_EQ(sk->Skill_value1()[1], b->Value1()) << sk->Id();
+        EXPECT_EQ(sk->Skill_leveladd()[1], b->Value2()) << sk->Id();
+        EXPECT_LE(sk->Skill_value1()[1] + sk->Skill_leveladd()[1] * sk->Maxlevel(), 70) << sk->Id();
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+}
+
 }  // namespace
