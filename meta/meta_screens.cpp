@@ -1,12 +1,9 @@
 #include "meta/meta_screens.h"
 
-#include "ui/panel_manager.h"
+#include "battle/battle_ui.h"
 
 namespace metascreens {
 
-void OpenBattleScreen(bool banner) {
-    (void)banner;
-    PanelManager::Instance().CreatePanel(EUILogicType::BattleUI);
-}
+void OpenBattleScreen(bool banner) { BattleUI::Instance().Open(banner); }
 
 }  // namespace metascreens

@@ -113,6 +113,10 @@ TEST_F(StageSelect, OpenedStageStartsAFreshRunHalfASecondLater) {
     EXPECT_TRUE(BattleRequested());
     h().Seconds(0.4);  // stage select fades out
     EXPECT_TRUE(h().IsGone(kStage));
+    // The battle screen's binding started the run on the tapped stage.
+    EXPECT_TRUE(h().IsActive(kBattle));
+    ASSERT_NE(Battlelogic::Instance().stageConfig, nullptr);
+    EXPECT_EQ(Battlelogic::Instance().stageConfig->Id(), 2);
 }
 
 // The first tap after a snapshot of this process, by what the snapshot is
