@@ -4,6 +4,7 @@
 #include <string>
 
 #include "battle/card_run.h"
+#include "battle/hero_skill_slots.h"
 #include "config/data_manager.h"
 #include "core/audio_tools.h"
 #include "core/battle_funcion.h"
@@ -131,6 +132,7 @@ void CHero::Init() {
                 slot.MaxCD = sc->Maxcd();
             }
         }
+        PushSkillSlots();
     } else {
         for (size_t i = 0; i < 6; ++i) {
             int32_t train = data ? data->TrainData[i] : 0;

@@ -5,9 +5,10 @@
 // on damage; overflow rules on healing; a heartbeat at low hit points; and
 // its revive buffs when it falls.
 //
-// The skill-slot operations (learning, slot effects, cooldowns, slot display)
-// are in battle/c_hero_skill.cpp, which the skill-slot code may take over or
-// forward to its own classes; c_hero.cpp holds the card side.
+// The skill-slot operations (learning, slot effects, cooldowns, slot display,
+// the skill panel and casting) are the skill slots' (HeroSkillSlots, which
+// `slots` holds); c_hero_skill.cpp forwards to them and copies the slot
+// records back into SkillList and SkillNum, which the run reads.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "battle/card_base.h"
 #include "config/tables.h"
 
+class HeroSkillSlots;
 namespace eng::ui {
 class UISprite;
 class UIHeadText;
@@ -45,6 +47,8 @@ public:
     // Player id of the looping heartbeat: 0 none, -1 refused by the sound service.
     static int32_t XintiaoSoundID;
     eng::Ref<eng::ui::UIHeadText> hudText;  // the hero's own floating texts
+    // The skill slots; their records are the true ones (see SyncSkillSlots).
+    std::unique_ptr<HeroSkillSlots> slots;
 
     // Number of skill slot widgets and SkillList records.
     static constexpr int32_t kSlotCount = 14;
@@ -100,6 +104,11 @@ public:
     // its face "s"), and once for the skill panel "skill/playui".
     void BindSlotWidget(eng::GameObject* slot);
     void BindSkillPanel();
+    // Copies the slots' records into SkillList / SkillNum (after panels
+    // changed the slots directly; the forwards here do it themselves).
+    void SyncSkillSlots();
+    // Copies SkillList / SkillNum into the slots (after restoring them).
+    void PushSkillSlots();
 
 private:
     // Shows a width tween on the named bar part.

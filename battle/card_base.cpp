@@ -6,6 +6,7 @@
 
 #include "battle/c_hero.h"
 #include "battle/card_run.h"
+#include "battle/card_skill_card.h"
 #include "battle/card_texts.h"
 #include "config/data_manager.h"
 #include "core/battle_funcion.h"
@@ -126,6 +127,11 @@ CardBase::~CardBase() {
 }
 
 GameObject* CardBase::SlotChild(const std::string& path) const { return Child(CardTrans.get(), path); }
+
+SkillCard* CardBase::AsSkillCard() {
+    if (!skillCard_) skillCard_ = std::make_unique<CardSkillAdapter>(*this);
+    return skillCard_.get();
+}
 
 void CardBase::Init() {
     BRun = false;

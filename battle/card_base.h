@@ -23,6 +23,7 @@
 #include "engine/object.h"
 
 class CardSkillBase;
+class SkillCard;
 namespace eng::ui {
 class UISlider;
 }
@@ -111,14 +112,17 @@ public:
 
     // Puts the card's own picture or model into ModelTrans (Init step 2).
     void SetModel();
-    // The sprite animation of a boss frame and similar: the slot's child.
+    // The slot's child object at `path` (null without a slot).
     eng::GameObject* SlotChild(const std::string& path) const;
+    // This card as the skills see it (made on first use, lives with the card).
+    SkillCard* AsSkillCard();
 
 protected:
     // The hero's base construction: defaults and id, no Init.
     explicit CardBase(int32_t id);
 
     void ShowChatLine(const std::string& line, bool withTimer);
+    std::unique_ptr<SkillCard> skillCard_;
 };
 
 // Monster gold (MonsterInit step 2) from the level and two draws.
