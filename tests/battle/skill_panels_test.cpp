@@ -246,3 +246,25 @@ TEST_F(SkillPanelTest, BreakthroughWithNothingEligibleShowsItsHintAndCancelHands
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkillPanelTest, TheContentSkillTableAlwaysFillsBothKindsOfOffer) {
+    // The built table, as the game ships it (the fixture loaded it).
+    for (bool big : {false, true}) {
+        for (int round = 0; round < 50; ++round) {
+            SeSkillUI::Instance().bBig = big;
+            ASSERT_TRUE(SeSkillUI::Instance().RefreshGetSkill()) << big;
+            for (int id : SeSkillUI::Instance().SkillIDList) {
+                auto c = DataManager::Instance().GetSkillConfig(id);
+                ASSERT_TRUE(c) << id;
+                EXPECT_GE(c->Profession(), 0) << id;
+                if (big) {
+                    EXPECT_EQ(c->Quality(), 3) << id;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
