@@ -1,0 +1,107 @@
+// Whole runs on the game's own tables (the built table resources), played
+// headless by a simple player with a fixed seed: taps the first live
+// monster, else the first card; choice panels hand their card straight back;
+// the revive offer is declined.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "tests/battle/run_fixture.h"
+
+namespace {
+
+bool LoadBuiltTables() {
+    const char* dir = std::getenv("QORV_RES_DIR");
+    if (!dir) return false;
+    for (const auto& name : DataManager::TXT_NAME_ARRAY) {
+        std::ifstream in(std::string(dir) + "/ResTxt/" + name + ".bytes", std::ios::binary);
+        if (!in) return false;
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!DataManager::Instance().ParseLoadedTxt(name, &bytes)) return false;
+    }
+    return true;
+}
+
+struct RunResult {
+    std::vector<int32_t> tapped;
+    int32_t score = 0, gold = 0, kills = 0, bosses = 0;
+    bool ended = false;
+};
+
+class ContentRunTest : public FreshProcessTest {
+protected:
+    static Battlelogic& b() { return Battlelogic::Instance(); }
+    static void Frame() {
+        eng::Time::BeginFrame();
+        Battlelogic::Instance().Update();
+        TimerManager::Instance().OnUpdate();
+    }
+
+    RunResult Play(int32_t stage, int32_t seed, int taps) {
+        ResetProcessState();
+        TimerManager::Instance().Init();
+        eng::Time::SetFixedFrameTime(1.0 / 30.0);
+        EXPECT_TRUE(LoadBuiltTables());
+        GameData::Instance().Init();
+        BattleFuncion::SetRandomSeed(seed);
+        auto& s = b().screen;
+        s.Toast = [](const std::string&) {};
+        s.OpenEndAd = [] { Battlelogic::Instance().ShowEnd(); };
+        s.OpenBattleEnd = [] {};
+        s.OpenCardInfo = [](std::shared_ptr<CardBase>) {};
+        b().mapID = stage;
+        b().InitBattle();
+        for (int f = 0; f < 70; ++f) Frame();
+
+        RunResult r;
+        static const std::set<int32_t> panelKinds{ECardType_Box,         ECardType_Shop,  ECardType_Jitan_shuxing,
+                                                  ECardType_Jitan,       ECardType_Duchang, ECardType_bossjiangli,
+                                                  ECardType_tupo};
+        for (int t = 0; t < taps && b().battleState != EBattleState_End; ++t) {
+            for (int f = 0; f < 60 && b().battleState != EBattleState_Normal && b().battleState != EBattleState_End; ++f)
+                Frame();
+            if (b().battleState != EBattleState_Normal) break;
+            int32_t slot = 0;
+            for (int32_t i = 0; i < 3; ++i) {
+                const auto& c = b().CardList[static_cast<size_t>(i)];
+                EXPECT_TRUE(c) << "slot " << i << " empty at tap " << t;
+                if (c && c->Type == ECardType_Monster && !c->BDie()) {
+                    slot = i;
+                    break;
+                }
+            }
+            const auto card = b().CardList[static_cast<size_t>(slot)];
+            r.tapped.push_back(card->ID);
+            b().CardClickIndex(slot);
+            if (panelKinds.count(card->Type)) b().CardChoiceBack();
+            for (int f = 0; f < 3; ++f) Frame();
+            // Score comes only from kills: 3 a monster, 10 a boss.
+            EXPECT_EQ(b().GetScore(), 3 * (b().KillMonsterNum - b().KillBossNum) + 10 * b().KillBossNum);
+            EXPECT_GE(b().BossBarNum, 0);
+        }
+        r.score = b().GetScore();
+        r.gold = b().GetGold();
+        r.kills = b().KillMonsterNum;
+        r.bosses = b().KillBossNum;
+        r.ended = b().battleState == EBattleState_End;
+        return r;
+    }
+};
+
+TEST_F(ContentRunTest, SeededRunsOnTheGameTablesReplayExactly) {
+    for (int32_t stage : {1, 2}) {
+        SCOPED_TRACE(stage);
+        const auto first = Play(stage, 2024 + stage, 400);
+        const auto second = Play(stage, 2024 + stage, 400);
+        EXPECT_EQ(first.tapped, second.tapped);
+        EXPECT_EQ(first.score, second.score);
+        EXPECT_EQ(first.gold, second.gold);
+        EXPECT_GT(first.kills, 3);
+        EXPECT_GT(first.tapped.size(), 10u);
+    }
+}
+
+}  // namespace
