@@ -37,6 +37,8 @@ class DuchangUI : public UILogicBase, public Singleton<DuchangUI> {
     // The per-frame step while the panel is up.
     void OnUpdate();
     void RanSprite();
+    // Shows a face on the die.
+    void SetFace(int32_t face);
     void Close(eng::GameObject* go);
     // The skill offer handed back after a win.
     void ChoiceBack();
@@ -44,6 +46,5 @@ class DuchangUI : public UILogicBase, public Singleton<DuchangUI> {
   private:
     // The face shown now (0 without a die sprite).
     int32_t Face() const;
-    void SetFace(int32_t face);
     void Resolve();
 };

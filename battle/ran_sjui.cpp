@@ -111,8 +111,11 @@ void RanSJUI::BindPanel(UIHostBase* h) {
     for (int j = 0; j < kMaxOptions; ++j)
         if (auto* w = uifind::Get<eng::ui::UIWidget>(t, "info/Grid/" + std::to_string(j))) w->SetAlpha(0);
     if (!sjConfig) {
-        // Nothing to show: a tap anywhere on the story leaves.
-        h->AddClick(uifind::Child(t, "info/desc"), UIHostBase::VoidDelegate::Bind(this, &RanSJUI::Close));
+        // Nothing to show (an empty table): a tap anywhere on the panel leaves.
+        h->AddClick(uifind::Child(t, "info/bg"), UIHostBase::VoidDelegate::Bind(this, &RanSJUI::Close));
+        for (int j = 0; j < kMaxOptions; ++j)
+            h->AddClick(uifind::Child(t, "info/Grid/" + std::to_string(j)),
+                        UIHostBase::VoidDelegate::Bind(this, &RanSJUI::Close));
         return;
     }
     const float L = static_cast<float>(Utf8Length(desc));

@@ -1,6 +1,11 @@
 #include "battle/run_panel_services.h"
 
+#include <algorithm>
 #include <charconv>
+
+#include "battle/buff.h"
+#include "battle/c_hero.h"
+#include "battle/card_run.h"
 
 #include "engine/object.h"
 #include "engine/ui/tween.h"
@@ -8,35 +13,87 @@
 #include "ui/language.h"
 #include "ui/pop_word_ui.h"
 
-// Without a run every answer is the empty one: no gold, no hero, no buffs,
-// and the actions do nothing. The run replaces these when it starts.
+namespace {
+CHero* TheHero() { return card_run::Hero(); }
+}  // namespace
+
+// The hero's side goes to the run's hero (none: the empty answers). The run's
+// own side (gold, hand-back, counters) is set by the run when it starts;
+// until then there is no gold and nothing to hand back.
 RunPanelServices::RunPanelServices() {
     GetGold = [] { return 0; };
     AddAndUpdateGold = [](int32_t) {};
     CardChoiceBack = [] {};
-    BossNum = [] { return 0; };
+    BossNum = [] { return card_run::BossNum(); };
     SkillNotUseList = [] { return std::vector<int32_t>{}; };
-    CreateAndAddZhufu = [] {};
-    CreateAndAddZuzhou = [] {};
-    HeroHP = [] { return 0; };
-    HeroMP = [] { return 0; };
-    HeroMaxHP = [] { return 0; };
-    HeroMaxMP = [] { return 0; };
-    HeroSkillNum = [] { return 0; };
-    HeroIncHP = [](int32_t) {};
-    HeroIncMP = [](int32_t) {};
-    HeroDecHP = [](int32_t) {};
-    HeroDecMP = [](int32_t) {};
-    HeroAddEventAtt = [](int32_t, int32_t) {};
-    HeroAddASkillNum = [] {};
-    HeroHaveSkill = [](int32_t) { return false; };
-    HeroCouldAddSkill = [](int32_t) { return false; };
-    HeroAddAndUpdateSkill = [](int32_t, bool) {};
-    HeroHasUpgradableSkill = [] { return false; };
-    HaveShijianList = []() -> std::vector<int32_t>* { return nullptr; };
-    HeroBuffByType = [](int32_t) -> std::optional<RunBuffView> { return std::nullopt; };
-    HeroAddBuff = [](int32_t, int32_t) {};
-    HeroJinghua = [] {};
+    CreateAndAddZhufu = [] {
+        if (CHero* h = TheHero()) ::CreateAndAddZhufu(h);
+    };
+    CreateAndAddZuzhou = [] {
+        if (CHero* h = TheHero()) ::CreateAndAddZuzhou(h);
+    };
+    HeroHP = [] { return TheHero() ? TheHero()->HP : 0; };
+    HeroMP = [] { return TheHero() ? TheHero()->MP : 0; };
+    HeroMaxHP = [] { return TheHero() ? TheHero()->MaxHp : 0; };
+    HeroMaxMP = [] { return TheHero() ? TheHero()->MaxMp : 0; };
+    HeroSkillNum = [] { return TheHero() ? TheHero()->SkillNum : 0; };
+    HeroIncHP = [](int32_t v) {
+        if (CHero* h = TheHero()) h->IncHP(v, "");
+    };
+    HeroIncMP = [](int32_t v) {
+        if (CHero* h = TheHero()) h->IncMP(v);
+    };
+    HeroDecHP = [](int32_t v) {
+        if (CHero* h = TheHero()) h->DecHP(DamageResult(EDamageType::Normal, v), "", HeadTextColorType::DecHp, 0);
+    };
+    HeroDecMP = [](int32_t v) {
+        if (CHero* h = TheHero()) h->DecMP(v, false);
+    };
+    HeroAddEventAtt = [](int32_t type, int32_t v) {
+        if (CHero* h = TheHero()) h->AddEventAtt(type, v);
+    };
+    HeroAddASkillNum = [] {
+        if (CHero* h = TheHero()) h->AddASkillNum();
+    };
+    HeroHaveSkill = [](int32_t id) { return TheHero() && TheHero()->BHaveSkill(id); };
+    HeroCouldAddSkill = [](int32_t id) { return TheHero() && TheHero()->BCouldAddSkill(id); };
+    HeroAddAndUpdateSkill = [](int32_t id, bool show) {
+        if (CHero* h = TheHero()) h->AddAndUpdateSkill(id, show);
+    };
+    HeroHasUpgradableSkill = [] {
+        CHero* h = TheHero();
+        if (!h) return false;
+        const int n = std::min<int>(h->SkillNum, static_cast<int>(h->SkillList.size()));
+        for (int i = 0; i < n; ++i)
+            if (h->SkillList[i].ID > 0 && h->SkillList[i].Level < h->SkillList[i].MaxLevel) return true;
+        return false;
+    };
+    HaveShijianList = []() -> std::vector<int32_t>* { return TheHero() ? &TheHero()->haveShijianList : nullptr; };
+    HeroBuffByType = [](int32_t type) -> std::optional<RunBuffView> {
+        CHero* h = TheHero();
+        if (!h || !h->buffManager) return std::nullopt;
+        std::shared_ptr<Buff> buff = h->buffManager->GetABuffbyType(type);
+        if (!buff) return std::nullopt;
+        RunBuffView v;
+        if (buff->buffConfig) {
+            v.value1 = buff->buffConfig->Value1();
+            v.value2 = buff->buffConfig->Value2();
+        }
+        v.skillLevel = buff->SkillLevel;
+        std::weak_ptr<Buff> weak = buff;
+        v.trigger = [weak] {
+            if (auto b = weak.lock()) b->BuffTriggerSkillEff();
+        };
+        return v;
+    };
+    HeroAddBuff = [](int32_t id, int32_t layer) {
+        CHero* h = TheHero();
+        if (!h || !h->buffManager) return;
+        h->buffManager->AddBuff(id, layer, nullptr, 0);
+    };
+    HeroJinghua = [] {
+        if (CHero* h = TheHero(); h && h->buffManager) h->buffManager->Jinghua();
+    };
     OpenSeSkill = [](bool) {};
     OpenSeSkillByDuchang = [] {};
     OpenUpSkill = [] {};
