@@ -1,6 +1,7 @@
 #include "meta/login_ui.h"
 
 #include <filesystem>
+#include <functional>
 
 #include "battle/battle_ui.h"
 #include "battle/battlelogic.h"
@@ -13,6 +14,8 @@
 #include "engine/resources.h"
 #include "engine/ui/label.h"
 #include "engine/ui/tween.h"
+#include "meta/herokz_ui.h"
+#include "meta/stage_ui.h"
 #include "save/battle_save_data.h"
 #include "save/game_data.h"
 #include "ui/change_day_effect_ui.h"
@@ -30,11 +33,16 @@ namespace {
 using Click = UIHostBase::VoidDelegate;
 
 // Opens a screen of the hub when its bundle is part of this build; the
-// screens still to come answer with the "coming soon" toast.
-void OpenScreen(EUILogicType type) {
+// screens still to come answer with the "coming soon" toast. `open` is the
+// screen's own Open when it has one (it sets the screen's arguments first).
+void OpenScreen(EUILogicType type, const std::function<void()>& open = nullptr) {
     std::string bundle = "BuildResData/ResUI/UIPKG/" + std::string(EUILogicTypeName(type)) + "_uipkg";
     if (eng::Resources::ResolveFile(bundle).empty()) {
         PopWordUI::Instance().Pop(Language::GetLanguage(Language::jingqingqidai));
+        return;
+    }
+    if (open) {
+        open();
         return;
     }
     PanelManager::Instance().CreatePanel(type);
@@ -133,8 +141,8 @@ void LoginUI::ItemClick(eng::GameObject* go) {
 void LoginUI::OnEntryTimer(Timer*) {
     TimerManager::Instance().Dispose(TimerTickCallback::Bind(this, &LoginUI::OnEntryTimer));
     switch (pendingEntry_) {
-        case 0: OpenScreen(EUILogicType::HerokzUI); break;
-        case 1: OpenScreen(EUILogicType::StageUI); break;
+        case 0: OpenScreen(EUILogicType::HerokzUI, [] { HerokzUI::Instance().Open(); }); break;
+        case 1: OpenScreen(EUILogicType::StageUI, [] { StageUI::Instance().Open(); }); break;
         case 2: OpenScreen(EUILogicType::TujianUI); break;
         case 3: OpenScreen(EUILogicType::ChengJiuUI); break;
         default: break;
