@@ -9,6 +9,7 @@
 #include "battle/battlelogic_detail.h"
 #include "battle/c_hero.h"
 #include "battle/run_panel_services.h"
+#include "battle/skill_run_live.h"
 #include "battle/card_base.h"
 #include "config/data_manager.h"
 #include "core/audio_tools.h"
@@ -94,6 +95,7 @@ void Battlelogic::Toast(const std::string& text) {
 // --- lifecycle ------------------------------------------------------------------
 
 void Battlelogic::InitBattle() {
+    InstallSkillHooks();  // the skills' view of this run, the cast step and monster casts
     auto& dm = DataManager::Instance();
     auto& snap = BattleSaveData::Instance();
     ++runSerial_;
