@@ -1,10 +1,18 @@
 #pragma once
-// Panel logic of TujianUI (the meta screens). Registered in UILogicManager; the
-// panel's behaviour is filled in with the screens it belongs to.
+// The skill codex: every skill collected, as a scrolling list of skill cards.
 #include "core/singleton.h"
+#include "engine/object.h"
 #include "ui/ui_logic_base.h"
+
+class Timer;
 
 class TujianUI : public UILogicBase, public Singleton<TujianUI> {
 public:
     TujianUI() = default;
+    void Open();
+    void BindPanel(UIHostBase* host) override;
+    void Close(eng::GameObject* go);
+
+private:
+    void OnCloseTimer(Timer*);
 };
