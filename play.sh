@@ -8,7 +8,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
   cd "$here"
   tools/deps.sh
   [ -f build/build.ninja ] || cmake --preset release >/dev/null
-  cmake --build build -j "$(nproc)" >/dev/null || cmake --build build -j 1
+  cmake --build build -j "$(tools/jobs.sh)" >/dev/null || cmake --build build -j 1
 )
 args=("$@")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
