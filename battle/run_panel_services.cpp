@@ -6,20 +6,22 @@
 #include "battle/buff.h"
 #include "battle/c_hero.h"
 #include "battle/card_run.h"
+#include "battle/se_skill_ui.h"
+#include "battle/up_skill_ui.h"
+#include "meta/ad_manager.h"
 
 #include "engine/object.h"
 #include "engine/ui/tween.h"
 #include "engine/ui/widget.h"
-#include "ui/language.h"
-#include "ui/pop_word_ui.h"
 
 namespace {
 CHero* TheHero() { return card_run::Hero(); }
 }  // namespace
 
-// The hero's side goes to the run's hero (none: the empty answers). The run's
-// own side (gold, hand-back, counters) is set by the run when it starts;
-// until then there is no gold and nothing to hand back.
+// The hero's side goes to the run's hero (none: the empty answers); the
+// panels, videos and tracking to their own services. The run's own side
+// (gold, hand-back, counters) is set by the run when it starts; until then
+// there is no gold and nothing to hand back.
 RunPanelServices::RunPanelServices() {
     GetGold = [] { return 0; };
     AddAndUpdateGold = [](int32_t) {};
@@ -94,12 +96,19 @@ RunPanelServices::RunPanelServices() {
     HeroJinghua = [] {
         if (CHero* h = TheHero(); h && h->buffManager) h->buffManager->Jinghua();
     };
-    OpenSeSkill = [](bool) {};
-    OpenSeSkillByDuchang = [] {};
-    OpenUpSkill = [] {};
-    // No advertisement service: the player hears that none is ready.
-    ShowAd = [](const std::string&, std::function<void()>) { PopWordUI::Instance().Pop(Language::adsNotReady); };
-    Track = [](const std::string&, const std::string&, const std::string&) {};
+    OpenSeSkill = [](bool big) { SeSkillUI::Instance().Open(big); };
+    OpenSeSkillByDuchang = [] { SeSkillUI::Instance().OpenByDuchang(); };
+    OpenUpSkill = [] { UpSkillUI::Instance().Open(); };
+    ShowAd = [](const std::string& scene, std::function<void()> reward) {
+        AdManager::Instance().ShowAd(eng::Action(std::move(reward)), scene);
+    };
+    Track = [](const std::string& event, const std::string& key, const std::string& value) {
+        AdManager& ads = AdManager::Instance();
+        if (event == AdManager::EventAdsEnter && key == AdManager::PropertyKeyScene)
+            ads.SendSceneEnter(value);
+        else if (ads.trackEvent)
+            ads.trackEvent(event, {{key, value}});
+    };
 }
 
 namespace runpanel {
