@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "battle/battlelogic.h"
+#include "core/audio_tools.h"
+#include "engine/audio.h"
 #include "config/data_manager.h"
 #include "engine/ui/label.h"
 #include "engine/ui/sprite.h"
@@ -83,11 +85,15 @@ TEST_F(StageSelect, ListsEveryStageWithLocksAndBestScores) {
     }
 }
 
-TEST_F(StageSelect, LockedRowsDoNothingAndBackReturnsToTheTitle) {
+TEST_F(StageSelect, AllLockedRowsDoNothingAndBackReturnsToTheTitle) {
     Boot();
+    MapData::Instance().OpenMapIDList.clear();
     OpenHub(1);
-    ASSERT_TRUE(h().IsActive(Row(3)));
-    TapAndWait(Row(3), 1.0);
+    for (int id : {1, 3}) {
+        ASSERT_TRUE(h().IsActive(Row(id)));
+        EXPECT_TRUE(h().IsActive(Row(id) + "/lock"));
+        TapAndWait(Row(id), 1.0);
+    }
     EXPECT_TRUE(h().IsActive(kStage));
     EXPECT_FALSE(BattleRequested());
 
@@ -190,6 +196,9 @@ TEST_F(StageSelect, AnsweringNoDropsTheSnapshotAndTheNextTapStartsAfresh) {
     TapAndWait(Row(1), 0.3);
     ASSERT_TRUE(h().IsActive(kCancel));
     TapAndWait(kCancel, 1.0);
+    // The tap stopped the title music; the answer does not start it again.
+    auto* music = AudioTools::m_MusicPlayer ? AudioTools::m_MusicPlayer->audioSource.get() : nullptr;
+    EXPECT_TRUE(music == nullptr || !music->isPlaying());
     EXPECT_FALSE(GameData::Instance().bHaveBattleSave);
     EXPECT_FALSE(GameData::Instance().isSaveBattleManual);
     EXPECT_FALSE(BattleRequested());
