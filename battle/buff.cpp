@@ -76,6 +76,7 @@ Buff::Buff(CardBase* c, int32_t id, std::shared_ptr<BuffConfig> config, CardBase
 void Buff::Construct(CardBase* c, CardBase* adder) {
     SkillLevel = 1;
     carrier = c;
+    addunitId = adder;
     if (adder) addunit = adder->weak_from_this();
     addBuffLogic();
     if (BuffType == BuffType_bianyang && carrier) carrier->BianyangStart();

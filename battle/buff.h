@@ -139,6 +139,9 @@ public:
 
     CardBase* carrier = nullptr;     // the card holding the buff (owns it)
     std::weak_ptr<CardBase> addunit; // the card that gave it, when still alive
+    // Identity of the adder, for comparisons only (never read through): set
+    // also when the adder is still being constructed.
+    const CardBase* addunitId = nullptr;
     int32_t SkillLevel = 1;
     int32_t SkillID = 0;             // hero skill that gave it; decides the cue
     int32_t tempValue = 0;           // running damage total of type 29

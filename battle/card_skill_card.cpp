@@ -94,7 +94,7 @@ bool CardSkillAdapter::ClearShownBuffsNotFrom(const SkillCard* adder) {
     bool any = false;
     for (size_t i = 0; i < list.size();) {
         const auto& b = list[i];
-        if (b->buffConfig && b->buffConfig->Bshow() > 0 && b->Addunit() != by) {
+        if (b->buffConfig && b->buffConfig->Bshow() > 0 && b->addunitId != by) {
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
             any = true;
         } else {
