@@ -73,6 +73,7 @@ TEST_F(EndTest, WithoutAVideoTheOfferStaysAndBothButtonsStillWork) {
     ASSERT_TRUE(h().Tap(kEndAd + "/ButtonConfim/Button"));
     h().Frames(3);
     EXPECT_TRUE(HasToast("广告没有准备好"));
+    Shot("battle_revive_offer.png");
     EXPECT_TRUE(h().IsActive(kEndAd));
     EXPECT_FALSE(Battlelogic::Instance().BEndAD);
 
@@ -135,6 +136,7 @@ TEST_F(EndTest, TheSummaryShowsTheRunAndSettlesItOnce) {
     EXPECT_EQ(EndText("info/Grid/1/Label"), "240");
     EXPECT_EQ(gd.GetGold(), purse + 470);
     EXPECT_TRUE(h().IsGone(kEnd + "/info/btn/ad"));
+    Shot("battle_summary.png");
     BattleEndUI::Instance().AdBack();
     EXPECT_EQ(gd.GetGold(), purse + 470);
 }

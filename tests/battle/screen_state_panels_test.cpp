@@ -64,6 +64,7 @@ TEST_F(StatePanelTest, AMonsterShowsItsStatsAndClearsTheDescription) {
     EXPECT_TRUE(h().IsGone(kInfo + "/info/bs/item"));
     EXPECT_TRUE(h().IsGone(kInfo + "/info/bs/buffitem"));
     EXPECT_TRUE(h().IsGone(kInfo + "/info/bs/tip"));
+    Shot("battle_card_info.png");
 }
 
 TEST_F(StatePanelTest, HeroStateShowsTheAttributesAndExplainsATappedOne) {
@@ -91,6 +92,7 @@ TEST_F(StatePanelTest, HeroStateShowsTheAttributesAndExplainsATappedOne) {
     h().Frames(1);
     EXPECT_TRUE(h().IsActive(kHero + "/info/atttip"));
     EXPECT_EQ(L(kHero + "/info/atttip/Label"), Language::atttip.at(0));
+    Shot("battle_hero_state.png");
 
     ASSERT_TRUE(h().Tap(kHero + "/info/btn/back"));
     EXPECT_TRUE(h().RunUntil([&] { return h().IsGone(kHero); }, 30));
