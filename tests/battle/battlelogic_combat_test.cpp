@@ -1,6 +1,8 @@
 // The damage of one hit, and the combat turn of a tap on a monster.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "tests/battle/run_fixture.h"
 
 namespace {
@@ -69,7 +71,19 @@ TEST_F(DamageTest, LowHealthBonusIsAPercentOfAttack) {
     EXPECT_EQ(b().GetAttackDamage(&attacker, &target, 100, 0), 10);
 }
 
-class TurnTest : public RunTest {};
+class TurnTest : public RunTest {
+protected:
+    // Awake monsters of 1000 hit points and attack 5 (3 after the hero's defence).
+    static void AwakeRow(std::initializer_list<int32_t> ids) {
+        int32_t i = 0;
+        for (int32_t id : ids) {
+            auto& m = Put(i++, id);
+            m.HP = m.MaxHp = 1000;
+            m.Attack = 5;
+            m.MonsterAttacked();
+        }
+    }
+};
 
 TEST_F(TurnTest, AKillWaitsLongerAndPaysLootBarAndReplacement) {
     Start();
@@ -117,6 +131,53 @@ TEST_F(TurnTest, ThornsHurtTheHeroOnEveryTap) {
     const int32_t heroHp = b().Hero->HP;
     b().CardClickIndex(0);
     EXPECT_EQ(b().Hero->HP, heroHp - 4 - 3);  // thorns, then the answer
+}
+
+TEST_F(TurnTest, TheFirstAnswerOfEachMonsterFailsOnceUnderTheHerosBuff) {
+    Start();
+    b().Hero->buffManager->AddBuff(runfix::kFirstFalse, 1, nullptr, 0);
+    AwakeRow({101, 102, 103});
+    const int32_t hp = b().Hero->HP;
+    b().MonsterPlayAttack();
+    EXPECT_EQ(b().Hero->HP, hp);
+    b().MonsterPlayAttack();
+    EXPECT_EQ(b().Hero->HP, hp - 3 * 3);
+    // A monster new to the row is skipped once again.
+    auto& fresh = Put(1, 104);
+    fresh.HP = fresh.MaxHp = 1000;
+    fresh.Attack = 5;
+    fresh.MonsterAttacked();
+    b().MonsterPlayAttack();
+    EXPECT_EQ(b().Hero->HP, hp - 3 * 3 - 2 * 3);
+}
+
+TEST_F(TurnTest, BatsNeverAnswerHeroFive) {
+    Start();
+    AwakeRow({302, 302, 101});
+    b().CHeroID = 5;
+    const int32_t hp = b().Hero->HP;
+    b().MonsterPlayAttack();
+    EXPECT_EQ(b().Hero->HP, hp - 3);
+    b().CHeroID = 1;
+    b().MonsterPlayAttack();
+    EXPECT_EQ(b().Hero->HP, hp - 3 - 3 * 3);
+}
+
+TEST_F(TurnTest, AThiefTakesFromItsFirstNeighbourNeverBelowZero) {
+    Start();
+    AwakeRow({101, 102, 103});
+    auto& thief = *b().CardList[1];
+    thief.buffManager->AddBuff(runfix::kStealGold, 1, nullptr, 0);
+    auto& left = *b().CardList[0];
+    auto& right = *b().CardList[2];
+    left.Gold = 1;
+    right.Gold = 9;
+    const int32_t before = thief.Gold;
+    b().MonsterPlayAttack();
+    EXPECT_EQ(left.Gold, 0);
+    EXPECT_EQ(right.Gold, 9);  // one steal a turn, left neighbour first
+    EXPECT_GE(thief.Gold - before, 2);
+    EXPECT_LE(thief.Gold - before, 4);
 }
 
 TEST_F(TurnTest, DeathOpensTheReviveOfferOnceThenGoesStraightToTheSummary) {

@@ -40,6 +40,8 @@ enum TestBuff : int32_t {
     kDamageUp = 905,   // type 35
     kThorns = 906,     // type 64, value 4
     kReviveOnce = 907, // type 49, value 50
+    kFirstFalse = 908, // type 41: each monster's first answer fails
+    kStealGold = 909,  // type 108
 };
 
 inline std::shared_ptr<CardConfig> Card(int32_t id, int32_t type, std::vector<int32_t> att, int32_t subtype = 0) {
@@ -88,6 +90,7 @@ inline void InstallContent() {
     std::vector<std::shared_ptr<CardConfig>> cards;
     for (int32_t id : {101, 102, 103, 104, 105}) cards.push_back(Card(id, ECardType_Monster, {20, 5, 1}));
     cards.push_back(Card(301, ECardType_Monster, {15, 4, 0}, EMonsterType_gebulin));
+    cards.push_back(Card(302, ECardType_Monster, {15, 4, 0}, EMonsterType_bianfu));
     cards.push_back(Card(201, ECardType_Monster, {60, 8, 2}));
     cards.push_back(Card(1, ECardType_kong, {0}));
     cards.push_back(Card(3, ECardType_tupo, {0}));
@@ -131,7 +134,8 @@ inline void InstallContent() {
     Install<BuffConfigTable>(ETXT_NAME::BuffConfig,
                              {BuffRow(kArmour, 6, 0), BuffRow(kBleed, 4, 0), BuffRow(kExecute, 22, 20),
                               BuffRow(kKillGold, 27, 3), BuffRow(kLowHpUp, 31, 50), BuffRow(kDamageUp, 35, 0),
-                              BuffRow(kThorns, 64, 4), BuffRow(kReviveOnce, 49, 50), BuffRow(101, 2, 0)});
+                              BuffRow(kThorns, 64, 4), BuffRow(kReviveOnce, 49, 50), BuffRow(kFirstFalse, 41, 0),
+                              BuffRow(kStealGold, 108, 0), BuffRow(101, 2, 0)});
 }
 
 class RunTest : public FreshProcessTest {
