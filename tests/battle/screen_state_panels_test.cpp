@@ -64,6 +64,7 @@ TEST_F(StatePanelTest, AMonsterShowsItsStatsAndClearsTheDescription) {
     EXPECT_TRUE(h().IsGone(kInfo + "/info/bs/item"));
     EXPECT_TRUE(h().IsGone(kInfo + "/info/bs/buffitem"));
     EXPECT_TRUE(h().IsGone(kInfo + "/info/bs/tip"));
+    h().Seconds(0.5);  // faded in
     Shot("battle_card_info.png");
 }
 
@@ -92,6 +93,7 @@ TEST_F(StatePanelTest, HeroStateShowsTheAttributesAndExplainsATappedOne) {
     h().Frames(1);
     EXPECT_TRUE(h().IsActive(kHero + "/info/atttip"));
     EXPECT_EQ(L(kHero + "/info/atttip/Label"), Language::atttip.at(0));
+    h().Seconds(0.5);
     Shot("battle_hero_state.png");
 
     ASSERT_TRUE(h().Tap(kHero + "/info/btn/back"));
