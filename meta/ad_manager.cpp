@@ -7,6 +7,7 @@
 #include "ui/pop_word_ui.h"
 
 int64_t AdManager::NowSeconds() const {
+    if (!clockMillis && clock) return clock();
     // Both instants are truncated to whole seconds before the 5 s rule
     // compares them.
     const int64_t ms = clockMillis ? clockMillis()

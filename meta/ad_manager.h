@@ -78,6 +78,8 @@ public:
     // The local clock in milliseconds (replaceable for tests of the 5 s
     // rule); NowSeconds truncates it to whole seconds.
     std::function<int64_t()> clockMillis;
+    // The same in whole seconds (used when clockMillis is not set).
+    std::function<int64_t()> clock;
     int64_t NowSeconds() const;
 
     eng::Action backaction;

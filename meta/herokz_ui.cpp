@@ -14,6 +14,7 @@
 #include "engine/ui/tween.h"
 #include "meta/ad_manager.h"
 #include "meta/login_ui.h"
+#include "meta/skill_card_view.h"
 #include "save/game_data.h"
 #include "save/hero_data.h"
 #include "ui/change_day_effect_ui.h"
@@ -54,24 +55,6 @@ std::string NotEnoughGold() { return Language::GetLanguage(Language::jinbibuzu);
 
 bool Contains(const std::vector<int32_t>& list, int32_t id) {
     return std::find(list.begin(), list.end(), id) != list.end();
-}
-
-// The skill card of the talent selection: quality frame, icon, name, level
-// cap, description at level 1 and the cast type line.
-void FillSkillCard(GameObject* card, const SkillConfig* skill) {
-    if (!card || !skill) return;
-    if (auto* q = uifind::Get<eng::ui::UISprite>(card, "qa")) q->SetSpriteName("q" + std::to_string(skill->Quality()));
-    if (auto* icon = uifind::Get<eng::ui::UISprite>(card, "qa/icon")) icon->SetSpriteName(skill->Icon());
-    UITools::SetSkillName(uifind::Child(card, "name"), skill);
-    SetText(uifind::Child(card, "lv"), "最大等级：" + std::to_string(skill->Maxlevel()));
-    UITools::SetSkilldesc(uifind::Child(card, "desc"), skill, 1, 0);
-    std::string type = Language::leixing + ":";
-    if (skill->Cast_type() == 1)
-        type += Language::zhudong + "  CD:" + std::to_string(skill->Maxcd()) + "  " + Language::mofa + ":" +
-                std::to_string(skill->Mp());
-    else
-        type += Language::beidong;
-    SetText(uifind::Child(card, "type"), type);
 }
 
 template <class T>
@@ -476,7 +459,7 @@ void HerokzUI::ShowTianfuSe() {
         GameObject* card = GameObject::Instantiate(*tmpl, grid);
         card->transform()->localScale = Vector3(1, 1, 1);
         card->SetName(std::to_string(id));
-        FillSkillCard(card, skill.get());
+        skillcard::Fill(card, skill.get());
         uifind::SetActive(uifind::Child(card, "btn/se"), chosen);
         if (chosen && skill) tianfuPoint += skill->Quality();
         host->AddClick(uifind::Child(card, "btn"), Click::Bind(this, &HerokzUI::SeTfItemClick));
