@@ -7,8 +7,8 @@
 //
 // The skill-slot operations (learning, slot effects, cooldowns, slot display,
 // the skill panel and casting) are the skill slots' (HeroSkillSlots, which
-// `slots` holds); c_hero_skill.cpp forwards to them and copies the slot
-// records back into SkillList and SkillNum, which the run reads.
+// `slots` holds, working on this card's SkillList and SkillNum);
+// c_hero_skill.cpp forwards to them.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,7 +47,7 @@ public:
     // Player id of the looping heartbeat: 0 none, -1 refused by the sound service.
     static int32_t XintiaoSoundID;
     eng::Ref<eng::ui::UIHeadText> hudText;  // the hero's own floating texts
-    // The skill slots; their records are the true ones (see SyncSkillSlots).
+    // The skill slots, over SkillList and SkillNum.
     std::unique_ptr<HeroSkillSlots> slots;
 
     // Number of skill slot widgets and SkillList records.
@@ -104,10 +104,9 @@ public:
     // its face "s"), and once for the skill panel "skill/playui".
     void BindSlotWidget(eng::GameObject* slot);
     void BindSkillPanel();
-    // Copies the slots' records into SkillList / SkillNum (after panels
-    // changed the slots directly; the forwards here do it themselves).
+    // Copies the slots' aim and panel indices into the card's fields.
     void SyncSkillSlots();
-    // Copies SkillList / SkillNum into the slots (after restoring them).
+    // Keeps SkillList at its 14 records (after restoring it).
     void PushSkillSlots();
 
 private:

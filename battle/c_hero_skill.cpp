@@ -1,6 +1,6 @@
 // The hero's skill-slot operations, forwarded to its HeroSkillSlots. The
-// slots keep the true records; each forward copies them back into the card's
-// SkillList and SkillNum, which the run reads (snapshot, cooldown cues).
+// slots work on the card's own SkillList and SkillNum, so the run, the
+// panels and the slots always see the same records.
 #include <string>
 
 #include "battle/c_hero.h"
@@ -9,17 +9,12 @@
 
 void CHero::SyncSkillSlots() {
     if (!slots) return;
-    SkillList = slots->SkillList;
-    SkillNum = slots->SkillNum;
     TargetIndex = slots->TargetIndex;
     lastSkillClickIndex = slots->lastSkillClickIndex;
 }
 
 void CHero::PushSkillSlots() {
-    if (!slots) return;
-    slots->SkillList = SkillList;
-    slots->SkillList.resize(HeroSkillSlots::kSlotCount);
-    slots->SkillNum = SkillNum;
+    if (SkillList.size() < static_cast<size_t>(kSlotCount)) SkillList.resize(kSlotCount);
 }
 
 void CHero::AddAndUpdateSkill(int32_t id, bool bshoweff) {
@@ -63,7 +58,7 @@ void CHero::BuffTriggerSkillEff(int32_t id) {
 void CHero::BindSlotWidget(eng::GameObject* slot) { (void)slot; }  // bound all at once by BindSkillPanel
 
 void CHero::BindSkillPanel() {
-    if (!slots) slots = std::make_unique<HeroSkillSlots>(AsSkillCard());
+    if (!slots) slots = std::make_unique<HeroSkillSlots>(AsSkillCard(), SkillList, SkillNum);
     eng::GameObject* root = HeroTrans.get();
     slots->Bind(card_run::ScreenHost(), root ? root->transform() : nullptr);
     PushSkillSlots();
