@@ -14,6 +14,7 @@
 #include "core/audio_tools.h"
 #include "engine/ui/label.h"
 #include "engine/ui/tween.h"
+#include "meta/game_set_ui.h"
 #include "save/game_data.h"
 #include "save/map_data.h"
 #include "ui/label_widgets.h"
@@ -170,14 +171,14 @@ void BattleUI::SettingClick(eng::GameObject*) {
     if (OpenSettings)
         OpenSettings(false);
     else
-        PanelManager::Instance().CreatePanel(EUILogicType::GameSetUI);
+        GameSetUI::Instance().Open(false);
 }
 
 void BattleUI::BackClick(eng::GameObject*) {
     if (OpenSettings)
         OpenSettings(true);
     else
-        PanelManager::Instance().CreatePanel(EUILogicType::GameSetUI);
+        GameSetUI::Instance().Open(true);
 }
 
 void BattleUI::HeroTipClick(eng::GameObject*) { HeroStateUI::Instance().Open(); }

@@ -100,3 +100,17 @@ TEST_F(ScreenTest, ClosingTheScreenStopsTheHeartbeatAndTheRunsFrameStep) {
     EXPECT_EQ(b.battleState, EBattleState_Wait);
     BattleUI::Instance().UpdateGold(99);
 }
+
+TEST_F(ScreenTest, TheTopRightButtonsOpenTheSettingsWithTheirFlag) {
+    OpenBattle();
+    std::vector<bool> opened;
+    BattleUI::OpenSettings = [&](bool back) { opened.push_back(back); };
+    ASSERT_TRUE(h().Tap(std::string(kBattle) + "/TR/setting"));
+    ASSERT_TRUE(h().Tap(std::string(kBattle) + "/TR/back"));
+    BattleUI::OpenSettings = nullptr;
+    EXPECT_EQ(opened, (std::vector<bool>{false, true}));
+
+    h().Seconds(0.5);  // past the button's repeat guard
+    ASSERT_TRUE(h().Tap(std::string(kBattle) + "/TR/back"));
+    EXPECT_TRUE(h().RunUntil([&] { return Active("GameSetUI"); }, 30));
+}
