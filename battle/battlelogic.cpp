@@ -8,9 +8,9 @@
 #include "battle/battle_ui.h"
 #include "battle/battlelogic_detail.h"
 #include "battle/c_hero.h"
+#include "battle/card_base.h"
 #include "battle/run_panel_services.h"
 #include "battle/skill_run_live.h"
-#include "battle/card_base.h"
 #include "config/data_manager.h"
 #include "core/audio_tools.h"
 #include "core/game_event_mgr.h"
@@ -43,7 +43,7 @@ namespace {
 
 // The run as the pause road sees it.
 class LiveRun : public save::RunState {
-public:
+  public:
     explicit LiveRun(const Battlelogic& b) : b_(b) {}
     bool BattleScreenOpen() const override { return static_cast<bool>(BattleUI::Instance().host); }
     bool HeroAlive() const override { return b_.Hero && !b_.Hero->BDie(); }
@@ -51,7 +51,7 @@ public:
     int32_t HeldScore() const override { return b_.score; }
     void CopyTo(BattleSnapshot& s) const override { b_.FillSnapshot(s); }
 
-private:
+  private:
     const Battlelogic& b_;
 };
 
@@ -176,7 +176,8 @@ void Battlelogic::InitBattle() {
         for (const auto& row : *list) {
             if (!row) continue;
             const int32_t t = row->Type();
-            const int32_t have = (t >= 0 && t < GameData::kAchievementSlots) ? gd.ChengjiuData[static_cast<size_t>(t)] : 0;
+            const int32_t have =
+                (t >= 0 && t < GameData::kAchievementSlots) ? gd.ChengjiuData[static_cast<size_t>(t)] : 0;
             if (have < row->Neednum()) skillnotUseList.push_back(row->Skillid());
         }
     }
@@ -243,11 +244,13 @@ void Battlelogic::DealTimers() {
             if (auto* face = SlotObject(i, "info")) {
                 face->SetActive(true);
                 face->transform()->localScale = CardScaleZero;
-                battledetail::Delayed(eng::ui::TweenScale::Begin(face, cardScaleTime, eng::Vector3::one()), d + 0.21f);
+                battledetail::Delayed(eng::ui::TweenScale::Begin(face, cardScaleTime, eng::Vector3::one()),
+                                      d + 0.21f);
             }
         }
     });
-    for (float t : {1.6f, 1.85f, 2.1f}) After(t, [] { AudioTools::PlaySound("kz_fanpai_soundpkg", 1.0f, false); });
+    for (float t : {1.6f, 1.85f, 2.1f})
+        After(t, [] { AudioTools::PlaySound("kz_fanpai_soundpkg", 1.0f, false); });
     After(2.0f, [this] { ChangeState(EBattleState_Normal, 0); });
     After(2.5f, [this] {
         for (auto& c : CardList)
@@ -370,8 +373,12 @@ int32_t NameIndex(eng::GameObject* go) {
 }
 }  // namespace
 
-void Battlelogic::CardClick(eng::GameObject* go) { CardClickIndex(NameIndex(go)); }
-void Battlelogic::CardPress(eng::GameObject* go, bool state) { CardPressIndex(NameIndex(go), state); }
+void Battlelogic::CardClick(eng::GameObject* go) {
+    CardClickIndex(NameIndex(go));
+}
+void Battlelogic::CardPress(eng::GameObject* go, bool state) {
+    CardPressIndex(NameIndex(go), state);
+}
 
 void Battlelogic::CardClickIndex(int32_t index) {
     if (battleState == EBattleState_Wait || battleState == EBattleState_skillWait ||
@@ -444,7 +451,8 @@ std::string Battlelogic::StageNameText() const {
 }
 
 void Battlelogic::UpdateStageName() {
-    if (auto* l = uifind::Get<eng::ui::UILabel>(UITransform.get(), "info/top/name")) l->SetText(StageNameText());
+    if (auto* l = uifind::Get<eng::ui::UILabel>(UITransform.get(), "info/top/name"))
+        l->SetText(StageNameText());
 }
 
 void Battlelogic::UpdateBossBar() {

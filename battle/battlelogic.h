@@ -16,9 +16,9 @@
 #include "battle/battle_types.h"
 #include "config/tables.h"
 #include "core/singleton.h"
-#include "save/battle_snapshot.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "save/battle_snapshot.h"
 #include "ui/ui_logic_base.h"
 
 class CardBase;
@@ -73,7 +73,7 @@ struct BattleScreenHooks {
 };
 
 class Battlelogic : public Singleton<Battlelogic> {
-public:
+  public:
     // --- data, in the order of the design ---
     EBattleState battleState = EBattleState_null;
     eng::Ref<eng::GameObject> unit_transform;
@@ -225,7 +225,7 @@ public:
     // autosave; exposed for tests).
     void FillSnapshot(BattleSnapshot& s) const;
 
-private:
+  private:
     friend class Singleton<Battlelogic>;
     Battlelogic() = default;
     ~Battlelogic() override = default;

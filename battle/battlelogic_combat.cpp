@@ -27,14 +27,18 @@ std::shared_ptr<Buff> AddBuffTo(CardBase* c, int32_t id, int32_t layer, CardBase
     return c->buffManager->AddBuff(id, layer, adder, 0);
 }
 
-int32_t Value3(const Buff& b) { return b.buffConfig ? b.buffConfig->Value3() : 0; }
+int32_t Value3(const Buff& b) {
+    return b.buffConfig ? b.buffConfig->Value3() : 0;
+}
 
 eng::Transform* ModelOf(const CardBase* c) {
     auto* go = c ? c->ModelTrans.get() : nullptr;
     return go ? go->transform() : nullptr;
 }
 
-bool IsMonster(const CardBase* c) { return c && c->Type == ECardType_Monster; }
+bool IsMonster(const CardBase* c) {
+    return c && c->Type == ECardType_Monster;
+}
 
 void Hit(CardBase* target, int32_t value, CardBase* attacker, int32_t dtype = 0) {
     if (!target) return;
@@ -85,7 +89,8 @@ int32_t Battlelogic::GetAttackDamage(CardBase* player, CardBase* target, int32_t
     if (auto f = BuffOf(player, BuffType_attack_sametarget_adddamage)) {
         const int32_t c = player->GetLastTargetNum(target);
         if (c > 0) {
-            const int32_t e = static_cast<int32_t>(static_cast<float>(c * base * f->GetBuffValue()) * 0.01f + 0.5f);
+            const int32_t e =
+                static_cast<int32_t>(static_cast<float>(c * base * f->GetBuffValue()) * 0.01f + 0.5f);
             b += std::max(e, 1);
             f->BuffTriggerSkillEff();
         }
@@ -234,7 +239,8 @@ void Battlelogic::HeroPlaySkillBack(CardSkillBase* skill) {
         if (Hero->buffManager) Hero->buffManager->UpdateRound();
     }
 
-    if (auto f = BuffOf(Hero.get(), BuffType_roundend_usemp_damage_pifeng); monsterRemains && f && Hero->MP >= 5) {
+    if (auto f = BuffOf(Hero.get(), BuffType_roundend_usemp_damage_pifeng);
+        monsterRemains && f && Hero->MP >= 5) {
         f->BuffTriggerSkillEff();
         const int32_t v = f->GetBuffValue();
         for (int32_t i = 0; i < 3; ++i) {
@@ -357,8 +363,9 @@ void Battlelogic::MonsterPlayAttack() {
                 if (j < 0 || j > 2) continue;
                 auto n = CardList[static_cast<size_t>(j)];
                 if (!IsMonster(n.get()) || n->ID == m->ID || n->Gold <= 0) continue;
-                BattleFuncion::ShowEffect(j > i ? "kz_jinkuang_toudaor_effectpkg" : "kz_jinkuang_toudaol_effectpkg",
-                                          ModelOf(n.get()), eng::Vector3(0, 0, 0), 1.0f);
+                BattleFuncion::ShowEffect(
+                    j > i ? "kz_jinkuang_toudaor_effectpkg" : "kz_jinkuang_toudaol_effectpkg",
+                    ModelOf(n.get()), eng::Vector3(0, 0, 0), 1.0f);
                 const int32_t g = BattleFuncion::GetRandom(2, 4);
                 n->Gold = std::max(n->Gold - g, 0);
                 m->Gold += g;
@@ -413,7 +420,8 @@ void battledetail::PotionExplosion(Battlelogic& b, int index) {
     BattleFuncion::ShowEffect("kz_yaoping_baozha_effectpkg", anchor, eng::Vector3(0, 0, 0), 2.0f);
     for (auto& c : b.CardList) {
         if (!IsMonster(c.get()) || c->BDie()) continue;
-        c->DecHP(DamageResult(EDamageType::Normal, d, nullptr), "kz_yaoping_shouji_effectpkg", HeadTextColorType::DecHp, 0);
+        c->DecHP(DamageResult(EDamageType::Normal, d, nullptr), "kz_yaoping_shouji_effectpkg",
+                 HeadTextColorType::DecHp, 0);
     }
     potion->HP = 0;
     if (auto* h = b.host.get(); h && potion->ModelTrans.get()) h->SetUITexture(potion->ModelTrans.get(), "");

@@ -23,8 +23,12 @@ int32_t V(const std::shared_ptr<StageConfig>& s, size_t i) {
     return i < list.size() ? list[i] : 0;
 }
 
-int32_t Rand(int32_t a, int32_t b) { return BattleFuncion::GetRandom(a, b); }
-int32_t Roll() { return BattleFuncion::GetRandomPCT(); }
+int32_t Rand(int32_t a, int32_t b) {
+    return BattleFuncion::GetRandom(a, b);
+}
+int32_t Roll() {
+    return BattleFuncion::GetRandomPCT();
+}
 
 }  // namespace
 
@@ -64,7 +68,8 @@ int32_t Battlelogic::BossLevelIncrease(int32_t bossNum) const {
     }
     static constexpr struct {
         int32_t from, add;
-    } kSteps[] = {{90, 166}, {80, 116}, {70, 76}, {65, 46}, {55, 26}, {45, 16}, {35, 10}, {25, 6}, {15, 3}, {10, 1}};
+    } kSteps[] = {{90, 166}, {80, 116}, {70, 76}, {65, 46}, {55, 26},
+                  {45, 16},  {35, 10},  {25, 6},  {15, 3},  {10, 1}};
     for (const auto& s : kSteps) {
         if (bossNum >= s.from) {
             inc += s.add;
@@ -141,7 +146,8 @@ int32_t Battlelogic::GetCardID(int32_t index) {
         shuxingCD = V(stageConfig, 6);
         return 16;
     }
-    if (duchangPCT > 0 && BossNum < 30 && (duchangCD < -30 || (duchangCD < 0 && Roll() < luck + duchangPCT))) {
+    if (duchangPCT > 0 && BossNum < 30 &&
+        (duchangCD < -30 || (duchangCD < 0 && Roll() < luck + duchangPCT))) {
         duchangCD = V(stageConfig, 8) + BossNum;
         return 19;
     }

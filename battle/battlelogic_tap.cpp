@@ -21,7 +21,8 @@ int32_t PotionAmount(const CHero* hero, int32_t amount) {
     auto f = hero->buffManager->GetABuffbyType(BuffType_yaoshui_up);
     if (!f) return amount;
     f->BuffTriggerSkillEff();
-    return static_cast<int32_t>((static_cast<float>(f->GetBuffValue()) * 0.01f + 1.0f) * static_cast<float>(amount));
+    return static_cast<int32_t>((static_cast<float>(f->GetBuffValue()) * 0.01f + 1.0f) *
+                                static_cast<float>(amount));
 }
 
 }  // namespace
@@ -40,8 +41,8 @@ void Battlelogic::CardClickEff(int32_t index) {
         Hero->SetLastTarget(card.get());
         if (Hero->buffManager) {
             if (auto f = Hero->buffManager->GetABuffbyType(BuffType_normalskill_addhp)) {
-                Hero->IncHP(static_cast<int32_t>(static_cast<float>(Hero->MaxHp) * static_cast<float>(f->GetBuffValue()) *
-                                                     0.01f +
+                Hero->IncHP(static_cast<int32_t>(static_cast<float>(Hero->MaxHp) *
+                                                     static_cast<float>(f->GetBuffValue()) * 0.01f +
                                                  0.5f),
                             "");
                 f->BuffTriggerSkillEff();

@@ -16,8 +16,8 @@ TEST_F(DamageTest, FormulaTable) {
         const char* name;
         int32_t attack, pct, defence, damagetype;
         int32_t targetHp, targetMaxHp;
-        int32_t targetBuff, targetLayers;     // 0: none
-        int32_t attackerBuff, attackerLayers; // 0: none
+        int32_t targetBuff, targetLayers;      // 0: none
+        int32_t attackerBuff, attackerLayers;  // 0: none
         int32_t expected;
         int32_t layersLeft;  // of the buff that spends layers (-1: not checked)
     } cases[] = {
@@ -26,11 +26,12 @@ TEST_F(DamageTest, FormulaTable) {
         {"a weak hit still deals 1", 1, 100, 10, 0, 20, 20, 0, 0, 0, 0, 1, -1},
         {"percent rounds half up (7 x 150 % = 10.5)", 7, 150, 0, 0, 20, 20, 0, 0, 0, 0, 11, -1},
         {"a skill hit skips defence", 10, 100, 5, 1, 20, 20, 0, 0, 0, 0, 10, -1},
-        {"armour layers add to the reduction and lose one", 10, 100, 0, 0, 20, 20, runfix::kArmour, 2, 0, 0, 8, 1},
+        {"armour layers add to the reduction and lose one", 10, 100, 0, 0, 20, 20, runfix::kArmour, 2, 0, 0,
+         8, 1},
         {"bleed adds its layers and loses one", 10, 100, 0, 0, 20, 20, runfix::kBleed, 3, 0, 0, 13, 2},
         {"damage up adds its layers and loses one", 10, 100, 0, 0, 20, 20, 0, 0, runfix::kDamageUp, 4, 14, 3},
-        {"execute below the threshold deals health + 10", 10, 100, 0, 0, 15, 100, 0, 0, runfix::kExecute, 1, 25,
-         -1},
+        {"execute below the threshold deals health + 10", 10, 100, 0, 0, 15, 100, 0, 0, runfix::kExecute, 1,
+         25, -1},
         {"execute at the threshold does not fire", 10, 100, 0, 0, 20, 100, 0, 0, runfix::kExecute, 1, 10, -1},
     };
     Start();
@@ -72,7 +73,7 @@ TEST_F(DamageTest, LowHealthBonusIsAPercentOfAttack) {
 }
 
 class TurnTest : public RunTest {
-protected:
+  protected:
     // Awake monsters of 1000 hit points and attack 5 (3 after the hero's defence).
     static void AwakeRow(std::initializer_list<int32_t> ids) {
         int32_t i = 0;

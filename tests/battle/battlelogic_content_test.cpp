@@ -32,7 +32,7 @@ struct RunResult {
 };
 
 class ContentRunTest : public FreshProcessTest {
-protected:
+  protected:
     static Battlelogic& b() { return Battlelogic::Instance(); }
     static void Frame() {
         eng::Time::BeginFrame();
@@ -57,11 +57,12 @@ protected:
         for (int f = 0; f < 70; ++f) Frame();
 
         RunResult r;
-        static const std::set<int32_t> panelKinds{ECardType_Box,         ECardType_Shop,  ECardType_Jitan_shuxing,
-                                                  ECardType_Jitan,       ECardType_Duchang, ECardType_bossjiangli,
+        static const std::set<int32_t> panelKinds{ECardType_Box,   ECardType_Shop,    ECardType_Jitan_shuxing,
+                                                  ECardType_Jitan, ECardType_Duchang, ECardType_bossjiangli,
                                                   ECardType_tupo};
         for (int t = 0; t < taps && b().battleState != EBattleState_End; ++t) {
-            for (int f = 0; f < 60 && b().battleState != EBattleState_Normal && b().battleState != EBattleState_End; ++f)
+            for (int f = 0;
+                 f < 60 && b().battleState != EBattleState_Normal && b().battleState != EBattleState_End; ++f)
                 Frame();
             if (b().battleState != EBattleState_Normal) break;
             int32_t slot = 0;

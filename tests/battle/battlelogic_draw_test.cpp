@@ -10,7 +10,7 @@ namespace {
 using runfix::RunTest;
 
 class DrawTest : public RunTest {
-protected:
+  protected:
     void SetUp() override {
         RunTest::SetUp();
         Start();
@@ -43,9 +43,10 @@ TEST_F(DrawTest, LevelIncreaseByBossNumber) {
     struct Case {
         int32_t boss, expected;
     } cases[] = {
-        {1, 1}, {4, 2},    // the per-boss list serves bosses 1 to 4
-        {5, 2}, {9, 2},    // then the stage's add_level
-        {10, 3}, {14, 3}, {15, 5}, {25, 8}, {35, 12}, {45, 18}, {55, 28}, {65, 48}, {70, 78}, {80, 118}, {90, 168},
+        {1, 1},   {4, 2},  // the per-boss list serves bosses 1 to 4
+        {5, 2},   {9, 2},  // then the stage's add_level
+        {10, 3},  {14, 3},  {15, 5},  {25, 8},   {35, 12},  {45, 18},
+        {55, 28}, {65, 48}, {70, 78}, {80, 118}, {90, 168},
     };
     for (const auto& c : cases) EXPECT_EQ(b().BossLevelIncrease(c.boss), c.expected) << "boss " << c.boss;
 }
@@ -159,7 +160,8 @@ TEST_F(DrawTest, BossBarAdvance) {
         int32_t before;
         bool monster;
         int32_t after;
-    } cases[] = {{0, true, 3}, {0, false, 1}, {33, true, 35}, {34, true, 37}, {35, true, 38}, {34, false, 35}};
+    } cases[] = {{0, true, 3},   {0, false, 1},  {33, true, 35},
+                 {34, true, 37}, {35, true, 38}, {34, false, 35}};
     auto& monster = Put(1, 101);
     auto& potion = Put(2, 8);
     for (const auto& c : cases) {

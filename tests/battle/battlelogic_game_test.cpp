@@ -27,14 +27,15 @@ TEST_F(RunInGameTest, DeathAfterTheReviveWasUsedSettlesTheRunIntoTheSaveData) {
     auto& b = Battlelogic::Instance();
     b.BEndAD = true;  // the one revive is gone: a death goes to the summary
 
-    static const std::set<int32_t> panelKinds{ECardType_Box,     ECardType_Shop,    ECardType_Jitan_shuxing,
-                                              ECardType_Jitan,   ECardType_Duchang, ECardType_bossjiangli,
+    static const std::set<int32_t> panelKinds{ECardType_Box,   ECardType_Shop,    ECardType_Jitan_shuxing,
+                                              ECardType_Jitan, ECardType_Duchang, ECardType_bossjiangli,
                                               ECardType_tupo};
-    static const char* const panelNames[] = {"SeSkillUI", "ShopUI",  "SeAttUI", "RanSJUI",
+    static const char* const panelNames[] = {"SeSkillUI", "ShopUI",  "SeAttUI",  "RanSJUI",
                                              "DuchangUI", "BossRUI", "TpSkillUI"};
     for (int t = 0; t < 600 && b.battleState != EBattleState_End; ++t) {
-        if (!h().RunUntil([&] { return b.battleState == EBattleState_Normal || b.battleState == EBattleState_End; },
-                          300))
+        if (!h().RunUntil(
+                [&] { return b.battleState == EBattleState_Normal || b.battleState == EBattleState_End; },
+                300))
             break;
         if (b.battleState == EBattleState_End) break;
         int32_t slot = 0;

@@ -6,8 +6,8 @@
 #include "battle/battle_ui.h"
 #include "save/battle_save_data.h"
 #include "save/save_seams.h"
-#include "ui/ui_host_base.h"
 #include "tests/battle/run_fixture.h"
+#include "ui/ui_host_base.h"
 
 namespace {
 
@@ -204,7 +204,7 @@ TEST_F(GoldScoreTest, ScoreUnlocksTheNextStageAndHeroOnce) {
 }
 
 class SnapshotTest : public RunTest {
-protected:
+  protected:
     // A run some turns in: kills, gold, a portal chain and used countdowns.
     void PlayAWhile() {
         Start();

@@ -3,11 +3,11 @@
 // a handful of monsters, a boss and every special card the draw can return.
 // Frames advance the game clock by 1/30 s; timers and the run's frame step
 // run as the battle screen would run them.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "battle/battlelogic.h"
 #include "battle/c_hero.h"
@@ -32,19 +32,20 @@ void Install(ETXT_NAME table, std::vector<std::shared_ptr<typename Table::Row>> 
 
 // Buff ids of the test set, by what they do.
 enum TestBuff : int32_t {
-    kArmour = 900,     // type 6
-    kBleed = 901,      // type 4
-    kExecute = 902,    // type 22, value 20
-    kKillGold = 903,   // type 27, value 3
-    kLowHpUp = 904,    // type 31, value 50
-    kDamageUp = 905,   // type 35
-    kThorns = 906,     // type 64, value 4
-    kReviveOnce = 907, // type 49, value 50
-    kFirstFalse = 908, // type 41: each monster's first answer fails
-    kStealGold = 909,  // type 108
+    kArmour = 900,      // type 6
+    kBleed = 901,       // type 4
+    kExecute = 902,     // type 22, value 20
+    kKillGold = 903,    // type 27, value 3
+    kLowHpUp = 904,     // type 31, value 50
+    kDamageUp = 905,    // type 35
+    kThorns = 906,      // type 64, value 4
+    kReviveOnce = 907,  // type 49, value 50
+    kFirstFalse = 908,  // type 41: each monster's first answer fails
+    kStealGold = 909,   // type 108
 };
 
-inline std::shared_ptr<CardConfig> Card(int32_t id, int32_t type, std::vector<int32_t> att, int32_t subtype = 0) {
+inline std::shared_ptr<CardConfig> Card(int32_t id, int32_t type, std::vector<int32_t> att,
+                                        int32_t subtype = 0) {
     auto c = std::make_shared<CardConfig>();
     c->SetId(id);
     c->SetModel("card_" + std::to_string(id) + "_iconpkg");
@@ -134,12 +135,12 @@ inline void InstallContent() {
     Install<BuffConfigTable>(ETXT_NAME::BuffConfig,
                              {BuffRow(kArmour, 6, 0), BuffRow(kBleed, 4, 0), BuffRow(kExecute, 22, 20),
                               BuffRow(kKillGold, 27, 3), BuffRow(kLowHpUp, 31, 50), BuffRow(kDamageUp, 35, 0),
-                              BuffRow(kThorns, 64, 4), BuffRow(kReviveOnce, 49, 50), BuffRow(kFirstFalse, 41, 0),
-                              BuffRow(kStealGold, 108, 0), BuffRow(101, 2, 0)});
+                              BuffRow(kThorns, 64, 4), BuffRow(kReviveOnce, 49, 50),
+                              BuffRow(kFirstFalse, 41, 0), BuffRow(kStealGold, 108, 0), BuffRow(101, 2, 0)});
 }
 
 class RunTest : public FreshProcessTest {
-protected:
+  protected:
     void SetUp() override {
         FreshProcessTest::SetUp();
         TimerManager::Instance().Init();
