@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "battle/battle_ui.h"
 #include "battle/battlelogic.h"
 #include "battle/c_hero.h"
 #include "battle/card_base.h"
 #include "config/data_manager.h"
+#include "engine/ui/widget.h"
 #include "save/map_data.h"
 #include "tests/battle/screen_env.h"
 #include "ui/panel_manager.h"
@@ -113,4 +115,27 @@ TEST_F(ScreenTest, TheTopRightButtonsOpenTheSettingsWithTheirFlag) {
     h().Seconds(0.5);  // past the button's repeat guard
     ASSERT_TRUE(h().Tap(std::string(kBattle) + "/TR/back"));
     EXPECT_TRUE(h().RunUntil([&] { return Active("GameSetUI"); }, 30));
+}
+
+// Tall phones show 600 design units of width: every control of the screen
+// must lie inside them.
+TEST_F(ScreenTest, EveryControlFitsTheNarrowSafeArea) {
+    OpenBattle();
+    auto* root = h().Find(kBattle);
+    ASSERT_NE(root, nullptr);
+    const float cx = root->transform()->position().x;
+    int checked = 0;
+    std::function<void(eng::GameObject*)> walk = [&](eng::GameObject* g) {
+        if (!g->activeInHierarchy()) return;
+        if (g->GetComponent<eng::ui::BoxCollider>() && g->name() != "bg")
+            if (auto* w = g->GetComponent<eng::ui::UIWidget>()) {
+                const eng::Rect r = w->worldRect();
+                EXPECT_GE(r.x - cx, -300.5f) << g->Path();
+                EXPECT_LE(r.x + r.width - cx, 300.5f) << g->Path();
+                ++checked;
+            }
+        for (const auto& c : g->children()) walk(c.get());
+    };
+    walk(root);
+    EXPECT_GE(checked, 6);  // three slots, the hero button, auto, settings
 }

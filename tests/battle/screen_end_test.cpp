@@ -188,3 +188,21 @@ TEST_F(EndTest, PlayAgainStartsAFreshRunOfTheSameStage) {
     EXPECT_FALSE(b.BEndAD);
     EXPECT_TRUE(h().IsGone(std::string(kLayer) + "LoginUI"));
 }
+
+TEST_F(EndTest, TheOfferComesOncePerRun) {
+    auto& b = Battlelogic::Instance();
+    b.Hero->HP = 0;
+    b.HeroDeathStep();
+    ASSERT_TRUE(h().RunUntil([&] { return h().IsActive(kEndAd); }, 30)) << "first fall: the offer";
+    EXPECT_TRUE(h().IsGone(kEnd));
+    AdsPay();
+    ASSERT_TRUE(h().Tap(kEndAd + "/ButtonConfim/Button"));
+    ASSERT_TRUE(b.BEndAD);
+    ASSERT_TRUE(h().RunUntil([&] { return h().IsGone(kEndAd); }, 30));
+
+    b.Hero->HP = 0;
+    b.HeroDeathStep();
+    ASSERT_TRUE(h().RunUntil([&] { return h().IsActive(kEnd); }, 30)) << "second fall: the summary";
+    EXPECT_TRUE(h().IsGone(kEndAd));
+    EXPECT_EQ(b.battleState, EBattleState_End);
+}
