@@ -246,6 +246,10 @@ void ShopUI::HideClick(GameObject*) {
     if (GameObject* root = rootObject.get()) root->SetActive(false);
 }
 
+void ShopUI::ShowAgain() {
+    if (GameObject* root = rootObject.get()) root->SetActive(true);
+}
+
 void ShopUI::Close(GameObject*) {
     eng::Transform* t = transform.get();
     uifind::SetActive(uifind::Child(t, "info/hide"), false);

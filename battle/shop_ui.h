@@ -51,6 +51,11 @@ class ShopUI : public UILogicBase, public Singleton<ShopUI> {
     void ADBack();
     void Close(eng::GameObject* go);
 
+    // The shop's panel object exists, shown or hidden: the run then refuses
+    // row and skill taps and shows the shop again (ShowAgain).
+    bool HasPanel() const { return static_cast<bool>(rootObject); }
+    void ShowAgain();
+
     // The price of an offer without the first-set discount.
     static int32_t BasePrice(const Shopdata& data);
     static int32_t SkillPrice(int32_t quality);

@@ -75,7 +75,7 @@ TEST_F(BossRewardTest, TheAdvertisedRewardWaitsForTheAdvertisement) {
     OpenReward();
     TapPanel("BossRUI/info/Grid/4");
     Seconds(0.2);
-    EXPECT_EQ(Toasts().back(), "广告没有准备好");
+    EXPECT_EQ(LastToast(), "广告没有准备好");
     EXPECT_TRUE(Panel("BossRUI"));
     EXPECT_EQ(run.choiceBacks, 0);
 

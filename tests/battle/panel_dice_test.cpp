@@ -61,7 +61,7 @@ TEST_P(DiceFaceTest, FiveAndSixWinTheDiceBuffTurnsALossIntoASix) {
     if (c.win)
         EXPECT_TRUE(Toasts().empty());
     else
-        EXPECT_EQ(Toasts().back(), "差一点点");
+        EXPECT_EQ(LastToast(), "差一点点");
     EXPECT_TRUE(Panel("DuchangUI"));  // throws are left
     EXPECT_EQ(run.choiceBacks, 0);
 }
@@ -91,7 +91,7 @@ TEST_F(DiceTest, ExactlyThirtyGoldBuysOneThrowAndLessIsRefused) {
     EXPECT_EQ(DuchangUI::Instance().times, 2);
     EXPECT_EQ(run.goldChanges, std::vector<int>{-30});
     Seconds(0.2);
-    EXPECT_EQ(Toasts().back(), "金币不足");
+    EXPECT_EQ(LastToast(), "金币不足");
 }
 
 TEST_F(DiceTest, ThreeLossesCloseTheGambleAfterTheThirdMiss) {

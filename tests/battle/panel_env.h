@@ -69,6 +69,10 @@ class PanelTest : public ::testing::Test {
     bool TapPanel(const std::string& path);
     // Texts of the toasts popped so far (the shown ones).
     std::vector<std::string> Toasts() const;
+    std::string LastToast() const {
+        auto t = Toasts();
+        return t.empty() ? "<no toast>" : t.back();
+    }
     std::string Shot(const std::string& name);
     // A skill table of rows {id, quality} (profession 0, active, cap 5, 10 magic).
     void LoadSkills(const std::vector<std::pair<int, int>>& idQuality);

@@ -213,7 +213,7 @@ TEST_F(EventTest, AnAttributePriceToastsItsChange) {
         TapPanel(Item(0));
         Seconds(0.2);
         ASSERT_FALSE(Toasts().empty());
-        EXPECT_EQ(Toasts().back(), c.toast);
+        EXPECT_EQ(LastToast(), c.toast);
         EXPECT_EQ(run.choiceBacks, 1);
         Seconds(1);
     }
@@ -233,7 +233,7 @@ TEST_F(EventTest, TheExtraSkillSlotIsRefusedAtTwelveAndTheEventStaysOpen) {
     OpenEvent({{"学", 13, 0, 0, 1, -150}, {"离开", 100}});
     TapPanel(Item(0));
     Seconds(0.2);
-    EXPECT_EQ(Toasts().back(), "技能已满！");
+    EXPECT_EQ(LastToast(), "技能已满！");
     EXPECT_EQ(run.gold, 200);
     EXPECT_EQ(run.skillNum, 12);
     EXPECT_TRUE(Panel("RanSJUI"));
@@ -246,7 +246,7 @@ TEST_F(EventTest, TheExtraSkillSlotIsRefusedAtTwelveAndTheEventStaysOpen) {
     OpenEvent({{"学", 13, 0, 0, 1, -150}});
     TapPanel(Item(0));
     Seconds(0.2);
-    EXPECT_EQ(Toasts().back(), "技能数量+1");
+    EXPECT_EQ(LastToast(), "技能数量+1");
     EXPECT_EQ(run.skillNum, 12);
     EXPECT_EQ(run.gold, 50);
 }

@@ -83,13 +83,13 @@ TEST_F(ShopTest, BuyingPaysHidesTheOfferAndRefusesWhatCannotBePaid) {
     EXPECT_TRUE(Active("ShopUI/info/card/1"));
     EXPECT_TRUE(run.skills.empty());
     Seconds(0.5);
-    EXPECT_EQ(Toasts().back(), "金币不足");
+    EXPECT_EQ(LastToast(), "金币不足");
 
     run.gold = 300;
     run.skillNum = 0;  // no slot for a new skill
     TapPanel("ShopUI/info/card/1");
     EXPECT_EQ(run.gold, 300);
-    EXPECT_EQ(Toasts().back(), "技能已满！");
+    EXPECT_EQ(LastToast(), "技能已满！");
 
     run.skillNum = 8;
     Seconds(0.5);
@@ -178,7 +178,7 @@ TEST_F(ShopTest, RerollPricesGrowRefusalsKeepThePriceAndTapsWithinTwoSecondsAreI
     EXPECT_EQ(Text("ShopUI/info/re/num"), "50");
     EXPECT_EQ(ShopUI::Instance().reTimes, 1);
     Seconds(0.5);
-    EXPECT_EQ(Toasts().back(), "金币不足");
+    EXPECT_EQ(LastToast(), "金币不足");
 
     Seconds(2);
     run.gold = 200;
@@ -227,7 +227,7 @@ TEST_F(ShopTest, NoReadyAdvertisementLeavesTheOffers) {
     auto before = ShopUI::Instance().shopdataList;
     TapPanel("ShopUI/info/re2");
     Seconds(0.5);
-    EXPECT_EQ(Toasts().back(), "广告没有准备好");
+    EXPECT_EQ(LastToast(), "广告没有准备好");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(ShopUI::Instance().shopdataList[i].ID, before[i].ID);
 }
 
