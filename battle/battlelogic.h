@@ -218,8 +218,6 @@ class Battlelogic : public Singleton<Battlelogic> {
     void CreateAndAddZhufu();
     void CreateAndAddZuzhou();
 
-    // Kept for the application's earlier seam; no longer used by the run.
-    std::function<void()> snapshotLiveRun;
 
     // The hero's slot and buff state as the snapshot holds it (used by the
     // autosave; exposed for tests).
