@@ -6,6 +6,7 @@
 
 #include "battle/c_hero.h"
 #include "battle/card_run.h"
+#include "battle/card_skill_base.h"
 #include "battle/card_skill_card.h"
 #include "battle/card_texts.h"
 #include "config/data_manager.h"
@@ -392,9 +393,8 @@ void CardBase::AddOrUpSkillEff(SkillData& sdata) {
 }
 
 void CardBase::UpdateSkillCD(CardSkillBase* skill, int32_t skillid) {
-    (void)skill;  // a row card's cast is named by its id
     for (auto& s : SkillList) {
-        if (skillid > 0 && s.ID == skillid)
+        if ((skill && skill->ID == s.ID) || (skillid > 0 && s.ID == skillid))
             s.CD = s.MaxCD;
         else if (s.CD > 0)
             s.CD -= 1;
