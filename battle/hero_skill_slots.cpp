@@ -404,6 +404,7 @@ void HeroSkillSlots::PlaySkill(SkillData& sdata, SkillCard* target) {
         lastTarget = target;
         lastTargetNum = 0;
     }
+    run.SetLastTarget(target);
     run.AttackPreLogic(hero, target);
     run.ChangeState(SkillRunState::skillPlay, 0);
     const int mp = sdata.Config ? sdata.Config->Mp() : 0;

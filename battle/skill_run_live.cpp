@@ -82,6 +82,10 @@ const std::vector<int>& BattleSkillRun::skillnotUseList() const { return BL().sk
 
 HeroSkillSlots* BattleSkillRun::HeroSlots() { return BL().Hero ? BL().Hero->slots.get() : nullptr; }
 
+void BattleSkillRun::SetLastTarget(SkillCard* target) {
+    if (BL().Hero) BL().Hero->SetLastTarget(CardOf(target));
+}
+
 void InstallSkillHooks() {
     static BattleSkillRun live;
     SetCurrentSkillRun(&live);

@@ -18,6 +18,7 @@ public:
     void SetBAutoAttackNormal(bool on) override;
     const std::vector<int>& skillnotUseList() const override;
     HeroSkillSlots* HeroSlots() override;
+    void SetLastTarget(SkillCard* target) override;
 };
 
 // Makes the live run the skills' run and gives Battlelogic its two skill

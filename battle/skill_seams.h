@@ -95,6 +95,8 @@ public:
     virtual void SetBAutoAttackNormal(bool on) = 0;
     virtual const std::vector<int>& skillnotUseList() const = 0;
     virtual HeroSkillSlots* HeroSlots() = 0;
+    // The hero's record of its last target (a cast counts like an attack).
+    virtual void SetLastTarget(SkillCard* /*target*/) {}
 };
 
 // The run in progress (set by the run when it starts; tests set fakes).

@@ -37,6 +37,7 @@ TEST_F(SkillRunTest, AHeroCastDamagesOnTheRunsFrameStepAndCoolsDown) {
     EXPECT_LT(m.HP, hpBefore);
     EXPECT_NE(b().battleState, EBattleState_skillPlay) << "the cast handed the turn back";
     EXPECT_EQ(slots.SkillList[0].CD, 2);
+    EXPECT_EQ(hero.lastTarget, &m) << "the cast counts as the hero's last target";
 }
 
 TEST_F(SkillRunTest, AMonsterCastAppliesItsEffectsAtOnce) {
