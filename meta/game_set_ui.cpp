@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "battle/battle_end_ui.h"
 #include "battle/battlelogic.h"
 #include "core/audio_tools.h"
 #include "core/battle_funcion.h"
@@ -182,7 +183,7 @@ void GameSetUI::Exit(eng::GameObject*) {
     }
     CloseUI();
     Battlelogic::Instance().ChangeState(EBattleState_End, 0);
-    PanelManager::Instance().CreatePanel(EUILogicType::BattleEndUI);
+    BattleEndUI::Instance().Open();
 }
 
 void GameSetUI::SaveAndExit(eng::GameObject*) {

@@ -13,6 +13,7 @@
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "save/save_seams.h"
+#include "meta/game_set_ui.h"
 #include "meta/new_open_tip_ui.h"
 
 namespace {
@@ -59,6 +60,7 @@ void GameBoot() {
     AssetManager::SetBattleScreenOpenQuery([] { return static_cast<bool>(BattleUI::Instance().host); });
     save::SetCloudSave(startup::GuardUploads(save::GetCloudSave()));
     save::SetNewTipHandler([](int32_t type, int32_t id) { NewOpenTipUI::Instance().AddNewTip(type, id); });
+    BattleUI::OpenSettings = [](bool backPanel) { GameSetUI::Instance().Open(backPanel); };
 
     BuildUiRoot();
     // The publishing manager's object; its manager joins with the publishing layer.

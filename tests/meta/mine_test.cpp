@@ -35,7 +35,7 @@ struct MineFixture : ::testing::Test {
         auto& ads = AdManager::Instance();
         ads.SetAndroidFacade(video);
         ads.SetIOSFacade(video);
-        ads.clock = [v = video.get()] { return v->now; };
+        ads.clockMillis = [v = video.get()] { return v->now * 1000; };
         ads.trackEvent = [this](const std::string& e, const std::map<std::string, std::string>& p) {
             if (e == "ads_scene_enter" && p.count("adsScene")) tracked.push_back(p.at("adsScene"));
         };

@@ -3,6 +3,7 @@
 // the about panel's one-time bonus.
 #include <gtest/gtest.h>
 
+#include "battle/battlelogic.h"
 #include "core/audio_tools.h"
 #include "engine/application.h"
 #include "engine/prefs.h"
@@ -12,6 +13,8 @@
 #include "save/game_data.h"
 #include "tests/meta/codex_harness.h"
 #include "ui/language.h"
+#include "ui/panel_manager.h"
+#include "ui/ui_logic_type.h"
 
 using namespace metatest;
 
@@ -106,6 +109,27 @@ TEST_F(SettingsFixture, DuringARunTheBackFlagChoosesExitEntriesOverSwitches) {
         ASSERT_TRUE(h->Tap(kSet + "/setting/closeButton"));
         ASSERT_TRUE(h->RunUntil([&] { return h->IsGone(kSet); }, 60));
     }
+}
+
+TEST_F(SettingsFixture, RunEntriesEndTheRunOrSaveAndReturnToTheTitle) {
+    // Ending the run: the panel goes and the run-end summary opens on state End.
+    LoginUI::Instance().CloseUI();
+    h->Frames(2);
+    GameSetUI::Instance().Open(true);
+    ASSERT_TRUE(h->RunUntil([&] { return h->IsActive(kSet); }, 60));
+    ASSERT_TRUE(h->Tap(kSet + "/setting/Grid/8"));
+    EXPECT_EQ(Battlelogic::Instance().battleState, EBattleState_End);
+    EXPECT_TRUE(h->RunUntil([&] { return h->IsGone(kSet) && h->IsActive(kUI + "BattleEndUI"); }, 60));
+    PanelManager::Instance().ClosePanel(EUILogicType::BattleEndUI);
+    h->Seconds(1.0);
+
+    // Save and exit: under the fade, 0.4 s later, back to the title screen.
+    GameSetUI::Instance().Open(true);
+    ASSERT_TRUE(h->RunUntil([&] { return h->IsActive(kSet); }, 60));
+    ASSERT_TRUE(h->Tap(kSet + "/setting/Grid/10"));
+    EXPECT_TRUE(h->IsActive(kSet));
+    EXPECT_TRUE(h->RunUntil([&] { return h->IsGone(kSet) && h->IsActive(kLogin); }, 60));
+    EXPECT_TRUE(h->IsGone(kUI + "BattleUI"));
 }
 
 TEST_F(SettingsFixture, TipButtonsWrapAroundTheTipList) {
