@@ -2,6 +2,9 @@
 // frame action to it; the rest is the gold labels and the switches.
 #include "battle/battle_ui.h"
 
+#include "battle/se_skill_ui.h"
+#include "battle/shop_ui.h"
+
 #include <string>
 
 #include "battle/battle_end_ui.h"
@@ -10,6 +13,8 @@
 #include "battle/card_info_ui.h"
 #include "battle/end_ad_ui.h"
 #include "battle/hero_state_ui.h"
+#include "battle/se_skill_ui.h"
+#include "battle/shop_ui.h"
 #include "battle/tap_effects.h"
 #include "core/audio_tools.h"
 #include "engine/ui/label.h"
@@ -46,6 +51,14 @@ void BattleUI::InstallRunHooks() {
     s.OpenEndAd = [] { EndAdUI::Instance().Open(); };
     s.OpenCardInfo = [](std::shared_ptr<CardBase> card) { CardInfoUI::Instance().Open(std::move(card)); };
     s.TapEffect = [](int32_t index) { return battletap::TapEffect(Battlelogic::Instance(), index); };
+    // While the skill offer or the shop exists (shown or hidden), row taps
+    // bring it back instead of acting.
+    s.SkillChoiceOpen = [] { return static_cast<bool>(SeSkillUI::Instance().rootObject); };
+    s.ShowSkillChoice = [] {
+        if (auto* root = SeSkillUI::Instance().rootObject.get()) root->SetActive(true);
+    };
+    s.ShopOpen = [] { return ShopUI::Instance().HasPanel(); };
+    s.ShowShop = [] { ShopUI::Instance().ShowAgain(); };
 }
 
 void BattleUI::Open(bool showBanner) {

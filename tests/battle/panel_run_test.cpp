@@ -61,10 +61,8 @@ TEST_F(RunPanelTest, TheShopSellsForRunGoldHealsTheHeroAndHandsTheCardBack) {
     EXPECT_EQ(b.GetGold(), 90);
     EXPECT_EQ(hero.HP, std::min(1 + gain, hero.MaxHp));
 
-    // Hidden, the shop still holds the run: a row tap shows it again. (The
-    // battle screen answers the run's question through the shop.)
-    b.screen.ShopOpen = [] { return ShopUI::Instance().HasPanel(); };
-    b.screen.ShowShop = [] { ShopUI::Instance().ShowAgain(); };
+    // Hidden, the shop still holds the run: a row tap shows it again (the
+    // battle screen answers the run's question through the shop).
     TapUnder("ShopUI/info/hide");
     EXPECT_FALSE(Active("ShopUI"));
     h().Seconds(0.8);
