@@ -11,7 +11,9 @@
 #include "ui/ui_host_base.h"
 #include "ui/ui_logic_type.h"
 
-void AboutUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::AboutUI); }
+void AboutUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::AboutUI);
+}
 
 void AboutUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
@@ -20,9 +22,13 @@ void AboutUI::BindPanel(UIHostBase* h) {
     h->AddClick(uifind::Child(t, "info/Label"), UIHostBase::VoidDelegate::Bind(this, &AboutUI::LabelClick));
 }
 
-void AboutUI::Close(eng::GameObject*) { CloseUI(); }
+void AboutUI::Close(eng::GameObject*) {
+    CloseUI();
+}
 
-std::string AboutUI::BonusKey() { return "qqcaidan6" + eng::Application::version(); }
+std::string AboutUI::BonusKey() {
+    return "qqcaidan6" + eng::Application::version();
+}
 
 void AboutUI::LabelClick(eng::GameObject*) {
     const float t = static_cast<float>(eng::Time::time());

@@ -8,7 +8,7 @@
 #include "ui/ui_logic_base.h"
 
 class AboutUI : public UILogicBase, public Singleton<AboutUI> {
-public:
+  public:
     static constexpr int kBonusDiamonds = 500;
     static constexpr float kQuickTap = 0.5f;
 

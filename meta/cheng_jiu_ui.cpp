@@ -36,7 +36,9 @@ void SetText(eng::GameObject* row, const char* path, const std::string& text) {
 
 }  // namespace
 
-void ChengJiuUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::ChengJiuUI); }
+void ChengJiuUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::ChengJiuUI);
+}
 
 void ChengJiuUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
@@ -67,7 +69,8 @@ void ChengJiuUI::BindPanel(UIHostBase* h) {
             int progress = (type >= 0 && type < GameData::kAchievementSlots) ? data.ChengjiuData[type] : 0;
             bool done = progress >= cfg->Neednum();
             if (!done) {
-                if (progress > 0) SetText(row, "tipnum", std::to_string(progress) + "/" + std::to_string(cfg->Neednum()));
+                if (progress > 0)
+                    SetText(row, "tipnum", std::to_string(progress) + "/" + std::to_string(cfg->Neednum()));
                 uifind::SetActive(uifind::Child(row, "se"), false);
             } else {
                 uifind::SetActive(uifind::Child(row, "se"), true);

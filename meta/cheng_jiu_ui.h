@@ -8,7 +8,7 @@
 class Timer;
 
 class ChengJiuUI : public UILogicBase, public Singleton<ChengJiuUI> {
-public:
+  public:
     ChengJiuUI() = default;
     void Open();
     void BindPanel(UIHostBase* host) override;
@@ -16,6 +16,6 @@ public:
     void CloseSkill(eng::GameObject* go);
     void Back(eng::GameObject* go);
 
-private:
+  private:
     void OnBackTimer(Timer*);
 };

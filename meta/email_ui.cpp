@@ -19,16 +19,21 @@ namespace {
 const std::string kNotConfigured = "邮件发送失败：未设置反馈邮箱";
 }  // namespace
 
-void EmailUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::EmailUI); }
+void EmailUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::EmailUI);
+}
 
 void EmailUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
     h->AddClick(uifind::Child(t, "info/closeButton"), UIHostBase::VoidDelegate::Bind(this, &EmailUI::Close));
-    h->AddClick(uifind::Child(t, "info/Sprite1/Button"), UIHostBase::VoidDelegate::Bind(this, &EmailUI::SendEmail));
+    h->AddClick(uifind::Child(t, "info/Sprite1/Button"),
+                UIHostBase::VoidDelegate::Bind(this, &EmailUI::SendEmail));
 }
 
-void EmailUI::Close(eng::GameObject*) { CloseUI(); }
+void EmailUI::Close(eng::GameObject*) {
+    CloseUI();
+}
 
 std::string EmailUI::InputText(const char* path) const {
     auto* in = uifind::Get<eng::ui::UIInput>(transform.get(), path);
@@ -58,7 +63,8 @@ void EmailUI::SendEmail(eng::GameObject*) {
     platform::MailMessage mail;
     mail.from = settings.address;
     mail.to = settings.address;
-    mail.subject = subject + " " + kProjectTag + " 安卓 " + eng::Application::deviceName() + eng::Application::version();
+    mail.subject =
+        subject + " " + kProjectTag + " 安卓 " + eng::Application::deviceName() + eng::Application::version();
     mail.body = message;
     if (!settings.complete()) {
         // Nothing to send with: say so, and still offer the mail application.
@@ -108,8 +114,8 @@ void EmailUI::SendEmailUrl() {
 std::string EmailUI::MyEscapeURL(const std::string& text) {
     std::string out;
     for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '*') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '_' || c == '.' || c == '*') {
             out += static_cast<char>(c);
         } else if (c == ' ') {
             out += "%20";  // form encoding gives "+", which the link then reads as "%20"

@@ -10,7 +10,7 @@
 class Timer;
 
 class EmailUI : public UILogicBase, public Singleton<EmailUI> {
-public:
+  public:
     // Tags that mark the game's mail: one on sent mail, one on the link.
     static inline const std::string kProjectTag = "[qorv-feedback]";
     static inline const std::string kFallbackTag = "[qorv-feedback-link]";
@@ -26,7 +26,7 @@ public:
     static std::string MyEscapeURL(const std::string& text);
     static std::string Trim(const std::string& text);
 
-private:
+  private:
     void Close(eng::GameObject*);
     void OnSentTimer(Timer*);
     std::string InputText(const char* path) const;

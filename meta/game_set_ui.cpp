@@ -29,13 +29,17 @@ namespace {
 
 using Click = UIHostBase::VoidDelegate;
 
-bool PrefOff(const char* key) { return eng::PlayerPrefs::GetString(key, "") == "0"; }
+bool PrefOff(const char* key) {
+    return eng::PlayerPrefs::GetString(key, "") == "0";
+}
 
 void SetLabel(eng::Transform* t, const char* path, const std::string& text) {
     if (auto* l = uifind::Get<eng::ui::UILabel>(t, path)) l->SetText(text);
 }
 
-std::string OnOffText(bool on) { return Language::GetLanguage(on ? Language::kaiqi : Language::guangbi); }
+std::string OnOffText(bool on) {
+    return Language::GetLanguage(on ? Language::kaiqi : Language::guangbi);
+}
 
 }  // namespace
 
@@ -111,7 +115,8 @@ void GameSetUI::showTipInfo() {
     const int index = tipindex;
     host->BehaviourInvoke(eng::Action([ref, index] {
                               auto* l = ref.get() ? ref->GetComponent<eng::ui::UILabel>() : nullptr;
-                              if (!l || index < 0 || index >= static_cast<int>(Language::tipinfos.size())) return;
+                              if (!l || index < 0 || index >= static_cast<int>(Language::tipinfos.size()))
+                                  return;
                               l->SetText(Language::GetLanguage(Language::tipinfos[index]));
                           }),
                           0.1f);
@@ -154,13 +159,21 @@ void GameSetUI::soundSet(eng::GameObject*) {
 
 void GameSetUI::LanguageSet(eng::GameObject*) {}
 
-void GameSetUI::Close(eng::GameObject*) { CloseUI(); }
+void GameSetUI::Close(eng::GameObject*) {
+    CloseUI();
+}
 
-void GameSetUI::EmailOpen(eng::GameObject*) { EmailUI::Instance().Open(); }
+void GameSetUI::EmailOpen(eng::GameObject*) {
+    EmailUI::Instance().Open();
+}
 
-void GameSetUI::Duihuan(eng::GameObject*) { PanelManager::Instance().CreatePanel(EUILogicType::DuihuanUI); }
+void GameSetUI::Duihuan(eng::GameObject*) {
+    PanelManager::Instance().CreatePanel(EUILogicType::DuihuanUI);
+}
 
-void GameSetUI::OpenAbout(eng::GameObject*) { AboutUI::Instance().Open(); }
+void GameSetUI::OpenAbout(eng::GameObject*) {
+    AboutUI::Instance().Open();
+}
 
 void GameSetUI::OpenLegalTerms(eng::GameObject*) {
     std::string url = eng::PlayerPrefs::GetString(kLegalTermsKey, "");

@@ -9,7 +9,7 @@
 class Timer;
 
 class GameSetUI : public UILogicBase, public Singleton<GameSetUI> {
-public:
+  public:
     // Preference keys of the switches: "0" off, "1" on, missing counts as on.
     static inline const char* kMusicKey = "Music";
     static inline const char* kSoundKey = "Sound";
@@ -36,7 +36,7 @@ public:
     bool isBackUI = false;
     int tipindex = 0;
 
-private:
+  private:
     void NextTip(eng::GameObject*);
     void PrevTip(eng::GameObject*);
     void OpenAbout(eng::GameObject*);

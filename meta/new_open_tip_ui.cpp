@@ -24,7 +24,9 @@ void NewOpenTipUI::AddNewTip(int32_t type, int32_t id) {
     if (!host) Open();
 }
 
-void NewOpenTipUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::NewOpenTipUI); }
+void NewOpenTipUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::NewOpenTipUI);
+}
 
 void NewOpenTipUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);

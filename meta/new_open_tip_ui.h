@@ -9,7 +9,7 @@
 #include "ui/ui_logic_base.h"
 
 class NewOpenTipUI : public UILogicBase, public Singleton<NewOpenTipUI> {
-public:
+  public:
     static constexpr float kSlideOutAfter = 2.0f;
     static constexpr float kNextAfter = 2.5f;
 
@@ -23,7 +23,7 @@ public:
     std::vector<int32_t> typeList;
     std::vector<int32_t> idList;
 
-private:
+  private:
     void Slide(eng::Vector3 from, eng::Vector3 to);
     void AfterShown();
     int seq_ = 0;

@@ -13,7 +13,8 @@ namespace skillcard {
 
 void Fill(eng::GameObject* card, const SkillConfig* skill) {
     if (!card || !skill) return;
-    if (auto* q = uifind::Get<eng::ui::UISprite>(card, "qa")) q->SetSpriteName("q" + std::to_string(skill->Quality()));
+    if (auto* q = uifind::Get<eng::ui::UISprite>(card, "qa"))
+        q->SetSpriteName("q" + std::to_string(skill->Quality()));
     if (auto* icon = uifind::Get<eng::ui::UISprite>(card, "qa/icon")) icon->SetSpriteName(skill->Icon());
     UITools::SetSkillName(uifind::Child(card, "name"), skill);
     if (auto* lv = uifind::Get<eng::ui::UILabel>(card, "lv"))
@@ -22,8 +23,8 @@ void Fill(eng::GameObject* card, const SkillConfig* skill) {
     if (auto* type = uifind::Get<eng::ui::UILabel>(card, "type")) {
         std::string text = Language::GetLanguage(Language::leixing) + ":";
         if (skill->Cast_type() == 1)
-            text += Language::GetLanguage(Language::zhudong) + "  CD:" + std::to_string(skill->Maxcd()) + "  " +
-                    Language::GetLanguage(Language::mofa) + ":" + std::to_string(skill->Mp());
+            text += Language::GetLanguage(Language::zhudong) + "  CD:" + std::to_string(skill->Maxcd()) +
+                    "  " + Language::GetLanguage(Language::mofa) + ":" + std::to_string(skill->Mp());
         else
             text += Language::GetLanguage(Language::beidong);
         type->SetText(text);

@@ -16,7 +16,9 @@
 #include "ui/ui_host_base.h"
 #include "ui/ui_logic_type.h"
 
-void TujianUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::TujianUI); }
+void TujianUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::TujianUI);
+}
 
 void TujianUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);

@@ -7,12 +7,12 @@
 class Timer;
 
 class TujianUI : public UILogicBase, public Singleton<TujianUI> {
-public:
+  public:
     TujianUI() = default;
     void Open();
     void BindPanel(UIHostBase* host) override;
     void Close(eng::GameObject* go);
 
-private:
+  private:
     void OnCloseTimer(Timer*);
 };

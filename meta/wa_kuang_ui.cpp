@@ -97,7 +97,9 @@ void WaKuangUI::Dig() {
     addnumonetime = kCoinDelay;
 }
 
-void WaKuangUI::AddNum(eng::GameObject*) { Dig(); }
+void WaKuangUI::AddNum(eng::GameObject*) {
+    Dig();
+}
 
 void WaKuangUI::DigBack() {
     if (auto* ani = heroani.get()) {
@@ -148,7 +150,9 @@ void WaKuangUI::ADBack() {
     UpdateNum();
 }
 
-int WaKuangUI::BurstCount(int n) { return (n >= 6 && n <= 29) ? 5 : n / 10; }
+int WaKuangUI::BurstCount(int n) {
+    return (n >= 6 && n <= 29) ? 5 : n / 10;
+}
 
 void WaKuangUI::GetGold(eng::GameObject*) {
     if (currentNum == 0) return;

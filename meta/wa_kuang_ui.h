@@ -14,7 +14,7 @@ class UILabel;
 }
 
 class WaKuangUI : public UILogicBase, public Singleton<WaKuangUI> {
-public:
+  public:
     static constexpr float kDigInterval = 3.5f;
     static constexpr float kCoinDelay = 0.1f;
 
@@ -44,6 +44,6 @@ public:
     int effIndex = 0;
     std::vector<eng::Ref<eng::GameObject>> efflist;
 
-private:
+  private:
     void OnCloseTimer(Timer*);
 };

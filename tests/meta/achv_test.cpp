@@ -25,7 +25,9 @@ struct AchvFixture : ::testing::Test {
         for (auto& r : DataManager::Instance().GetChengjiuList()->items()) rows.push_back(r);
         ASSERT_FALSE(rows.empty());
     }
-    std::string Row(const std::shared_ptr<ChengjiuConfig>& r) { return kGrid + "/" + std::to_string(r->Id()); }
+    std::string Row(const std::shared_ptr<ChengjiuConfig>& r) {
+        return kGrid + "/" + std::to_string(r->Id());
+    }
     // The first row of a type other than owned heroes (which binding recounts) with a reward skill or not.
     std::shared_ptr<ChengjiuConfig> RowWith(bool reward) {
         for (auto& r : rows)

@@ -22,8 +22,11 @@ inline eng::HarnessOptions GameOptions() {
 }
 
 inline bool ReachTitle(eng::Harness& h) {
-    return h.RunUntil([&] { return h.IsActive(kLogin) && h.IsGone(kUI + "LoadingUI") && h.IsActive(kLogin + "/TL/jb/add"); },
-                      300);
+    return h.RunUntil(
+        [&] {
+            return h.IsActive(kLogin) && h.IsGone(kUI + "LoadingUI") && h.IsActive(kLogin + "/TL/jb/add");
+        },
+        300);
 }
 
 // Active labels anywhere on screen, tags stripped, in tree order.

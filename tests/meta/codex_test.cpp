@@ -36,14 +36,15 @@ struct CodexFixture : ::testing::Test {
 };
 
 TEST_F(CodexFixture, CardsAreSortedByQualityThenCastTypeAndCounted) {
-    int32_t topActive = SkillOf(3, 1), lowPassive = SkillOf(1, 2), lowActive = SkillOf(1, 1), mid = SkillOf(2, 1);
+    int32_t topActive = SkillOf(3, 1), lowPassive = SkillOf(1, 2), lowActive = SkillOf(1, 1),
+            mid = SkillOf(2, 1);
     ASSERT_TRUE(topActive && lowPassive && lowActive && mid);
     auto& data = GameData::Instance();
     data.TuJianSkillIDList = {topActive, lowPassive, mid, lowActive};
     ASSERT_TRUE(OpenHub(h, 2, "TujianUI"));
 
-    std::vector<std::string> expected = {std::to_string(lowActive), std::to_string(lowPassive), std::to_string(mid),
-                                         std::to_string(topActive)};
+    std::vector<std::string> expected = {std::to_string(lowActive), std::to_string(lowPassive),
+                                         std::to_string(mid), std::to_string(topActive)};
     EXPECT_EQ(CardNames(), expected);
     EXPECT_EQ(data.TuJianSkillIDList, (std::vector<int32_t>{lowActive, lowPassive, mid, topActive}))
         << "sorting changes the stored order";
@@ -55,7 +56,8 @@ TEST_F(CodexFixture, CardsAreSortedByQualityThenCastTypeAndCounted) {
     const std::string card = kGrid + "/" + std::to_string(topActive);
     EXPECT_EQ(h.Label(card + "/name"), s->Name());
     EXPECT_EQ(h.Label(card + "/lv"), "最大等级：" + std::to_string(s->Maxlevel()));
-    EXPECT_EQ(h.Label(card + "/type"), "类型:主动  CD:" + std::to_string(s->Maxcd()) + "  魔法消耗:" + std::to_string(s->Mp()));
+    EXPECT_EQ(h.Label(card + "/type"),
+              "类型:主动  CD:" + std::to_string(s->Maxcd()) + "  魔法消耗:" + std::to_string(s->Mp()));
     auto* q = h.Find(card + "/qa")->GetComponent<eng::ui::UISprite>();
     EXPECT_EQ(q->spriteName(), "q3");
     EXPECT_EQ(h.Label(kGrid + "/" + std::to_string(lowPassive) + "/type"), "类型:被动");

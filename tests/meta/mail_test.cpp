@@ -109,8 +109,8 @@ TEST_F(MailFixture, AFailedSendOpensTheMailtoLinkAndTheFormStays) {
     EXPECT_TRUE(h.IsActive(kMail));
     ASSERT_EQ(eng::Application::openedUrls().size(), 1u);
     const std::string url = eng::Application::openedUrls()[0];
-    EXPECT_EQ(url, "mailto:feedback@example.com?subject=" + EmailUI::MyEscapeURL("A & B? " + EmailUI::kFallbackTag) +
-                       "&body=" +
+    EXPECT_EQ(url, "mailto:feedback@example.com?subject=" +
+                       EmailUI::MyEscapeURL("A & B? " + EmailUI::kFallbackTag) + "&body=" +
                        EmailUI::MyEscapeURL("1+1 = 2 & more? device=" + eng::Application::deviceName() +
                                             " version=" + eng::Application::version()));
     EXPECT_NE(url.find("body=1%2B1%20%3D%202%20%26%20more%3F%20device%3D"), std::string::npos) << url;
@@ -161,7 +161,8 @@ TEST(MailClient, RealClientRefusesMissingOrUnsafeSettingsWithoutLeakingThePasswo
         {{"a@example.com", "", "smtp.example.com"}, m},
         {{"a@example.com", kPassword, ""}, m},
         {{"a@example.com", kPassword, "evil.test/path"}, m},
-        {{"a@example.com", kPassword, "smtp.example.com"}, {"a@example.com\r\nRCPT TO:<x@y>", "a@example.com", "s", "b"}},
+        {{"a@example.com", kPassword, "smtp.example.com"},
+         {"a@example.com\r\nRCPT TO:<x@y>", "a@example.com", "s", "b"}},
         // Nothing listens on the loopback SMTPS port here: the connection fails.
         {{"a@example.com", kPassword, "127.0.0.1"}, m},
     };

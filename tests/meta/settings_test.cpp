@@ -59,7 +59,8 @@ TEST_F(SettingsFixture, FromTheTitleNoExitEntriesAndSwitchesReadOnAtFirstStart) 
     // The tip shows one of the tips 0.1 s after binding.
     h->Seconds(0.3);
     std::string tip = h->Label(kSet + "/top/tip/info").value_or("");
-    EXPECT_NE(std::find(Language::tipinfos.begin(), Language::tipinfos.end(), tip), Language::tipinfos.end()) << tip;
+    EXPECT_NE(std::find(Language::tipinfos.begin(), Language::tipinfos.end(), tip), Language::tipinfos.end())
+        << tip;
 }
 
 TEST_F(SettingsFixture, SwitchesStorePreferencesAndSurviveARestart) {
