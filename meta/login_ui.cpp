@@ -1,7 +1,6 @@
 #include "meta/login_ui.h"
 
-#include <filesystem>
-#include <functional>
+#include <string>
 
 #include "battle/battle_ui.h"
 #include "battle/battlelogic.h"
@@ -11,11 +10,14 @@
 #include "core/global_variable.h"
 #include "core/timer_manager.h"
 #include "engine/application.h"
-#include "engine/resources.h"
 #include "engine/ui/label.h"
 #include "engine/ui/tween.h"
+#include "meta/cheng_jiu_ui.h"
+#include "meta/game_set_ui.h"
 #include "meta/herokz_ui.h"
 #include "meta/stage_ui.h"
+#include "meta/tujian_ui.h"
+#include "meta/wa_kuang_ui.h"
 #include "save/battle_save_data.h"
 #include "save/game_data.h"
 #include "ui/change_day_effect_ui.h"
@@ -29,25 +31,7 @@
 #include "ui/ui_logic_type.h"
 
 namespace {
-
 using Click = UIHostBase::VoidDelegate;
-
-// Opens a screen of the hub when its bundle is part of this build; the
-// screens still to come answer with the "coming soon" toast. `open` is the
-// screen's own Open when it has one (it sets the screen's arguments first).
-void OpenScreen(EUILogicType type, const std::function<void()>& open = nullptr) {
-    std::string bundle = "BuildResData/ResUI/UIPKG/" + std::string(EUILogicTypeName(type)) + "_uipkg";
-    if (eng::Resources::ResolveFile(bundle).empty()) {
-        PopWordUI::Instance().Pop(Language::GetLanguage(Language::jingqingqidai));
-        return;
-    }
-    if (open) {
-        open();
-        return;
-    }
-    PanelManager::Instance().CreatePanel(type);
-}
-
 }  // namespace
 
 void LoginUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::LoginUI); }
@@ -121,7 +105,7 @@ void LoginUI::OnResumeTimer(Timer*) {
     TimerManager::Instance().Dispose(TimerTickCallback::Bind(this, &LoginUI::OnResumeTimer));
     AudioTools::StopMusic();
     CloseUI();
-    OpenScreen(EUILogicType::BattleUI);
+    BattleUI::Instance().Open(false);
 }
 
 void LoginUI::ItemClick(eng::GameObject* go) {
@@ -141,15 +125,15 @@ void LoginUI::ItemClick(eng::GameObject* go) {
 void LoginUI::OnEntryTimer(Timer*) {
     TimerManager::Instance().Dispose(TimerTickCallback::Bind(this, &LoginUI::OnEntryTimer));
     switch (pendingEntry_) {
-        case 0: OpenScreen(EUILogicType::HerokzUI, [] { HerokzUI::Instance().Open(); }); break;
-        case 1: OpenScreen(EUILogicType::StageUI, [] { StageUI::Instance().Open(); }); break;
-        case 2: OpenScreen(EUILogicType::TujianUI); break;
-        case 3: OpenScreen(EUILogicType::ChengJiuUI); break;
+        case 0: HerokzUI::Instance().Open(); break;
+        case 1: StageUI::Instance().Open(); break;
+        case 2: TujianUI::Instance().Open(); break;
+        case 3: ChengJiuUI::Instance().Open(); break;
         default: break;
     }
 }
 
-void LoginUI::AddMoney(eng::GameObject*) { OpenScreen(EUILogicType::WaKuangUI); }
+void LoginUI::AddMoney(eng::GameObject*) { WaKuangUI::Instance().Open(); }
 
 void LoginUI::UpdateMoney(const std::any&) {
     if (!host) return;
@@ -163,7 +147,7 @@ void LoginUI::UpdateHeroModel() {
     host->SetUITexture(uifind::Child(transform.get(), "Grid/0/Texture"), hero->Model());
 }
 
-void LoginUI::OpenSetting(eng::GameObject*) { OpenScreen(EUILogicType::GameSetUI); }
+void LoginUI::OpenSetting(eng::GameObject*) { GameSetUI::Instance().Open(false); }
 
 void LoginUI::SetMenu(bool show) {
     auto* info = uifind::Child(transform.get(), "info");
