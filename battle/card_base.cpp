@@ -8,7 +8,6 @@
 #include "battle/card_run.h"
 #include "battle/card_skill_base.h"
 #include "battle/card_skill_card.h"
-#include "battle/card_texts.h"
 #include "config/data_manager.h"
 #include "core/battle_funcion.h"
 #include "core/global_function.h"
@@ -540,7 +539,7 @@ bool CardBase::bCanDecHP(const DamageResult& damage) {
     if (!shield) return true;
     shield->LayerDec(1);
     shield->BuffTriggerSkillEff();
-    ShowTextEff(Language::GetLanguage(CardTexts::mianyi), HeadTextColorType::Mianyi);
+    ShowTextEff(Language::GetLanguage(Language::mianyi), HeadTextColorType::Mianyi);
     if (damage.Attacker && damage.Attacker != this) {
         if (auto b = buffManager->GetABuffbyType(BuffType_podunshanghai)) {
             float pct = static_cast<float>(b->GetBuffValue()) * 0.01f * static_cast<float>(damage.Value);
@@ -765,15 +764,15 @@ void CardBase::InitChatShow() {
             line = lines[static_cast<size_t>(BattleFuncion::GetRandom(0, static_cast<int32_t>(lines.size()) - 1))];
     }
     if (bBoss && card_run::BossNum() > 15 && BattleFuncion::GetRandomPCT() <= 29)
-        line = CardTexts::bosssya[static_cast<size_t>(
-            BattleFuncion::GetRandom(0, static_cast<int32_t>(CardTexts::bosssya.size()) - 1))];
+        line = Language::bosssya[static_cast<size_t>(
+            BattleFuncion::GetRandom(0, static_cast<int32_t>(Language::bosssya.size()) - 1))];
     if (line.empty()) return;
     ShowChatLine(Language::GetLanguage(line), true);
 }
 
 bool CardBase::NpcChat() {
-    if (Value < 0 || Value >= static_cast<int32_t>(CardTexts::teachLan.size())) return false;
-    ShowChatLine(Language::GetLanguage(CardTexts::teachLan[static_cast<size_t>(Value)]), false);
+    if (Value < 0 || Value >= static_cast<int32_t>(Language::teachLan.size())) return false;
+    ShowChatLine(Language::GetLanguage(Language::teachLan[static_cast<size_t>(Value)]), false);
     Value += 1;
     return true;
 }
