@@ -1,6 +1,6 @@
 // The choice panels as drawn on the design window, headless. Set
 // QORV_SCREENSHOT_DIR to keep the pictures for a look.
-#include <png.h>
+#include "tests/support/picture.h"
 
 #include "battle/boss_rui.h"
 #include "battle/duchang_ui.h"
@@ -13,34 +13,6 @@ using namespace panel_test;
 
 namespace {
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-    double Brightness(double x0, double y0, double x1, double y1) const {
-        double sum = 0;
-        int n = 0;
-        for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y)
-            for (int x = static_cast<int>(x0 * width); x < static_cast<int>(x1 * width); ++x) {
-                const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-                sum += (p[0] + p[1] + p[2]) / 3.0;
-                ++n;
-            }
-        return n ? sum / n : 0;
-    }
-};
-
-Picture Read(const std::string& path) {
-    Picture pic;
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return pic;
-    img.format = PNG_FORMAT_RGBA;
-    pic.width = static_cast<int>(img.width);
-    pic.height = static_cast<int>(img.height);
-    pic.rgba.resize(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, pic.rgba.data(), 0, nullptr)) pic.width = pic.height = 0;
-    return pic;
-}
 
 struct ScreenCase {
     const char* name;
@@ -57,7 +29,7 @@ TEST_P(PanelScreensTest, ThePanelIsDrawnInsideTheNarrowSafeArea) {
     GetParam().open();
     Seconds(GetParam().settle);
     ASSERT_TRUE(Panel(GetParam().name));
-    Picture pic = Read(Shot(std::string("panel_") + GetParam().name + ".png"));
+    Picture pic = Picture::Read(Shot(std::string("panel_") + GetParam().name + ".png"));
     ASSERT_EQ(pic.width, 750);
     // The panel lights the middle; the mask darkens the board at the edges.
     EXPECT_GT(pic.Brightness(0.3, 0.4, 0.7, 0.6), pic.Brightness(0.0, 0.0, 0.05, 0.05) + 5);

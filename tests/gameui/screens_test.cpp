@@ -1,7 +1,7 @@
 // The pop-ups as drawn: a toast, a message box and a fade, rendered headless
 // to PNG through the same painter as the window. Set QORV_SCREENSHOT_DIR to
 // keep the pictures for a look.
-#include <png.h>
+#include "tests/support/picture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,35 +19,6 @@ using namespace gameui_test;
 
 namespace {
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-    // Mean brightness (0..255) of a rectangle given in fractions of the picture.
-    double Brightness(double x0, double y0, double x1, double y1) const {
-        double sum = 0;
-        int n = 0;
-        for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y)
-            for (int x = static_cast<int>(x0 * width); x < static_cast<int>(x1 * width); ++x) {
-                const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-                sum += (p[0] + p[1] + p[2]) / 3.0;
-                ++n;
-            }
-        return n ? sum / n : 0;
-    }
-};
-
-Picture Read(const std::string& path) {
-    Picture pic;
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return pic;
-    img.format = PNG_FORMAT_RGBA;
-    pic.width = static_cast<int>(img.width);
-    pic.height = static_cast<int>(img.height);
-    pic.rgba.resize(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, pic.rgba.data(), 0, nullptr)) pic.width = pic.height = 0;
-    return pic;
-}
 
 class ScreensTest : public GameUITest {
   protected:
@@ -64,14 +35,14 @@ class ScreensTest : public GameUITest {
 
 TEST_F(ScreensTest, ToastMessageBoxAndFadeAreDrawn) {
     LoadContentLanguageTable();
-    Picture empty = Read(Shot("gameui_empty.png"));
+    Picture empty = Picture::Read(Shot("gameui_empty.png"));
     ASSERT_GT(empty.width, 0);
 
     PopWordUI::Instance().Open();
     Frames(2);
     PopWordUI::Instance().Pop("请先选择");
     Seconds(1);
-    Picture toast = Read(Shot("gameui_toast.png"));
+    Picture toast = Picture::Read(Shot("gameui_toast.png"));
     ASSERT_GT(toast.width, 0);
     // The toast has risen into the upper half; the lower half is untouched.
     EXPECT_GT(std::abs(toast.Brightness(0.2, 0.05, 0.8, 0.45) - empty.Brightness(0.2, 0.05, 0.8, 0.45)), 1.0);
@@ -79,17 +50,17 @@ TEST_F(ScreensTest, ToastMessageBoxAndFadeAreDrawn) {
 
     MessageBoxUI::Instance().OpenMassageConfim("有未完成关卡，是否继续!", nullptr);
     Frames(2);
-    Picture box = Read(Shot("gameui_messagebox.png"));
+    Picture box = Picture::Read(Shot("gameui_messagebox.png"));
     // The dialog lights the centre; the mask darkens the edges.
     EXPECT_GT(box.Brightness(0.3, 0.45, 0.7, 0.55), box.Brightness(0.0, 0.8, 0.1, 0.9) + 20);
 
     ChangeDayEffectUI::Instance().Open(1.f);
     Frames(2);
     Seconds(0.5);
-    Picture fade = Read(Shot("gameui_fade.png"));
+    Picture fade = Picture::Read(Shot("gameui_fade.png"));
     EXPECT_LT(fade.Brightness(0.0, 0.0, 1.0, 1.0), 6.0);  // covered
     Seconds(1);
-    Picture after = Read(Shot("gameui_after_fade.png"));
+    Picture after = Picture::Read(Shot("gameui_after_fade.png"));
     EXPECT_GT(after.Brightness(0.3, 0.45, 0.7, 0.55), 20.0);  // the box shows again
 }
 
@@ -117,7 +88,7 @@ TEST_F(DesignWindowScreensTest, RewardPopUpIsDrawnInsideTheWindow) {
     GetItemPopUI::Instance().Open({{2, 401, 5}, {2, 402, 1}, {2, 401, 2}}, nullptr);
     Frames(3);
     Seconds(0.5);
-    Picture pop = Read(Shot("gameui_reward.png"));
+    Picture pop = Picture::Read(Shot("gameui_reward.png"));
     ASSERT_EQ(pop.width, 750);
     // Slots light the band above the centre; the dark backdrop covers the corners.
     EXPECT_GT(pop.Brightness(0.15, 0.33, 0.85, 0.43), pop.Brightness(0.0, 0.9, 0.1, 1.0) + 10);

@@ -5,6 +5,8 @@
 // shows.
 #include <gtest/gtest.h>
 
+#include "tests/support/picture.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -47,14 +49,6 @@ public:
     void HandleAdsShow(eng::Action done, bool mainThread, const std::string& scene) override;
     // The channel reports the reward of the video being shown.
     void Reward();
-};
-
-// A PNG read back: mean brightness of a rectangle given in fractions.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-    double Brightness(double x0, double y0, double x1, double y1) const;
-    static Picture Read(const std::string& path);
 };
 
 class MetaTest : public ::testing::Test {
