@@ -18,6 +18,7 @@
 #include "save/battle_save_data.h"
 #include "save/game_data.h"
 #include "save/save_seams.h"
+#include "tests/support/screen_text.h"
 
 namespace fs = std::filesystem;
 
@@ -73,25 +74,6 @@ eng::HarnessOptions Options(std::shared_ptr<FakeCloud> cloud, std::string dataDi
 
 bool ReachTitle(eng::Harness& h, int maxFrames = 200) {
     return h.RunUntil([&] { return h.IsActive(kLogin) && h.IsGone(kLoading); }, maxFrames);
-}
-
-// Every label text on screen, tags stripped.
-bool ScreenShows(eng::Harness& h, const std::string& text) {
-    std::function<bool(const nlohmann::ordered_json&)> walk = [&](const nlohmann::ordered_json& n) {
-        if (!n.is_object()) return false;
-        if (n.contains("label") && n.value("activeInHierarchy", false)) {
-            const auto& l = n["label"];
-            std::string shown = l.is_object() ? l.value("text", std::string()) : l.get<std::string>();
-            if (shown.find(text) != std::string::npos) return true;
-        }
-        if (!n.contains("children")) return false;
-        for (auto& c : n["children"])
-            if (walk(c)) return true;
-        return false;
-    };
-    for (auto& root : h.Tree())
-        if (walk(root)) return true;
-    return false;
 }
 
 std::string TempDir(const char* tag) {

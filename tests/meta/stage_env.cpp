@@ -1,5 +1,7 @@
 #include "tests/meta/stage_env.h"
 
+#include "tests/support/screen_text.h"
+
 
 #include <algorithm>
 #include <cstdlib>
@@ -93,23 +95,7 @@ std::string MetaTest::Label(const std::string& path) {
     return l ? *l : std::string("<no label at " + path + ">");
 }
 
-bool MetaTest::ScreenShows(const std::string& text) {
-    std::function<bool(const nlohmann::ordered_json&)> walk = [&](const nlohmann::ordered_json& n) {
-        if (!n.is_object()) return false;
-        if (n.contains("label") && n.value("activeInHierarchy", false)) {
-            const auto& l = n["label"];
-            std::string shown = l.is_object() ? l.value("text", std::string()) : l.get<std::string>();
-            if (shown.find(text) != std::string::npos) return true;
-        }
-        if (!n.contains("children")) return false;
-        for (auto& c : n["children"])
-            if (walk(c)) return true;
-        return false;
-    };
-    for (auto& root : h().Tree())
-        if (walk(root)) return true;
-    return false;
-}
+bool MetaTest::ScreenShows(const std::string& text) { return ::ScreenShows(h(), text); }
 
 std::vector<std::string> MetaTest::Toasts() {
     std::vector<std::string> out;
