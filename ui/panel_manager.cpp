@@ -27,6 +27,17 @@ using eng::ui::TweenScale;
 
 namespace {
 
+// The position tween of a slide, timed like the UI root's template tween.
+TweenPosition* SlideTween(GameObject* go, const TweenPosition* tmpl) {
+    TweenPosition* tp = go->GetOrAddComponent<TweenPosition>();
+    if (tmpl) {
+        tp->duration = tmpl->duration;
+        tp->method = tmpl->method;
+        tp->animationCurve = tmpl->animationCurve;
+    }
+    return tp;
+}
+
 constexpr const char* kNormalLayer = "UIRoot_uipkg/Camera/UIParent";
 constexpr const char* kTipLayer = "UIRoot_uipkg/Camera/UITips";
 constexpr const char* kEffectTemplate = "UIRoot_uipkg/Camera/normalUIEffect";
@@ -386,12 +397,7 @@ void PanelManager::SlideIn(GameObject* go, int effecttype) {
         default:
             return;
     }
-    TweenPosition* tp = go->GetOrAddComponent<TweenPosition>();
-    if (TweenPosition* tmpl = normalTweenPosition.get()) {
-        tp->duration = tmpl->duration;
-        tp->method = tmpl->method;
-        tp->animationCurve = tmpl->animationCurve;
-    }
+    TweenPosition* tp = SlideTween(go, normalTweenPosition.get());
     tp->from = start;
     tp->to = Vector3::zero();
     tp->ResetToBeginning();
@@ -417,12 +423,7 @@ void PanelManager::SlideOut(GameObject* go, int effecttype) {
         default:
             return;
     }
-    TweenPosition* tp = go->GetOrAddComponent<TweenPosition>();
-    if (TweenPosition* tmpl = normalTweenPosition.get()) {
-        tp->duration = tmpl->duration;
-        tp->method = tmpl->method;
-        tp->animationCurve = tmpl->animationCurve;
-    }
+    TweenPosition* tp = SlideTween(go, normalTweenPosition.get());
     tp->duration += extra;
     tp->from = go->transform()->localPosition;
     tp->to = end;
