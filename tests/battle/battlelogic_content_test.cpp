@@ -9,6 +9,7 @@
 #include <iterator>
 #include <set>
 
+#include "core/audio_tools.h"
 #include "tests/battle/run_fixture.h"
 
 namespace {
@@ -44,6 +45,8 @@ class ContentRunTest : public FreshProcessTest {
         ResetProcessState();
         TimerManager::Instance().Init();
         eng::Time::SetFixedFrameTime(1.0 / 30.0);
+        // The main scene's sound players: the run plays its sounds.
+        AudioTools::CreateSceneObject();
         EXPECT_TRUE(LoadBuiltTables());
         GameData::Instance().Init();
         BattleFuncion::SetRandomSeed(seed);

@@ -359,6 +359,7 @@ TEST_F(SnapshotTest, SameSeedSameRun) {
         ResetProcessState();
         TimerManager::Instance().Init();
         eng::Time::SetFixedFrameTime(1.0 / 30.0);
+        AudioTools::CreateSceneObject();
         runfix::InstallContent();
         GameData::Instance().Init();
         for (auto& h : GameData::Instance().HeroDataList) h.SkillList.clear();

@@ -14,6 +14,7 @@
 #include "battle/card_base.h"
 #include "config/data_manager.h"
 #include "config/thrift_serialize.h"
+#include "core/audio_tools.h"
 #include "core/battle_funcion.h"
 #include "core/timer_manager.h"
 #include "engine/time.h"
@@ -145,6 +146,8 @@ class RunTest : public FreshProcessTest {
         FreshProcessTest::SetUp();
         TimerManager::Instance().Init();
         eng::Time::SetFixedFrameTime(1.0 / 30.0);
+        // The main scene's sound players: the run plays its sounds.
+        AudioTools::CreateSceneObject();
         BattleFuncion::SetRandomSeed(12345);
         InstallContent();
         auto& gd = GameData::Instance();
