@@ -142,7 +142,7 @@ TEST(Startup, DesignResolutionFitsTheScreen) {
 
 // The save branches of start-up, one data folder carried across "processes".
 TEST(Startup, SaveBranches) {
-    ExpectLog traces = ExpectLog::SaveTraces(), unreadable("load error");
+    ExpectLog traces = ExpectLog::GameTraces(), unreadable("load error");
     const std::string dir = TempDir("branches");
     auto cloud = std::make_shared<FakeCloud>();
     const std::string save = dir + "/android/gamedata21_";
@@ -232,7 +232,7 @@ TEST(Startup, ThrowingLogicStepIsLoggedWhileTimersStillTick) {
 }
 
 TEST(Startup, ResumeOfferWhenASnapshotWasLeft) {
-    ExpectLog::SaveTraces();
+    ExpectLog::GameTraces();
     const std::string dir = TempDir("resume");
     auto cloud = std::make_shared<FakeCloud>();
     {

@@ -11,6 +11,7 @@
 
 #include "core/audio_tools.h"
 #include "tests/battle/run_fixture.h"
+#include "tests/support/expect_log.h"
 
 namespace {
 
@@ -96,6 +97,9 @@ class ContentRunTest : public FreshProcessTest {
 };
 
 TEST_F(ContentRunTest, SeededRunsOnTheGameTablesReplayExactly) {
+    // Runs without the UI: the panels and effects they open cannot load.
+    ExpectLog noUi({"PanelManager: no normal layer", "no layout loader is installed", ": Load resource error!!!"});
+    ExpectLog traces = ExpectLog::GameTraces();
     for (int32_t stage : {1, 2}) {
         SCOPED_TRACE(stage);
         const auto first = Play(stage, 2024 + stage, 400);

@@ -20,6 +20,7 @@
 #include "engine/time.h"
 #include "save/game_data.h"
 #include "save/map_data.h"
+#include "tests/support/expect_log.h"
 #include "tests/support/reset.h"
 
 namespace runfix {
@@ -148,6 +149,8 @@ class RunTest : public FreshProcessTest {
         eng::Time::SetFixedFrameTime(1.0 / 30.0);
         // The main scene's sound players: the run plays its sounds.
         AudioTools::CreateSceneObject();
+        // Runs save, resume and end: the game's trace lines.
+        ExpectLog::GameTraces();
         BattleFuncion::SetRandomSeed(12345);
         InstallContent();
         auto& gd = GameData::Instance();

@@ -219,7 +219,7 @@ TEST_F(Script, LongWaitsAreCountedNotExpanded) {
     h->app().SetScript(ScriptRunner::FromText("frames 10000000\n", "script", &err));
     int64_t before = h->app().framesRun(), asked = 0;
     EXPECT_EQ(h->app().Run([&] { return ++asked > 3; }), 0);
-    EXPECT_EQ(h->app().framesRun() - before, 3);
+    EXPECT_EQ(h->app().framesRun() - before, 4) << "three frames, then the one in which the stop was seen";
 }
 
 TEST_F(Script, TextKeepsItsBlanksAndAByteOrderMarkIsSkipped) {
@@ -297,6 +297,16 @@ TEST(Executable, HeadlessRunWritesTheTreeAndTheEventLog) {
     EXPECT_NE(Slurp(d / "log.txt").find("a warning the player would notice"), std::string::npos);
 }
 
+TEST(Executable, LogThatCannotBeWrittenEndsTheRunWithOne) {
+    TempDir d;
+    SetGameStart([] { Log::Warning("a line for the log and the event log"); });
+    for (const char* option : {"--log-file", "--event-log"}) {
+        SCOPED_TRACE(option);
+        EXPECT_EQ(RunQorv({"--headless", "--frames", "3", "--data-dir", d / "data", option, "/dev/full"}), 1);
+    }
+    SetGameStart(nullptr);
+}
+
 TEST(Executable, DisplayWithNoServerRunsHeadlessSayingSo) {
     TempDir d;
     std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
@@ -347,13 +357,11 @@ TEST(Executable, ExitCodesOfOptionsAndScripts) {
          1,
          "no/such/dir/shot.png could not be written: the folder"},
         {{"--headless", "--frames", "1", "--data-dir", d / "plain/data"}, 1, "the data folder " + d / "plain/data"},
-        {{"--headless", "--frames", "1", "--data-dir", d / "data", "--log-file", "/dev/full"}, 1, ""},
-        {{"--headless", "--frames", "1", "--data-dir", d / "data", "--event-log", "/dev/full"}, 1, ""},
     };
     std::ofstream(d / "plain") << "a file where the data folder's parent should be";
     ExpectLog stopped("bad.txt:3: unknown command"), failed("fail.txt:2: expected Nothing active"),
         missing("cannot read the script"), noDump("scene dump could not be written"),
-        noShot("no/such/dir/shot.png could not be written"), noData("the data folder ");
+        noShot("no/such/dir/shot.png"), noData("the data folder ");
     for (auto& c : cases) {
         std::string joined;
         for (auto& a : c.args) joined += a + " ";

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/backend/sdl_backend.h"
+#include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/runtime/harness.h"
 #include "tests/engine_ui/ui_fixture.h"
@@ -152,11 +153,11 @@ uint32_t Crc32(const std::string& bytes) {
 std::string Be32(uint32_t v) {
     return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
 }
-// A PNG signature and a well-formed header declaring w x h RGBA pixels, and
-// no image data.
+// A well-formed PNG declaring w x h RGBA pixels, with no image data.
 std::string PngHeader(uint32_t w, uint32_t h) {
     std::string ihdr = "IHDR" + Be32(w) + Be32(h) + std::string("\x08\x06\x00\x00\x00", 5);
-    return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + ihdr + Be32(Crc32(ihdr));
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + ihdr + Be32(Crc32(ihdr)) + Be32(0) + "IDAT" +
+           Be32(Crc32("IDAT")) + Be32(0) + "IEND" + Be32(Crc32("IEND"));
 }
 }  // namespace
 
@@ -174,7 +175,7 @@ TEST_F(RenderTest, PicturesTooLargeOrDamagedAreRefusedCleanly) {
         {"a million pixels a side", PngHeader(1000000, 1000000), "larger than the engine draws"},
         {"30000 a side", PngHeader(30000, 30000), "larger than the engine draws"},
         {"short image data", whole.str().substr(0, whole.str().size() / 2), ""},
-        {"no image data", PngHeader(64, 64) + Be32(0) + "IEND" + Be32(Crc32("IEND")), ""},
+        {"no image data", PngHeader(64, 64), ""},
     };
     ExpectLog refused("cannot be drawn");
     for (const auto& c : cases) {
@@ -195,7 +196,7 @@ TEST_F(RenderTest, PicturesTooLargeOrDamagedAreRefusedCleanly) {
     t->SetDimensions(300, 300);
     t->SetMainTexture(std::make_shared<Texture2D>("huge_texpkg", 64, 64, huge));
     backend->Render();
-    EXPECT_TRUE(Log::Contains(LogLevel::Error, "picture " + huge + " cannot be drawn"));
+    EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "picture " + huge + " cannot be drawn"));
 }
 
 TEST(RuntimeScreenshot, TapsReachTheRightObjectsAndScreenshotsWriteHeadless) {
@@ -226,6 +227,7 @@ TEST(RuntimeScreenshot, TapsReachTheRightObjectsAndScreenshotsWriteHeadless) {
     ASSERT_TRUE(h.Type(base + "input", "标题")) << h.LastError();
     EXPECT_EQ(h.Label(base + "input/Label"), "标题");
 
+    std::filesystem::create_directories(h.Path("shots"));  // screenshots go only into a folder that exists
     std::string path = h.Path("shots/sample.png");
     std::string err;
     ASSERT_TRUE(h.app().Screenshot(path, &err)) << err;

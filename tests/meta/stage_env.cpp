@@ -58,7 +58,7 @@ void FakeVideos::Reward() {
 
 void MetaTest::SetUp() {
     // The game boots and saves: it writes its trace lines at error level.
-    ExpectLog::SaveTraces();
+    ExpectLog::GameTraces();
 }
 
 void MetaTest::TearDown() { harness_.reset(); }

@@ -11,7 +11,7 @@
 void SaveTest::SetUp() {
     FreshProcessTest::SetUp();
     // Loads and saves write the game's trace lines at error level.
-    ExpectLog::SaveTraces();
+    ExpectLog::GameTraces();
     std::string tmpl = (std::filesystem::temp_directory_path() / "qorv-save-XXXXXX").string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     dataDir = tmpl;

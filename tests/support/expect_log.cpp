@@ -102,6 +102,6 @@ void ExpectLog::InstallListener() {
     // failure is added before the test's result is printed.
     ::testing::UnitTest::GetInstance()->listeners().Append(new Listener);
 }
-ExpectLog ExpectLog::SaveTraces() {
-    return ExpectLog(std::vector<std::string>{"load", "savebattle", "battleload"}, true);
+ExpectLog ExpectLog::GameTraces() {
+    return ExpectLog(std::vector<std::string>{"load", "savebattle", "battleload", "死亡  "}, true);
 }

@@ -23,8 +23,8 @@ public:
     static ExpectLog Line(std::string whole);
     // The error-level lines the game writes by design (the README lists
     // them): "load" after reading its progress, "savebattle" after saving a
-    // battle, "battleload" after reading one back.
-    static ExpectLog SaveTraces();
+    // battle, "battleload" after reading one back, "死亡  " when a run ends.
+    static ExpectLog GameTraces();
 
     // Error-level lines that matched since the announcement.
     int Count() const;

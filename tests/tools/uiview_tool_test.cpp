@@ -35,7 +35,9 @@ TEST(UiViewTool, LayoutThatCannotBeShownExitsWithOneNamingIt) {
         EXPECT_EQ(WEXITSTATUS(status), c.code);
         std::stringstream text;
         text << std::ifstream(err).rdbuf();
-        if (!c.named.empty()) EXPECT_NE(text.str().find(c.named), std::string::npos) << text.str();
+        if (!c.named.empty()) {
+            EXPECT_NE(text.str().find(c.named), std::string::npos) << text.str();
+        }
     }
     fs::remove_all(dir);
 }
