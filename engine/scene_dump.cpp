@@ -8,6 +8,7 @@
 #include "engine/event_log.h"
 #include "engine/hooks.h"
 #include "engine/input.h"
+#include "engine/io_pool.h"
 #include "engine/layers.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
@@ -73,6 +74,8 @@ void AddEngineResetHook(std::function<void()> hook) {
 void ResetEngineState() {
     // The scene first: destroy hooks may still talk to the services below.
     World::Get().Reset();
+    // Then the workers, so that no job touches what the hooks reset.
+    IoPool::Shutdown();
     for (auto& h : ResetHooks()) h();
     MainThreadDispatcher::Reset();
     Time::Reset();
