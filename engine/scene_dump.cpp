@@ -7,6 +7,7 @@
 #include "engine/dispatch.h"
 #include "engine/event_log.h"
 #include "engine/hooks.h"
+#include "engine/http.h"
 #include "engine/input.h"
 #include "engine/io_pool.h"
 #include "engine/layers.h"
@@ -76,6 +77,7 @@ void ResetEngineState() {
     World::Get().Reset();
     // Then the workers, so that no job touches what the hooks reset.
     IoPool::Shutdown();
+    SetHttpClient(nullptr);
     for (auto& h : ResetHooks()) h();
     MainThreadDispatcher::Reset();
     Time::Reset();
