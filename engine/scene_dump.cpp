@@ -10,6 +10,7 @@
 #include "engine/http.h"
 #include "engine/input.h"
 #include "engine/io_pool.h"
+#include "engine/java_bridge.h"
 #include "engine/layers.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
@@ -78,6 +79,7 @@ void ResetEngineState() {
     // Then the workers, so that no job touches what the hooks reset.
     IoPool::Shutdown();
     SetHttpClient(nullptr);
+    java::Reset();
     for (auto& h : ResetHooks()) h();
     MainThreadDispatcher::Reset();
     Time::Reset();
