@@ -37,6 +37,17 @@ struct Pool {
     std::vector<std::thread> workers;
     bool stopping = false;
     uint64_t nextId = 1;
+
+    // A process that ends without Shutdown must not die of joinable threads.
+    ~Pool() {
+        {
+            std::lock_guard lock(m);
+            stopping = true;
+            for (auto& j : pending) j->stop->store(true);
+            workCv.notify_all();
+        }
+        for (auto& w : workers) w.join();
+    }
 };
 
 Pool& P() {
