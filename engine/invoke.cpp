@@ -16,6 +16,7 @@ struct Definition {
     std::string method;
     std::function<bool(Component*)> is;
     std::function<void(Component*)> call;
+    std::function<void(Component*, const std::string&)> message;
 };
 
 struct Pending {
@@ -45,10 +46,10 @@ double Now(InvokeClock c) {
     return c == InvokeClock::Scaled ? Time::time() : Time::realtimeSinceStartup();
 }
 
-const Definition* Lookup(Component* c, const std::string& method) {
+const Definition* Lookup(Component* c, const std::string& method, bool message) {
     const Definition* found = nullptr;
     for (const auto& d : S().defs) {
-        if (d.method != method || !d.is(c)) continue;
+        if (d.method != method || !(message ? bool(d.message) : bool(d.call)) || !d.is(c)) continue;
         if (d.type == std::type_index(typeid(*c))) return &d;
         if (!found) found = &d;
     }
@@ -96,15 +97,17 @@ void Pump() {
 }  // namespace
 
 void Invoker::DefineRaw(std::type_index type, const std::string& method, std::function<bool(Component*)> is,
-                        std::function<void(Component*)> call) {
+                        std::function<void(Component*)> call,
+                        std::function<void(Component*, const std::string&)> message) {
     auto& defs = S().defs;
     for (auto& d : defs) {
-        if (d.type == type && d.method == method) {
+        if (d.type == type && d.method == method && bool(d.message) == bool(message)) {
             d.call = std::move(call);
+            d.message = std::move(message);
             return;
         }
     }
-    defs.push_back({type, method, std::move(is), std::move(call)});
+    defs.push_back({type, method, std::move(is), std::move(call), std::move(message)});
 }
 
 bool Invoker::Invoke(Component* target, const std::string& method, double seconds, InvokeClock clock) {
@@ -112,7 +115,7 @@ bool Invoker::Invoke(Component* target, const std::string& method, double second
         Log::Error("Invoke of " + method + " on a null component");
         return false;
     }
-    const Definition* d = Lookup(target, method);
+    const Definition* d = Lookup(target, method, false);
     if (!d) {
         Log::Error("Invoke: " + target->TypeName() + " has no method " + method);
         return false;
@@ -137,6 +140,33 @@ bool Invoker::IsInvoking(Component* target, const std::string& method) {
     for (const auto& x : S().pending)
         if (x.key == target && x.target && (method.empty() || x.method == method)) return true;
     return false;
+}
+
+bool Invoker::SendMessage(GameObject* target, const std::string& method, const std::string& text) {
+    if (!target) {
+        Log::Error("SendMessage " + method + " to a null object");
+        return false;
+    }
+    // The handlers first: a handler may add or remove components.
+    std::vector<std::pair<Ref<Component>, std::function<void(Component*, const std::string&)>>> calls;
+    for (const auto& c : target->components())
+        if (const Definition* d = Lookup(c.get(), method, true)) calls.emplace_back(Ref<Component>(c.get()), d->message);
+    if (calls.empty()) {
+        Log::Error("SendMessage " + method + " has no receiver on " + target->name());
+        return false;
+    }
+    for (auto& [ref, fn] : calls) {
+        Component* c = ref.get();
+        if (!c) continue;
+        try {
+            fn(c, text);
+        } catch (const std::exception& e) {
+            Log::Exception(e);
+        } catch (...) {
+            Log::Error("message " + method + " failed with an unknown error");
+        }
+    }
+    return true;
 }
 
 void Invoker::Reset() {

@@ -1,10 +1,13 @@
 #pragma once
-// Calling a component's method by name after a delay.
+// Calling a component's method by name: after a delay, or as a message with
+// one text (what the Java side sends to a scene object, java_bridge.h).
 //
 //   class HeadText : public eng::Component { ... void DelayHide(); };
 //   eng::Invoker::Define<HeadText>("DelayHide", &HeadText::DelayHide);  // once
 //   eng::Invoker::Invoke(this, "DelayHide", 0.2);                       // game time
 //   eng::Invoker::Invoke(this, "DelayHide", 0.2, eng::InvokeClock::Real);
+//   eng::Invoker::Define<WXPay>("PaymentCallback", &WXPay::PaymentCallback);  // (const std::string&)
+//   eng::Invoker::SendMessage(go, "PaymentCallback", json);
 //
 // Rules:
 //  - Due calls run at frame starts, in the main-thread drain: the earliest
@@ -35,7 +38,14 @@ class Invoker {
     static void Define(const std::string& method, void (T::*fn)()) {
         DefineRaw(
             typeid(T), method, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; },
-            [fn](Component* c) { (static_cast<T*>(c)->*fn)(); });
+            [fn](Component* c) { (static_cast<T*>(c)->*fn)(); }, nullptr);
+    }
+    // A message handler: a method that takes one text.
+    template <class T>
+    static void Define(const std::string& method, void (T::*fn)(const std::string&)) {
+        DefineRaw(
+            typeid(T), method, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }, nullptr,
+            [fn](Component* c, const std::string& text) { (static_cast<T*>(c)->*fn)(text); });
     }
 
     // False (logged) when the component is null or has no method of that name.
@@ -45,11 +55,18 @@ class Invoker {
     // `method` is empty).
     static void Cancel(Component* target, const std::string& method = "");
     static bool IsInvoking(Component* target, const std::string& method = "");
+
+    // Calls the message handler `method` with `text` now, on every component
+    // of `target` that has one, in their order; false (logged) when none has.
+    // A handler that throws is logged as an exception.
+    static bool SendMessage(GameObject* target, const std::string& method, const std::string& text);
+
     static void Reset();
 
   private:
     static void DefineRaw(std::type_index type, const std::string& method, std::function<bool(Component*)> is,
-                          std::function<void(Component*)> call);
+                          std::function<void(Component*)> call,
+                          std::function<void(Component*, const std::string&)> message);
 };
 
 }  // namespace eng

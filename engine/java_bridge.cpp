@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "engine/dispatch.h"
+#include "engine/invoke.h"
 #include "engine/log.h"
 
 namespace eng::java {
@@ -457,6 +458,17 @@ void SetJavaBridge(std::shared_ptr<JavaBridge> bridge) {
 void Reset() {
     SetJavaBridge(nullptr);
     Registry::ResetStatics();
+}
+
+void SendMessage(const std::string& objectName, const std::string& method, const std::string& text) {
+    MainThreadDispatcher::Enqueue([objectName, method, text] {
+        GameObject* target = GameObject::Find(objectName);
+        if (!target) {
+            Log::Error("[Java] SendMessage " + method + ": no object " + objectName);
+            return;
+        }
+        Invoker::SendMessage(target, method, text);
+    });
 }
 
 void RunOnJavaThread(const std::function<void()>& fn) {

@@ -224,6 +224,11 @@ Value New(const std::string& cls, A&&... args) {
 // thread timing.
 void RunOnJavaThread(const std::function<void()>& fn);
 
+// The Java side's message to a scene object: on the main thread, in the next
+// drain, the message handlers `method` (invoke.h) of the active object named
+// `objectName` get `text`. A missing object or handler is logged. Any thread.
+void SendMessage(const std::string& objectName, const std::string& method, const std::string& text);
+
 // The host activity and the engine's player class that holds it, as the
 // Android side offers them; stand-ins add the activity's methods by
 // registering kActivityClass.

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "engine/dispatch.h"
+#include "engine/invoke.h"
 #include "engine/log.h"
+#include "engine/object.h"
 #include "engine/scene_dump.h"
 
 using namespace eng;
@@ -238,4 +240,32 @@ TEST_F(JavaBridgeTest, AnInstalledBridgeStandsInUntilReset) {
     EXPECT_EQ(Class("com.test.Sdk").CallStatic("sum", 1).ErrorMessage(), "refused");
     ResetEngineState();
     EXPECT_EQ(Class("com.test.Sdk").CallStatic("sum", 1).AsLong(), 1);
+}
+
+namespace {
+std::vector<std::string> received;
+class PayHelper : public Component {
+    QORV_COMPONENT(PayHelper)
+  public:
+    void PaymentCallback(const std::string& json) {
+        received.push_back(json + (MainThreadDispatcher::IsMainThread() ? " on main" : " elsewhere"));
+    }
+};
+}  // namespace
+
+TEST_F(JavaBridgeTest, MessagesFromJavaReachTheNamedObjectOnTheMainThread) {
+    received.clear();
+    Invoker::Define<PayHelper>("PaymentCallback", &PayHelper::PaymentCallback);
+    GameObject::Create("WXPayHelper")->AddComponent<PayHelper>();
+    RunOnJavaThread([] {
+        SendMessage("WXPayHelper", "PaymentCallback", R"({"result":0})");
+        SendMessage("NoSuchObject", "PaymentCallback", "{}");
+        SendMessage("WXPayHelper", "Refund", "{}");
+    });
+    EXPECT_TRUE(received.empty());
+    Log::Clear();
+    MainThreadDispatcher::Drain();
+    EXPECT_EQ(received, std::vector<std::string>{R"({"result":0} on main)"});
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "no object NoSuchObject"));
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "SendMessage Refund has no receiver on WXPayHelper"));
 }
