@@ -69,7 +69,7 @@ struct HttpResponse {
     std::string errorText;  // the transport's words, for logs
     int status = 0;         // 0 when no reply came
     HttpHeaders headers;
-    std::string body;       // what arrived, also after an error
+    std::string body;  // what arrived, also after an error
 
     // The first header of that name (any case), or "".
     std::string Header(const std::string& name) const;

@@ -75,8 +75,9 @@ void Pump() {
     });
     std::move(split, s.pending.end(), std::back_inserter(due));
     s.pending.erase(split, s.pending.end());
-    std::sort(due.begin(), due.end(),
-              [](const Pending& a, const Pending& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
+        return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+    });
     // By index: a call may cancel a later one of this batch.
     for (size_t i = 0; i < due.size(); ++i) {
         Component* c = due[i].target.get();
@@ -121,8 +122,8 @@ bool Invoker::Invoke(Component* target, const std::string& method, double second
         return false;
     }
     auto& s = S();
-    s.pending.push_back(
-        {Ref<Component>(target), target, method, d->call, clock, Now(clock) + std::max(0.0, seconds), s.seq++});
+    s.pending.push_back({Ref<Component>(target), target, method, d->call, clock,
+                         Now(clock) + std::max(0.0, seconds), s.seq++});
     QueuePump();
     return true;
 }
@@ -131,8 +132,9 @@ void Invoker::Cancel(Component* target, const std::string& method) {
     for (auto& x : S().running)
         if (x.key == target && (method.empty() || x.method == method)) x.cancelled = true;
     auto& p = S().pending;
-    p.erase(std::remove_if(p.begin(), p.end(),
-                           [&](const Pending& x) { return x.key == target && (method.empty() || x.method == method); }),
+    p.erase(std::remove_if(
+                p.begin(), p.end(),
+                [&](const Pending& x) { return x.key == target && (method.empty() || x.method == method); }),
             p.end());
 }
 
@@ -150,7 +152,8 @@ bool Invoker::SendMessage(GameObject* target, const std::string& method, const s
     // The handlers first: a handler may add or remove components.
     std::vector<std::pair<Ref<Component>, std::function<void(Component*, const std::string&)>>> calls;
     for (const auto& c : target->components())
-        if (const Definition* d = Lookup(c.get(), method, true)) calls.emplace_back(Ref<Component>(c.get()), d->message);
+        if (const Definition* d = Lookup(c.get(), method, true))
+            calls.emplace_back(Ref<Component>(c.get()), d->message);
     if (calls.empty()) {
         Log::Error("SendMessage " + method + " has no receiver on " + target->name());
         return false;

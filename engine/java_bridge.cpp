@@ -192,7 +192,8 @@ class RegistryBridge final : public JavaBridge {
         auto def = Find(cls);
         if (!def) return Unknown("class not found: " + cls);
         if (!def->constructor && !args.empty())
-            return Unknown("no constructor of " + cls + " takes " + std::to_string(args.size()) + " arguments");
+            return Unknown("no constructor of " + cls + " takes " + std::to_string(args.size()) +
+                           " arguments");
         auto self = std::make_shared<Instance>(cls);
         return Guarded([&]() -> Value {
             if (def->constructor) def->constructor(self, args);

@@ -85,7 +85,7 @@ class Value {
     int64_t AsLong(int64_t fallback = 0) const;
     double AsDouble(double fallback = 0) const;
     std::string AsString(const std::string& fallback = "") const;
-    ObjectRef AsObject() const;  // null unless an object
+    ObjectRef AsObject() const;    // null unless an object
     const Array& AsArray() const;  // empty unless an array
     // The message of an error value, else "".
     const std::string& ErrorMessage() const;

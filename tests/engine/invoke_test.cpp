@@ -81,7 +81,8 @@ TEST_F(InvokeTest, WaitsOnTheClockTheCallerAsksFor) {
         Frames(1);
         EXPECT_TRUE(Invoker::Invoke(p, "Hide", 0.5, k.clock));
         Frames(60);
-        EXPECT_EQ(journal, k.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{k.expected});
+        EXPECT_EQ(journal,
+                  k.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{k.expected});
     }
 }
 
