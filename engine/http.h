@@ -24,7 +24,8 @@
 //    final reply only).
 //  - Only http and https; TLS verifies the peer's certificate chain and that
 //    it names the host. Redirects are not followed.
-//  - `timeoutSeconds` bounds the whole exchange (default 30 s).
+//  - `timeoutSeconds` bounds the whole exchange (default 30 s; 0 or less:
+//    the I/O pool's own limit).
 #include <functional>
 #include <memory>
 #include <string>
