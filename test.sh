@@ -26,9 +26,12 @@ trap 'rm -rf "$corpus"' EXIT
 for target in build-fuzz/bin/fuzz_*; do
   name="$(basename "$target")"
   mkdir -p "$corpus/$name"
+  seeds=()
+  [ -d "fuzz/corpus/${name#fuzz_}" ] && seeds=("fuzz/corpus/${name#fuzz_}")
   echo "-- $name"
+  # New inputs go to a scratch folder; the seeds in fuzz/corpus are only read.
   # A failing input is kept as build-fuzz/crash-* (or leak-*, timeout-*).
-  if ! "$target" "$corpus/$name" -max_total_time="$QORV_FUZZ_SECONDS" -rss_limit_mb=2048 -timeout=10 \
+  if ! "$target" "$corpus/$name" "${seeds[@]}" -max_total_time="$QORV_FUZZ_SECONDS" -rss_limit_mb=2048 -timeout=10 \
        -artifact_prefix=build-fuzz/ >"$corpus/$name.log" 2>&1; then
     tail -n 60 "$corpus/$name.log" >&2
     echo "$name failed; its input is in build-fuzz/" >&2

@@ -1,9 +1,9 @@
 #include "tests/support/expect_log.h"
 
+#include <gtest/gtest.h>
+
 #include <mutex>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/log.h"
 
@@ -80,7 +80,8 @@ class Listener : public ::testing::EmptyTestEventListener {
 };
 }  // namespace
 
-ExpectLog::ExpectLog(std::vector<std::string> texts, bool whole) : announcement_(std::make_shared<Announcement>()) {
+ExpectLog::ExpectLog(std::vector<std::string> texts, bool whole)
+    : announcement_(std::make_shared<Announcement>()) {
     announcement_->texts = std::move(texts);
     announcement_->whole = whole;
     auto& s = S();
@@ -88,8 +89,11 @@ ExpectLog::ExpectLog(std::vector<std::string> texts, bool whole) : announcement_
     s.announced.push_back(announcement_);
 }
 ExpectLog::ExpectLog(std::string text) : ExpectLog(std::vector<std::string>{std::move(text)}, false) {}
-ExpectLog::ExpectLog(std::initializer_list<std::string> texts) : ExpectLog(std::vector<std::string>(texts), false) {}
-ExpectLog ExpectLog::Line(std::string whole) { return ExpectLog(std::vector<std::string>{std::move(whole)}, true); }
+ExpectLog::ExpectLog(std::initializer_list<std::string> texts)
+    : ExpectLog(std::vector<std::string>(texts), false) {}
+ExpectLog ExpectLog::Line(std::string whole) {
+    return ExpectLog(std::vector<std::string>{std::move(whole)}, true);
+}
 
 int ExpectLog::Count() const {
     std::lock_guard lock(S().mutex);

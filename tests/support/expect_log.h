@@ -16,7 +16,7 @@
 #include <vector>
 
 class ExpectLog {
-public:
+  public:
     explicit ExpectLog(std::string text);
     ExpectLog(std::initializer_list<std::string> texts);
     // Lines that are exactly `whole` (for short lines such as "load").
@@ -33,7 +33,7 @@ public:
     // Installs the end-of-test check (the tests' main does this).
     static void InstallListener();
 
-private:
+  private:
     ExpectLog(std::vector<std::string> texts, bool whole);
     std::shared_ptr<struct Announcement> announcement_;
 };

@@ -28,8 +28,9 @@ TEST(UiViewTool, LayoutThatCannotBeShownExitsWithOneNamingIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
         const fs::path err = dir / "stderr";
-        std::string cmd = std::string("'") + QORV_UIVIEW_TOOL + "' '" + c.layout + "' --headless --frames 2 --data-dir '" +
-                          (dir / "data").string() + "' >/dev/null 2>'" + err.string() + "'";
+        std::string cmd = std::string("'") + QORV_UIVIEW_TOOL + "' '" + c.layout +
+                          "' --headless --frames 2 --data-dir '" + (dir / "data").string() +
+                          "' >/dev/null 2>'" + err.string() + "'";
         const int status = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.code);
