@@ -28,6 +28,13 @@ class Animator : public Component {
     const std::vector<std::string>& triggerLog() const { return log_; }
 
     std::function<void(Animator&, const std::string&)> onTrigger;
+    // Entering the default state when the animator starts (content raises
+    // its clip's first events here).
+    std::function<void(Animator&)> onEnter;
+
+    void Start() override {
+        if (onEnter) onEnter(*this);
+    }
 
   private:
     std::string state_;

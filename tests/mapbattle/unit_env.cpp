@@ -25,7 +25,7 @@ std::shared_ptr<HeroConfig> HeroRow(int id, std::vector<int> att) {
     auto h = std::make_shared<HeroConfig>();
     h->SetId(id);
     h->SetName("hero" + std::to_string(id));
-    h->SetModel("hero_1_texpkg");
+    h->SetModel("hero_" + std::to_string(id) + "_texpkg");
     h->SetModelbase("hero_1_modelpkg");
     h->SetAtt_value(std::move(att));
     h->SetSkill_hiteff("shouji1_effectpkg");
