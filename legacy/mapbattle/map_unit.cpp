@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "battle/buff.h"
 #include "core/audio_tools.h"
 #include "core/battle_funcion.h"
 #include "core/global_function.h"
@@ -343,13 +342,13 @@ void BUnitbase::BianYangBack() {
 }
 
 void BUnitbase::SetAbnormalState(int32_t buffType) {
-    if (buffType != BuffType_bianyang) return;
+    if (buffType != kFrogBuffType) return;
     bbianyang = true;
     ChangeAI(EAIState_AI_idle);
 }
 
 void BUnitbase::RemoveAbnormalState(int32_t buffType) {
-    if (buffType == BuffType_bianyang) bbianyang = false;
+    if (buffType == kFrogBuffType) bbianyang = false;
 }
 
 void BUnitbase::SetShanbai(bool on) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_types.h"
 #include "config/tables.h"
+#include "core/damage_codes.h"
 #include "engine/animation.h"
 #include "engine/math.h"
 #include "engine/object.h"
@@ -52,6 +52,9 @@ enum EAIState : int32_t {
     EAIState_win = 14,
     EAIState_spani = 15,
 };
+
+// The card battle's buff type that turns a unit into a frog.
+constexpr int32_t kFrogBuffType = 12;
 
 // A unit's buff list, as the card battle keeps one.
 class MapUnitBuffs {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_types.h"
 #include "config/tables.h"
+#include "core/damage_codes.h"
 #include "engine/object.h"
 
 class BUnitbase;
