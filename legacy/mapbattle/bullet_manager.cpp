@@ -64,6 +64,8 @@ eng::Vector3 HeadOrPosition(BUnitbase* u, bool weapon) {
 
 Bullet::Bullet(GameObject* obj, BUnitbase* shooter, BUnitbase* target)
     : Player(shooter), Target(target), bRun(true), transform(obj) {
+    if (shooter) player_ = shooter->Weak();
+    if (target) target_ = target->Weak();
     if (!obj) {
         bRun = false;
         return;
@@ -80,7 +82,11 @@ Bullet::Bullet(GameObject* obj, BUnitbase* shooter, BUnitbase* target)
 
 void Bullet::Update() {
     GameObject* obj = transform.get();
-    if (!bRun || !obj) {
+    auto alive = [](const std::weak_ptr<BUnitbase*>& w) {
+        auto p = w.lock();
+        return p && *p;
+    };
+    if (!bRun || !obj || (Player && !alive(player_)) || (Target && !alive(target_))) {
         bRun = false;
         return;
     }
@@ -152,8 +158,18 @@ void BulletManager::GetBulletObj(const std::string& name, GetObjBack back) {
 }
 
 void BulletManager::CreateBullet(const std::string& name, BUnitbase* shooter, BUnitbase* target) {
-    GetBulletObj(name, [shooter, target](GameObject* go) {
-        BulletManager::Instance().BulletList.push_back(std::make_unique<Bullet>(go, shooter, target));
+    std::weak_ptr<BUnitbase*> s = shooter ? shooter->Weak() : std::weak_ptr<BUnitbase*>();
+    std::weak_ptr<BUnitbase*> t = target ? target->Weak() : std::weak_ptr<BUnitbase*>();
+    const bool hasShooter = shooter, hasTarget = target;
+    GetBulletObj(name, [s, t, hasShooter, hasTarget](GameObject* go) {
+        auto sp = s.lock(), tp = t.lock();
+        // A unit gone while the projectile loaded: nothing is launched.
+        if ((hasShooter && !(sp && *sp)) || (hasTarget && !(tp && *tp))) {
+            go->SetActive(false);
+            return;
+        }
+        BulletManager::Instance().BulletList.push_back(
+            std::make_unique<Bullet>(go, sp ? *sp : nullptr, tp ? *tp : nullptr));
     });
 }
 

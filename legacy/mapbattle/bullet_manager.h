@@ -17,7 +17,7 @@ class BUnitbase;
 using GetObjBack = std::function<void(eng::GameObject*)>;
 
 // Flies straight along x toward its target and hurts the target set when it
-// arrives. Shooter and target belong to the battle, which outlives its bullets.
+// arrives. A bullet whose shooter or target is gone ends without damage.
 class Bullet {
   public:
     Bullet(eng::GameObject* obj, BUnitbase* shooter, BUnitbase* target);
@@ -37,6 +37,9 @@ class Bullet {
     float Speed = 0;
     eng::Ref<eng::GameObject> transform;
     float stime = 0.0333f;
+
+  private:
+    std::weak_ptr<BUnitbase*> player_, target_;
 };
 
 class BulletManager : public Singleton<BulletManager> {

@@ -121,6 +121,7 @@ void BUnitbase::InitAI() {
     SetFill(MpBar, 1);
     CurrentCD = MaxCD = static_cast<float>(GetAtt(EAID_Speed)) * 0.1f;
     if (skillManager) skillManager->CleanSkill();
+    currentSkill = nullptr;  // it was one of the skills just dropped
     SetHP(static_cast<int32_t>(f * static_cast<float>(MaxHp())));
     ChangeAI(EAIState_AI_idle);
     SetRunEffState(false);

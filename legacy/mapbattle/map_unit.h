@@ -235,8 +235,8 @@ class BUnitbase {
     int32_t EfaceType = 0;
     bool BShanBaiState = false;
 
-  protected:
-    // A handle that loads arriving later use: it reads null once the unit is gone.
+    // A handle for whatever outlives a call (loads, bullets): it reads null
+    // once the unit is gone.
     std::weak_ptr<BUnitbase*> Weak() const { return self_; }
 
   private:

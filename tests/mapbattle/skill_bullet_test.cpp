@@ -181,6 +181,26 @@ TEST_F(Projectiles, ABulletEndsOnArrivalAndHurtsOnlyAListedTarget) {
     }
 }
 
+TEST_F(Projectiles, ABulletWhoseTargetIsGoneEnds) {
+    auto shooter = Hero(1);
+    auto target = Hero(2);
+    run->targets = std::vector<BUnitbase*>{target.get()};
+    auto& bm = BulletManager::Instance();
+    bm.CreateBullet("shouji1_effectpkg", shooter.get(), target.get());
+    Frames(1);
+    ASSERT_EQ(bm.BulletList.size(), 1u);
+    target.reset();
+    run->targets.reset();
+    bm.Update();
+    EXPECT_TRUE(bm.BulletList.empty());
+    // Gone before the projectile arrived: nothing is launched.
+    auto other = Hero(2);
+    bm.CreateBullet("HealOne_effectpkg", shooter.get(), other.get());  // not pooled yet: it loads
+    other.reset();
+    Frames(1);
+    EXPECT_TRUE(bm.BulletList.empty());
+}
+
 TEST_F(Projectiles, EnemyBulletsFlyBackwardsAndPoolsReuseHiddenObjects) {
     auto shooter = Hero(1);
     shooter->bEnemy = true;
