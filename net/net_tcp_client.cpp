@@ -115,6 +115,7 @@ bool NetTcpClient::Connect(const std::string& host, int port) {
         ::setsockopt(sock->fd, IPPROTO_TCP, TCP_NODELAY, &off, sizeof off);
         ::setsockopt(sock->fd, SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
         client = sock;
+        ++serial_;
 
         for (auto& b : sendBuffer) b.clear();
         sendIndex = 0;

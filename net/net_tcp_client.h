@@ -81,6 +81,9 @@ class NetTcpClient {
     // The owner calls it before the state its callbacks use goes away.
     void Stop();
 
+    // Counts the connects that made a current socket: a report made for an
+    // older one is stale (a callback reads it for the socket it reports on).
+    uint32_t ConnectionSerial() const { return serial_; }
     // Whether a current socket exists and is connected.
     bool Connected() const;
     // Test support: bytes waiting in the send buffers.
@@ -105,6 +108,7 @@ class NetTcpClient {
     bool isSending = false;
     uint32_t msgHead = 0;
     std::atomic<bool> stopping_{false};
+    std::atomic<uint32_t> serial_{0};
 };
 
 }  // namespace net
