@@ -12,6 +12,7 @@ namespace net {
 struct HttpWorkers::Job {
     HttpRequest request;
     CURLM* multi = nullptr;
+    CURL* easy = nullptr;
     std::atomic<int> stage{static_cast<int>(HttpStage::Awaiting)};
     std::atomic<bool> abort{false};
     std::atomic<bool> done{false};
@@ -61,6 +62,9 @@ size_t Header(char* data, size_t size, size_t count, void* user) {
         job->result.status = sp == std::string::npos ? 0 : std::atoi(line.c_str() + sp + 1);
     } else if ((line == "\r\n" || line == "\n") && job->result.status >= 200) {
         job->SetStage(HttpStage::Responded);
+        curl_off_t declared = -1;
+        curl_easy_getinfo(job->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+        if (job->request.binary && declared > kMaxBinaryReply) job->tooLarge = true;
     }
     return n;
 }
@@ -69,7 +73,7 @@ size_t Write(char* data, size_t size, size_t count, void* user) {
     auto* job = static_cast<HttpWorkers::Job*>(user);
     size_t n = size * count;
     auto& body = job->result.body;
-    if (job->request.binary && static_cast<int64_t>(body.size() + n) > kMaxBinaryReply) {
+    if (job->tooLarge || (job->request.binary && static_cast<int64_t>(body.size() + n) > kMaxBinaryReply)) {
         job->tooLarge = true;
         return 0;  // ends the transfer
     }
@@ -159,6 +163,7 @@ void HttpWorkers::Watch(double now, double limit) {
 void HttpWorkers::Run(const std::shared_ptr<Job>& job) {
     auto& rq = job->request;
     CURL* e = curl_easy_init();
+    job->easy = e;
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, ("Content-Type: " + rq.contentType).c_str());
     if (rq.acceptAny) headers = curl_slist_append(headers, "Accept: */*");

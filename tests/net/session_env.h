@@ -51,6 +51,7 @@ class SessionTest : public FreshProcessTest {
     // Every body that reaches a handler of `id`, in order.
     std::vector<Bytes>& Record(uint16_t id) {
         auto& list = recorded_[id];
+        list.clear();
         s().Register(id, [&list](net::NetStream& st) { list.push_back(st.ReadToEnd()); });
         return list;
     }
