@@ -60,6 +60,4 @@ class SessionTest : public FreshProcessTest {
     std::map<uint16_t, std::vector<Bytes>> recorded_;
 };
 
-inline Bytes B(const std::string& s) { return {s.begin(), s.end()}; }
-
 }  // namespace nettest
