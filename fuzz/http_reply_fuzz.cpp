@@ -15,7 +15,11 @@ bool ValidUtf8(const std::string& s) {
     size_t i = 0;
     while (i < s.size()) {
         auto b = static_cast<uint8_t>(s[i]);
-        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        int extra = b < 0x80             ? 0
+                    : (b & 0xE0) == 0xC0 ? 1
+                    : (b & 0xF0) == 0xE0 ? 2
+                    : (b & 0xF8) == 0xF0 ? 3
+                                         : -1;
         if (extra < 0 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) return false;
         uint32_t cp = extra == 0 ? b : b & (0x3F >> extra);
         for (int k = 1; k <= extra; ++k) {
@@ -56,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (!post && ud) {
             auto n = s.ReadInt32();
-            if (n != static_cast<int32_t>(ud->size()) || s.ReadBytes(static_cast<size_t>(n)) != *ud) std::abort();
+            if (n != static_cast<int32_t>(ud->size()) || s.ReadBytes(static_cast<size_t>(n)) != *ud)
+                std::abort();
         }
         int32_t status = s.ReadInt32();
         if (status == net::kHttpWebError && s.remaining() == 0) return 0;
@@ -64,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (s.remaining() == 4) {
             net::NetStream tail(std::vector<uint8_t>(reply.end() - 4, reply.end()));
             int32_t code = tail.ReadInt32();
-            if ((code == net::kHttpWebError || code == net::kHttpOtherError) && (r.failed || binary)) return 0;
+            if ((code == net::kHttpWebError || code == net::kHttpOtherError) && (r.failed || binary))
+                return 0;
         }
         if (binary) {
             auto rest = s.ReadToEnd();

@@ -10,8 +10,12 @@
 #include "net/session_http.h"
 
 namespace {
-double GameNow() { return eng::Time::time(); }
-double RealNow() { return eng::Time::realtimeSinceStartup(); }
+double GameNow() {
+    return eng::Time::time();
+}
+double RealNow() {
+    return eng::Time::realtimeSinceStartup();
+}
 }  // namespace
 
 ClientSession::ClientSession() : http_(std::make_unique<net::HttpWorkers>()) {
@@ -29,11 +33,16 @@ ClientSession::~ClientSession() {
 
 const char* ClientSession::StatusName(ESessionStatus state) {
     switch (state) {
-        case ESS_None: return "ESS_None";
-        case ESS_Connect: return "ESS_Connect";
-        case ESS_Connecting: return "ESS_Connecting";
-        case ESS_Loading: return "ESS_Loading";
-        case ESS_Gaming: return "ESS_Gaming";
+        case ESS_None:
+            return "ESS_None";
+        case ESS_Connect:
+            return "ESS_Connect";
+        case ESS_Connecting:
+            return "ESS_Connecting";
+        case ESS_Loading:
+            return "ESS_Loading";
+        case ESS_Gaming:
+            return "ESS_Gaming";
     }
     return "?";
 }
@@ -90,7 +99,9 @@ void ClientSession::Unregister(uint16_t id, HandlerId handler) {
     std::erase_if(it->second, [&](const HandlerEntry& e) { return e.id == handler; });
 }
 
-void ClientSession::RegisterMsgPair(uint16_t requestId, uint16_t replyId) { msgPair[requestId] = replyId; }
+void ClientSession::RegisterMsgPair(uint16_t requestId, uint16_t replyId) {
+    msgPair[requestId] = replyId;
+}
 
 // --- connection -----------------------------------------------------------------
 
@@ -100,8 +111,8 @@ void ClientSession::Connect(const std::string& host, int port, const std::string
         eng::Log::Error("host is empty");
         return;
     }
-    if (status != ESS_None && host == serverHost && port == serverPort && id == accountID && key == accountKey &&
-        plat == platform && chan == channel)
+    if (status != ESS_None && host == serverHost && port == serverPort && id == accountID &&
+        key == accountKey && plat == platform && chan == channel)
         return;
     serverHost = host;
     serverPort = port;
@@ -142,7 +153,9 @@ void ClientSession::Close() {
     heartBeatS2Ctime = 0;
 }
 
-void ClientSession::HandleError(ESessionError) { status = ESS_None; }
+void ClientSession::HandleError(ESessionError) {
+    status = ESS_None;
+}
 
 void ClientSession::Stopped(StopReason why) {
     status = ESS_None;
@@ -197,7 +210,8 @@ bool ClientSession::GeneralSend(uint16_t id, const std::vector<uint8_t>& body, b
 
 bool ClientSession::SendPacket(uint16_t id, const google::protobuf::MessageLite& message) {
     sendStream.assign(message.ByteSizeLong(), 0);
-    if (!sendStream.empty() && !message.SerializeToArray(sendStream.data(), static_cast<int>(sendStream.size())))
+    if (!sendStream.empty() &&
+        !message.SerializeToArray(sendStream.data(), static_cast<int>(sendStream.size())))
         return false;
     return WriteStream(id);
 }
@@ -346,11 +360,14 @@ void ClientSession::HandleConnect(net::NetStream& s) {
 
 void ClientSession::HandleDisconnect(net::NetStream&) {
     IsConnected = false;
-    if (status == ESS_Connecting || status == ESS_Loading || status == ESS_Gaming) Stopped(StopReason::Disconnect);
+    if (status == ESS_Connecting || status == ESS_Loading || status == ESS_Gaming)
+        Stopped(StopReason::Disconnect);
     eng::Log::Error("Disconnect!");
 }
 
-void ClientSession::HandleCode(net::NetStream& s) { m_crypto.set_key(s.bytes().data(), s.size()); }
+void ClientSession::HandleCode(net::NetStream& s) {
+    m_crypto.set_key(s.bytes().data(), s.size());
+}
 
 void ClientSession::HandleHeartBeat(net::NetStream&) {
     LagTime = static_cast<float>(RealNow() - heartBeatTimer);
@@ -366,7 +383,8 @@ constexpr const char* kBoundary = "----------GnVv_Bw_nGk_jxyLqfOG_$";
 bool ClientSession::HttpReplyIdAllowed(uint16_t replyId, const char* what) const {
     // A reply under one of the session's own ids would pass for a connect
     // result, a disconnect, a key or a heartbeat reply.
-    if (replyId == kMsgConnect || replyId == kMsgDisconnect || replyId == kMsgKey || replyId == kMsgHeartBeatReply) {
+    if (replyId == kMsgConnect || replyId == kMsgDisconnect || replyId == kMsgKey ||
+        replyId == kMsgHeartBeatReply) {
         eng::Log::Error(std::string(what) + " refused: reply id " + std::to_string(replyId) +
                         " is one of the session's own");
         return false;

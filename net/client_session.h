@@ -34,7 +34,13 @@ class HttpWorkers;
 
 class ClientSession : public Singleton<ClientSession> {
   public:
-    enum ESessionStatus { ESS_None = 0, ESS_Connect = 1, ESS_Connecting = 2, ESS_Loading = 3, ESS_Gaming = 4 };
+    enum ESessionStatus {
+        ESS_None = 0,
+        ESS_Connect = 1,
+        ESS_Connecting = 2,
+        ESS_Loading = 3,
+        ESS_Gaming = 4
+    };
     enum ESessionError {
         ESE_RequestConnectError = 0,
         ESE_ConnectTimeout = 1,
@@ -65,7 +71,7 @@ class ClientSession : public Singleton<ClientSession> {
     struct NetMsg {
         uint16_t msg_id = 0;
         net::NetStream stream;
-        bool fromTcp = false;  // only frames of the connection are deciphered
+        bool fromTcp = false;     // only frames of the connection are deciphered
         uint32_t connection = 0;  // the transport connect it came from
     };
 
@@ -81,8 +87,9 @@ class ClientSession : public Singleton<ClientSession> {
 
     // --- connection -------------------------------------------------------------
     void Tick();
-    void Connect(const std::string& host, int port, const std::string& accountId, const std::string& accountKey,
-                 const std::string& platform, const std::string& channel, int publisher);
+    void Connect(const std::string& host, int port, const std::string& accountId,
+                 const std::string& accountKey, const std::string& platform, const std::string& channel,
+                 int publisher);
     void RequestConnect();
     void Reconnect();
     void Close();

@@ -15,7 +15,9 @@ inline constexpr int kFrameBufferSize = 524288;  // 0x80000, one whole frame at 
 inline constexpr int kMaxFrameBody = kFrameBufferSize - kFrameHeaderSize;
 
 // Little-endian reads and writes of the frame fields.
-inline uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint16_t ReadU16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 inline int32_t ReadI32(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                                 (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));

@@ -37,9 +37,12 @@ std::string FromUtf8(const uint8_t* p, size_t n) {
         }
         int extra;
         uint32_t cp, min;
-        if ((b & 0xE0) == 0xC0) extra = 1, cp = b & 0x1F, min = 0x80;
-        else if ((b & 0xF0) == 0xE0) extra = 2, cp = b & 0x0F, min = 0x800;
-        else if ((b & 0xF8) == 0xF0) extra = 3, cp = b & 0x07, min = 0x10000;
+        if ((b & 0xE0) == 0xC0)
+            extra = 1, cp = b & 0x1F, min = 0x80;
+        else if ((b & 0xF0) == 0xE0)
+            extra = 2, cp = b & 0x0F, min = 0x800;
+        else if ((b & 0xF8) == 0xF0)
+            extra = 3, cp = b & 0x07, min = 0x10000;
         else {
             AppendUtf8(out, 0xFFFD);
             ++i;
@@ -122,7 +125,8 @@ void AppendLengthPrefixed(std::vector<uint8_t>& out, const std::string& text) {
     out.insert(out.end(), text.begin(), text.end());
 }
 
-std::vector<uint8_t> EncodeHttpReply(bool isPost, bool binary, const std::optional<std::vector<uint8_t>>& userData,
+std::vector<uint8_t> EncodeHttpReply(bool isPost, bool binary,
+                                     const std::optional<std::vector<uint8_t>>& userData,
                                      const HttpResult& r) {
     std::vector<uint8_t> out;
     if (isPost && r.stage == HttpStage::Sending) {

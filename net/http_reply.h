@@ -31,14 +31,15 @@ enum class HttpStage {
 
 struct HttpResult {
     HttpStage stage = HttpStage::Awaiting;
-    bool failed = false;  // a network error or an abort, at `stage`
-    int32_t status = 0;   // valid from Responded on
+    bool failed = false;         // a network error or an abort, at `stage`
+    int32_t status = 0;          // valid from Responded on
     int64_t contentLength = -1;  // declared, -1 when none
     std::vector<uint8_t> body;   // what arrived of the body
 };
 
 // The reply message body for `result`.
-std::vector<uint8_t> EncodeHttpReply(bool isPost, bool binary, const std::optional<std::vector<uint8_t>>& userData,
+std::vector<uint8_t> EncodeHttpReply(bool isPost, bool binary,
+                                     const std::optional<std::vector<uint8_t>>& userData,
                                      const HttpResult& result);
 
 // The reply read as text, as UTF-8: a byte-order mark (UTF-8, UTF-16 or

@@ -19,9 +19,13 @@
 namespace net {
 namespace {
 
-void LogException(const std::string& what) { eng::Log::Exception(std::runtime_error(what)); }
+void LogException(const std::string& what) {
+    eng::Log::Exception(std::runtime_error(what));
+}
 
-std::string ErrnoText(const char* step, int err) { return std::string(step) + ": " + std::strerror(err); }
+std::string ErrnoText(const char* step, int err) {
+    return std::string(step) + ": " + std::strerror(err);
+}
 
 }  // namespace
 
@@ -59,7 +63,9 @@ NetTcpClient::NetTcpClient() {
     for (auto& b : sendBuffer) b.reserve(kFrameBufferSize);
 }
 
-NetTcpClient::~NetTcpClient() { Stop(); }
+NetTcpClient::~NetTcpClient() {
+    Stop();
+}
 
 void NetTcpClient::Stop() {
     std::vector<std::shared_ptr<Socket>> all;
@@ -176,8 +182,10 @@ void NetTcpClient::Run(std::shared_ptr<Socket> sock) {
     int result = FinishConnect(*sock);
     if (result == 0) {
         std::lock_guard lock(obj);
-        if (sock->closed) result = 2;
-        else sock->connected = true;
+        if (sock->closed)
+            result = 2;
+        else
+            sock->connected = true;
     }
     if (!stopping_) OnConnectEvent(result);
     if (result == 0) ReadLoop(sock);

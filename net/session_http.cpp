@@ -83,7 +83,9 @@ size_t Write(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-HttpWorkers::HttpWorkers() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+HttpWorkers::HttpWorkers() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+}
 
 HttpWorkers::~HttpWorkers() {
     std::vector<std::shared_ptr<Job>> all;
@@ -117,7 +119,8 @@ bool HttpWorkers::Start(HttpRequest request, const char* what, double now) {
     curl_free(scheme);
     curl_url_cleanup(u);
     if (uc != CURLUE_OK || !http) {
-        eng::Log::Exception(std::invalid_argument(std::string(what) + ": not an HTTP address: " + request.url));
+        eng::Log::Exception(
+            std::invalid_argument(std::string(what) + ": not an HTTP address: " + request.url));
         return false;
     }
     auto job = std::make_shared<Job>();
@@ -221,12 +224,13 @@ void HttpWorkers::Run(const std::shared_ptr<Job>& job) {
 
     const char* what = rq.post ? "HttpPost" : "HttpGet";
     if (job->result.failed || (stage == HttpStage::Responded && job->result.status >= 400)) {
-        std::string message = res != CURLE_OK ? curl_easy_strerror(res) : "HTTP status " + std::to_string(job->result.status);
+        std::string message =
+            res != CURLE_OK ? curl_easy_strerror(res) : "HTTP status " + std::to_string(job->result.status);
         if (rq.post && stage == HttpStage::Sending) {
             eng::Log::Error("GetRequestStreamCallBack Exception, msg = " + message);
         } else {
-            eng::Log::Error("GetResponseCallBack Exception raised! \nMessage:" + message + " \nStatus:" +
-                            std::to_string(job->result.status) + " !");
+            eng::Log::Error("GetResponseCallBack Exception raised! \nMessage:" + message +
+                            " \nStatus:" + std::to_string(job->result.status) + " !");
             eng::Log::Exception(std::runtime_error(std::string(what) + ": " + message));
         }
     } else if (job->tooLarge || (rq.binary && (length < 0 || length > kMaxBinaryReply))) {

@@ -7,15 +7,20 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 std::vector<uint8_t> Hex(const std::string& h) {
     std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < h.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(h.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < h.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(h.substr(i, 2), nullptr, 16)));
     return out;
 }
 
-std::string ToHex(const std::vector<uint8_t>& b) { return Tarnby::Crypto::bytesToHexString(b.data(), b.size()); }
+std::string ToHex(const std::vector<uint8_t>& b) {
+    return Tarnby::Crypto::bytesToHexString(b.data(), b.size());
+}
 
 struct VectorCase {
     const char* name;

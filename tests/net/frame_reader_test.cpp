@@ -69,13 +69,14 @@ TEST(FrameReader, CutsTheStreamIntoFrames) {
     const std::vector<Case> cases = {
         {"empty body", {frameA}, {{{7, {}}}}},
         {"three in one read", {Cat({frameA, frameB, frameC})}, {{{7, {}}, {0x1234, abc}, {65535, {'a'}}}}},
-        {"split body", {Bytes(frameB.begin(), frameB.begin() + 7), Bytes(frameB.begin() + 7, frameB.end())},
+        {"split body",
+         {Bytes(frameB.begin(), frameB.begin() + 7), Bytes(frameB.begin() + 7, frameB.end())},
          {{}, {{0x1234, abc}}}},
         {"header split after four bytes",
          {Bytes(frameB.begin(), frameB.begin() + 4), Bytes(frameB.begin() + 4, frameB.end())},
          {{}, {{0x1234, abc}}}},
-        {"whole frame and a tail", {Cat({frameA, Bytes(frameB.begin(), frameB.begin() + 2)}),
-                                    Bytes(frameB.begin() + 2, frameB.end())},
+        {"whole frame and a tail",
+         {Cat({frameA, Bytes(frameB.begin(), frameB.begin() + 2)}), Bytes(frameB.begin() + 2, frameB.end())},
          {{{7, {}}}, {{0x1234, abc}}}},
     };
     for (const auto& c : cases) {

@@ -59,7 +59,9 @@ class LoopbackPeer {
     Tarnby::Crypto crypto_;
 };
 
-inline Bytes B(const std::string& s) { return {s.begin(), s.end()}; }
+inline Bytes B(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 // A 32-byte key made from a seed.
 Bytes TestKey(uint8_t seed);

@@ -1,7 +1,6 @@
 // The qorv-netcheck tool, run as built, against the loopback peer.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,8 +86,8 @@ TEST(Netcheck, BadArgumentsExitWith2) {
 
 TEST(Netcheck, TalksToThePeer) {
     LoopbackPeer peer;
-    auto tool = Start({"127.0.0.1:" + std::to_string(peer.port()), "--send", "60:0aFF", "--send", "61:",
-                       "--seconds", "20"});
+    auto tool = Start({"127.0.0.1:" + std::to_string(peer.port()), "--send", "60:0aFF", "--send",
+                       "61:", "--seconds", "20"});
     ASSERT_TRUE(peer.Accept());
     peer.SendKey(nettest::TestKey(8));
     auto first = peer.ReadFrame();

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -49,7 +48,7 @@ class SessionHttp : public nettest::SessionTest {
 };
 
 TEST_F(SessionHttp, RepliesAndTheirLayout) {
-    const std::string bom8 = "\xEF\xBB\xBF\xE4\xBD\xA0\xE5\xA5\xBD";  // UTF-8 mark, then 你好
+    const std::string bom8 = "\xEF\xBB\xBF\xE4\xBD\xA0\xE5\xA5\xBD";       // UTF-8 mark, then 你好
     const std::string bom16 = std::string("\xFF\xFE\x41\x00\x60\x4F", 6);  // UTF-16LE mark, then A你
     const std::string bin = std::string("\x00\x01\x02\xFF", 4);
     const Bytes ud = B("ud-01");
@@ -62,7 +61,8 @@ TEST_F(SessionHttp, RepliesAndTheirLayout) {
         Bytes expected;
     };
     const std::vector<Case> cases = {
-        {"POST text", true, false, std::nullopt, HttpPeer::Reply(200, "hello"), Cat({I32(200), Text("hello")})},
+        {"POST text", true, false, std::nullopt, HttpPeer::Reply(200, "hello"),
+         Cat({I32(200), Text("hello")})},
         {"POST binary", true, true, std::nullopt, HttpPeer::Reply(200, bin), Cat({I32(200), B(bin)})},
         {"GET binary with user data", false, true, ud, HttpPeer::Reply(200, bin),
          Cat({I32(5), ud, I32(200), B(bin)})},
@@ -79,9 +79,11 @@ TEST_F(SessionHttp, RepliesAndTheirLayout) {
         {"binary without a length", false, true, std::nullopt,
          "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + bin, Cat({I32(200), I32(417)})},
         {"binary above 16 MiB", false, true, std::nullopt,
-         "HTTP/1.1 200 OK\r\nContent-Length: 16777217\r\nConnection: close\r\n\r\nabc", Cat({I32(200), I32(417)})},
+         "HTTP/1.1 200 OK\r\nContent-Length: 16777217\r\nConnection: close\r\n\r\nabc",
+         Cat({I32(200), I32(417)})},
         {"binary of exactly the cap is declared fine but cut short", false, true, std::nullopt,
-         "HTTP/1.1 200 OK\r\nContent-Length: 16777216\r\nConnection: close\r\n\r\nabc", Cat({I32(200), I32(404)})},
+         "HTTP/1.1 200 OK\r\nContent-Length: 16777216\r\nConnection: close\r\n\r\nabc",
+         Cat({I32(200), I32(404)})},
         {"POST, nobody there", true, false, std::nullopt, "", I32(503)},
         {"GET, nobody there", false, false, ud, "", Cat({I32(5), ud, I32(404)})},
     };
@@ -89,8 +91,8 @@ TEST_F(SessionHttp, RepliesAndTheirLayout) {
         SCOPED_TRACE(c.name);
         ResetProcessState();
         HttpPeer peer([&](const HttpSeen&) { return HttpAnswer{c.response}; });
-        std::string url = c.response.empty() ? "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x"
-                                             : peer.Url("/x");
+        std::string url =
+            c.response.empty() ? "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x" : peer.Url("/x");
         auto& got = Record(300);
         bool started = c.post ? s().HttpPost(url, reinterpret_cast<const uint8_t*>("body"), 4, 300, c.binary)
                               : s().HttpGet(url, 300, c.binary, c.userData);
@@ -128,7 +130,8 @@ TEST_F(SessionHttp, RequestsAsSent) {
     }
     EXPECT_EQ(seen[0].body, "abc") << "the first body-length bytes";
     EXPECT_EQ(seen[1].body, "") << "no bytes, no body";
-    EXPECT_EQ(seen[2].body, "--" + boundary + "\r\nContent-Type:audio/amr\r\n\r\nAMR!\r\n--" + boundary + "\r\n\r\n");
+    EXPECT_EQ(seen[2].body,
+              "--" + boundary + "\r\nContent-Type:audio/amr\r\n\r\nAMR!\r\n--" + boundary + "\r\n\r\n");
     EXPECT_EQ(seen[3].method, "GET");
     EXPECT_EQ(seen[3].target, "/get?a=1");
     EXPECT_EQ(seen[3].headers["content-type"], "application/x-www-form-urlencoded");
@@ -161,7 +164,8 @@ TEST_F(SessionHttp, EachWaitIsWatchedFor15Seconds) {
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     auto& posted = Record(301);
-    ASSERT_TRUE(s().HttpPost("http://127.0.0.1:" + std::to_string(full.port()) + "/", nullptr, 0, 301, false));
+    ASSERT_TRUE(
+        s().HttpPost("http://127.0.0.1:" + std::to_string(full.port()) + "/", nullptr, 0, 301, false));
     s().Tick();
     Advance(15.1);
     auto failed = ReplyOf(posted);
@@ -212,7 +216,11 @@ TEST(ReplyText, DecodesAsAStreamReaderWould) {
     };
     const std::vector<Case> cases = {
         {"plain UTF-8", "h\xC3\xA9", "h\xC3\xA9"},
-        {"invalid byte", "a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+        {"invalid byte",
+         "a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
         {"cut sequence at the end", "a\xE4\xBD", "a\xEF\xBF\xBD"},
         {"overlong", "\xC0\xAF", "\xEF\xBF\xBD"},
         {"UTF-16BE", std::string("\xFE\xFF\x00\x41\xD8\x3D\xDE\x00", 8), "A\xF0\x9F\x98\x80"},

@@ -1,14 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <sys/socket.h>
-#include <netinet/in.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "engine/log.h"
 #include "net/frame_reader.h"
-#include "session_env.h"
 #include "net/test_messages.pb.h"  // generated from tests/net/test_messages.proto
+#include "session_env.h"
 
 namespace {
 
@@ -26,8 +25,8 @@ TEST_F(Session, ConnectsKeysAndEnciphersBothWays) {
     auto& clear = Record(40);
     ConnectTo(peer);
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Info, "Request Connect IP:127.0.0.1"));
-    EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Info,
-                                   "Connect 127.0.0.1:" + std::to_string(peer.port()) + " OK!"));
+    EXPECT_TRUE(
+        eng::Log::Contains(eng::LogLevel::Info, "Connect 127.0.0.1:" + std::to_string(peer.port()) + " OK!"));
     EXPECT_FALSE(eng::Log::Contains("key-of-acc-7")) << "the account key is never logged";
 
     // Before the key, bodies travel in the clear.

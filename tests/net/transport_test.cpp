@@ -69,7 +69,8 @@ class Transport : public ::testing::Test {
 TEST_F(Transport, FramesBothWaysInStreamOrder) {
     LoopbackPeer peer;
     ConnectTo(peer);
-    EXPECT_FALSE(client.Connect(peer.host(), peer.port())) << "a connected transport refuses a second connect";
+    EXPECT_FALSE(client.Connect(peer.host(), peer.port()))
+        << "a connected transport refuses a second connect";
 
     // Many frames at once: they queue behind the write in flight and all arrive in order.
     for (int i = 0; i < 200; ++i) {
@@ -82,6 +83,7 @@ TEST_F(Transport, FramesBothWaysInStreamOrder) {
         EXPECT_EQ(f->id, 1000 + i);
         EXPECT_EQ(f->body, Bytes(static_cast<size_t>(i % 7), static_cast<uint8_t>(i)));
     }
+    EXPECT_EQ(client.PendingSendBytes(), 0u) << "both send buffers are empty again";
 
     // Three frames in one write, then one split across writes.
     Bytes wire;

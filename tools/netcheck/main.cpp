@@ -95,12 +95,18 @@ bool ParseSend(const std::string& text, Args& a) {
 
 const char* ReasonName(ClientSession::StopReason r) {
     switch (r) {
-        case ClientSession::StopReason::Disconnect: return "disconnect";
-        case ClientSession::StopReason::ConnectFailed: return "connect-failed";
-        case ClientSession::StopReason::ConnectTimeout: return "connect-timeout";
-        case ClientSession::StopReason::ReplyTimeout: return "reply-timeout";
-        case ClientSession::StopReason::Watchdog: return "watchdog";
-        case ClientSession::StopReason::None: break;
+        case ClientSession::StopReason::Disconnect:
+            return "disconnect";
+        case ClientSession::StopReason::ConnectFailed:
+            return "connect-failed";
+        case ClientSession::StopReason::ConnectTimeout:
+            return "connect-timeout";
+        case ClientSession::StopReason::ReplyTimeout:
+            return "reply-timeout";
+        case ClientSession::StopReason::Watchdog:
+            return "watchdog";
+        case ClientSession::StopReason::None:
+            break;
     }
     return "disconnect";
 }
@@ -120,7 +126,8 @@ int main(int argc, char** argv) {
             } else {
                 char* end = nullptr;
                 double s = std::strtod(value.c_str(), &end);
-                if (value.empty() || *end != '\0' || !(s > 0) || s > 86400) return Usage("bad seconds " + value);
+                if (value.empty() || *end != '\0' || !(s > 0) || s > 86400)
+                    return Usage("bad seconds " + value);
                 args.seconds = s;
             }
         } else if (!haveEndpoint) {
