@@ -42,7 +42,7 @@ protected:
         HeroData* h = gd().GetHeroData(4);
         h->Score = 880;
         h->TFPoint = 1;
-        h->TrainData = {1, 2, 3, 4, 5, 6};
+        h->TrainData = {1, 2, 3, 4, 5, 0};
         h->SkillList = {3, 9};
         gd().GetHeroData(1)->Score = 150;
         gd().TuJianSkillIDList = {1, 3, 9};
