@@ -12,6 +12,7 @@
 #include "engine/ui/sprite.h"
 #include "save/battle_save_data.h"
 #include "save/game_data.h"
+#include "save/save_seams.h"
 #include "save/map_data.h"
 #include "tests/meta/stage_env.h"
 
@@ -131,11 +132,13 @@ struct ResumeCase {
     const char* name;
     bool snapshot;       // a local snapshot exists (on stage 2)
     bool cloudFails;     // the existence question faults
+    bool cloudSilent;    // the existence question is never answered
     int tapped;
     bool asks;           // the question comes up
     bool resumes;        // the snapshot's run is resumed without a question
     bool freshStart;     // the tapped stage starts afresh
     bool manualAfter;    // isSaveBattleManual after the tap
+    double wait = 1.0;   // seconds until the run starts
 };
 
 class StageResume : public StageSelect, public ::testing::WithParamInterface<ResumeCase> {};
@@ -145,6 +148,7 @@ TEST_P(StageResume, FirstTapAfterASnapshot) {
     Boot();
     MapData::Instance().AddStageOpen(2);
     cloud->failChecks = c.cloudFails;
+    cloud->silentChecks = c.cloudSilent;
     if (c.snapshot) LeaveSnapshot(2);
     else GameData::Instance().isSaveBattleManual = true;
     OpenHub(1);
@@ -153,7 +157,7 @@ TEST_P(StageResume, FirstTapAfterASnapshot) {
     EXPECT_EQ(ScreenShows("有未完成关卡，是否继续!"), c.asks);
     EXPECT_EQ(GameData::Instance().isSaveBattleManual, c.manualAfter);
     EXPECT_EQ(Battlelogic::Instance().BLoadBattle, c.resumes);
-    h().Seconds(1.0);
+    h().Seconds(c.wait);
     EXPECT_EQ(BattleRequested(), c.resumes || c.freshStart);
     EXPECT_EQ(h().IsGone(kStage), c.resumes || c.freshStart);
     if (c.freshStart) {
@@ -163,11 +167,27 @@ TEST_P(StageResume, FirstTapAfterASnapshot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StageResume,
-    ::testing::Values(ResumeCase{"SnapshotStageResumesAtOnce", true, false, 2, false, true, false, false},
-                      ResumeCase{"OtherStageAsks", true, false, 1, true, false, false, false},
-                      ResumeCase{"NoSnapshotStartsAfresh", false, false, 1, false, false, true, true},
-                      ResumeCase{"UnanswerableCloudStartsAfresh", false, true, 2, false, false, true, true}),
+    ::testing::Values(ResumeCase{"SnapshotStageResumesAtOnce", true, false, false, 2, false, true, false, false},
+                      ResumeCase{"OtherStageAsks", true, false, false, 1, true, false, false, false},
+                      ResumeCase{"NoSnapshotStartsAfresh", false, false, false, 1, false, false, true, true},
+                      ResumeCase{"UnanswerableCloudStartsAfresh", false, true, false, 2, false, false, true, true},
+                      ResumeCase{"SilentCloudStartsAfreshAfterTheBound", false, false, true, 2, false, false, true,
+                                 true, save::kCloudAnswerSeconds + 1.0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StageSelect, FirstTapWinsUntilItsRunStarts) {
+    Boot();
+    MapData::Instance().AddStageOpen(2);
+    OpenHub(1);
+    ASSERT_TRUE(h().Tap(Row(1))) << h().LastError();
+    ASSERT_TRUE(h().Tap(Row(2))) << h().LastError();
+    h().Seconds(1.0);
+    ASSERT_TRUE(BattleRequested());
+    h().Seconds(0.5);
+    EXPECT_EQ(Battlelogic::Instance().mapID, 1);
+    ASSERT_NE(Battlelogic::Instance().stageConfig, nullptr);
+    EXPECT_EQ(Battlelogic::Instance().stageConfig->Id(), 1);
+}
 
 TEST_F(StageSelect, AnsweringYesResumesTheSnapshotStageNotTheTappedOne) {
     Boot();
