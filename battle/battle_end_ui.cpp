@@ -13,7 +13,6 @@
 #include "core/audio_tools.h"
 #include "core/timer_manager.h"
 #include "engine/ui/toolkit.h"
-#include "meta/login_ui.h"
 #include "save/game_data.h"
 #include "save/map_data.h"
 #include "ui/change_day_effect_ui.h"
@@ -168,7 +167,7 @@ void BattleEndUI::Leave(bool again) {
         pm.ClosePanel(EUILogicType::CardInfoUI);
         pm.ClosePanel(EUILogicType::BattleUI);
         if (!again) {
-            LoginUI::Instance().Open();
+            pm.CreatePanel(EUILogicType::LoginUI);
             return;
         }
         After(0.1f, [] { BattleUI::Instance().Open(true); });

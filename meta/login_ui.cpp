@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "battle/battle_ui.h"
-#include "battle/battlelogic.h"
 #include "config/data_manager.h"
 #include "core/audio_tools.h"
 #include "core/game_event_mgr.h"
@@ -15,6 +13,7 @@
 #include "meta/cheng_jiu_ui.h"
 #include "meta/game_set_ui.h"
 #include "meta/herokz_ui.h"
+#include "meta/meta_screens.h"
 #include "meta/stage_ui.h"
 #include "meta/tujian_ui.h"
 #include "meta/wa_kuang_ui.h"
@@ -95,7 +94,7 @@ void LoginUI::ResumeAnswer(bool yes) {
         data.Save();
         return;
     }
-    Battlelogic::Instance().BLoadBattle = true;
+    metascreens::SetLoadSavedRun(true);
     ChangeDayEffectUI::Instance().Open(1.5f);
     AudioTools::StopMusic();
     ResumeRun();
@@ -106,7 +105,7 @@ eng::Task<void> LoginUI::ResumeRun() {
     if (result != SnapshotLoad::Loaded) {
         // Nothing to resume after all: the title screen comes back as it was,
         // and the snapshot and its flag go for good.
-        Battlelogic::Instance().BLoadBattle = false;
+        metascreens::SetLoadSavedRun(false);
         BattleSaveData::Instance().DropUnreadable();
         PopWordUI::Instance().Pop(Language::GetLanguage(Language::guanqiaduqushibai));
         if (host) AudioTools::PlayMusic(kTitleMusic, 0.4f, true);
@@ -119,7 +118,7 @@ void LoginUI::OnResumeTimer(Timer*) {
     TimerManager::Instance().Dispose(TimerTickCallback::Bind(this, &LoginUI::OnResumeTimer));
     AudioTools::StopMusic();
     CloseUI();
-    BattleUI::Instance().Open(false);
+    metascreens::OpenBattleScreen(false);
 }
 
 void LoginUI::ItemClick(eng::GameObject* go) {

@@ -1,4 +1,4 @@
-#include "core/app/game_boot.h"
+#include "app/game_boot.h"
 #include "engine/runtime/app.h"
 #include "engine/runtime/runtime.h"
 
