@@ -495,3 +495,25 @@ TEST(Startup, MissingTableEndsTheGameWithAClearError) {
     EXPECT_TRUE(h.LogContains("HeroConfig_txtpkg"));
     fs::remove_all(res);
 }
+
+// A layout start-up needs that is refused ends the game as a broken table
+// does, naming the bundle, instead of leaving the loading text for ever.
+TEST(Startup, RefusedStartupLayoutEndsTheGameNamingTheBundle) {
+    for (const char* bundle : {"LoginUI_uipkg", "PopWordUI_uipkg", "MaskUI_uipkg", "UIRoot_uipkg"}) {
+        SCOPED_TRACE(bundle);
+        const std::string res = TempDir("layout");
+        fs::copy(eng::Application::resourcePath(), res, fs::copy_options::recursive);
+        WriteText(res + "/BuildResData/ResUI/UIPKG/" + bundle + ".layout.json", "{\"name\": ");
+        eng::HarnessOptions o = Options(std::make_shared<FakeCloud>());
+        auto boot = o.start;
+        o.start = [boot, res] {
+            eng::Application::SetResourcePath(res);
+            boot();
+        };
+        eng::Harness h(o);
+        EXPECT_TRUE(h.RunUntil([&] { return h.quitting(); }, 300));
+        EXPECT_EQ(eng::Application::exitCode(), 1);
+        EXPECT_TRUE(h.LogContains(std::string("the bundle ") + bundle));
+        fs::remove_all(res);
+    }
+}
