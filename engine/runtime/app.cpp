@@ -58,6 +58,7 @@ bool App::Start() {
     Time::SetFixedFrameTime(dt);
     Screen::SetScreenSize(options_.screenWidth, options_.screenHeight);
     if (!options_.dataDir.empty()) Application::SetPersistentDataPath(options_.dataDir);
+    if (std::string why = Application::CheckDataFolder(); !why.empty()) return fail(kExitFatal, why);
     MainThreadDispatcher::SetMainThread();
 
     if (!options_.script.empty()) {
