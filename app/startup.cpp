@@ -359,7 +359,6 @@ eng::Task<void> WatchStartupPanels() {
     }
     for (const auto& n : needs) {
         if (n.seen) continue;
-        eng::Log::Error(std::string("start-up panel bundle failed to load: ") + n.bundle);
         eng::Application::FatalError(std::string("The title screen could not be shown: the bundle ") + n.bundle +
                                      " is missing or was refused; the installation is damaged.");
         co_return;

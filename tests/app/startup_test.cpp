@@ -22,6 +22,7 @@
 #include "save/map_data.h"
 #include "save/progress_file.h"
 #include "save/save_seams.h"
+#include "tests/support/expect_log.h"
 #include "tests/support/screen_text.h"
 #include "ui/language.h"
 
@@ -217,6 +218,7 @@ constexpr int kLocalGold = 111, kBackupGold = 222, kCloudGold = 333;
 class StartupSave : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(StartupSave, Branch) {
+    ExpectLog traces = ExpectLog::GameTraces(), failures({"load error", "cloud save"});
     const StartCase& c = GetParam();
     using startup::SaveSource;
     const std::string dir = TempDir(c.name);
@@ -286,6 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Startup, UnknownCloudIsAskedAgainEveryMinuteAndAtTheNextStart) {
+    ExpectLog traces = ExpectLog::GameTraces(), failing("cloud save check failed");
     const std::string dir = TempDir("retry");
     auto cloud = std::make_shared<FakeCloud>();
     cloud->mode = CloudMode::Failing;
@@ -323,6 +326,7 @@ TEST(Startup, UnknownCloudIsAskedAgainEveryMinuteAndAtTheNextStart) {
 }
 
 TEST(Startup, BackupOnAFullDiskIsPlayedAndNeverLost) {
+    ExpectLog traces = ExpectLog::GameTraces(), failures({"load error", "No space left on device"});
     const std::string dir = TempDir("full");
     const std::string save = dir + "/android/gamedata21_";
     WriteText(save, Junk());
@@ -347,6 +351,7 @@ TEST(Startup, BackupOnAFullDiskIsPlayedAndNeverLost) {
 }
 
 TEST(Startup, BackupLoadAfterAFailedLoadCountsNoStageOpening) {
+    ExpectLog traces = ExpectLog::GameTraces(), unreadable("load error");
     const std::string dir = TempDir("stage18");
     const std::string save = dir + "/android/gamedata21_";
     WriteText(save, "xx");
@@ -380,6 +385,7 @@ struct ResumeCase {
 class TitleResume : public ::testing::TestWithParam<ResumeCase> {};
 
 TEST_P(TitleResume, Offer) {
+    ExpectLog traces = ExpectLog::GameTraces(), failures({"load error", "cloud save"});
     const ResumeCase& c = GetParam();
     const std::string dir = TempDir(c.name);
     const std::string save = dir + "/android/gamedata21_";
@@ -451,6 +457,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Startup, ThrowingLogicStepIsLoggedWhileTimersStillTick) {
+    ExpectLog broke("[Application Update] step broke");
     struct Throwing : LogicSceneBase {
         void Update() override { throw std::runtime_error("step broke"); }
     };
@@ -480,6 +487,7 @@ TEST(Startup, BackKeyAsksForTheExitDialog) {
 }
 
 TEST(Startup, MissingTableEndsTheGameWithAClearError) {
+    ExpectLog missing({"The game's design tables could not be loaded (HeroConfig_txtpkg)", "design tables failed to load: HeroConfig_txtpkg"});
     const std::string res = TempDir("res");
     fs::copy(eng::Application::resourcePath(), res, fs::copy_options::recursive);
     fs::remove(res + "/ResTxt/HeroConfig_txtpkg.bytes");
@@ -501,6 +509,7 @@ TEST(Startup, MissingTableEndsTheGameWithAClearError) {
 TEST(Startup, RefusedStartupLayoutEndsTheGameNamingTheBundle) {
     for (const char* bundle : {"LoginUI_uipkg", "PopWordUI_uipkg", "MaskUI_uipkg", "UIRoot_uipkg"}) {
         SCOPED_TRACE(bundle);
+        ExpectLog refused({"parse error", "Load resource error!!!", bundle});
         const std::string res = TempDir("layout");
         fs::copy(eng::Application::resourcePath(), res, fs::copy_options::recursive);
         WriteText(res + "/BuildResData/ResUI/UIPKG/" + bundle + ".layout.json", "{\"name\": ");

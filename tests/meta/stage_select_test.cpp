@@ -15,6 +15,7 @@
 #include "save/save_seams.h"
 #include "save/map_data.h"
 #include "tests/meta/stage_env.h"
+#include "tests/support/expect_log.h"
 
 using namespace metatest;
 
@@ -235,6 +236,7 @@ TEST_F(StageSelect, AnsweringNoDropsTheSnapshotAndTheNextTapStartsAfresh) {
 }
 
 TEST_F(StageSelect, UnreadableSnapshotLeavesTheListUsable) {
+    ExpectLog unreadable("load error");
     Boot();
     MapData::Instance().AddStageOpen(2);
     LeaveSnapshot(2);

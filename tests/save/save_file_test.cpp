@@ -15,6 +15,7 @@
 #include "save/save_seams.h"
 #include "tests/save/save_fixture.h"
 #include "tests/save/save_tables_fixture.h"
+#include "tests/support/expect_log.h"
 
 namespace fs = std::filesystem;
 
@@ -116,6 +117,7 @@ TEST_F(SaveFileTest, MissingFileChangesNothingAndLogsNothing) {
 }
 
 TEST_F(SaveFileTest, CutInEachBlockIsUnreadableAndChangesNothing) {
+    ExpectLog unreadable("load error");
     MakeRichPlayer();
     ASSERT_TRUE(gd().Save());
     const auto full = ReadBytes(path());
@@ -158,6 +160,7 @@ TEST_F(SaveFileTest, CutInEachBlockIsUnreadableAndChangesNothing) {
 }
 
 TEST_F(SaveFileTest, OldFileWithoutTheLastTwoFieldsLoads) {
+    ExpectLog shortFile({"HeroAdNum2 error", "bHaveBattleSave error"});
     MakeRichPlayer();
     ASSERT_TRUE(gd().Save());
     auto bytes = ReadBytes(path());
@@ -198,6 +201,7 @@ TEST_F(SaveFileTest, GoldHeroOpensStage18AtScore600) {
 }
 
 TEST_F(SaveFileTest, BackupIsOnlyEverAGoodFile) {
+    ExpectLog unreadable("load error");
     MakeRichPlayer();
     ASSERT_TRUE(gd().Save());
     const auto good = ReadBytes(path());
@@ -219,6 +223,7 @@ TEST_F(SaveFileTest, BackupIsOnlyEverAGoodFile) {
 // Files that decode but hold values no game writes: junk, not progress, and
 // never the backup.
 TEST_F(SaveFileTest, JunkValuesAreUnreadable) {
+    ExpectLog traces = ExpectLog::GameTraces(), unreadable("load error");
     gd().Init();
     const auto fresh = gd().ToImage();
     const size_t length = save::EncodeProgress(fresh).size();
@@ -295,6 +300,7 @@ TEST_F(SaveFileTest, StagesAndHeroesTheTablesLackAreDropped) {
 }
 
 TEST_F(SaveFileTest, BackupLoadsFromItsOwnPath) {
+    ExpectLog unreadable("load error");
     MakeRichPlayer();
     ASSERT_TRUE(gd().Save());
     const auto saved = gd().ToImage();
@@ -311,6 +317,7 @@ TEST_F(SaveFileTest, BackupLoadsFromItsOwnPath) {
 }
 
 TEST_F(SaveFileTest, UploadsAfterEverySave) {
+    ExpectLog failed("save failed: cannot create ");
     struct Recorder : save::CloudSave {
         std::vector<std::pair<std::string, std::string>> uploads;
         eng::Task<void> UploadSaveFile(const std::string& p, const std::string& k) override {
