@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "config/data_manager.h"
+#include "app/app_main.h"
 #include "app/game_manager.h"
 #include "core/file_path.h"
 #include "core/global_variable.h"
@@ -333,29 +334,33 @@ namespace {
 // The panels start-up opens must come up: a bundle that is missing or refused
 // would leave the loading text on screen for ever. Like a broken table, it
 // ends the game naming the bundle. Once all are up, start-up's notices show.
-eng::Task<void> WatchStartupPanels() {
+// A routine of the application object: it looks after each frame's
+// deliveries, in the frame a panel comes up (a test may close it again
+// before the next frame starts).
+eng::Routine WatchStartupPanels() {
     struct Need {
         const char* bundle;
-        std::function<bool()> up;
+        const char* path;
         bool seen = false;
     };
     std::vector<Need> needs = {
-        {"UIRoot_uipkg", [] { return eng::GameObject::Find("UIRoot_uipkg", true) != nullptr; }},
-        {"PopWordUI_uipkg", [] { return static_cast<bool>(PopWordUI::Instance().itemObj); }},
-        {"MaskUI_uipkg", [] { return static_cast<bool>(MaskUI::Instance().host); }},
-        {"LoginUI_uipkg", [] { return static_cast<bool>(LoginUI::Instance().host); }},
+        {"UIRoot_uipkg", "UIRoot_uipkg"},
+        {"PopWordUI_uipkg", "UIRoot_uipkg/Camera/UITips/PopWordUI"},
+        {"MaskUI_uipkg", "UIRoot_uipkg/Camera/UITips/MaskUI"},
+        {"LoginUI_uipkg", "UIRoot_uipkg/Camera/UIParent/LoginUI"},
     };
     for (int frame = 0; frame < startup::kPanelFrames; ++frame) {
         bool all = true;
         for (auto& n : needs) {
-            n.seen = n.seen || n.up();
+            n.seen = n.seen || eng::GameObject::FindPath(n.path, true) != nullptr;
             all = all && n.seen;
         }
-        if (all) {
+        // The notices wait for the toast's binding (a frame after its object).
+        if (all && PopWordUI::Instance().itemObj) {
             for (const auto& text : startup::TakeNotices()) PopWordUI::Instance().Pop(text);
             co_return;
         }
-        co_await eng::NextDrain{};
+        co_await eng::NextFrame{};
     }
     for (const auto& n : needs) {
         if (n.seen) continue;
@@ -373,7 +378,7 @@ eng::Task<void> StartupRoutine() {
     ResourceManager::Instance().CreateResource(GlobalVariable::HudTextName);
     ResourceManager::Instance().CreateResource("unitbase_modelpkg");
     LoginUI::Instance().Open();
-    WatchStartupPanels();
+    if (AppMain::sInstance) AppMain::sInstance->StartCoroutine(WatchStartupPanels());
     if (auto* main = LogicMainScene::MainScene()) main->ScheduleDesignResolution();
 }
 }  // namespace
