@@ -1,6 +1,7 @@
 // Stage select driven through the real game: the list with its locks and
 // best scores, fresh starts, and the resume of a run snapshotted in this
 // process.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -246,6 +247,13 @@ TEST_F(StageSelect, UnreadableSnapshotLeavesTheListUsable) {
     EXPECT_FALSE(BattleRequested());
     EXPECT_FALSE(Battlelogic::Instance().BLoadBattle);
     EXPECT_TRUE(h().IsActive(kStage));
+    // Said, kept aside, and the cleared flag saved: it is not offered again.
+    const auto toasts = Toasts();
+    EXPECT_NE(std::find(toasts.begin(), toasts.end(), "未完成的关卡读取失败"), toasts.end());
+    EXPECT_TRUE(std::filesystem::exists(BattleSaveData::Instance().SavePath() + ".bad"));
+    GameData::Instance().bHaveBattleSave = true;
+    ASSERT_EQ(GameData::Instance().LoadFile(GameData::Instance().SavePath()), GameDataLoad::Loaded);
+    EXPECT_FALSE(GameData::Instance().bHaveBattleSave);
     TapAndWait(Row(2), 0.7);
     EXPECT_TRUE(BattleRequested());
     EXPECT_EQ(Battlelogic::Instance().mapID, 2);
