@@ -162,7 +162,6 @@ void Battlelogic::InitBattle() {
     if (auto* s = bossBar.get()) s->SetValue(0);
     UpdateBossBar();
 
-    InstallPanelServices();
     AddCardClickInit();
     CardAndHeroInit();
 
@@ -187,16 +186,6 @@ void Battlelogic::InitBattle() {
         auto it = std::find(skillnotUseList.begin(), skillnotUseList.end(), id);
         if (it != skillnotUseList.end()) skillnotUseList.erase(it);
     }
-}
-
-// The run's side of what the in-run choice panels use.
-void Battlelogic::InstallPanelServices() {
-    auto& p = RunPanelServices::Instance();
-    p.GetGold = [] { return Battlelogic::Instance().GetGold(); };
-    p.AddAndUpdateGold = [](int32_t n) { Battlelogic::Instance().AddAndUpdateGold(n); };
-    p.CardChoiceBack = [] { Battlelogic::Instance().CardChoiceBack(); };
-    p.BossNum = [] { return Battlelogic::Instance().BossNum; };
-    p.SkillNotUseList = [] { return Battlelogic::Instance().skillnotUseList; };
 }
 
 void Battlelogic::CardAndHeroInit() {

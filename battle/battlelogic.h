@@ -233,7 +233,6 @@ class Battlelogic : public Singleton<Battlelogic> {
     // One-shot delay on the timer service (scaled game time).
     void After(float seconds, std::function<void()> fn);
     void DealTimers();
-    void InstallPanelServices();
     // Loot, bar and replacement of a card that left the row dead.
     void RemoveDeadCard(int32_t index);
     void SpreadDots();

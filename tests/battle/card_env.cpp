@@ -36,13 +36,12 @@ void CardTest::SetUp() {
     FreshProcessTest::SetUp();
     eng::Time::SetFixedFrameTime(1.0 / 32);  // exact binary steps
     TimerManager::Instance().Init();
-    card_run::SetStub(&stub);
+    card_run::SetCardRun(stubRun);
     LoadBuffs({});
     LoadHeroes({HeroRow{}});
 }
 
 void CardTest::TearDown() {
-    card_run::SetStub(nullptr);
     FreshProcessTest::TearDown();
 }
 
