@@ -7,7 +7,10 @@
 #include "engine/dispatch.h"
 #include "engine/event_log.h"
 #include "engine/hooks.h"
+#include "engine/http.h"
 #include "engine/input.h"
+#include "engine/io_pool.h"
+#include "engine/java_bridge.h"
 #include "engine/layers.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
@@ -73,6 +76,10 @@ void AddEngineResetHook(std::function<void()> hook) {
 void ResetEngineState() {
     // The scene first: destroy hooks may still talk to the services below.
     World::Get().Reset();
+    // Then the workers, so that no job touches what the hooks reset.
+    IoPool::Shutdown();
+    SetHttpClient(nullptr);
+    java::Reset();
     for (auto& h : ResetHooks()) h();
     MainThreadDispatcher::Reset();
     Time::Reset();
