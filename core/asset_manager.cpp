@@ -228,6 +228,20 @@ AssetManager::AssetManager() {
     S();
 }
 
+// A name already loaded, by either road: the request joins it (taking it back
+// from a pending unload) and is answered at the next delivery pass.
+template <class Request>
+std::optional<AssetLoadRet> AssetManager::JoinFinished(const std::string& name, const Request& request) {
+    auto info = m_mapLocalAssetLoadFinish.Find(name);
+    if (!info) return std::nullopt;
+    if (info->LoadStatus() == ELoadStatus::Delete) info->Reset();
+    AssetLoadRet ret;
+    ret.id = info->AddCallbackParam(&request);
+    ret.name = name;
+    m_listLoadFinishCallback.push_back(name);
+    return ret;
+}
+
 std::optional<AssetLoadRet> AssetManager::LoadLocalResource(EAssetType kind, const std::string& name,
                                                             LoadLocalResourceCallback finish,
                                                             LoadLocalProgress progress, std::any param) {
@@ -235,16 +249,9 @@ std::optional<AssetLoadRet> AssetManager::LoadLocalResource(EAssetType kind, con
         eng::Log::Error("LoadLocalResource failed asset name is null");
         return std::nullopt;
     }
-    AssetLoadRet ret;
     LoadResourceCallback request(std::move(finish), std::move(progress), std::move(param));
-
-    if (auto info = m_mapLocalAssetLoadFinish.Find(name)) {
-        if (info->LoadStatus() == ELoadStatus::Delete) info->Reset();
-        ret.id = info->AddCallbackParam(&request);
-        ret.name = name;
-        m_listLoadFinishCallback.push_back(name);
-        return ret;
-    }
+    if (auto joined = JoinFinished(name, request)) return joined;
+    AssetLoadRet ret;
 
     std::string path = LocalResourcePath(kind, name);
     AssetObject obj = S().loader(path);
@@ -278,16 +285,9 @@ std::optional<AssetLoadRet> AssetManager::LoadLocalAsset(EAssetType kind, const 
         eng::Log::Error("LoadlocalAsset failed asset name is null");
         return std::nullopt;
     }
-    AssetLoadRet ret;
     LoadAssetCallback request(std::move(finish), std::move(progress), std::move(param));
-
-    if (auto info = m_mapLocalAssetLoadFinish.Find(name)) {
-        if (info->LoadStatus() == ELoadStatus::Delete) info->Reset();
-        ret.id = info->AddCallbackParam(&request);
-        ret.name = name;
-        m_listLoadFinishCallback.push_back(name);
-        return ret;
-    }
+    if (auto joined = JoinFinished(name, request)) return joined;
+    AssetLoadRet ret;
 
     auto info = m_mapLocalAssetLoading.Find(name);
     if (!info) {

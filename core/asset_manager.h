@@ -265,6 +265,8 @@ class AssetManager : public Singleton<AssetManager> {
 
   private:
     AssetManager();
+    template <class Request>
+    std::optional<AssetLoadRet> JoinFinished(const std::string& name, const Request& request);
 
     AssetInfoTable m_mapLocalAssetLoadFinish;
     AssetInfoTable m_mapLocalAssetLoading;

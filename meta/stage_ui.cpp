@@ -142,17 +142,7 @@ void StageUI::StartFresh(int32_t stageId) {
 }
 
 void StageUI::ResumeAnswer(bool yes) {
-    auto& data = GameData::Instance();
-    if (!yes) {
-        data.bHaveBattleSave = false;
-        data.isSaveBattleManual = false;
-        data.Save();
-        return;
-    }
-    metascreens::SetLoadSavedRun(true);
-    ChangeDayEffectUI::Instance().Open(kResumeFade);
-    AudioTools::StopMusic();
-    Resume(true);
+    metascreens::ResumeAnswer(yes, [this] { Resume(true); });
 }
 
 eng::Task<void> StageUI::Resume(bool asked) {

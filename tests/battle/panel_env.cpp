@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/picture.h"
 #include "config/data_manager.h"
 #include "config/tables.h"
 #include "config/thrift_serialize.h"
@@ -188,13 +189,7 @@ void PanelTest::LoadSkills(const std::vector<std::pair<int, int>>& idQuality) {
 }
 
 std::string PanelTest::Shot(const std::string& name) {
-    const char* dir = std::getenv("QORV_SCREENSHOT_DIR");
-    std::string folder = dir && *dir ? dir : h().DataDir();
-    std::filesystem::create_directories(folder);
-    std::string path = folder + "/" + name;
-    std::string error;
-    EXPECT_TRUE(h().app().Screenshot(path, &error)) << error;
-    return path;
+    return WriteScreenshot(h(), name);
 }
 
 }  // namespace panel_test
