@@ -8,7 +8,7 @@
 #include "ui/ui_host_base.h"
 #include "ui/ui_logic_type.h"
 
-namespace card_run {
+namespace cardrun {
 namespace {
 
 class TheRun final : public CardRun {
@@ -43,4 +43,4 @@ using CardRunSeam = Seam<CardRun, TheRun>;
 std::shared_ptr<CardRun> GetCardRun() { return CardRunSeam::Get(); }
 void SetCardRun(std::shared_ptr<CardRun> run) { CardRunSeam::Set(std::move(run)); }
 
-}  // namespace card_run
+}  // namespace cardrun

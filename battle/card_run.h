@@ -15,7 +15,7 @@ class CardBase;
 class CHero;
 class UIHostBase;
 
-namespace card_run {
+namespace cardrun {
 
 class CardRun {
 public:
@@ -62,4 +62,4 @@ inline void ShowTextEff(const std::string& text, HeadTextColorType type, int32_t
 inline void AddAndUpdateGold(int32_t n) { GetCardRun()->AddAndUpdateGold(n); }
 inline void OpenHeroState() { GetCardRun()->OpenHeroState(); }
 
-}  // namespace card_run
+}  // namespace cardrun

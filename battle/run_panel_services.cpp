@@ -16,7 +16,7 @@
 #include "engine/ui/widget.h"
 
 namespace {
-CHero* TheHero() { return card_run::Hero(); }
+CHero* TheHero() { return cardrun::Hero(); }
 
 bool RunStarted() { return Singleton<Battlelogic>::HasInstance(); }
 
@@ -29,7 +29,7 @@ void RunPanelServicesOfRun::AddAndUpdateGold(int32_t n) {
 void RunPanelServicesOfRun::CardChoiceBack() {
     if (RunStarted()) Battlelogic::Instance().CardChoiceBack();
 }
-int32_t RunPanelServicesOfRun::BossNum() { return card_run::BossNum(); }
+int32_t RunPanelServicesOfRun::BossNum() { return cardrun::BossNum(); }
 std::vector<int32_t> RunPanelServicesOfRun::SkillNotUseList() {
     return RunStarted() ? Battlelogic::Instance().skillnotUseList : std::vector<int32_t>{};
 }

@@ -10,7 +10,7 @@
 #include "engine/log.h"
 #include "tests/battle/card_env.h"
 
-namespace card_test {
+namespace cardtest {
 namespace {
 
 enum : int {
@@ -308,4 +308,4 @@ TEST_F(Blessings, CursesAreNeverOnesTheHeroHolds) {
 }
 
 }  // namespace
-}  // namespace card_test
+}  // namespace cardtest

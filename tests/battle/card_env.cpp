@@ -11,7 +11,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/world.h"
 
-namespace card_test {
+namespace cardtest {
 
 using eng::GameObject;
 namespace ui = eng::ui;
@@ -36,7 +36,7 @@ void CardTest::SetUp() {
     FreshProcessTest::SetUp();
     eng::Time::SetFixedFrameTime(1.0 / 32);  // exact binary steps
     TimerManager::Instance().Init();
-    card_run::SetCardRun(stubRun);
+    cardrun::SetCardRun(stubRun);
     LoadBuffs({});
     LoadHeroes({HeroRow{}});
 }
@@ -232,4 +232,4 @@ void CardTest::Advance(double seconds) {
     }
 }
 
-}  // namespace card_test
+}  // namespace cardtest

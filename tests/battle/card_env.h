@@ -15,7 +15,7 @@
 #include "engine/object.h"
 #include "tests/support/reset.h"
 
-namespace card_test {
+namespace cardtest {
 
 struct BuffRow {
     int id = 0;
@@ -64,7 +64,7 @@ struct ZhufuRow {
 
 // The run as the cards see it, answered from plain fields; what the cards
 // send to the run is recorded.
-struct StubRun : card_run::CardRun {
+struct StubRun : cardrun::CardRun {
     eng::GameObject* uiRoot = nullptr;
     UIHostBase* host = nullptr;
     CHero* hero = nullptr;
@@ -134,4 +134,4 @@ protected:
     eng::GameObject* screen = nullptr;
 };
 
-}  // namespace card_test
+}  // namespace cardtest

@@ -8,7 +8,7 @@
 #include "save/battle_save_data.h"
 #include "tests/battle/card_env.h"
 
-namespace card_test {
+namespace cardtest {
 namespace {
 
 enum : int {
@@ -194,4 +194,4 @@ TEST_F(Kills, AResumedHeroTakesItsBuffsSlotsAndNumbersBack) {
 }
 
 }  // namespace
-}  // namespace card_test
+}  // namespace cardtest

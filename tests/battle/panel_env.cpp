@@ -16,7 +16,7 @@
 #include "engine/world.h"
 #include "ui/pop_word_ui.h"
 
-namespace panel_test {
+namespace paneltest {
 namespace {
 
 class PanelLoop : public eng::Component {
@@ -192,4 +192,4 @@ std::string PanelTest::Shot(const std::string& name) {
     return WriteScreenshot(h(), name);
 }
 
-}  // namespace panel_test
+}  // namespace paneltest

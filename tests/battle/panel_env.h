@@ -16,7 +16,7 @@
 
 class TBase;
 
-namespace panel_test {
+namespace paneltest {
 
 constexpr const char* kNormalLayer = "UIRoot_uipkg/Camera/UIParent";
 
@@ -115,4 +115,4 @@ class PanelTest : public ::testing::Test {
     std::unique_ptr<eng::Harness> harness_;
 };
 
-}  // namespace panel_test
+}  // namespace paneltest

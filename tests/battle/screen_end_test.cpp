@@ -15,7 +15,7 @@
 #include "save/map_data.h"
 #include "tests/battle/screen_env.h"
 
-using namespace screen_test;
+using namespace screentest;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/ui/label.h"
 #include "meta/login_ui.h"
 
-namespace screen_test {
+namespace screentest {
 
 void ScreenTest::SetUp() {
     eng::HarnessOptions o;
@@ -64,4 +64,4 @@ std::string ScreenTest::Shot(const std::string& name) {
     return WriteScreenshot(h(), name);
 }
 
-}  // namespace screen_test
+}  // namespace screentest

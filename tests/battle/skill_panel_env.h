@@ -8,7 +8,7 @@
 #include "tests/battle/panel_env.h"
 #include "tests/battle/skill_fakes.h"
 
-class SkillPanelTest : public panel_test::PanelTest {
+class SkillPanelTest : public paneltest::PanelTest {
 protected:
     ::FakeRun skillRun;
     FakeCard heroCard;

@@ -10,7 +10,7 @@
 #include "engine/ui/toolkit.h"
 #include "engine/world.h"
 
-namespace gameui_test {
+namespace gameuitest {
 namespace {
 
 // The game's per-frame services, in the application's order.
@@ -128,4 +128,4 @@ double GameUITest::Now() const {
     return eng::Time::time();
 }
 
-}  // namespace gameui_test
+}  // namespace gameuitest

@@ -8,7 +8,7 @@
 #include "engine/ui/toolkit.h"
 #include "tests/gameui/gameui_env.h"
 
-using namespace gameui_test;
+using namespace gameuitest;
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "ui/message_box_ui.h"
 #include "ui/pop_word_ui.h"
 
-using namespace gameui_test;
+using namespace gameuitest;
 
 namespace {
 

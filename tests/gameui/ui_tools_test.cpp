@@ -10,7 +10,7 @@
 #include "save/item_data.h"
 #include "tests/gameui/gameui_env.h"
 
-using namespace gameui_test;
+using namespace gameuitest;
 using eng::GameObject;
 
 namespace {

@@ -10,7 +10,7 @@
 #include "config/skill_kinds.h"
 #include "config/tables_json_gen.h"
 
-namespace tables_tool {
+namespace tablestool {
 namespace {
 
 // Text ids the code looks up by number (the UI's text constants, the box and
@@ -389,4 +389,4 @@ private:
 
 std::vector<std::string> CheckContent(const std::string& dir) { return Checker(dir).Run(); }
 
-}  // namespace tables_tool
+}  // namespace tablestool
