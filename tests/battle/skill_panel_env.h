@@ -21,10 +21,10 @@ protected:
         slots = std::make_unique<HeroSkillSlots>(&heroCard);
         heroCard.slots = slots.get();
         skillRun.slots = slots.get();
-        SetCurrentSkillRun(&skillRun);
+        SetSkillRun(std::shared_ptr<SkillRun>(std::shared_ptr<void>(), &skillRun));  // the fixture owns it
     }
     void TearDown() override {
-        SetCurrentSkillRun(nullptr);
+        SetSkillRun(nullptr);
         PanelTest::TearDown();
         slots.reset();
     }
