@@ -17,7 +17,8 @@ constexpr int kPollMillis = 20;
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -28,14 +29,19 @@ std::string Upper(std::string s) {
 
 HttpError ErrorOf(CURLcode code) {
     switch (code) {
-        case CURLE_OK: return HttpError::None;
-        case CURLE_OPERATION_TIMEDOUT: return HttpError::Timeout;
-        case CURLE_ABORTED_BY_CALLBACK: return HttpError::Cancelled;
+        case CURLE_OK:
+            return HttpError::None;
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpError::Timeout;
+        case CURLE_ABORTED_BY_CALLBACK:
+            return HttpError::Cancelled;
         case CURLE_UNSUPPORTED_PROTOCOL:
-        case CURLE_URL_MALFORMAT: return HttpError::BadUrl;
+        case CURLE_URL_MALFORMAT:
+            return HttpError::BadUrl;
         case CURLE_COULDNT_RESOLVE_PROXY:
         case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_CONNECT: return HttpError::Connect;
+        case CURLE_COULDNT_CONNECT:
+            return HttpError::Connect;
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CERTPROBLEM:
@@ -43,8 +49,10 @@ HttpError ErrorOf(CURLcode code) {
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_ISSUER_ERROR:
         case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        case CURLE_SSL_INVALIDCERTSTATUS: return HttpError::Tls;
-        default: return HttpError::Transfer;
+        case CURLE_SSL_INVALIDCERTSTATUS:
+            return HttpError::Tls;
+        default:
+            return HttpError::Transfer;
     }
 }
 
@@ -149,7 +157,8 @@ HttpResponse Perform(const HttpRequest& r, const HttpClientOptions& options, con
     bool expectGiven = false;
     for (const auto& [name, value] : r.headers) {
         if (SameName(name, "Expect")) expectGiven = true;
-        headers = curl_slist_append(headers, value.empty() ? (name + ";").c_str() : (name + ": " + value).c_str());
+        headers =
+            curl_slist_append(headers, value.empty() ? (name + ";").c_str() : (name + ": " + value).c_str());
     }
     // Without this curl waits for a "100 Continue" before sending a large body,
     // which many servers never send.
@@ -199,36 +208,36 @@ class CurlHttpClient final : public HttpClient {
         // The pool's own timeout is a backstop a little behind curl's, so
         // that curl normally reports the timeout with what had arrived.
         double backstop = request.timeoutSeconds > 0 ? request.timeoutSeconds + 0.5 : 0;
-        IoJob job = IoPool::Submit(
-            [result, request = std::move(request), options = options_](const IoCancel& c) {
-                *result = Perform(request, options, c);
-            },
-            [result, src](IoOutcome o) {
-                HttpResponse r;
-                switch (o.status) {
-                    case IoStatus::Done: r = std::move(*result); break;
-                    case IoStatus::Cancelled:
-                        r.error = HttpError::Cancelled;
-                        r.errorText = "cancelled";
-                        break;
-                    case IoStatus::TimedOut:
-                        r.error = HttpError::Timeout;
-                        r.errorText = "timed out";
-                        break;
-                    case IoStatus::Failed:
-                        r.error = HttpError::Transfer;
-                        try {
-                            std::rethrow_exception(o.error);
-                        } catch (const std::exception& e) {
-                            r.errorText = e.what();
-                        } catch (...) {
-                            r.errorText = "unknown failure";
-                        }
-                        break;
-                }
-                src.SetResult(std::move(r));
-            },
-            backstop);
+        IoJob job = IoPool::Submit([result, request = std::move(request), options = options_](
+                                       const IoCancel& c) { *result = Perform(request, options, c); },
+                                   [result, src](IoOutcome o) {
+                                       HttpResponse r;
+                                       switch (o.status) {
+                                           case IoStatus::Done:
+                                               r = std::move(*result);
+                                               break;
+                                           case IoStatus::Cancelled:
+                                               r.error = HttpError::Cancelled;
+                                               r.errorText = "cancelled";
+                                               break;
+                                           case IoStatus::TimedOut:
+                                               r.error = HttpError::Timeout;
+                                               r.errorText = "timed out";
+                                               break;
+                                           case IoStatus::Failed:
+                                               r.error = HttpError::Transfer;
+                                               try {
+                                                   std::rethrow_exception(o.error);
+                                               } catch (const std::exception& e) {
+                                                   r.errorText = e.what();
+                                               } catch (...) {
+                                                   r.errorText = "unknown failure";
+                                               }
+                                               break;
+                                       }
+                                       src.SetResult(std::move(r));
+                                   },
+                                   backstop);
         HttpCall call;
         call.response = src.task();
         call.cancel = [job] { job.Cancel(); };
@@ -252,13 +261,20 @@ Installed& I() {
 
 const char* HttpErrorName(HttpError e) {
     switch (e) {
-        case HttpError::None: return "none";
-        case HttpError::Timeout: return "timeout";
-        case HttpError::Cancelled: return "cancelled";
-        case HttpError::BadUrl: return "bad url";
-        case HttpError::Connect: return "connect";
-        case HttpError::Tls: return "tls";
-        case HttpError::Transfer: return "transfer";
+        case HttpError::None:
+            return "none";
+        case HttpError::Timeout:
+            return "timeout";
+        case HttpError::Cancelled:
+            return "cancelled";
+        case HttpError::BadUrl:
+            return "bad url";
+        case HttpError::Connect:
+            return "connect";
+        case HttpError::Tls:
+            return "tls";
+        case HttpError::Transfer:
+            return "transfer";
     }
     return "?";
 }

@@ -24,7 +24,8 @@
 //    final reply only).
 //  - Only http and https; TLS verifies the peer's certificate chain and that
 //    it names the host. Redirects are not followed.
-//  - `timeoutSeconds` bounds the whole exchange (default 30 s).
+//  - `timeoutSeconds` bounds the whole exchange (default 30 s; 0 or less:
+//    the I/O pool's own limit).
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,7 +70,7 @@ struct HttpResponse {
     std::string errorText;  // the transport's words, for logs
     int status = 0;         // 0 when no reply came
     HttpHeaders headers;
-    std::string body;       // what arrived, also after an error
+    std::string body;  // what arrived, also after an error
 
     // The first header of that name (any case), or "".
     std::string Header(const std::string& name) const;

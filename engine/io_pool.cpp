@@ -30,13 +30,24 @@ struct Job {
 
 struct Pool {
     std::mutex m;
-    std::condition_variable workCv;  // a job was queued, or the pool stops
-    std::condition_variable doneCv;  // a job finished or was cancelled
-    std::deque<std::shared_ptr<Job>> queue;    // not yet taken by a worker
+    std::condition_variable workCv;             // a job was queued, or the pool stops
+    std::condition_variable doneCv;             // a job finished or was cancelled
+    std::deque<std::shared_ptr<Job>> queue;     // not yet taken by a worker
     std::vector<std::shared_ptr<Job>> pending;  // not yet handed back, in submission order
     std::vector<std::thread> workers;
     bool stopping = false;
     uint64_t nextId = 1;
+
+    // A process that ends without Shutdown must not die of joinable threads.
+    ~Pool() {
+        {
+            std::lock_guard lock(m);
+            stopping = true;
+            for (auto& j : pending) j->stop->store(true);
+            workCv.notify_all();
+        }
+        for (auto& w : workers) w.join();
+    }
 };
 
 Pool& P() {
@@ -77,10 +88,14 @@ bool Settled(const Job& j, Clock::time_point now) {
 
 const char* IoStatusName(IoStatus s) {
     switch (s) {
-        case IoStatus::Done: return "done";
-        case IoStatus::Failed: return "failed";
-        case IoStatus::Cancelled: return "cancelled";
-        case IoStatus::TimedOut: return "timed out";
+        case IoStatus::Done:
+            return "done";
+        case IoStatus::Failed:
+            return "failed";
+        case IoStatus::Cancelled:
+            return "cancelled";
+        case IoStatus::TimedOut:
+            return "timed out";
     }
     return "?";
 }
@@ -116,8 +131,8 @@ IoJob IoPool::Submit(Work work, Deliver deliver, double timeoutSeconds) {
     auto job = std::make_shared<Job>();
     job->work = std::move(work);
     job->deliver = std::move(deliver);
-    job->deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
+    job->deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(timeoutSeconds));
     auto& p = P();
     std::lock_guard lock(p.m);
     job->id = p.nextId++;

@@ -22,9 +22,12 @@
 //  - Cancel (any thread) reports Cancelled at the next frame start and asks
 //    the work to stop; a job that has not started never runs.
 //  - Work that throws reports Failed with its exception.
-//  - Shutdown (also from ResetEngineState) asks every job to stop, joins every
-//    worker and drops what was not handed back: those tasks never complete,
-//    so their waiters are dropped, not resumed. The next submit starts anew.
+//  - Shutdown (ResetEngineState, and the application's end) asks every job to
+//    stop, joins every worker and drops what was not handed back: those tasks
+//    never complete, so their waiters are dropped, not resumed. The next
+//    submit starts anew.
+//  - So work that may block polls IoCancel, and never waits for the main
+//    thread: under a fixed frame time the main thread is waiting for it.
 #include <atomic>
 #include <exception>
 #include <functional>

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "engine/dispatch.h"
+#include "engine/invoke.h"
 #include "engine/log.h"
 
 namespace eng::java {
@@ -191,7 +192,8 @@ class RegistryBridge final : public JavaBridge {
         auto def = Find(cls);
         if (!def) return Unknown("class not found: " + cls);
         if (!def->constructor && !args.empty())
-            return Unknown("no constructor of " + cls + " takes " + std::to_string(args.size()) + " arguments");
+            return Unknown("no constructor of " + cls + " takes " + std::to_string(args.size()) +
+                           " arguments");
         auto self = std::make_shared<Instance>(cls);
         return Guarded([&]() -> Value {
             if (def->constructor) def->constructor(self, args);
@@ -457,6 +459,17 @@ void SetJavaBridge(std::shared_ptr<JavaBridge> bridge) {
 void Reset() {
     SetJavaBridge(nullptr);
     Registry::ResetStatics();
+}
+
+void SendMessage(const std::string& objectName, const std::string& method, const std::string& text) {
+    MainThreadDispatcher::Enqueue([objectName, method, text] {
+        GameObject* target = GameObject::Find(objectName);
+        if (!target) {
+            Log::Error("[Java] SendMessage " + method + ": no object " + objectName);
+            return;
+        }
+        Invoker::SendMessage(target, method, text);
+    });
 }
 
 void RunOnJavaThread(const std::function<void()>& fn) {

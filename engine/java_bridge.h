@@ -85,7 +85,7 @@ class Value {
     int64_t AsLong(int64_t fallback = 0) const;
     double AsDouble(double fallback = 0) const;
     std::string AsString(const std::string& fallback = "") const;
-    ObjectRef AsObject() const;  // null unless an object
+    ObjectRef AsObject() const;    // null unless an object
     const Array& AsArray() const;  // empty unless an array
     // The message of an error value, else "".
     const std::string& ErrorMessage() const;
@@ -223,6 +223,11 @@ Value New(const std::string& cls, A&&... args) {
 // stand-ins answer from "their own thread" without making a run depend on
 // thread timing.
 void RunOnJavaThread(const std::function<void()>& fn);
+
+// The Java side's message to a scene object: on the main thread, in the next
+// drain, the message handlers `method` (invoke.h) of the active object named
+// `objectName` get `text`. A missing object or handler is logged. Any thread.
+void SendMessage(const std::string& objectName, const std::string& method, const std::string& text);
 
 // The host activity and the engine's player class that holds it, as the
 // Android side offers them; stand-ins add the activity's methods by

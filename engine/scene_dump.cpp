@@ -4,11 +4,13 @@
 
 #include "engine/application.h"
 #include "engine/audio.h"
+#include "engine/device.h"
 #include "engine/dispatch.h"
 #include "engine/event_log.h"
 #include "engine/hooks.h"
 #include "engine/http.h"
 #include "engine/input.h"
+#include "engine/invoke.h"
 #include "engine/io_pool.h"
 #include "engine/java_bridge.h"
 #include "engine/layers.h"
@@ -82,6 +84,8 @@ void ResetEngineState() {
     java::Reset();
     for (auto& h : ResetHooks()) h();
     MainThreadDispatcher::Reset();
+    Invoker::Reset();
+    Device::Reset();
     Time::Reset();
     Input::Reset();
     Screen::Reset();

@@ -1,13 +1,12 @@
 // The HTTP client against a real HTTP(S) server on 127.0.0.1, on a free port.
 #include "engine/http.h"
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
-#include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <cstdio>
@@ -103,7 +102,9 @@ class HttpTest : public ::testing::Test {
         server_.stop();
         thread_.join();
     }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
 
     // Sends and runs the frame that hands the answer back.
     static HttpResponse Exchange(HttpRequest r, HttpClient& client) {
@@ -218,8 +219,8 @@ struct SelfSigned {
         X509_gmtime_adj(X509_getm_notAfter(x), 3600);
         X509_set_pubkey(x, pkey);
         X509_NAME* name = X509_get_subject_name(x);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                                   -1, 0);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
         X509_set_issuer_name(x, name);
         X509V3_CTX ctx;
         X509V3_set_ctx_nodb(&ctx);
@@ -255,7 +256,8 @@ TEST(HttpTls, VerifiesThePeerAndTheHostName) {
     SelfSigned tls;
     httplib::SSLServer server(tls.cert.c_str(), tls.key.c_str());
     ASSERT_TRUE(server.is_valid());
-    server.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hi", "text/plain"); });
+    server.Get("/hello",
+               [](const httplib::Request&, httplib::Response& res) { res.set_content("hi", "text/plain"); });
     int port = server.bind_to_any_port("127.0.0.1");
     std::thread t([&] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -170,7 +170,8 @@ TEST_F(IoPoolTest, ACancelledJobThatHasNotStartedNeverRuns) {
 TEST_F(IoPoolTest, RealClockHandsBackOnlyWhatHasFinished) {
     Time::SetFixedFrameTime(0);
     auto gate = std::make_shared<Gate>();
-    auto slow = RunIo([gate](const IoCancel& c) { return gate->Wait(c) ? std::string("slow") : std::string(); });
+    auto slow =
+        RunIo([gate](const IoCancel& c) { return gate->Wait(c) ? std::string("slow") : std::string(); });
     MainThreadDispatcher::Drain();
     EXPECT_FALSE(slow.task.IsCompleted()) << "a frame start on the real clock does not wait";
     gate->Open();

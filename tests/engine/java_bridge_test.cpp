@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "engine/dispatch.h"
+#include "engine/invoke.h"
 #include "engine/log.h"
+#include "engine/object.h"
 #include "engine/scene_dump.h"
 
 using namespace eng;
@@ -64,7 +66,9 @@ void RegisterSdk() {
         for (const auto& v : a) total += v.AsLong();
         return total;
     };
-    sdk.staticMethods["fail"] = [](const Args&) -> Value { throw JavaException("java.lang.IllegalStateException: not ready"); };
+    sdk.staticMethods["fail"] = [](const Args&) -> Value {
+        throw JavaException("java.lang.IllegalStateException: not ready");
+    };
     // Answers on the SDK's own thread, as the real SDKs do.
     sdk.staticMethods["login"] = [](const Args& a) -> Value {
         Value listener = a.at(1);
@@ -95,7 +99,8 @@ TEST_F(JavaBridgeTest, CallsFieldsAndBuilders) {
     EXPECT_EQ(sdk.CallStatic("sum", 1, int64_t{1} << 40, 2).AsLong(), (int64_t{1} << 40) + 3);
     EXPECT_EQ(sdk.GetStatic("BOTTOM").AsInt(), 80);
 
-    Value cfg = New("com.test.Config$Builder").Call("setMediaId", "m-9").Call("setDebug", false).Call("build");
+    Value cfg =
+        New("com.test.Config$Builder").Call("setMediaId", "m-9").Call("setDebug", false).Call("build");
     ASSERT_TRUE(cfg.IsObject()) << cfg.ErrorMessage();
     EXPECT_EQ(cfg.AsObject()->className(), "com.test.Config");
     EXPECT_EQ(cfg.Get("mediaId").AsString(), "m-9");
@@ -122,11 +127,12 @@ TEST_F(JavaBridgeTest, FailuresAreErrorValues) {
     };
     Value nothing;
     const Case cases[] = {
-        {"unknown class", [] { return Class("com.none.X").CallStatic("f"); }, "class not found: com.none.X", true},
+        {"unknown class", [] { return Class("com.none.X").CallStatic("f"); }, "class not found: com.none.X",
+         true},
         {"unknown static method", [] { return Class("com.test.Sdk").CallStatic("nope"); },
          "no static method com.test.Sdk.nope", true},
-        {"unknown method", [] { return New("com.test.Counter", 1).Call("nope"); }, "no method com.test.Counter.nope",
-         true},
+        {"unknown method", [] { return New("com.test.Counter", 1).Call("nope"); },
+         "no method com.test.Counter.nope", true},
         {"unknown static field", [] { return Class("com.test.Sdk").GetStatic("TOP"); },
          "no static field com.test.Sdk.TOP", true},
         {"new of an unknown class", [] { return New("com.none.Y"); }, "class not found: com.none.Y", true},
@@ -135,8 +141,10 @@ TEST_F(JavaBridgeTest, FailuresAreErrorValues) {
         {"call on null", [nothing] { return nothing.Call("f"); }, "call of f on a null object", true},
         {"a Java exception", [] { return Class("com.test.Sdk").CallStatic("fail"); },
          "java.lang.IllegalStateException: not ready", false},
-        {"a constructor that refuses", [] { return New("com.test.Counter", "x"); }, "Counter(int start)", false},
-        {"a chain stops at its first failure", [] { return New("com.test.Config$Builder").Call("nope").Call("build"); },
+        {"a constructor that refuses", [] { return New("com.test.Counter", "x"); }, "Counter(int start)",
+         false},
+        {"a chain stops at its first failure",
+         [] { return New("com.test.Config$Builder").Call("nope").Call("build"); },
          "no method com.test.Config$Builder.nope", true},
     };
     for (const auto& k : cases) {
@@ -155,24 +163,23 @@ TEST_F(JavaBridgeTest, ProxiesRunWhereTheirHandlerAsks) {
     std::string user;
     std::vector<Value> done;
     bool doneOnMain = false;
-    ObjectRef listener = NewProxy(
-        "com.test.LoginListener",
-        {
-            {"onLogin",
-             {[&](const Args& a) -> Value {
-                  loginOnMain = MainThreadDispatcher::IsMainThread();
-                  user = a.at(0).AsString();
-                  return a.at(1).AsInt() * 2;
-              },
-              RunOn::CallingThread}},
-            {"onDone",
-             {[&](const Args& a) -> Value {
-                  doneOnMain = MainThreadDispatcher::IsMainThread();
-                  done = a;
-                  return Value();
-              },
-              RunOn::MainThread}},
-        });
+    ObjectRef listener =
+        NewProxy("com.test.LoginListener", {
+                                               {"onLogin",
+                                                {[&](const Args& a) -> Value {
+                                                     loginOnMain = MainThreadDispatcher::IsMainThread();
+                                                     user = a.at(0).AsString();
+                                                     return a.at(1).AsInt() * 2;
+                                                 },
+                                                 RunOn::CallingThread}},
+                                               {"onDone",
+                                                {[&](const Args& a) -> Value {
+                                                     doneOnMain = MainThreadDispatcher::IsMainThread();
+                                                     done = a;
+                                                     return Value();
+                                                 },
+                                                 RunOn::MainThread}},
+                                           });
     EXPECT_TRUE(Class("com.test.Sdk").CallStatic("login", nullptr, listener).AsBool());
     EXPECT_FALSE(loginOnMain) << "the calling-thread handler ran on the SDK's thread";
     EXPECT_EQ(user, "player-1");
@@ -227,15 +234,51 @@ TEST_F(JavaBridgeTest, AnInstalledBridgeStandsInUntilReset) {
     struct Refusing : JavaBridge {
         bool HasClass(const std::string&) override { return false; }
         Value New(const std::string&, const Args&) override { return Value::Fail("refused"); }
-        Value CallStatic(const std::string&, const std::string&, const Args&) override { return Value::Fail("refused"); }
-        Value Call(const ObjectRef&, const std::string&, const Args&) override { return Value::Fail("refused"); }
+        Value CallStatic(const std::string&, const std::string&, const Args&) override {
+            return Value::Fail("refused");
+        }
+        Value Call(const ObjectRef&, const std::string&, const Args&) override {
+            return Value::Fail("refused");
+        }
         Value GetStatic(const std::string&, const std::string&) override { return Value::Fail("refused"); }
-        Value SetStatic(const std::string&, const std::string&, Value) override { return Value::Fail("refused"); }
+        Value SetStatic(const std::string&, const std::string&, Value) override {
+            return Value::Fail("refused");
+        }
         Value GetField(const ObjectRef&, const std::string&) override { return Value::Fail("refused"); }
-        Value SetField(const ObjectRef&, const std::string&, Value) override { return Value::Fail("refused"); }
+        Value SetField(const ObjectRef&, const std::string&, Value) override {
+            return Value::Fail("refused");
+        }
     };
     SetJavaBridge(std::make_shared<Refusing>());
     EXPECT_EQ(Class("com.test.Sdk").CallStatic("sum", 1).ErrorMessage(), "refused");
     ResetEngineState();
     EXPECT_EQ(Class("com.test.Sdk").CallStatic("sum", 1).AsLong(), 1);
+}
+
+namespace {
+std::vector<std::string> received;
+class PayHelper : public Component {
+    QORV_COMPONENT(PayHelper)
+  public:
+    void PaymentCallback(const std::string& json) {
+        received.push_back(json + (MainThreadDispatcher::IsMainThread() ? " on main" : " elsewhere"));
+    }
+};
+}  // namespace
+
+TEST_F(JavaBridgeTest, MessagesFromJavaReachTheNamedObjectOnTheMainThread) {
+    received.clear();
+    Invoker::Define<PayHelper>("PaymentCallback", &PayHelper::PaymentCallback);
+    GameObject::Create("WXPayHelper")->AddComponent<PayHelper>();
+    RunOnJavaThread([] {
+        SendMessage("WXPayHelper", "PaymentCallback", R"({"result":0})");
+        SendMessage("NoSuchObject", "PaymentCallback", "{}");
+        SendMessage("WXPayHelper", "Refund", "{}");
+    });
+    EXPECT_TRUE(received.empty());
+    Log::Clear();
+    MainThreadDispatcher::Drain();
+    EXPECT_EQ(received, std::vector<std::string>{R"({"result":0} on main)"});
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "no object NoSuchObject"));
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "SendMessage Refund has no receiver on WXPayHelper"));
 }
