@@ -5,6 +5,7 @@
 #include "app/screen_links.h"
 #include "app/startup.h"
 #include "battle/battle_ui.h"
+#include "battle/run_panel_services.h"
 #include "core/asset_manager.h"
 #include "core/audio_tools.h"
 #include "core/game_camera.h"
@@ -14,10 +15,9 @@
 #include "engine/render.h"
 #include "engine/resources.h"
 #include "engine/world.h"
-#include "save/save_seams.h"
-#include "battle/run_panel_services.h"
 #include "meta/ad_manager.h"
 #include "meta/new_open_tip_ui.h"
+#include "save/save_seams.h"
 
 namespace {
 
