@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/seam.h"
 #include "core/file_path.h"
 #include "core/global_function.h"
 #include "core/global_variable.h"
@@ -173,12 +174,13 @@ void AssetInfoTable::clear() {
 // --- seams ----------------------------------------------------------------------------
 
 namespace {
-AssetObject EngineLoad(const std::string& path) {
-    return eng::Resources::Load(path);
-}
+class EngineLoader final : public AssetManager::ResourceLoader {
+  public:
+    AssetObject Load(const std::string& path) override { return eng::Resources::Load(path); }
+};
+using ResourceLoaderSeam = Seam<AssetManager::ResourceLoader, EngineLoader>;
 
 struct Seams {
-    AssetManager::ResourceLoader loader = EngineLoad;
     std::function<bool()> battleOpen;
 };
 Seams& S() {
@@ -189,8 +191,11 @@ Seams& S() {
 }
 }  // namespace
 
-void AssetManager::SetResourceLoader(ResourceLoader loader) {
-    S().loader = loader ? std::move(loader) : EngineLoad;
+std::shared_ptr<AssetManager::ResourceLoader> AssetManager::GetResourceLoader() {
+    return ResourceLoaderSeam::Get();
+}
+void AssetManager::SetResourceLoader(std::shared_ptr<ResourceLoader> loader) {
+    ResourceLoaderSeam::Set(std::move(loader));
 }
 void AssetManager::SetBattleScreenOpenQuery(std::function<bool()> query) {
     S().battleOpen = std::move(query);
@@ -254,7 +259,7 @@ std::optional<AssetLoadRet> AssetManager::LoadLocalResource(EAssetType kind, con
     AssetLoadRet ret;
 
     std::string path = LocalResourcePath(kind, name);
-    AssetObject obj = S().loader(path);
+    AssetObject obj = GetResourceLoader()->Load(path);
     if (!obj) {
         eng::Log::Error(path + ": Load resource error!!!");
         return std::nullopt;
