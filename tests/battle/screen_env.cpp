@@ -1,4 +1,5 @@
 #include "tests/battle/screen_env.h"
+#include "tests/support/expect_log.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,8 @@
 namespace screentest {
 
 void ScreenTest::SetUp() {
+    // The game boots, saves and ends runs: its trace lines.
+    ExpectLog::GameTraces();
     eng::HarnessOptions o;
     o.screenWidth = 750;
     o.screenHeight = 1334;

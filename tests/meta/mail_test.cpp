@@ -27,6 +27,7 @@
 #include "meta/email_ui.h"
 #include "platform/mail_sender.h"
 #include "tests/meta/codex_harness.h"
+#include "tests/support/expect_log.h"
 #include "ui/language.h"
 
 using namespace metatest;
@@ -118,6 +119,7 @@ TEST_F(MailFixture, ASentMailCarriesTheTagsDeviceAndVersionThenToastsASecondLate
 }
 
 TEST_F(MailFixture, AFailedSendOpensTheMailtoLinkAndTheFormStays) {
+    ExpectLog failed({"SendEmailUrl", "mail: Login denied"});
     sender->failWith = "mail: Login denied";
     Fill("A & B?", "1+1 = 2 & more?");
     ASSERT_TRUE(h.Tap(kSend));
@@ -134,6 +136,7 @@ TEST_F(MailFixture, AFailedSendOpensTheMailtoLinkAndTheFormStays) {
 }
 
 TEST_F(MailFixture, WithoutAConfiguredAccountTheSendFailsWithARedToast) {
+    ExpectLog failed({"SendEmailUrl", "邮件发送失败：未设置反馈邮箱"});
     unsetenv(platform::MailSettings::kPasswordEnv);
     Fill("主题", "内容");
     ASSERT_TRUE(h.Tap(kSend));

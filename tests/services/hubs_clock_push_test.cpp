@@ -11,12 +11,14 @@
 #include "net/event_hubs.h"
 #include "net/local_push_manager.h"
 #include "net/server_time_manager.h"
+#include "tests/support/expect_log.h"
 
 namespace {
 
 class ServiceTest : public FreshProcessTest {};
 
 TEST_F(ServiceTest, LogicHubCallsAHandlerOnceAndMessageHubKnowsNoId) {
+    ExpectLog unknown("RegisterMsgEvent failed! ID: [1001]");
     int calls = 0;
     HandlerEvent h = [&calls](const EventArg&) { ++calls; };
     auto& hub = LogicEventMgr::Instance();
