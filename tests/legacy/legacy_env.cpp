@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/game_boot.h"
+#include "app/script_commands.h"
 #include "engine/object.h"
 #include "engine/resources.h"
 #include "engine/ui/label.h"
@@ -16,6 +17,7 @@
 namespace legacytest {
 
 void LegacyTest::SetUp() {
+    RegisterGameScriptCommands();
     eng::HarnessOptions o;
     o.start = [this] {
         GameBoot();
@@ -67,6 +69,11 @@ std::string LegacyTest::Label(const std::string& path) {
 
 void LegacyTest::TapAndWait(const std::string& path, double seconds) {
     ASSERT_TRUE(h().Tap(path)) << h().LastError();
+    h().Seconds(seconds);
+}
+
+void LegacyTest::TapBackdrop(double seconds) {
+    h().TapAt(eng::Vector2(8, 700));
     h().Seconds(seconds);
 }
 

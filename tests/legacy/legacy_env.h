@@ -37,6 +37,8 @@ class LegacyTest : public ::testing::Test {
     }
     std::string Label(const std::string& path);
     void TapAndWait(const std::string& path, double seconds = 0.35);
+    // A tap near the screen's left edge: the dimmed backdrop of a dialog, off its frame.
+    void TapBackdrop(double seconds = 0.5);
     std::vector<std::string> Toasts();
     // A headless screenshot into QORV_SCREENSHOT_DIR (or the data folder).
     void Shot(const std::string& name);
