@@ -10,6 +10,7 @@
 #include "engine/ui/grid.h"
 #include "engine/ui/label.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/root.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween.h"
 #include "engine/ui/widget.h"
@@ -271,6 +272,12 @@ void TeamHeroDrageDropItem::OnDragDropStart() {
     UIDragDropItem::OnDragDropStart();
     SetDepth(10);
     lastsurface = nullptr;
+}
+
+void TeamHeroDrageDropItem::OnDrag(eng::Vector2 delta) {
+    UIDragDropItem::OnDrag(delta);
+    // The item's own collider is off while dragged: the hit is what lies under it.
+    if (isDragging()) DragOver(eng::ui::UICamera::HitTest(eng::ui::UICamera::lastPointerScreen()));
 }
 
 void TeamHeroDrageDropItem::DragOver(GameObject* surface) {

@@ -99,6 +99,7 @@ class TeamHeroDrageDropItem : public eng::ui::UIDragDropItem {
     // Seconds the return to the slot takes from `distance` away.
     static float BackTime(float distance) { return distance < kNear ? kNearBackTime : kFarBackTime; }
     void OnDragDropStart() override;
+    void OnDrag(eng::Vector2 delta) override;
     void OnDragDropRelease(eng::GameObject* surface) override;
 
   private:
