@@ -16,7 +16,7 @@ trap 'rm -rf "$out"' EXIT
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 "$bin/qorv-bench" --benchmark_format=json --benchmark_out="$out/bench.json" \
-  --benchmark_out_format=json "$@" >/dev/null
+  --benchmark_out_format=json "$@" >/dev/null 2>"$out/bench.log" || { cat "$out/bench.log" >&2; exit 1; }
 
 # Process figures: start-up beside the empty SDL2 program, peak memory.
 python3 - "$bin" "$out" <<'PY'
@@ -61,16 +61,17 @@ proc = json.load(open(os.path.join(out, "process.json")))
 
 def ms(b):
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
-    return b["real_time"] * scale
+    # CPU time of the one thread: on a shared machine it moves less than wall time.
+    return b["cpu_time"] * scale
 
 def row(what, figure, goal, verdict):
-    print(f"{what:<44} {figure:>22}   {goal:<26} {verdict}")
+    print(f"{what:<48} {figure:>28}   {goal:<24} {verdict}")
 
 def ok(cond):
     return "meets" if cond else "MISSES"
 
-print(f"{'figure':<44} {'measured':>22}   {'goal':<26} verdict")
-print("-" * 104)
+print(f"{'figure (in-process figures: CPU time)':<48} {'measured':>28}   {'goal':<24} verdict")
+print("-" * 112)
 s, p = proc["start_ms"], proc["peer_ms"]
 row(f"start to title, headless ({proc['frames']} frames)", f"{s:.0f} ms", "60 ms", ok(s <= 60))
 row("  empty SDL2 program (peer)", f"{p:.0f} ms ({s / p:.2f}x)", "game <= 2.5x peer", ok(s <= 2.5 * p))
@@ -100,6 +101,9 @@ for name, b in bench.items():
     r = ms(b) / ms(peer)
     row(f"decode {m.group(2)} (same values as Thrift C++)", f"{ms(b) * 1000:.1f} us ({r:.2f}x)",
         "<= 1.0x Thrift C++", ok(r <= 1.0))
+idx, scan = bench.get("BM_GetDataLastRow/scan:0"), bench.get("BM_GetDataLastRow/scan:1")
+if idx and scan:
+    row("look-up by id, last of 10,000 rows", f"{ms(idx) * 1e6:.0f} ns (scan {ms(scan) * 1e6:.0f} ns)", "(no goal)", "")
 for name, b in bench.items():
     m = re.match(r"BM_Draw/battle:(\d)/w:(\d+)/h:(\d+)", name)
     if not m:

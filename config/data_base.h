@@ -1,10 +1,11 @@
 #pragma once
 // The per-table holders of the registry: each parses its table from the
-// resource bytes and finds rows by id (a linear scan in resource order; the
-// first row with an id wins).
+// resource bytes and finds rows by id (through an index of the first row of
+// each id: the first row with an id wins).
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "config/table_bounds.h"
@@ -29,14 +30,18 @@ public:
 
     void ParseData(const std::vector<uint8_t>* bytes) override {
         m_Data = std::make_shared<Table>();
-        // The rows kept by a read that fails part way are bounded too.
+        m_Index.clear();
+        // The rows kept by a read that fails part way are bounded and
+        // indexed too.
         try {
             Communication::ThriftSerialize::DeSerialize(m_Data.get(), bytes);
         } catch (...) {
             tables::BoundValues(*m_Data);
+            BuildIndex();
             throw;
         }
         tables::BoundValues(*m_Data);
+        BuildIndex();
     }
 
     // The table of the last parse; null before the first.
@@ -45,13 +50,41 @@ public:
     // The first row whose `Id` equals `id`, or null.
     std::shared_ptr<Row> GetData(int32_t id) const {
         if (!m_Data) return nullptr;
-        for (const auto& row : m_Data->Data())
+        const auto& rows = m_Data->Data().items();
+        if (IndexCurrent()) {
+            auto it = m_Index.find(id);
+            if (it == m_Index.end()) return nullptr;
+            const auto& row = rows[it->second];
+            if (row && row->Id() == id) return row;
+        }
+        // The list was replaced or a row changed since the parse.
+        for (const auto& row : rows)
             if (row && row->Id() == id) return row;
         return nullptr;
     }
 
 protected:
     std::shared_ptr<Table> m_Data;
+
+private:
+    // Id to the position of its first row, for the list as parsed.
+    void BuildIndex() {
+        m_Index.clear();
+        const auto& rows = m_Data->Data().items();
+        m_Index.reserve(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i]) m_Index.emplace(rows[i]->Id(), i);  // emplace keeps the first row of an id
+        m_IndexedRows = rows.data();
+        m_IndexedCount = rows.size();
+    }
+    bool IndexCurrent() const {
+        const auto& rows = m_Data->Data().items();
+        return rows.data() == m_IndexedRows && rows.size() == m_IndexedCount;
+    }
+
+    std::unordered_map<int32_t, size_t> m_Index;
+    const std::shared_ptr<Row>* m_IndexedRows = nullptr;
+    size_t m_IndexedCount = 0;
 };
 
 // A list holder that also keeps a map from id to the first row of that id.

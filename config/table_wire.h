@@ -4,6 +4,8 @@
 #include <thrift/protocol/TProtocol.h>
 #include <thrift/protocol/TProtocolException.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -80,6 +82,15 @@ public:
                                          " bytes of memory");
     }
     size_t used() const { return used_; }
+    // What the read in progress may still allocate (no bound without one).
+    static size_t Remaining() {
+        const ReadBudget* b = current_;
+        if (!b) return SIZE_MAX;
+        return b->used_ >= b->limit_ ? 0 : b->limit_ - b->used_;
+    }
+    // How many elements of `cost` bytes to reserve for a list that declares
+    // `declared`: no more than the budget still allows.
+    static size_t Reservable(uint32_t declared, size_t cost) { return std::min<size_t>(declared, Remaining() / cost); }
 
 private:
     static inline thread_local ReadBudget* current_ = nullptr;
@@ -132,10 +143,46 @@ void ReadList(TProtocol& p, std::optional<SafeList<T>>& slot, const char* tag, R
     TType elemType;
     uint32_t size = 0;
     p.readListBegin(elemType, size);
+    // Reserved from the header as far as the budget allows; each element is
+    // still charged as it is read, so the bound fails the read where it did
+    // when the list grew (rows read before it stay).
+    slot->items().reserve(ReadBudget::Reservable(size, 2 * sizeof(T)));
     for (uint32_t i = 0; i < size; ++i) {
-        // Twice the element: a growing vector holds up to double its size.
         ReadBudget::Charge(2 * sizeof(T));
         slot->push_back(readElem());
+    }
+    p.readListEnd();
+}
+
+// A list of rows: the rows are built in place in blocks that the list's
+// pointers share (one allocation per block, not one per row). A block is as
+// large as the rest of the list, or as the budget still allows; a row that
+// fails halfway is taken out of its block again.
+template <class Row>
+void ReadRowList(TProtocol& p, std::optional<SafeList<std::shared_ptr<Row>>>& slot, const char* tag) {
+    constexpr size_t kPointerCost = 2 * sizeof(std::shared_ptr<Row>);
+    constexpr size_t kRowCost = sizeof(Row) + 32;
+    slot.emplace(tag);
+    TType elemType;
+    uint32_t size = 0;
+    p.readListBegin(elemType, size);
+    slot->items().reserve(ReadBudget::Reservable(size, kPointerCost + kRowCost));
+    std::shared_ptr<std::vector<Row>> block;
+    for (uint32_t i = 0; i < size; ++i) {
+        ReadBudget::Charge(kPointerCost + kRowCost);
+        if (!block || block->size() == block->capacity()) {
+            block = std::make_shared<std::vector<Row>>();
+            // Never grown past its reservation: the pointers into it stay valid.
+            block->reserve(std::max<size_t>(1, ReadBudget::Reservable(size - i, kPointerCost + kRowCost)));
+        }
+        Row& row = block->emplace_back();
+        try {
+            row.Read(p);
+        } catch (...) {
+            block->pop_back();
+            throw;
+        }
+        slot->push_back(std::shared_ptr<Row>(block, &row));
     }
     p.readListEnd();
 }

@@ -44,9 +44,14 @@ std::string KnownExtension(const std::string& file) {
 }
 
 bool ReadAll(const std::string& file, std::vector<uint8_t>& out) {
-    std::ifstream in(file, std::ios::binary);
+    // One block read at the file's size, not a byte at a time.
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    out.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) return false;
     return true;
 }
 

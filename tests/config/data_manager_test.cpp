@@ -99,6 +99,45 @@ TEST_F(DataManagerTest, FirstRowWithAnIdWins) {
     EXPECT_EQ(dm().GetItemTable()->Data().size(), 2u);
 }
 
+// Lookups go through an id index built at the parse: it must answer as a scan
+// of the rows in order would (first row of an id, also far apart, and rows
+// without an id as 0), follow a new parse, and not be fooled by a list
+// replaced after the parse.
+TEST_F(DataManagerTest, IdIndexAnswersAsTheFirstRowInOrder) {
+    Json rows = Json::array();
+    rows.push_back(Json{{"name", "none"}});
+    for (int i = 0; i < 3000; ++i) rows.push_back(Json{{"id", (i * 7) % 1000}, {"name", std::to_string(i)}});
+    Bytes b = TableBytes<StageConfigTable>(Json{{"Data", rows}});
+    StageDataBase stages;
+    stages.ParseData(&b);
+    const auto& list = stages.GetData()->Data();
+    for (int id : {0, 1, 7, 993, 999, 500}) {
+        std::shared_ptr<StageConfig> first;
+        for (const auto& r : list)
+            if (r->Id() == id) {
+                first = r;
+                break;
+            }
+        ASSERT_NE(first, nullptr) << id;
+        EXPECT_EQ(stages.GetData(id), first) << id;
+    }
+    EXPECT_EQ(stages.GetData(0)->Name(), "none");
+    EXPECT_EQ(stages.GetData(1000), nullptr);
+    EXPECT_EQ(stages.GetData(-1), nullptr);
+
+    Bytes again = TableBytes<StageConfigTable>(Json::parse(R"({"Data":[{"id":7,"name":"new"},{"id":7,"name":"later"}]})"));
+    stages.ParseData(&again);
+    EXPECT_EQ(stages.GetData(7)->Name(), "new");
+    EXPECT_EQ(stages.GetData(1), nullptr);
+
+    auto later = std::make_shared<StageConfig>();
+    later->SetId(42);
+    later->SetName("set");
+    stages.GetData()->SetData({later});
+    EXPECT_EQ(stages.GetData(42), later);
+    EXPECT_EQ(stages.GetData(7), nullptr);
+}
+
 Json Heroes(int n, int firstId) {
     Json rows = Json::array();
     for (int i = 0; i < n; ++i)

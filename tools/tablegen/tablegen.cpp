@@ -347,8 +347,8 @@ public:
                       << "\", [&] { return ReadText(iprot); });\n";
                     break;
                 case Kind::RowList:
-                    o << "                    " << flag << "ReadList(iprot, " << f.name << "_, \"" << Tag(s, f)
-                      << "\", [&] { return ReadRow<" << Find(f.row).Qualified() << ">(iprot); });\n";
+                    o << "                    " << flag << "ReadRowList<" << Find(f.row).Qualified() << ">(iprot, "
+                      << f.name << "_, \"" << Tag(s, f) << "\");\n";
                     break;
                 case Kind::RowMap:
                     o << "                    " << flag << "ReadRowMap<" << Find(f.row).Qualified() << ">(iprot, "
