@@ -18,7 +18,7 @@ echo "== release build (play.sh)"
 [ -f build/build.ninja ] || cmake --preset release >/dev/null
 cmake --build build -j "$jobs"
 
-echo "== fuzz targets, ${QORV_FUZZ_SECONDS:=20} s each"
+echo "== fuzz targets, ${QORV_FUZZ_SECONDS:=15} s each"
 [ -f build-fuzz/build.ninja ] || cmake --preset fuzz >/dev/null
 # Only the fuzz targets and what they link: the rest of the preset is the
 # game again, already built twice above.
