@@ -12,7 +12,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     eng::Log::SetStderr(false);
-    eng::Log::Clear();
     static const bool loaded = (fuzz::LoadContentTables(), true);
     (void)loaded;
     auto& dm = DataManager::Instance();
@@ -39,5 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)dm.GetStageData();
     for (const auto& [table, content] : fuzz::ContentTables())
         if (table == name) dm.ParseLoadedTxt(table, &content);
+    // What the input logged goes with it: memory kept past the input reads
+    // to the fuzzer as a possible leak, and each costs a whole leak scan.
+    eng::Log::Clear();
     return 0;
 }

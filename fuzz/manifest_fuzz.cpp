@@ -1,5 +1,7 @@
 // The asset manifest: any JSON reads to entries and error lines; every entry
-// that reads has a name with the suffix of its kind.
+// that reads has a name with the suffix of its kind, in any case, as the
+// resource manager reads suffixes.
+#include <cctype>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -14,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto assets = assetgen::ParseManifest(j, errors);
     for (const auto& a : assets) {
         const std::string suffix = assetgen::RequiredSuffix(a.kind);
-        if (a.name.size() < suffix.size() || a.name.compare(a.name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        std::string name = a.name;
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
             __builtin_trap();
     }
     return 0;
