@@ -17,6 +17,7 @@
 #include <memory>
 #include <tuple>
 
+#include "engine/application.h"
 #include "engine/hooks.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -315,16 +316,34 @@ private:
             if (tex) {
                 SDL_UpdateTexture(tex, nullptr, rgba.data(), w * 4);
                 SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
             }
         }
         pictures_[file] = tex;
         return tex;
     }
 
+    // The picture of an atlas sprite that shows a thing (the generated
+    // BuildResData/ResUI/Sprite/<name>.png), null for the others. Looked up
+    // once a name.
+    SDL_Texture* SpritePicture(const std::string& name) {
+        if (name.empty()) return nullptr;
+        auto it = sprites_.find(name);
+        if (it != sprites_.end()) return it->second;
+        std::string file = Application::resourcePath() + "/BuildResData/ResUI/Sprite/" + name + ".png";
+        std::error_code ec;
+        SDL_Texture* tex = std::filesystem::is_regular_file(file, ec) ? Picture(file) : nullptr;
+        sprites_[name] = tex;
+        return tex;
+    }
+
     void DrawImage(const ui::DrawItem& it) {
         using FD = ui::UIBasicSprite::FillDirection;
-        if (it.kind == ui::DrawItem::Kind::Texture) {
-            if (SDL_Texture* pic = Picture(it.file)) {
+        SDL_Texture* shown = it.kind == ui::DrawItem::Kind::Texture ? Picture(it.file)
+                             : it.kind == ui::DrawItem::Kind::Sprite ? SpritePicture(it.name)
+                                                                    : nullptr;
+        {
+            if (SDL_Texture* pic = shown) {
                 int tw = 0, th = 0;
                 SDL_QueryTexture(pic, nullptr, nullptr, &tw, &th);
                 SDL_FRect dst = ToPx(it.rect);
@@ -475,6 +494,7 @@ private:
     int64_t frame_ = 0;
     std::map<std::tuple<std::string, int, int>, TextImage> texts_;
     std::map<std::string, SDL_Texture*> pictures_;
+    std::map<std::string, SDL_Texture*> sprites_;  // textures owned by pictures_
 };
 
 // --- the backend -----------------------------------------------------------------------------
