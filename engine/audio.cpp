@@ -17,8 +17,9 @@ struct AudioState {
     uint64_t serials = 0;
 };
 AudioState& S() {
-    static AudioState s;
-    return s;
+    // Never destroyed: sources held by statics go after it at exit.
+    static AudioState* s = new AudioState;
+    return *s;
 }
 double Now() {
     return Time::realtimeSinceStartup();
