@@ -169,6 +169,32 @@ TEST_F(RenderTest, SpritesWithAPictureOfTheirNameDrawItAndTheOthersStayPanels) {
     Application::SetResourcePath(before);
 }
 
+// A window whose audio device cannot be opened says so once and goes on
+// silent: it still draws and plays (records) sounds.
+TEST(WindowAudio, ADeviceThatCannotBeOpenedIsToldOnceAndTheGameGoesOnSilent) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const char* was = std::getenv("SDL_AUDIODRIVER");
+    const std::string before = was ? was : "";
+    setenv("SDL_AUDIODRIVER", "no_such_audio_driver", 1);
+    Log::Clear();
+    InstallSdlBackend();
+    for (int round = 0; round < 2; ++round) {
+        auto window = GetRenderBackendFactory()();
+        ASSERT_TRUE(window->Open(375, 667, false, "test"));
+        window->PumpEvents();
+        window->Render();
+        window->Close();
+    }
+    int told = 0;
+    for (const auto& e : Log::Captured())
+        told += e.level == LogLevel::Warning && e.message.find("no audio device: the game is silent") != std::string::npos;
+    EXPECT_EQ(told, 1);
+    if (was)
+        setenv("SDL_AUDIODRIVER", before.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+}
+
 namespace {
 uint32_t Crc32(const std::string& bytes) {
     uint32_t c = 0xFFFFFFFFu;
