@@ -20,6 +20,7 @@
 #include "engine/resources.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "tests/support/loader.h"
 #include "tests/support/reset.h"
 
 namespace fs = std::filesystem;
@@ -43,7 +44,7 @@ class AudioMixTest : public FreshProcessTest {
         Clip("music_soundpkg", 2000, 0.25);
         Clip("hit_soundpkg", 4000, 0.25);
         Clip("long_soundpkg", 3000, 1.0);
-        AssetManager::SetResourceLoader([this](const std::string& path) -> std::shared_ptr<eng::Object> {
+        AssetManager::SetResourceLoader(LoaderOf([this](const std::string& path) -> std::shared_ptr<eng::Object> {
             const std::string name = path.substr(path.rfind('/') + 1);
             const std::string file = (dir_ / (name + ".wav")).string();
             if (!fs::exists(file)) return nullptr;
@@ -51,7 +52,7 @@ class AudioMixTest : public FreshProcessTest {
             int rate = 0;
             eng::AudioMixer::ReadWav(file, s, rate);
             return std::make_shared<eng::AudioClip>(name, static_cast<double>(s.size()) / rate, rate, 1, file);
-        });
+        }));
         AudioTools::CreateSceneObject();
     }
     void TearDown() override {
