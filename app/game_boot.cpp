@@ -17,6 +17,10 @@
 #include "engine/world.h"
 #include "meta/ad_manager.h"
 #include "meta/new_open_tip_ui.h"
+#include "battle/battlelogic.h"
+#include "legacy/panels/legacy_services.h"
+#include "meta/game_set_ui.h"
+#include "meta/tujian_ui.h"
 #include "save/save_seams.h"
 
 namespace {
@@ -60,6 +64,28 @@ void BuildMainScene() {
     cam->AddComponent<eng::Camera>();
 }
 
+// The legacy panels reach the battle screen, the ad front and the meta screens
+// through these.
+void InstallLegacyServices() {
+    auto& s = LegacyServices::Instance();
+    s.StartBattle = [](int32_t mapId) {
+        Battlelogic::Instance().mapID = mapId;
+        BattleUI::Instance().Open(true);
+    };
+    s.ShowAd = [](const std::string& scene, std::function<void()> reward) {
+        AdManager::Instance().ShowAd(eng::Action(std::move(reward)), scene);
+    };
+    s.Track = [](const std::string& event, const std::string& key, const std::string& value) {
+        AdManager& ads = AdManager::Instance();
+        if (event == AdManager::EventAdsEnter && key == AdManager::PropertyKeyScene)
+            ads.SendSceneEnter(value);
+        else if (ads.trackEvent)
+            ads.trackEvent(event, {{key, value}});
+    };
+    s.OpenSettings = [] { GameSetUI::Instance().Open(false); };
+    s.OpenCodex = [] { TujianUI::Instance().Open(); };
+}
+
 }  // namespace
 
 void RegisterGameScenes() {
@@ -81,6 +107,8 @@ void GameBoot() {
     InstallPanelTable();
     LinkScreens();
     SetRunPanelServices(std::make_shared<RunWithAds>());
+
+    InstallLegacyServices();
 
     BuildUiRoot();
     // The publishing manager's object; its manager joins with the publishing layer.
