@@ -61,7 +61,7 @@ echo "kills: $kills kills during $saves saves, nothing lost ($((SECONDS - start)
 
 # --- 2: each step of a save fails, or the process ends there ---
 faults=0
-for n in 4 5; do  # 4: the next save is the player's alone; 5: the next is a pause
+for n in 2 3; do  # 2: the next save is the player's alone; 3: the next is a pause
   for step in open write fsync rename unlink; do
     for how in ENOSPC EIO EROFS exit; do
       dir="$work/step-$n-$step-$how"
