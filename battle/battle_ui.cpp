@@ -44,7 +44,7 @@ void BattleUI::InstallRunHooks() {
     s.GoldChanged = [](int32_t gold, int32_t gain) {
         auto& ui = BattleUI::Instance();
         ui.UpdateGold(gold);
-        if (gain != 0) ui.AddGoldEff(gain);
+        ui.AddGoldEff(gain);  // a gain of 0 shows 0, never the last gain
     };
     s.AutoAttackCue = [] { BattleUI::Instance().AutoEff(); };
     s.OpenBattleEnd = [] { BattleEndUI::Instance().Open(); };

@@ -12,6 +12,7 @@
 #include "core/audio_tools.h"
 #include "core/battle_funcion.h"
 #include "core/global_function.h"
+#include "engine/log.h"
 #include "engine/ui/tween.h"
 #include "ui/ui_find.h"
 
@@ -206,6 +207,24 @@ void Battlelogic::AddAndUpdateBossBar(CardBase* lastcard) {
 
 void Battlelogic::PlaceCard(int32_t index, int32_t id) {
     if (index < 0 || index > 2) return;
+    auto& dm = DataManager::Instance();
+    if (!dm.GetCardConfig(id)) {
+        // A card without a row would be a dead monster paying a free kill:
+        // the stage's normal-monster draw takes the slot instead.
+        eng::Log::Error("Battlelogic: card " + std::to_string(id) +
+                        " has no card table row; a monster of the stage takes its place");
+        if (stageConfig) {
+            const auto& list = stageConfig->Monster_id();
+            const int32_t r = BattleFuncion::GetRandom(0, 4);
+            for (int32_t k = 0; k < 5; ++k) {
+                const size_t at = static_cast<size_t>((r + k) % 5 + (BossNum % 3) * 5);
+                if (at < list.size() && dm.GetCardConfig(list[at])) {
+                    id = list[at];
+                    break;
+                }
+            }
+        }
+    }
     CardList[static_cast<size_t>(index)] = std::make_shared<CardBase>(id, index);
 }
 

@@ -229,6 +229,8 @@ void CHero::AttChangeEff(int32_t type) {
     ts->from = eng::Vector3{1, 1, 1};
     ts->to = eng::Vector3{2, 2, 2};
     ts->duration = 0.2f;
+    // There and back: the widget swells and ends at its own size.
+    ts->animationCurve = {{0.f, 0.f}, {0.5f, 1.f}, {1.f, 0.f}};
     ts->ResetToBeginning();
     ts->PlayForward();
 }

@@ -1,8 +1,10 @@
+#include "app/autoplay/autoplay.h"
 #include "core/app/game_boot.h"
 #include "engine/runtime/app.h"
 #include "engine/runtime/runtime.h"
 
 int main(int argc, char** argv) {
     eng::SetGameStart(GameBoot);
+    autoplay::Install();
     return eng::RunMain(argc, argv);
 }

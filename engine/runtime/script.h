@@ -15,7 +15,11 @@
 //   expect PATH TEXT    the label's text, tags stripped, equals TEXT (rest of line)
 //   expect-active PATH  the object exists and is active in the hierarchy
 //   expect-gone PATH    the object is absent or not active in the hierarchy
+//   wait-until PATH SECONDS  let frames pass until the object is active in the
+//                       hierarchy; a failed expect when SECONDS of game time
+//                       (scaled) pass first
 //   quit                end the run (exit 0)
+// and the commands the game adds (engine/runtime/extensions.h).
 // PATH is an object path from the scene roots; FILE is relative to the
 // working directory. Commands that move no input take no frame. After the
 // last frame of an input command one more frame passes before the next

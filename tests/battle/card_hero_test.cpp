@@ -245,6 +245,23 @@ TEST_F(Hero, LabelsShowAttributesAndTheHeroName) {
     EXPECT_EQ(LabelText("info/hero/info/hp/Label"), "70/100");
 }
 
+TEST_F(Hero, AnAttributeChangeSwellsItsWidgetAndBringsItBack) {
+    BuildScreen();
+    LoadHeroes({{.id = 1, .att = {100, 10, 2, 50, 3, 4}}});
+    auto h = MakeHero();
+    const char* const widgets[6] = {"hp/icon", "att/1/Label", "att/2/Label", "mp/icon", "att/3/Label", "att/4/Label"};
+    for (int type = 0; type < 6; ++type) {
+        auto* go = Find(std::string("info/hero/info/") + widgets[type]);
+        ASSERT_NE(go, nullptr) << widgets[type];
+        h->AddEventAtt(type, 1);
+        Advance(0.1);
+        EXPECT_GT(go->transform()->localScale.x, 1.5f) << widgets[type];
+        Advance(0.3);
+        EXPECT_FLOAT_EQ(go->transform()->localScale.x, 1.0f) << widgets[type];
+        EXPECT_FLOAT_EQ(go->transform()->localScale.y, 1.0f) << widgets[type];
+    }
+}
+
 TEST_F(Hero, LowHitPointsShowTheOverlayUntilHealed) {
     BuildScreen();
     stub.level = 5;  // warning below 20

@@ -82,10 +82,16 @@ TEST_F(ScreenTest, GainLabelShowsTheSignedAmount) {
         BattleUI::Instance().AddGoldEff(c.gain);
         EXPECT_EQ(Text("TL/jb/effectnum"), c.shown) << c.gain;
     }
+    // Through the run: a gain of 0 outside the merge window shows 0 as well.
+    Battlelogic::Instance().AddAndUpdateGold(7);
+    EXPECT_EQ(Text("TL/jb/effectnum"), "+7");
+    h().Seconds(0.5);
+    Battlelogic::Instance().AddAndUpdateGold(0);
+    EXPECT_EQ(Text("TL/jb/effectnum"), "0");
     // The run's gold reaches the counting label.
     Battlelogic::Instance().AddAndUpdateGold(25);
     h().Seconds(2.0);
-    EXPECT_EQ(Text("TL/jb/Label"), "25");
+    EXPECT_EQ(Text("TL/jb/Label"), "32");
 }
 
 TEST_F(ScreenTest, ClosingTheScreenStopsTheHeartbeatAndTheRunsFrameStep) {
