@@ -14,6 +14,7 @@
 #include "battle/run_events.h"
 #include "config/data_manager.h"
 #include "core/battle_funcion.h"
+#include "engine/event_log.h"
 #include "engine/hooks.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -30,7 +31,7 @@ const std::string kUI = "UIRoot_uipkg/Camera/UIParent/";
 const std::string kBattle = kUI + "BattleUI";
 const std::string kSkill = kBattle + "/info/hero/info/skill";
 constexpr double kRunLimit = 30 * 60;  // game seconds before a run is ended as "timeout"
-constexpr double kStuckLimit = 120;    // game seconds without a tap before giving up
+constexpr double kStuckLimit = 120;    // seconds without anything happening before giving up
 constexpr int kSettleFrames = 3;       // frames after a tap before the next decision
 
 bool ParsePositive(const std::string& v, int& out) {
@@ -90,11 +91,18 @@ class Player {
             return {};
         }
         const double now = eng::Time::time();
-        if (lastAction_ < 0) lastAction_ = now;
+        // Progress is anything the event log notices; a tap that changes
+        // nothing does not count, and neither does time frozen by the game.
+        const double real = eng::Time::unscaledTime();
+        const size_t events = eng::EventLog::Entries().size();
+        if (lastProgress_ < 0 || events != lastEvents_) {
+            lastProgress_ = real;
+            lastEvents_ = events;
+        }
         if (Done()) return {true, 0, {}};
-        if (now - lastAction_ > kStuckLimit)
-            return {false, kExitStuck, "autoplay: nothing to tap for " + std::to_string(int(kStuckLimit)) +
-                                           " s of game time (" + where_ + ")"};
+        if (real - lastProgress_ > kStuckLimit)
+            return {false, kExitStuck, "autoplay: nothing happened for " + std::to_string(int(kStuckLimit)) +
+                                           " s (" + where_ + ", last tap " + lastTap_ + ")"};
         CheckTimeout(now);
         // A decision counts only once its tap lands: the memo of the panel
         // and the aim are put back when it does not.
@@ -108,7 +116,6 @@ class Player {
         eng::Input::InjectPointer(eng::PointerEvent{eng::PointerPhase::Press, target.point, 0});
         pressPoint_ = target.point;
         pressed_ = true;
-        lastAction_ = now;
         lastTap_ = *c;
         return {};
     }
@@ -312,7 +319,8 @@ class Player {
         for (int i = 0; i < 3; ++i) {
             const auto& c = b.CardList[static_cast<size_t>(i)];
             if (!Alive(c)) continue;
-            cards.push_back(i);
+            // The stage's bottom takes no tap: the run ends when the row is all bottom.
+            if (c->Type != ECardType_kong) cards.push_back(i);
             if (c->Type == ECardType_HP) potions.push_back(i);
             if (LiveMonster(c)) monsters.push_back(i);
         }
@@ -332,6 +340,8 @@ class Player {
             }
         if (!monsters.empty()) return Choice(card(PickBest(monsters, [&](int i) { return -hp(i); })));
         if (!cards.empty()) return Choice(card(cards.front()));
+        for (int i = 0; i < 3; ++i)
+            if (Alive(b.CardList[static_cast<size_t>(i)])) return Choice(card(i));  // an all-bottom row ends the run
         return std::nullopt;
     }
 
@@ -353,7 +363,8 @@ class Player {
     int serialAtStart_;
     int timedSerial_ = -1;
     double runStart_ = 0;
-    double lastAction_ = -1;
+    double lastProgress_ = -1;
+    size_t lastEvents_ = 0;
     bool pressed_ = false;
     eng::Vector2 pressPoint_;
     int settle_ = 0;

@@ -1,7 +1,8 @@
 // Whole runs on the game's own tables (the built table resources), played
-// headless by a simple player with a fixed seed: taps the first live
-// monster, else the first card; choice panels hand their card straight back;
-// the revive offer is declined.
+// headless by a simple player with a fixed seed through the game's own tap
+// table: taps the first live monster, else the first card that is not the
+// bottom; choice panels hand their card straight back; the revive offer is
+// declined.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <set>
 
+#include "battle/tap_effects.h"
 #include "tests/battle/run_fixture.h"
 
 namespace {
@@ -52,6 +54,7 @@ class ContentRunTest : public FreshProcessTest {
         s.OpenEndAd = [] { Battlelogic::Instance().ShowEnd(); };
         s.OpenBattleEnd = [] {};
         s.OpenCardInfo = [](std::shared_ptr<CardBase>) {};
+        s.TapEffect = [](int32_t index) { return battletap::TapEffect(Battlelogic::Instance(), index); };
         b().mapID = stage;
         b().InitBattle();
         for (int f = 0; f < 70; ++f) Frame();
@@ -65,7 +68,7 @@ class ContentRunTest : public FreshProcessTest {
                  f < 60 && b().battleState != EBattleState_Normal && b().battleState != EBattleState_End; ++f)
                 Frame();
             if (b().battleState != EBattleState_Normal) break;
-            int32_t slot = 0;
+            int32_t slot = -1, other = -1;
             for (int32_t i = 0; i < 3; ++i) {
                 const auto& c = b().CardList[static_cast<size_t>(i)];
                 EXPECT_TRUE(c) << "slot " << i << " empty at tap " << t;
@@ -73,7 +76,9 @@ class ContentRunTest : public FreshProcessTest {
                     slot = i;
                     break;
                 }
+                if (other < 0 && c && !c->BDie() && c->Type != ECardType_kong) other = i;
             }
+            if (slot < 0) slot = other < 0 ? 0 : other;
             const auto card = b().CardList[static_cast<size_t>(slot)];
             r.tapped.push_back(card->ID);
             b().CardClickIndex(slot);
@@ -95,8 +100,9 @@ class ContentRunTest : public FreshProcessTest {
 TEST_F(ContentRunTest, SeededRunsOnTheGameTablesReplayExactly) {
     for (int32_t stage : {1, 2}) {
         SCOPED_TRACE(stage);
-        const auto first = Play(stage, 2024 + stage, 400);
-        const auto second = Play(stage, 2024 + stage, 400);
+        const auto first = Play(stage, 2024 + stage, 3000);
+        const auto second = Play(stage, 2024 + stage, 3000);
+        EXPECT_TRUE(first.ended) << "the run reached its end";
         EXPECT_EQ(first.tapped, second.tapped);
         EXPECT_EQ(first.score, second.score);
         EXPECT_EQ(first.gold, second.gold);
