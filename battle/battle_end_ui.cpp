@@ -14,7 +14,6 @@
 #include "core/audio_tools.h"
 #include "core/timer_manager.h"
 #include "engine/ui/toolkit.h"
-#include "meta/login_ui.h"
 #include "save/game_data.h"
 #include "save/map_data.h"
 #include "ui/change_day_effect_ui.h"
@@ -181,7 +180,7 @@ void BattleEndUI::Leave(bool again) {
         pm.ClosePanel(EUILogicType::GameSetUI);
         pm.ClosePanel(EUILogicType::BattleUI);
         if (!again) {
-            LoginUI::Instance().Open();
+            pm.CreatePanel(EUILogicType::LoginUI);
             return;
         }
         After(0.1f, [] { BattleUI::Instance().Open(true); });

@@ -17,14 +17,15 @@
 #include "battle/shop_ui.h"
 #include "battle/tap_effects.h"
 #include "core/audio_tools.h"
+#include "core/game_event_mgr.h"
 #include "engine/ui/label.h"
 #include "engine/ui/tween.h"
-#include "meta/game_set_ui.h"
 #include "save/game_data.h"
 #include "save/map_data.h"
 #include "ui/label_widgets.h"
 #include "ui/panel_manager.h"
 #include "ui/pop_word_ui.h"
+#include "ui/screen_events.h"
 #include "ui/ui_find.h"
 #include "ui/ui_host_base.h"
 #include "ui/ui_logic_type.h"
@@ -181,17 +182,11 @@ void BattleUI::UpClick() { PanelManager::Instance().CreatePanel(EUILogicType::Up
 void BattleUI::OpenPause() { PanelManager::Instance().CreatePanel(EUILogicType::PauseUI); }
 
 void BattleUI::SettingClick(eng::GameObject*) {
-    if (OpenSettings)
-        OpenSettings(false);
-    else
-        GameSetUI::Instance().Open(false);
+    EventManager::Instance().TriggerEvent<bool>(screenevents::kOpenSettings, false);
 }
 
 void BattleUI::BackClick(eng::GameObject*) {
-    if (OpenSettings)
-        OpenSettings(true);
-    else
-        GameSetUI::Instance().Open(true);
+    EventManager::Instance().TriggerEvent<bool>(screenevents::kOpenSettings, true);
 }
 
 void BattleUI::HeroTipClick(eng::GameObject*) { HeroStateUI::Instance().Open(); }

@@ -20,9 +20,6 @@ public:
     // defaults do nothing; the publishing facade may install its own.
     static inline std::function<void()> ShowBannerAds;
     static inline std::function<void()> CloseBannerAds;
-    // The settings panel with its back-panel flag (the in-run exit entries);
-    // unset: GameSetUI::Open. Tests may stand in for it.
-    static inline std::function<void(bool backPanel)> OpenSettings;
 
     void Open(bool showBanner);
     void BindPanel(UIHostBase* host) override;

@@ -8,8 +8,8 @@
 #include "battle/card_run.h"
 #include "battle/se_skill_ui.h"
 #include "battle/up_skill_ui.h"
-#include "meta/ad_manager.h"
 
+#include "engine/log.h"
 #include "engine/object.h"
 #include "engine/ui/tween.h"
 #include "engine/ui/widget.h"
@@ -99,16 +99,12 @@ RunPanelServices::RunPanelServices() {
     OpenSeSkill = [](bool big) { SeSkillUI::Instance().Open(big); };
     OpenSeSkillByDuchang = [] { SeSkillUI::Instance().OpenByDuchang(); };
     OpenUpSkill = [] { UpSkillUI::Instance().Open(); };
-    ShowAd = [](const std::string& scene, std::function<void()> reward) {
-        AdManager::Instance().ShowAd(eng::Action(std::move(reward)), scene);
+    // The advertisement service lives above the run; the start of the game
+    // installs it. Without it no advertisement plays and nothing pays out.
+    ShowAd = [](const std::string& scene, std::function<void()>) {
+        eng::Log::Warning("RunPanelServices: no advertisement service for " + scene);
     };
-    Track = [](const std::string& event, const std::string& key, const std::string& value) {
-        AdManager& ads = AdManager::Instance();
-        if (event == AdManager::EventAdsEnter && key == AdManager::PropertyKeyScene)
-            ads.SendSceneEnter(value);
-        else if (ads.trackEvent)
-            ads.trackEvent(event, {{key, value}});
-    };
+    Track = [](const std::string&, const std::string&, const std::string&) {};
 }
 
 namespace runpanel {

@@ -24,6 +24,7 @@ struct DispatchState {
     uint64_t seq = 0;
     std::thread::id mainThread{};
     bool mainSet = false;
+    MainThreadDispatcher::Action frameStart;
 };
 DispatchState& S() {
     static DispatchState s;
@@ -56,8 +57,20 @@ void MainThreadDispatcher::RunAfter(double seconds, Action action) {
     s.timed.push_back({due, s.seq++, std::move(action)});
 }
 
+void MainThreadDispatcher::SetFrameStartHook(Action hook) {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    s.frameStart = std::move(hook);
+}
+
 int MainThreadDispatcher::Drain() {
     auto& s = S();
+    Action frameStart;
+    {
+        std::lock_guard lock(s.mutex);
+        frameStart = s.frameStart;
+    }
+    if (frameStart) RunGuarded(frameStart);
     std::vector<Timed> due;
     {
         std::lock_guard lock(s.mutex);

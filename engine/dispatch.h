@@ -29,6 +29,10 @@ class MainThreadDispatcher {
     // Main thread: runs what is due. Returns the number of actions run. An
     // action that throws is logged as an exception; the rest still run.
     static int Drain();
+    // Runs at the start of every drain, before anything else, so that what it
+    // completes resumes its waiters in the same drain (the I/O pool hands back
+    // finished work here). One hook; Reset keeps it.
+    static void SetFrameStartHook(Action hook);
     // Actions waiting (queued plus timed).
     static size_t Pending();
 

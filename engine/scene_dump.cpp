@@ -4,10 +4,15 @@
 
 #include "engine/application.h"
 #include "engine/audio.h"
+#include "engine/device.h"
 #include "engine/dispatch.h"
 #include "engine/event_log.h"
 #include "engine/hooks.h"
+#include "engine/http.h"
 #include "engine/input.h"
+#include "engine/invoke.h"
+#include "engine/io_pool.h"
+#include "engine/java_bridge.h"
 #include "engine/layers.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
@@ -73,8 +78,14 @@ void AddEngineResetHook(std::function<void()> hook) {
 void ResetEngineState() {
     // The scene first: destroy hooks may still talk to the services below.
     World::Get().Reset();
+    // Then the workers, so that no job touches what the hooks reset.
+    IoPool::Shutdown();
+    SetHttpClient(nullptr);
+    java::Reset();
     for (auto& h : ResetHooks()) h();
     MainThreadDispatcher::Reset();
+    Invoker::Reset();
+    Device::Reset();
     Time::Reset();
     Input::Reset();
     Screen::Reset();

@@ -3,10 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "battle/battle_end_ui.h"
-#include "battle/battlelogic.h"
 #include "core/audio_tools.h"
 #include "core/battle_funcion.h"
+#include "core/game_event_mgr.h"
 #include "core/timer_manager.h"
 #include "engine/application.h"
 #include "engine/log.h"
@@ -18,6 +17,7 @@
 #include "meta/email_ui.h"
 #include "meta/login_ui.h"
 #include "save/game_data.h"
+#include "ui/screen_events.h"
 #include "ui/change_day_effect_ui.h"
 #include "ui/language.h"
 #include "ui/panel_manager.h"
@@ -195,12 +195,11 @@ void GameSetUI::Exit(eng::GameObject*) {
         return;
     }
     CloseUI();
-    Battlelogic::Instance().ChangeState(EBattleState_End, 0);
-    BattleEndUI::Instance().Open();
+    EventManager::Instance().TriggerEvent(screenevents::kEndRun);
 }
 
 void GameSetUI::SaveAndExit(eng::GameObject*) {
-    Battlelogic::Instance().Onpause();
+    EventManager::Instance().TriggerEvent(screenevents::kPauseRun);
     ChangeDayEffectUI::Instance().Open(1.0f);
     TimerManager::Instance().Schedule(0.4f, TimerTickCallback::Bind(this, &GameSetUI::OnSaveExitTimer), true);
 }

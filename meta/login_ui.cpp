@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "battle/battle_ui.h"
-#include "battle/battlelogic.h"
 #include "config/data_manager.h"
 #include "core/audio_tools.h"
 #include "core/game_event_mgr.h"
@@ -15,6 +13,7 @@
 #include "meta/cheng_jiu_ui.h"
 #include "meta/game_set_ui.h"
 #include "meta/herokz_ui.h"
+#include "meta/meta_screens.h"
 #include "meta/stage_ui.h"
 #include "meta/tujian_ui.h"
 #include "meta/wa_kuang_ui.h"
@@ -84,7 +83,7 @@ void LoginUI::ResumeAnswer(bool yes) {
         data.Save();
         return;
     }
-    Battlelogic::Instance().BLoadBattle = true;
+    metascreens::SetLoadSavedRun(true);
     ChangeDayEffectUI::Instance().Open(1.5f);
     AudioTools::StopMusic();
     ResumeRun();
@@ -94,7 +93,7 @@ eng::Task<void> LoginUI::ResumeRun() {
     SnapshotLoad result = co_await BattleSaveData::Instance().Load();
     if (result != SnapshotLoad::Loaded) {
         // Nothing to resume after all: the flag goes, the title screen stays.
-        Battlelogic::Instance().BLoadBattle = false;
+        metascreens::SetLoadSavedRun(false);
         GameData::Instance().bHaveBattleSave = false;
         co_return;
     }
@@ -105,7 +104,7 @@ void LoginUI::OnResumeTimer(Timer*) {
     TimerManager::Instance().Dispose(TimerTickCallback::Bind(this, &LoginUI::OnResumeTimer));
     AudioTools::StopMusic();
     CloseUI();
-    BattleUI::Instance().Open(false);
+    metascreens::OpenBattleScreen(false);
 }
 
 void LoginUI::ItemClick(eng::GameObject* go) {

@@ -7,4 +7,7 @@ namespace metascreens {
 // (a resumed run goes without).
 void OpenBattleScreen(bool banner);
 
+// Whether the next battle screen resumes the saved run.
+void SetLoadSavedRun(bool load);
+
 }  // namespace metascreens

@@ -3,10 +3,9 @@
 #include <exception>
 #include <string>
 
-#include "battle/battle_ui.h"
-#include "battle/battlelogic.h"
 #include "config/data_manager.h"
 #include "core/audio_tools.h"
+#include "core/game_event_mgr.h"
 #include "core/timer_manager.h"
 #include "engine/log.h"
 #include "engine/ui/label.h"
@@ -19,6 +18,7 @@
 #include "ui/change_day_effect_ui.h"
 #include "ui/message_box_ui.h"
 #include "ui/panel_manager.h"
+#include "ui/screen_events.h"
 #include "ui/ui_find.h"
 #include "ui/ui_host_base.h"
 
@@ -37,7 +37,7 @@ void StageUI::BindPanel(UIHostBase* h) {
     h->AddClick(uifind::Child(transform.get(), "info/back"), Click::Bind(this, &StageUI::Close));
     // A snapshot left for the next start is the title screen's to offer.
     GameData::Instance().bHaveBattleSave = false;
-    Battlelogic::Instance().BLoadBattle = false;
+    metascreens::SetLoadSavedRun(false);
     Init();
 }
 
@@ -118,7 +118,7 @@ eng::Task<void> StageUI::Tap(int32_t stageId) {
         co_return;
     }
     if (stageId == BattleSaveData::Instance().mapid) {
-        Battlelogic::Instance().BLoadBattle = true;
+        metascreens::SetLoadSavedRun(true);
         ChangeDayEffectUI::Instance().Open(kResumeFade);
         AudioTools::StopMusic();
         data.isSaveBattleManual = false;
@@ -135,7 +135,7 @@ void StageUI::StartFresh(int32_t stageId) {
                                           TimerManager::Instance().Dispose(timer);
                                           CloseUI();
                                           LoginUI::Instance().CloseUI();
-                                          Battlelogic::Instance().mapID = stageId;
+                                          EventManager::Instance().TriggerEvent<int32_t>(screenevents::kChooseStage, stageId);
                                           metascreens::OpenBattleScreen(true);
                                       }),
                                       true);
@@ -149,7 +149,7 @@ void StageUI::ResumeAnswer(bool yes) {
         data.Save();
         return;
     }
-    Battlelogic::Instance().BLoadBattle = true;
+    metascreens::SetLoadSavedRun(true);
     ChangeDayEffectUI::Instance().Open(kResumeFade);
     AudioTools::StopMusic();
     Resume(true);
@@ -164,7 +164,7 @@ eng::Task<void> StageUI::Resume(bool asked) {
     }
     if (result != SnapshotLoad::Loaded) {
         // Nothing to resume after all: the list stays, and a tap starts afresh.
-        Battlelogic::Instance().BLoadBattle = false;
+        metascreens::SetLoadSavedRun(false);
         GameData::Instance().bHaveBattleSave = false;
         co_return;
     }

@@ -3,7 +3,6 @@
 #include <functional>
 #include <mutex>
 
-#include "battle/skill_drag.h"
 #include "engine/ui/layout.h"
 #include "ui/effect_widgets.h"
 #include "ui/label_widgets.h"
@@ -182,5 +181,4 @@ void RegisterAll() {
 void RegisterGameUIComponentTypes() {
     static std::once_flag once;
     std::call_once(once, RegisterAll);
-    RegisterSkillDragComponentTypes();  // the hero skill slots' drag and drop
 }

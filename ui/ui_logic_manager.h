@@ -1,8 +1,11 @@
 #pragma once
 // The registry from panel name to panel logic. It is built once, on the first
-// lookup, by fetching every registered logic's Instance in table order, and
-// never changes afterwards (a test reset forgets it with the singletons).
+// lookup, by fetching every logic's Instance in the order of the installed
+// table, and never changes afterwards (a test reset forgets it with the
+// singletons). The registry knows no screen: the application start installs
+// the table that names them.
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +16,13 @@ class UILogicBase;
 
 class UILogicManager {
   public:
+    struct Entry {
+        const char* name;
+        UILogicBase& (*instance)();
+    };
+    // The table is kept across resets; the caller's storage must outlive it.
+    static void SetTable(std::span<const Entry> table);
+
     static const std::string& GetUIName(EUILogicType type);
     // The registered logic, or null (logged as an error).
     static UILogicBase* GetUILogic(std::string_view name);

@@ -1,5 +1,5 @@
 #include "app/autoplay/autoplay.h"
-#include "core/app/game_boot.h"
+#include "app/game_boot.h"
 #include "engine/runtime/app.h"
 #include "engine/runtime/runtime.h"
 

@@ -7,6 +7,7 @@
 #include "engine/application.h"
 #include "engine/dispatch.h"
 #include "engine/event_log.h"
+#include "engine/io_pool.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
@@ -229,6 +230,8 @@ int App::Finish() {
             }
         }
     }
+    // No worker outlives the run; what they had not handed back is dropped.
+    IoPool::Shutdown();
     if (backend_) {
         backend_->Close();
         backend_.reset();

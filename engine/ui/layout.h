@@ -1,6 +1,6 @@
 #pragma once
 // Panel-bundle layouts: readable JSON files that describe an object tree with
-// its widgets, colliders and tweens (see docs/ui-layout.md). A layout loads
+// its widgets, colliders and tweens (see docs/ui_layout.md). A layout loads
 // as a detached template for Instantiate.
 //
 // Component types are looked up by name in a registry; the toolkit registers

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/autoplay/autoplay.h"
-#include "core/app/game_boot.h"
+#include "app/game_boot.h"
 #include "engine/event_log.h"
 #include "engine/runtime/extensions.h"
 #include "engine/runtime/harness.h"

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <map>
 
-#include "core/app/app_main.h"
-#include "core/app/game_boot.h"
-#include "core/app/game_manager.h"
-#include "core/app/startup.h"
+#include "app/app_main.h"
+#include "app/game_boot.h"
+#include "app/game_manager.h"
+#include "app/startup.h"
 #include "core/global_variable.h"
 #include "core/timer_manager.h"
 #include "engine/application.h"

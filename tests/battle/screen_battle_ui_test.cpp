@@ -5,15 +5,18 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/screen_links.h"
 #include "battle/battle_ui.h"
 #include "battle/battlelogic.h"
 #include "battle/c_hero.h"
 #include "battle/card_base.h"
 #include "config/data_manager.h"
+#include "core/game_event_mgr.h"
 #include "engine/ui/widget.h"
 #include "save/map_data.h"
 #include "tests/battle/screen_env.h"
 #include "ui/panel_manager.h"
+#include "ui/screen_events.h"
 
 using namespace screen_test;
 
@@ -112,10 +115,13 @@ TEST_F(ScreenTest, ClosingTheScreenStopsTheHeartbeatAndTheRunsFrameStep) {
 TEST_F(ScreenTest, TheTopRightButtonsOpenTheSettingsWithTheirFlag) {
     OpenBattle();
     std::vector<bool> opened;
-    BattleUI::OpenSettings = [&](bool back) { opened.push_back(back); };
+    auto& events = EventManager::Instance();
+    events.RemoveEventListener(screenevents::kOpenSettings);
+    events.AddEventListener<bool>(screenevents::kOpenSettings, [&](bool back) { opened.push_back(back); });
     ASSERT_TRUE(h().Tap(std::string(kBattle) + "/TR/setting"));
     ASSERT_TRUE(h().Tap(std::string(kBattle) + "/TR/back"));
-    BattleUI::OpenSettings = nullptr;
+    events.RemoveEventListener(screenevents::kOpenSettings);
+    LinkScreens();
     EXPECT_EQ(opened, (std::vector<bool>{false, true}));
 
     h().Seconds(0.5);  // past the button's repeat guard

@@ -5,7 +5,7 @@
 
 #include "battle/battle_ui.h"
 #include "battle/battlelogic.h"
-#include "core/app/game_boot.h"
+#include "app/game_boot.h"
 #include "engine/object.h"
 #include "engine/runtime/app.h"
 #include "engine/ui/label.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "core/app/game_boot.h"
+#include "app/game_boot.h"
 #include "engine/runtime/harness.h"
 
 namespace metatest {

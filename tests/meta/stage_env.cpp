@@ -10,7 +10,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "core/app/game_boot.h"
+#include "app/game_boot.h"
 #include "engine/dispatch.h"
 #include "engine/object.h"
 #include "engine/ui/label.h"

@@ -10,7 +10,7 @@
 namespace assetgen {
 
 // A resource name and where it is named ("content/tables/HeroConfig.json:
-// Data[0] (id 1).die_sound", "core/app/startup.cpp:234").
+// Data[0] (id 1).die_sound", "app/startup.cpp:234").
 struct Reference {
     std::string name;
     std::string where;

@@ -1,9 +1,9 @@
-#include "core/app/app_main.h"
+#include "app/app_main.h"
 
 #include <cmath>
 
 #include "battle/battlelogic.h"
-#include "core/app/game_manager.h"
+#include "app/game_manager.h"
 #include "core/asset_manager.h"
 #include "core/time_control.h"
 #include "core/timer_manager.h"

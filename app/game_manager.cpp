@@ -1,7 +1,7 @@
-#include "core/app/game_manager.h"
+#include "app/game_manager.h"
 
-#include "core/app/app_main.h"
-#include "core/app/startup.h"
+#include "app/app_main.h"
+#include "app/startup.h"
 #include "core/timer_manager.h"
 #include "engine/log.h"
 #include "ui/panel_manager.h"

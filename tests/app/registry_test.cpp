@@ -1,5 +1,5 @@
-// The panel registry: its table, the first lookup that builds it, and the
-// lookups it refuses.
+// The panel registry with the game's table: its order, the first lookup that
+// builds it, and the lookups it refuses.
 #include <string>
 #include <vector>
 
@@ -13,17 +13,23 @@
 #include "legacy/panels/se_hero_ui.h"
 #include "legacy/panels/upgreade_ui.h"
 #include "meta/herokz_ui.h"
-#include "tests/gameui/gameui_env.h"
+#include "tests/support/reset.h"
 #include "ui/message_box_ui.h"
 #include "ui/pop_word_ui.h"
 #include "ui/ui_logic_base.h"
 #include "ui/ui_logic_manager.h"
 
-using namespace gameui_test;
-
 namespace {
 
-class RegistryTest : public GameUITest {};
+class RegistryTest : public FreshProcessTest {
+  protected:
+    static int CountLog(const std::string& exact) {
+        int n = 0;
+        for (const auto& e : eng::Log::Captured())
+            if (e.message == exact) ++n;
+        return n;
+    }
+};
 
 const std::vector<std::string> kOrder = {
     "LoginUI",        "LoadingUI",  "MainUI",        "MessageBoxUI", "PopWordUI",    "ChangeDayEffectUI",

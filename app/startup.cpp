@@ -1,9 +1,9 @@
-#include "core/app/startup.h"
+#include "app/startup.h"
 
 #include <filesystem>
 
 #include "config/data_manager.h"
-#include "core/app/game_manager.h"
+#include "app/game_manager.h"
 #include "core/file_path.h"
 #include "core/global_variable.h"
 #include "core/resource_manager.h"

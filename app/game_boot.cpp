@@ -1,7 +1,9 @@
-#include "core/app/game_boot.h"
+#include "app/game_boot.h"
 
-#include "core/app/app_main.h"
-#include "core/app/startup.h"
+#include "app/app_main.h"
+#include "app/panel_table.h"
+#include "app/screen_links.h"
+#include "app/startup.h"
 #include "battle/battle_ui.h"
 #include "core/asset_manager.h"
 #include "core/audio_tools.h"
@@ -13,7 +15,8 @@
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "save/save_seams.h"
-#include "meta/game_set_ui.h"
+#include "battle/run_panel_services.h"
+#include "meta/ad_manager.h"
 #include "meta/new_open_tip_ui.h"
 
 namespace {
@@ -60,7 +63,19 @@ void GameBoot() {
     AssetManager::SetBattleScreenOpenQuery([] { return static_cast<bool>(BattleUI::Instance().host); });
     save::SetCloudSave(startup::GuardUploads(save::GetCloudSave()));
     save::SetNewTipHandler([](int32_t type, int32_t id) { NewOpenTipUI::Instance().AddNewTip(type, id); });
-    BattleUI::OpenSettings = [](bool backPanel) { GameSetUI::Instance().Open(backPanel); };
+    InstallPanelTable();
+    LinkScreens();
+    RunPanelServices::Instance().ShowAd = [](const std::string& scene, std::function<void()> reward) {
+        AdManager::Instance().ShowAd(eng::Action(std::move(reward)), scene);
+    };
+    RunPanelServices::Instance().Track = [](const std::string& event, const std::string& key,
+                                            const std::string& value) {
+        AdManager& ads = AdManager::Instance();
+        if (event == AdManager::EventAdsEnter && key == AdManager::PropertyKeyScene)
+            ads.SendSceneEnter(value);
+        else if (ads.trackEvent)
+            ads.trackEvent(event, {{key, value}});
+    };
 
     BuildUiRoot();
     // The publishing manager's object; its manager joins with the publishing layer.

@@ -1,0 +1,96 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when the game's libraries link as a cycle, or when a folder includes a
+# folder it must not (docs/architecture.md, "Layers", gives the same table).
+# Usage: cmake -DSOURCE_DIR=<repo> -DWORK_DIR=<scratch> -P check_layers.cmake
+
+# --- includes -------------------------------------------------------------------
+# A folder's files may include only the top folders listed for it (a header
+# named without a folder is the file's own neighbour or a generated one).
+# app/ is the composition root and may include everything.
+set(QORV_BELOW_SCREENS engine platform core config save ui)
+set(rule_engine engine)
+set(rule_platform engine platform)
+set(rule_core engine core)
+set(rule_config engine core config)
+set(rule_save engine core config save)
+set(rule_ui engine core config save ui)
+foreach(screen battle meta publishing legacy net)
+  set(rule_${screen} ${QORV_BELOW_SCREENS} ${screen})
+endforeach()
+
+set(bad)
+foreach(folder engine platform core config save ui battle meta publishing legacy net)
+  file(GLOB_RECURSE files ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+  foreach(f ${files})
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"[^\"]+/")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^/\"]+)/.*" "\\1" top "${line}")
+      if(NOT top IN_LIST rule_${folder})
+        file(RELATIVE_PATH rel ${SOURCE_DIR} ${f})
+        list(APPEND bad "${rel}: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(bad)
+  list(JOIN bad "\n  " text)
+  message(FATAL_ERROR "includes across the layers:\n  ${text}")
+endif()
+
+# --- links ----------------------------------------------------------------------
+# The link graph as CMake itself sees it (--graphviz of a scratch configure).
+file(REMOVE_RECURSE ${WORK_DIR})
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR} -G Ninja -DQORV_TESTS=OFF
+          --graphviz=${WORK_DIR}/graph/qorv.dot
+  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "configure for the link graph failed:\n${err}")
+endif()
+file(STRINGS ${WORK_DIR}/graph/qorv.dot edges REGEX "// qorv_[a-z_]+ -> qorv_[a-z_]+$")
+
+set(nodes)
+foreach(e ${edges})
+  string(REGEX REPLACE ".*// (qorv_[a-z_]+) -> (qorv_[a-z_]+)$" "\\1;\\2" pair "${e}")
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  list(APPEND out_${from} ${to})
+  list(APPEND nodes ${from} ${to})
+endforeach()
+list(REMOVE_DUPLICATES nodes)
+if(NOT "qorv_app" IN_LIST nodes)
+  message(FATAL_ERROR "the link graph names no qorv_app: the check reads the wrong graph")
+endif()
+
+# Peel off the libraries that link nothing left; whatever stays is a cycle.
+set(left ${nodes})
+while(TRUE)
+  set(peeled)
+  foreach(n ${left})
+    set(blocked FALSE)
+    foreach(to ${out_${n}})
+      if(to IN_LIST left AND NOT to STREQUAL n)
+        set(blocked TRUE)
+        break()
+      endif()
+    endforeach()
+    if(NOT blocked)
+      list(APPEND peeled ${n})
+    endif()
+  endforeach()
+  if(NOT peeled)
+    break()
+  endif()
+  list(REMOVE_ITEM left ${peeled})
+endwhile()
+foreach(n ${nodes})
+  if(n IN_LIST out_${n})
+    list(APPEND left ${n})
+  endif()
+endforeach()
+if(left)
+  list(JOIN left ", " text)
+  message(FATAL_ERROR "libraries on or above a link cycle: ${text}")
+endif()
+list(LENGTH nodes count)
+message(STATUS "layers: includes follow the table, ${count} libraries link without a cycle")
