@@ -254,6 +254,13 @@ void Battlelogic::DealTimers() {
                 battledetail::Delayed(eng::ui::TweenScale::Begin(face, cardScaleTime, eng::Vector3::one()),
                                       d + 0.21f);
             }
+            // The model bobs once the face is up.
+            if (auto* model = SlotObject(i, "info/model"))
+                if (auto* bob = model->GetComponent<eng::ui::TweenPosition>()) {
+                    bob->duration = 0.2f;
+                    bob->ResetToBeginning();
+                    battledetail::Delayed(bob, d + 0.46f);
+                }
         }
     });
     for (float t : {1.6f, 1.85f, 2.1f})

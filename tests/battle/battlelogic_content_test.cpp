@@ -111,4 +111,19 @@ TEST_F(ContentRunTest, SeededRunsOnTheGameTablesReplayExactly) {
     }
 }
 
+TEST_F(ContentRunTest, AttributeBuffsNameOnlyAttributesTheRuleApplies) {
+    ResetProcessState();
+    ASSERT_TRUE(LoadBuiltTables());
+    auto& dm = DataManager::Instance();
+    int attributeRows = 0;
+    for (int32_t id = 1; id <= 2000; ++id) {
+        auto row = dm.GetBuffData(id);
+        if (!row || row->Buff_type() != BuffType_Attribute) continue;
+        ++attributeRows;
+        ASSERT_FALSE(row->Attribute_id().empty()) << row->Name();
+        for (int32_t index : row->Attribute_id()) EXPECT_TRUE(index >= 1 && index <= 5) << row->Name();
+    }
+    EXPECT_GT(attributeRows, 0);
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 // the skill slot limits.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/ui/head_text.h"
 #include "engine/ui/label.h"
 #include "engine/ui/sprite.h"
@@ -260,6 +262,33 @@ TEST_F(Hero, AnAttributeChangeSwellsItsWidgetAndBringsItBack) {
         EXPECT_FLOAT_EQ(go->transform()->localScale.x, 1.0f) << widgets[type];
         EXPECT_FLOAT_EQ(go->transform()->localScale.y, 1.0f) << widgets[type];
     }
+}
+
+TEST_F(Hero, HugeValuesFromTheSaveAndTheTablesClampInsteadOfWrapping) {
+    BuildScreen();
+    constexpr int kMax = std::numeric_limits<int32_t>::max();
+    LoadHeroes({{.id = 1, .att = {kMax, kMax, kMax, kMax, 0, 0}}});
+    GameData::Instance().AddHero(1);
+    GameData::Instance().GetHeroData(1)->TrainData = {1000000, 1000000, 0, 1000000, 0, 0};
+    auto h = MakeHero();
+    EXPECT_EQ(h->AddAtt[0], 10000000);
+    EXPECT_EQ(h->MaxHp, kMax);
+    EXPECT_EQ(h->Attack, kMax);
+    EXPECT_EQ(h->MaxMp, kMax);
+    h->AddEventAtt(1, kMax);
+    EXPECT_EQ(h->Attack, kMax);
+    h->HP = kMax;
+    h->IncHP(kMax, "");
+    EXPECT_EQ(h->HP, kMax);
+    h->MP = kMax;
+    h->IncMP(kMax);
+    EXPECT_EQ(h->MP, kMax);
+    h->UpdateHPbar();
+    h->UpdateMpBar();
+    Hit(*h, kMax);
+    EXPECT_EQ(h->HP, 0);
+    h->DecMP(std::numeric_limits<int32_t>::min(), false);
+    EXPECT_EQ(h->MP, kMax);
 }
 
 TEST_F(Hero, LowHitPointsShowTheOverlayUntilHealed) {

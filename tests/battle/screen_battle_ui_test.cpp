@@ -12,6 +12,7 @@
 #include "battle/card_base.h"
 #include "config/data_manager.h"
 #include "core/game_event_mgr.h"
+#include "engine/ui/tween.h"
 #include "engine/ui/widget.h"
 #include "save/map_data.h"
 #include "tests/battle/screen_env.h"
@@ -127,6 +128,52 @@ TEST_F(ScreenTest, TheTopRightButtonsOpenTheSettingsWithTheirFlag) {
     h().Seconds(0.5);  // past the button's repeat guard
     ASSERT_TRUE(h().Tap(std::string(kBattle) + "/TR/back"));
     EXPECT_TRUE(h().RunUntil([&] { return Active("GameSetUI"); }, 30));
+}
+
+TEST_F(ScreenTest, TheHerosNameClearsTheSkillSlotsBelowIt) {
+    OpenBattle();
+    auto rect = [&](const std::string& path) {
+        auto* go = h().Find(std::string(kBattle) + "/info/hero/info/" + path);
+        auto* w = go ? go->GetComponent<eng::ui::UIWidget>() : nullptr;
+        EXPECT_NE(w, nullptr) << path;
+        return w ? w->worldRect() : eng::Rect{};
+    };
+    const eng::Rect name = rect("head/Label");
+    ASSERT_GT(name.width, 0.f) << "the name is shown";
+    for (const char* other : {"skill/grid/0", "skill/grid/0/s/level", "skill/grid/1", "skill/grid/1/s/level"}) {
+        const eng::Rect r = rect(other);
+        const bool overlap = name.x < r.x + r.width && r.x < name.x + name.width && name.y < r.y + r.height &&
+                             r.y < name.y + name.height;
+        EXPECT_FALSE(overlap) << other;
+    }
+}
+
+TEST_F(ScreenTest, CardsBobWhenDealtSwellWhenTheyAttackAndFlashWhenHit) {
+    OpenBattle();
+    h().Seconds(0.6);  // the last model's bob is over
+    for (int i = 0; i < 3; ++i) {
+        auto* bob = h().Find(std::string(kBattle) + "/info/card/" + std::to_string(i) + "/info/model")
+                        ->GetComponent<eng::ui::TweenPosition>();
+        ASSERT_NE(bob, nullptr);
+        EXPECT_FLOAT_EQ(bob->tweenFactor(), 1.0f) << "slot " << i << ": the deal played the model's bob";
+    }
+    auto card = Battlelogic::Instance().CardList[0];
+    ASSERT_TRUE(card);
+    auto* face = h().Find(std::string(kBattle) + "/info/card/0/info")->transform();
+    card->AttackEff();
+    h().Frames(3);
+    EXPECT_GT(face->localScale.x, 1.05f) << "the attack motion";
+    h().Seconds(0.3);
+    EXPECT_FLOAT_EQ(face->localScale.x, 1.0f);
+    EXPECT_FLOAT_EQ(face->localScale.y, 1.0f);
+
+    auto* model = h().Find(std::string(kBattle) + "/info/card/0/info/model")->GetComponent<eng::ui::UIWidget>();
+    card->HP = card->MaxHp = 1000;
+    card->DecHP(DamageResult(EDamageType::Normal, 1, nullptr), "", HeadTextColorType::DecHp, 0);
+    h().Frames(3);
+    EXPECT_LT(model->color.g, 0.9f) << "the hit flash";
+    h().Seconds(0.3);
+    EXPECT_FLOAT_EQ(model->color.g, 1.0f);
 }
 
 // Tall phones show 600 design units of width: every control of the screen
