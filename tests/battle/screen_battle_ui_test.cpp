@@ -176,6 +176,41 @@ TEST_F(ScreenTest, CardsBobWhenDealtSwellWhenTheyAttackAndFlashWhenHit) {
     EXPECT_FLOAT_EQ(model->color.g, 1.0f);
 }
 
+TEST_F(ScreenTest, BuffTagsStayInsideTheirCard) {
+    OpenBattle();
+    std::vector<int32_t> shown;  // buffs of the game's table that show a tag
+    for (int32_t id = 1; id <= 200 && shown.size() < 5; ++id)
+        if (auto row = DataManager::Instance().GetBuffData(id); row && row->Bshow() > 0) shown.push_back(id);
+    ASSERT_GE(shown.size(), 3u);
+    // Monsters in every slot, each with its tags.
+    auto& b = Battlelogic::Instance();
+    for (int slot = 0; slot < 3; ++slot) {
+        b.PlaceCard(slot, b.GetMonsterID());
+        auto card = b.CardList[static_cast<size_t>(slot)];
+        ASSERT_TRUE(card && card->buffManager) << slot;
+        for (int32_t id : shown) card->buffManager->AddBuff(id, 2, nullptr, 0);
+        card->UpdateBuffIcon();
+    }
+    h().Frames(2);
+    for (int slot = 0; slot < 3; ++slot) {
+        const std::string base = std::string(kBattle) + "/info/card/" + std::to_string(slot) + "/info";
+        const eng::Rect face = h().Find(base)->GetComponent<eng::ui::UIWidget>()->worldRect();
+        auto* grid = h().Find(base + "/m/bs/buff");
+        ASSERT_NE(grid, nullptr);
+        int tags = 0;
+        for (const auto& icon : grid->children()) {
+            if (!icon->activeInHierarchy()) continue;
+            auto* m = icon->transform()->Find("m");
+            ASSERT_NE(m, nullptr);
+            const eng::Rect r = m->gameObject()->GetComponent<eng::ui::UIWidget>()->worldRect();
+            EXPECT_GE(r.x, face.x - 0.5f) << icon->Path();
+            EXPECT_LE(r.x + r.width, face.x + face.width + 0.5f) << icon->Path();
+            ++tags;
+        }
+        EXPECT_GT(tags, 0) << slot;
+    }
+}
+
 // Tall phones show 600 design units of width: every control of the screen
 // must lie inside them.
 TEST_F(ScreenTest, EveryControlFitsTheNarrowSafeArea) {
