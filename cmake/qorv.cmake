@@ -47,6 +47,8 @@ function(qorv_test name)
   target_compile_options(${name} PRIVATE ${QORV_WARNINGS})
   target_link_libraries(${name} PRIVATE ${Q_DEPS} qorv_testing GTest::gtest GTest::gmock)
   add_dependencies(${name} qorv_content)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  # Cases of parameterised tests are named by their name generators, not by
+  # a dump of their parameter's bytes (which changes from run to run).
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QORV_RES_DIR=${QORV_RES_DIR};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endfunction()

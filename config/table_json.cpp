@@ -150,16 +150,46 @@ void MissingField(const std::string& path, const char* key) {
     throw TableJsonError((path.empty() ? std::string() : path + ": ") + "required field \"" + key + "\" is missing");
 }
 
-Json FromText(const std::string& s, const std::string& path) {
-    if (!IsValidUtf8(s)) throw TableJsonError(path + ": text is not valid UTF-8");
-    return Json(s);
+namespace {
+void NotUtf8(const std::string& path, Problems* problems) {
+    const std::string what = path + ": text is not valid UTF-8";
+    if (!problems) throw TableJsonError(what);
+    problems->push_back(what);
+}
+}  // namespace
+
+void PutText(Json& row, const char* key, const std::string& s, Problems* problems) {
+    if (IsValidUtf8(s))
+        row[key] = s;
+    else
+        NotUtf8(key, problems);
 }
 
-Json FromTextList(const TextList& l, const std::string& path) {
+void PutTextList(Json& row, const char* key, const TextList& l, Problems* problems) {
     Json arr = Json::array();
-    for (size_t i = 0; i < l.size(); ++i)
-        arr.push_back(FromText(l.items()[i], path + "[" + std::to_string(i) + "]"));
-    return arr;
+    for (size_t i = 0; i < l.size(); ++i) {
+        if (!IsValidUtf8(l.items()[i])) {
+            NotUtf8(std::string(key) + "[" + std::to_string(i) + "]", problems);
+            return;  // the whole list stays out, never a shortened copy
+        }
+        arr.push_back(l.items()[i]);
+    }
+    row[key] = std::move(arr);
+}
+
+void PrefixProblems(Problems* problems, size_t from, const std::string& at) {
+    if (!problems) return;
+    for (size_t i = from; i < problems->size(); ++i) (*problems)[i] = at + (*problems)[i];
+}
+
+void ThrowIfAny(const Problems& problems) {
+    if (problems.empty()) return;
+    // A hostile table can hold a bad text in every row: name the first few.
+    constexpr size_t kNamed = 20;
+    std::string all;
+    for (size_t i = 0; i < problems.size() && i < kNamed; ++i) all += (i ? "; " : "") + problems[i];
+    if (problems.size() > kNamed) all += "; and " + std::to_string(problems.size() - kNamed) + " more";
+    throw TableJsonError(all);
 }
 
 Json FromI32List(const I32List& l) {

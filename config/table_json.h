@@ -40,7 +40,8 @@ struct TableSchema {
     bool keyed;          // rows in a map under an i32 key ("skillBaseConfigMap")
     std::vector<FieldDesc> fields;  // of the record, in id order
     std::unique_ptr<TBase> (*make)();
-    // Fills `out` row by row, so that on a failure it holds the rows before it.
+    // Fills `out` with every row of the table. A text that is not UTF-8 is
+    // left out of its row, and the error thrown at the end names each one.
     void (*toJson)(const TBase& table, Json& out);
     void (*fromJson)(TBase& table, const Json& in);
 };
@@ -68,8 +69,15 @@ void ExpectObject(const Json& v, const std::string& path, const char* type);
 [[noreturn]] void UnknownField(const std::string& path, const std::string& key, const char* type);
 [[noreturn]] void MissingField(const std::string& path, const char* key);
 
-Json FromText(const std::string& s, const std::string& path);
-Json FromTextList(const TextList& l, const std::string& path);
+// Texts that could not be written, each as "field: what"; with none given,
+// the first such text throws instead.
+using Problems = std::vector<std::string>;
+
+void PutText(Json& row, const char* key, const std::string& s, Problems* problems);
+void PutTextList(Json& row, const char* key, const TextList& l, Problems* problems);
+// Prefixes the problems from index `from` on with the row's path.
+void PrefixProblems(Problems* problems, size_t from, const std::string& at);
+void ThrowIfAny(const Problems& problems);
 Json FromI32List(const I32List& l);
 
 }  // namespace json

@@ -57,6 +57,40 @@ private:
     TProtocol& p_;
 };
 
+// What one table read may allocate. Wire sizes alone do not bound memory: an
+// empty row is one byte on the wire and hundreds in memory, so a small
+// hostile resource could ask for gigabytes. The readers below charge what
+// they allocate to the budget of the read in progress on this thread; past
+// its limit the read fails with invalid data. Without a budget (a struct read
+// directly from a protocol) nothing is counted.
+class ReadBudget {
+public:
+    explicit ReadBudget(size_t limit) : limit_(limit), outer_(current_) { current_ = this; }
+    ~ReadBudget() { current_ = outer_; }
+    ReadBudget(const ReadBudget&) = delete;
+    ReadBudget& operator=(const ReadBudget&) = delete;
+
+    static void Charge(size_t bytes) {
+        ReadBudget* b = current_;
+        if (!b) return;
+        b->used_ += bytes;
+        if (b->used_ > b->limit_)
+            throw TProtocolException(TProtocolException::INVALID_DATA,
+                                     "Invalid data: the table needs more than " + std::to_string(b->limit_) +
+                                         " bytes of memory");
+    }
+    size_t used() const { return used_; }
+
+private:
+    static inline thread_local ReadBudget* current_ = nullptr;
+    size_t limit_;
+    size_t used_ = 0;
+    ReadBudget* outer_;
+};
+
+// Heap bytes a string of `len` characters holds beyond its own object.
+inline size_t TextHeap(size_t len) { return len < sizeof(std::string) / 2 ? 0 : len + 1; }
+
 [[noreturn]] inline void MissingRequired() {
     // Invalid data with no message, as the readers of every runtime raise it.
     throw TProtocolException(TProtocolException::INVALID_DATA);
@@ -85,6 +119,7 @@ inline bool ReadBool(TProtocol& p) {
 inline std::string ReadText(TProtocol& p) {
     std::string v;
     p.readString(v);
+    ReadBudget::Charge(TextHeap(v.size()));
     return v;
 }
 
@@ -97,12 +132,18 @@ void ReadList(TProtocol& p, std::optional<SafeList<T>>& slot, const char* tag, R
     TType elemType;
     uint32_t size = 0;
     p.readListBegin(elemType, size);
-    for (uint32_t i = 0; i < size; ++i) slot->push_back(readElem());
+    for (uint32_t i = 0; i < size; ++i) {
+        // Twice the element: a growing vector holds up to double its size.
+        ReadBudget::Charge(2 * sizeof(T));
+        slot->push_back(readElem());
+    }
     p.readListEnd();
 }
 
 template <class Row>
 std::shared_ptr<Row> ReadRow(TProtocol& p) {
+    // The row and its shared count share one block, plus the allocator's header.
+    ReadBudget::Charge(sizeof(Row) + 32);
     auto row = std::make_shared<Row>();
     row->Read(p);
     return row;
@@ -118,6 +159,7 @@ void ReadRowMap(TProtocol& p, std::optional<std::map<int32_t, std::shared_ptr<Ro
     p.readMapBegin(keyType, valueType, size);
     for (uint32_t i = 0; i < size; ++i) {
         int32_t key = ReadI32(p);
+        ReadBudget::Charge(64);  // the map node
         auto row = ReadRow<Row>(p);
         (*slot)[key] = std::move(row);
     }

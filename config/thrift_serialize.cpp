@@ -9,6 +9,8 @@
 #include <climits>
 #include <new>
 
+#include "config/table_wire.h"
+
 namespace Communication {
 
 namespace tp = apache::thrift::protocol;
@@ -21,8 +23,8 @@ constexpr int kMaxFrame = apache::thrift::TConfiguration::DEFAULT_MAX_FRAME_SIZE
 
 // No length a resource declares can exceed its byte count: every string byte
 // and every list element takes at least one byte on the wire. So both limits
-// are the byte count, and no declared size can make us allocate more than
-// the resource itself. The message-size bound leaves room for list headers
+// are the byte count, and no declared size can run ahead of the resource
+// (what the rows then take in memory is bounded below). The message-size bound leaves room for list headers
 // that announce a wider element type than the one the schema reads (their
 // element type is not checked).
 int32_t LimitFor(size_t size) { return static_cast<int32_t>(std::min<size_t>(size, INT32_MAX)); }
@@ -30,6 +32,18 @@ int32_t LimitFor(size_t size) { return static_cast<int32_t>(std::min<size_t>(siz
 int MessageBoundFor(size_t size) {
     const size_t bound = size > (static_cast<size_t>(INT_MAX) - 64) / 8 ? static_cast<size_t>(INT_MAX) : size * 8 + 64;
     return static_cast<int>(bound);
+}
+
+// What a read may allocate: the game's own tables take under ten times their
+// bytes; a hostile one of empty rows would take hundreds. The floor serves
+// small tables of sparse rows, the cap any table at all.
+constexpr size_t kMemoryPerByte = 32;
+constexpr size_t kMemoryFloor = size_t{4} << 20;
+constexpr size_t kMemoryCap = size_t{64} << 20;
+
+size_t MemoryBoundFor(size_t size) {
+    if (size >= (kMemoryCap - kMemoryFloor) / kMemoryPerByte) return kMemoryCap;
+    return kMemoryFloor + size * kMemoryPerByte;
 }
 
 }  // namespace
@@ -48,6 +62,7 @@ void ThriftSerialize::DeSerialize(TBase& tbase, const uint8_t* data, size_t size
     auto buffer = std::make_shared<tt::TMemoryBuffer>(base, static_cast<uint32_t>(size), tt::TMemoryBuffer::OBSERVE,
                                                       config);
     tp::TCompactProtocolT<tt::TMemoryBuffer> protocol(buffer, LimitFor(size), LimitFor(size));
+    tables::wire::ReadBudget budget(MemoryBoundFor(size));
     try {
         tbase.Read(protocol);
     } catch (const std::bad_alloc&) {

@@ -17,7 +17,9 @@ public:
     // array reads nothing. Failures of the runtime (input ending early,
     // malformed encoding, nesting deeper than 64) and the invalid-data error
     // of a missing required field are passed on; the table then keeps what it
-    // read before the failure (complete rows only). Running out of memory is
+    // read before the failure (complete rows only). A read that would take
+    // more memory than a fixed multiple of the byte count (with a floor, and a
+    // cap for any table) fails with invalid data; running out of memory is
     // reported as a protocol error as well.
     static void DeSerialize(TBase* tbase, const std::vector<uint8_t>* bytes);
     static void DeSerialize(TBase& tbase, const uint8_t* data, size_t size);

@@ -57,7 +57,8 @@ void AudioSource::SetTime(double seconds) {
 }
 
 void AudioSource::Play() {
-    if (!clip) return;
+    // A disabled source, or one on an inactive object, makes no sound.
+    if (!clip || !isActiveAndEnabled()) return;
     // Starts from a position set since the last play, else from the start.
     double from = positionSet_ ? (playing_ && !paused_ ? time() : startPos_) : 0.0;
     if (clip->length() > 0 && from >= clip->length()) from = 0;
@@ -115,7 +116,11 @@ const std::vector<PlayedSound>& AudioBackend::Played() {
 void AudioBackend::Record(const PlayedSound& p) {
     {
         std::lock_guard lock(S().mutex);
-        S().played.push_back(p);
+        auto& played = S().played;
+        // A long window run plays for hours: the oldest half goes.
+        if (played.size() >= AudioBackend::kMaxPlayed)
+            played.erase(played.begin(), played.begin() + AudioBackend::kMaxPlayed / 2);
+        played.push_back(p);
     }
     double vol = std::round(p.volume * 1000.0) / 1000.0;
     EventLog::Add("sound", {{"clip", p.clip},

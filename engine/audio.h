@@ -1,6 +1,6 @@
 #pragma once
 // Audio sources over a null backend: nothing is heard, but every start of a
-// clip is recorded (AudioBackend::Played, and a "sound" entry in the event
+// clip by an enabled source on an active object is recorded (AudioBackend::Played, and a "sound" entry in the event
 // log) and a source plays for its clip's length on the one clock's real time
 // (times its pitch), so isPlaying and time behave as on a device.
 #include <memory>
@@ -67,6 +67,9 @@ struct PlayedSound {
 
 class AudioBackend {
   public:
+    // The sounds started since the last Reset, oldest first: the latest
+    // kMaxPlayed / 2 to kMaxPlayed of them.
+    static constexpr size_t kMaxPlayed = 4096;
     static const std::vector<PlayedSound>& Played();
     static void Record(const PlayedSound& s);
     static void Reset();

@@ -2,7 +2,8 @@
 // A callable with an identity, so that timers can be replaced and event
 // handlers removed by "the same callback made again":
 //  - a bound member (object + member function) equals any other bound to the
-//    same pair;
+//    same pair; the object is its most-derived one, so binding through any of
+//    its bases or its own type gives one identity;
 //  - a plain function (or a lambda without captures converted to one) equals
 //    itself;
 //  - any other closure gets a fresh identity when it is made, kept by copies.
@@ -79,7 +80,10 @@ public:
         Callback c;
         c.fn_ = [obj, member](A... args) -> R { return (obj->*member)(std::forward<A>(args)...); };
         c.key_.kind = CallbackKey::Kind::Member;
-        c.key_.object = static_cast<const void*>(obj);
+        if constexpr (std::is_polymorphic_v<T>)
+            c.key_.object = obj ? dynamic_cast<const void*>(obj) : nullptr;
+        else
+            c.key_.object = static_cast<const void*>(obj);
         std::memcpy(c.key_.member, &member, sizeof(M));
         return c;
     }

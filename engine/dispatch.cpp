@@ -34,10 +34,8 @@ DispatchState& S() {
 void RunGuarded(MainThreadDispatcher::Action& a) {
     try {
         a();
-    } catch (const std::exception& e) {
-        Log::Exception(e);
     } catch (...) {
-        Log::Error("main-thread action failed with an unknown error");
+        Log::CurrentException();
     }
 }
 }  // namespace

@@ -14,6 +14,8 @@ struct EventLogState {
     std::recursive_mutex mutex;
     std::vector<nlohmann::json> entries;
     std::unique_ptr<std::ofstream> file;
+    std::string filePath;
+    bool fileFailed = false;
     int logToken = 0;
 };
 EventLogState& S() {
@@ -33,9 +35,10 @@ void EventLog::Add(std::string_view kind, const nlohmann::json& fields) {
             if (k != "frame" && k != "time" && k != "kind") line[k] = v;
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    if (s.file) {
+    if (s.file && !s.fileFailed) {
         *s.file << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         s.file->flush();
+        if (!*s.file) s.fileFailed = true;
     }
     s.entries.push_back(nlohmann::json(line));
     if (s.entries.size() > 200000) s.entries.erase(s.entries.begin(), s.entries.begin() + 100000);
@@ -45,6 +48,8 @@ bool EventLog::OpenFile(const std::string& path) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
     s.file = std::make_unique<std::ofstream>(path, std::ios::trunc);
+    s.filePath = path;
+    s.fileFailed = false;
     if (!*s.file) {
         s.file.reset();
         return false;
@@ -55,7 +60,17 @@ bool EventLog::OpenFile(const std::string& path) {
 void EventLog::CloseFile() {
     auto& s = S();
     std::lock_guard lock(s.mutex);
+    if (s.file && !s.fileFailed) {
+        s.file->close();
+        if (s.file->fail()) s.fileFailed = true;
+    }
     s.file.reset();
+}
+
+std::string EventLog::FileWriteFailure() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.fileFailed ? s.filePath : std::string();
 }
 
 void EventLog::ListenToLog() {
@@ -96,6 +111,7 @@ void EventLog::Reset() {
     if (s.logToken) Log::RemoveHandler(s.logToken);
     s.logToken = 0;
     s.file.reset();
+    s.fileFailed = false;
     s.entries.clear();
 }
 

@@ -25,6 +25,8 @@ class EventLog {
 
     static bool OpenFile(const std::string& path);
     static void CloseFile();
+    // The file's path once a write to it failed (a full disk), else "".
+    static std::string FileWriteFailure();
     // Mirrors warnings and errors of the log into the event log.
     static void ListenToLog();
 

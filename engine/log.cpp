@@ -18,7 +18,10 @@ struct LogState {
     bool toStderr = true;
     LogLevel minStderr = LogLevel::Info;
     std::unique_ptr<std::ofstream> file;
+    std::string filePath;
+    bool fileFailed = false;
     std::vector<LogEntry> captured;
+    Log::Handler observer;
     bool dispatching = false;
 };
 LogState& S() {
@@ -42,6 +45,24 @@ void Log::Warning(std::string_view msg) { Write(LogLevel::Warning, msg); }
 void Log::Error(std::string_view msg) { Write(LogLevel::Error, msg); }
 void Log::Exception(const std::exception& e) { Write(LogLevel::Exception, e.what(), CurrentStackTrace(2)); }
 
+void Log::CurrentException() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Write(LogLevel::Exception, e.what(), CurrentStackTrace(2));
+    } catch (...) {
+        Write(LogLevel::Exception, "an exception that is not a std::exception", CurrentStackTrace(2));
+    }
+}
+void Log::Exception(std::exception_ptr e) {
+    if (!e) return;
+    try {
+        std::rethrow_exception(e);
+    } catch (...) {
+        CurrentException();
+    }
+}
+
 void Log::Write(LogLevel level, std::string_view msg, std::string_view trace) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
@@ -49,11 +70,13 @@ void Log::Write(LogLevel level, std::string_view msg, std::string_view trace) {
     std::string line = std::string("[") + LogLevelName(level) + "] " + entry.message;
     if (!entry.stackTrace.empty()) line += " " + entry.stackTrace;
     if (s.toStderr && level >= s.minStderr) std::cerr << line << '\n';
-    if (s.file) {
+    if (s.file && !s.fileFailed) {
         *s.file << line << '\n';
         s.file->flush();
+        if (!*s.file) s.fileFailed = true;
     }
     s.captured.push_back(entry);
+    if (s.observer) s.observer(entry);
     if (s.captured.size() > 100000) s.captured.erase(s.captured.begin(), s.captured.begin() + 50000);
     // A handler that logs must not recurse into the handlers again.
     if (s.dispatching) return;
@@ -80,19 +103,39 @@ void Log::RemoveHandler(int token) {
     std::lock_guard lock(s.mutex);
     s.handlers.erase(token);
 }
+void Log::SetObserver(Handler h) {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    s.observer = std::move(h);
+}
 void Log::SetStderr(bool on) { S().toStderr = on; }
 void Log::SetMinStderrLevel(LogLevel level) { S().minStderr = level; }
 bool Log::OpenFile(const std::string& path) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
     s.file = std::make_unique<std::ofstream>(path, std::ios::app);
+    s.filePath = path;
+    s.fileFailed = false;
     if (!*s.file) {
         s.file.reset();
         return false;
     }
     return true;
 }
-void Log::CloseFile() { S().file.reset(); }
+void Log::CloseFile() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    if (s.file && !s.fileFailed) {
+        s.file->close();
+        if (s.file->fail()) s.fileFailed = true;
+    }
+    s.file.reset();
+}
+std::string Log::FileWriteFailure() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.fileFailed ? s.filePath : std::string();
+}
 const std::vector<LogEntry>& Log::Captured() { return S().captured; }
 void Log::Clear() { S().captured.clear(); }
 bool Log::Contains(std::string_view needle) {
@@ -110,6 +153,7 @@ void Log::Reset() {
     std::lock_guard lock(s.mutex);
     s.captured.clear();
     s.handlers.clear();
+    s.fileFailed = false;
 }
 
 std::string CurrentStackTrace(int skip) {

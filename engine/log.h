@@ -29,6 +29,10 @@ public:
     static void Error(std::string_view msg);
     // The text of an exception entry is its message, a blank and the trace.
     static void Exception(const std::exception& e);
+    // An exception of any type (a thrown int, a string): inside a catch
+    // block, the one being handled; or the one `e` holds.
+    static void CurrentException();
+    static void Exception(std::exception_ptr e);
     static void Write(LogLevel level, std::string_view msg, std::string_view trace = {});
 
     // The log-message event. Returns a token for RemoveHandler.
@@ -40,6 +44,13 @@ public:
     static void SetMinStderrLevel(LogLevel level);
     static bool OpenFile(const std::string& path);
     static void CloseFile();
+    // The log file's path once a write to it failed (a full disk), else "".
+    // Nothing more is written to it then.
+    static std::string FileWriteFailure();
+
+    // Test support: one observer that sees every entry and, unlike the
+    // handlers, outlives Reset (a test's fixture resets the log).
+    static void SetObserver(Handler h);
 
     // Test support: every entry since the last Clear.
     static const std::vector<LogEntry>& Captured();

@@ -16,10 +16,8 @@ template <class F>
 void Guarded(F&& f) {
     try {
         f();
-    } catch (const std::exception& e) {
-        Log::Exception(e);
     } catch (...) {
-        Log::Error("a component hook failed with an unknown error");
+        Log::CurrentException();
     }
 }
 }  // namespace
@@ -35,13 +33,7 @@ bool Routine::Tick() {
     if (p.error) {
         auto e = p.error;
         p.error = nullptr;
-        try {
-            std::rethrow_exception(e);
-        } catch (const std::exception& ex) {
-            Log::Exception(ex);
-        } catch (...) {
-            Log::Error("routine failed with an unknown error");
-        }
+        Log::Exception(e);
         return false;
     }
     return !h_.done();
@@ -101,23 +93,34 @@ void Component::StartCoroutine(Routine r) {
         Log::Error("Coroutine couldn't be started because the game object '" + name() + "' is inactive!");
         return;
     }
-    auto routine = std::make_unique<Routine>(std::move(r));
-    // Runs at once up to its first wait, as the caller expects.
-    if (routine->Tick()) routines_.push_back(std::move(routine));
+    auto routine = std::make_shared<Routine>(std::move(r));
+    uint64_t generation = routineGeneration_;
+    // Runs at once up to its first wait, as the caller expects; its body may
+    // have ended its own owner meanwhile.
+    if (routine->Tick() && generation == routineGeneration_ && !destroyed_ && owner_ &&
+        owner_->activeInHierarchy())
+        routines_.push_back(std::move(routine));
 }
 
 void Component::StopAllCoroutines() {
+    ++routineGeneration_;
     routines_.clear();
 }
 
 void Component::TickRoutines() {
     // Routines started during the tick are appended and run from next frame.
+    // The one being resumed is held here: its body may stop every routine of
+    // this component (or end the component), which must not free it mid-run.
     size_t n = routines_.size();
-    for (size_t i = 0; i < n && i < routines_.size() && !destroyed_; ++i) {
-        if (!routines_[i]->Tick()) routines_[i].reset();
+    uint64_t generation = routineGeneration_;
+    for (size_t i = 0; i < n && generation == routineGeneration_ && !destroyed_; ++i) {
+        std::shared_ptr<Routine> r = routines_[i];
+        if (!r) continue;
+        bool more = r->Tick();
+        if (!more && generation == routineGeneration_) routines_[i].reset();
     }
     if (destroyed_) return;
-    std::erase_if(routines_, [](const std::unique_ptr<Routine>& r) { return r == nullptr; });
+    std::erase_if(routines_, [](const std::shared_ptr<Routine>& r) { return r == nullptr; });
 }
 
 // --- transform ---------------------------------------------------------------------
@@ -299,7 +302,7 @@ void GameObject::RunActivationHooks(bool nowActive) {
                 Guarded([&] { c->OnDisable(); });
             }
             // Routines end when their object goes inactive.
-            c->routines_.clear();
+            c->StopAllCoroutines();
         }
     }
 }
@@ -329,7 +332,7 @@ void GameObject::DestroyComponent(Component* c) {
         c->enableFired_ = false;
         Guarded([&] { c->OnDisable(); });
     }
-    c->routines_.clear();
+    c->StopAllCoroutines();
     if (c->awoken_) Guarded([&] { c->OnDestroy(); });
     World::Get().Bury(std::move(keep));
 }
@@ -463,7 +466,7 @@ void GameObject::MarkDestroyed() {
     for (auto& c : comps) {
         if (c->destroyed_) continue;
         c->destroyed_ = true;
-        c->routines_.clear();
+        c->StopAllCoroutines();
         if (c->awoken_) Guarded([&] { c->OnDestroy(); });
     }
 }

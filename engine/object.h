@@ -95,7 +95,9 @@ class Ref {
 
 // A delayed routine owned by a component: a coroutine that waits with
 // `co_await WaitForSeconds{s}` (scaled game time), `co_await NextFrame{}` or
-// `co_await WhileLoading{}`. It ends with its component.
+// `co_await WhileLoading{}`. It ends with its component. Its body may end
+// its own owner (destroy or deactivate it, StopAllCoroutines): it then runs
+// on to its next wait and is not resumed again.
 class Routine {
   public:
     struct promise_type {
@@ -213,7 +215,10 @@ class Component : public Object {
     bool started_ = false;
     bool enableFired_ = false;  // OnEnable ran and OnDisable has not
     int64_t addedFrame_ = -1;
-    std::vector<std::unique_ptr<Routine>> routines_;
+    // Shared so that a routine stopped from inside its own body stays alive
+    // until it has suspended.
+    std::vector<std::shared_ptr<Routine>> routines_;
+    uint64_t routineGeneration_ = 0;  // bumped when all routines stop
 };
 
 // Declares TypeName and Clone for a component class (copy-constructible).

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -40,26 +43,39 @@ void LoadFile(PrefsState& s) {
     if (!in) return;  // first start
     std::stringstream buf;
     buf << in.rdbuf();
+    nlohmann::json j;
     try {
-        auto j = nlohmann::json::parse(buf.str());
+        j = nlohmann::json::parse(buf.str());
         if (!j.is_object()) throw std::runtime_error("not an object");
-        for (auto& [key, v] : j.items()) {
-            if (!v.is_object() || v.size() != 1) throw std::runtime_error("bad entry \"" + key + "\"");
-            if (v.contains("i") && v["i"].is_number_integer())
-                s.values[key] = v["i"].get<int>();
-            else if (v.contains("f") && v["f"].is_number())
-                s.values[key] = v["f"].get<float>();
-            else if (v.contains("s") && v["s"].is_string())
-                s.values[key] = v["s"].get<std::string>();
-            else
-                throw std::runtime_error("bad entry \"" + key + "\"");
-        }
     } catch (const std::exception& e) {
         // Keep the unreadable file for inspection; the store starts empty.
-        s.values.clear();
         std::error_code ec;
         std::filesystem::rename(s.file, s.file + ".bad", ec);
         Log::Warning("preferences file " + s.file + " is unreadable (" + e.what() + "); starting empty");
+        return;
+    }
+    // One bad entry costs that entry only.
+    for (auto& [key, v] : j.items()) {
+        if (v.is_object() && v.size() == 1) {
+            auto i = v.find("i");
+            auto f = v.find("f");
+            auto t = v.find("s");
+            if (i != v.end() && i->is_number_integer() && i->get<int64_t>() >= INT32_MIN &&
+                i->get<int64_t>() <= INT32_MAX) {
+                s.values[key] = static_cast<int>(i->get<int64_t>());
+                continue;
+            }
+            if (f != v.end() && f->is_number() && std::isfinite(f->get<double>()) &&
+                std::isfinite(f->get<float>())) {
+                s.values[key] = f->get<float>();
+                continue;
+            }
+            if (t != v.end() && t->is_string()) {
+                s.values[key] = t->get<std::string>();
+                continue;
+            }
+        }
+        Log::Warning("preferences file " + s.file + ": entry \"" + key + "\" is unreadable; dropped");
     }
 }
 
@@ -117,6 +133,11 @@ int PlayerPrefs::GetInt(const std::string& key, int def) {
     return Get<int>(key, def);
 }
 void PlayerPrefs::SetFloat(const std::string& key, float value) {
+    // The file cannot hold it, and it would cost the store at the next load.
+    if (!std::isfinite(value)) {
+        Log::Error("preferences: the float for \"" + key + "\" is not a finite number; not stored");
+        return;
+    }
     Set(key, value);
 }
 float PlayerPrefs::GetFloat(const std::string& key, float def) {

@@ -102,8 +102,14 @@ std::shared_ptr<Object> MakeTexture(const std::string& name, const std::string& 
         err = "not a PNG file";
         return nullptr;
     }
-    return std::make_shared<Texture2D>(name, static_cast<int>(Be32(&b[16])), static_cast<int>(Be32(&b[20])),
-                                       file);
+    int64_t w = Be32(&b[16]), h = Be32(&b[20]);
+    if (!Texture2D::SizeAllowed(w, h)) {
+        err = "a picture of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is larger than " +
+              std::to_string(Texture2D::kMaxSide) + " x " + std::to_string(Texture2D::kMaxSide) + " or " +
+              std::to_string(Texture2D::kMaxPixels) + " pixels in all";
+        return nullptr;
+    }
+    return std::make_shared<Texture2D>(name, static_cast<int>(w), static_cast<int>(h), file);
 }
 
 bool SafeRelative(const std::string& path) {

@@ -57,6 +57,15 @@ class AudioClip : public Object {
 
 class Texture2D : public Object {
   public:
+    // The largest picture the engine loads or draws: each side at most
+    // kMaxSide pixels and at most kMaxPixels in all (128 MiB of RGBA). A
+    // larger one is refused before any pixel memory is taken.
+    static constexpr int64_t kMaxSide = 8192;
+    static constexpr int64_t kMaxPixels = int64_t{32} << 20;
+    static bool SizeAllowed(int64_t width, int64_t height) {
+        return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+    }
+
     Texture2D(std::string name, int width, int height, std::string file = {})
         : name_(std::move(name)), width_(width), height_(height), file_(std::move(file)) {}
     const std::string& name() const { return name_; }

@@ -6,13 +6,7 @@ namespace eng {
 
 namespace detail {
 void LogUnobservedTaskError(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        Log::Exception(ex);
-    } catch (...) {
-        Log::Error("a task failed with an unknown error nobody awaited");
-    }
+    Log::Exception(e);
 }
 }  // namespace detail
 

@@ -45,6 +45,13 @@ std::shared_ptr<AsyncOperation> World::LoadLevelAsync(const std::string& name) {
         op->progress = 1;
         return op;
     }
+    if (loading_) {
+        // The earlier request ends here: not yet built, it never will be;
+        // already built, it was complete but for its done notice.
+        loading_->isDone = true;
+        loading_->superseded = !loadApplied_;
+        if (loadApplied_) loading_->progress = 1;
+    }
     loading_ = op;
     loadApplied_ = false;
     return op;
@@ -109,8 +116,8 @@ void World::ForEachLive(F&& f) {
         if (!c || !c->isActiveAndEnabled()) continue;
         try {
             f(c);
-        } catch (const std::exception& e) {
-            Log::Exception(e);
+        } catch (...) {
+            Log::CurrentException();
         }
     }
 }

@@ -11,10 +11,13 @@
 
 namespace eng {
 
-// The progress of an asynchronous level load.
+// The progress of an asynchronous level load. Every operation finishes: one
+// replaced by a later request before its scene was built reports done with
+// `superseded` set (its scene never loads).
 struct AsyncOperation {
     std::string sceneName;
     bool isDone = false;
+    bool superseded = false;
     float progress = 0;
     bool allowSceneActivation = true;
 };

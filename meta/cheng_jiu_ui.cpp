@@ -92,10 +92,8 @@ void ChengJiuUI::BindPanel(UIHostBase* h) {
                         if (icon) icon->color = grey;
                     }
                 }
-            } else {
-                // No reward: the slot stays empty.
-                uifind::SetActive(skillGo, false);
             }
+            // Without a reward the slot keeps the template's look and takes no click.
         }
     }
     uifind::SetActive(item, false);

@@ -32,10 +32,12 @@ void TujianUI::BindPanel(UIHostBase* h) {
 
     auto& data = GameData::Instance();
     data.SortTuJianSkill();
+    size_t shown = 0;  // settlement only adds existing rows; an edited save or changed content may not
     if (grid && item) {
         for (int32_t id : data.TuJianSkillIDList) {
             auto skill = DataManager::Instance().GetSkillConfig(id);
-            if (!skill) continue;  // settlement only adds existing rows; an edited save may not
+            if (!skill) continue;
+            ++shown;
             eng::GameObject* card = eng::GameObject::Instantiate(*item, grid);
             card->transform()->localScale = eng::Vector3::one();
             card->SetName(std::to_string(id));
@@ -45,7 +47,7 @@ void TujianUI::BindPanel(UIHostBase* h) {
     uifind::SetActive(item, false);
     if (auto* g = uifind::Get<eng::ui::UIGrid>(t, "info/SV/Grid")) g->Reposition();
     if (auto* num = uifind::Get<eng::ui::UILabel>(t, "info/num"))
-        num->SetText("解锁数量：" + std::to_string(data.TuJianSkillIDList.size()));
+        num->SetText("解锁数量：" + std::to_string(shown));
 }
 
 void TujianUI::Close(eng::GameObject*) {

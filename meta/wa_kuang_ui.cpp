@@ -161,8 +161,7 @@ void WaKuangUI::GetGold(eng::GameObject*) {
     if (t) {
         auto* burst = uifind::Get<UICurrencyCollect>(t, "burst");
         eng::Transform* login = LoginUI::Instance().transform.get();
-        eng::GameObject* purse = uifind::Child(login, "TL/jb/jb");
-        if (!purse) purse = uifind::Child(login, "TL/jb");
+        eng::GameObject* purse = uifind::Child(login, "TL/jb/jb");  // the coin icon of the gold counter
         if (burst) {
             eng::Vector3 to = purse ? purse->transform()->position() : t->position();
             burst->BoombToCollectCurrency(BurstCount(n), t->position(), to);

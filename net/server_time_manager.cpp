@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/device.h"
 #include "engine/time.h"
 
 namespace {
@@ -41,9 +42,7 @@ int32_t IsoWeekday(int64_t days) {
 
 }  // namespace
 
-int64_t ServerTimeManager::UptimeSeconds() {
-    return static_cast<int64_t>(eng::Time::realtimeSinceStartup() * 1000.0) / 1000;
-}
+int64_t ServerTimeManager::UptimeSeconds() { return eng::Device::UptimeMillis() / 1000; }
 
 void ServerTimeManager::SetServerTime(int32_t serverTime, int32_t zoneHours) {
     ServerTime = serverTime;

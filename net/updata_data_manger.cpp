@@ -101,9 +101,13 @@ void UpdataDataManger::StartCheckDataUpdate(const std::string& url) {
 }
 
 void UpdataDataManger::CheckUpdataFile(std::string serverText, const std::string& localText) {
+    if (CompareLists(std::move(serverText), localText)) DownLoadData(updateVersionData);
+}
+
+bool UpdataDataManger::CompareLists(std::string serverText, const std::string& localText) {
     if (serverText.empty()) {
         eng::Log::Error(" httperror   url=" + UpdateURL);
-        return;
+        return false;
     }
     if (serverText.back() == '#') serverText.pop_back();
     localVersionData.Clear();
@@ -137,7 +141,7 @@ void UpdataDataManger::CheckUpdataFile(std::string serverText, const std::string
         if (name.size() >= lua.size() && name.compare(name.size() - lua.size(), lua.size(), lua) == 0)
             updateDataNameList.push_back(name.substr(0, name.size() - lua.size()));
     }
-    DownLoadData(updateVersionData);
+    return true;
 }
 
 void UpdataDataManger::DownLoadData(Md5List files) {

@@ -52,6 +52,8 @@ public:
     // The server list is never fetched in this build.
     std::string GetServerfile(const std::string&) { return {}; }
     void CheckUpdataFile(std::string serverText, const std::string& localText);
+    // The comparison alone (no download): false when there is no server text.
+    bool CompareLists(std::string serverText, const std::string& localText);
     void DownLoadData(Md5List files);
     void saveLocalVersion(const std::string& name, const std::string& md5);
     void UpdataDataOK() {}

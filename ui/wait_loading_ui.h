@@ -14,7 +14,10 @@ class WaitLoadingUI : public UILogicBase, public Singleton<WaitLoadingUI> {
 
     bool bshow = true;
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"  // the hiding is the point (above)
     void Show(Own = {});
     void Hide(Own = {});
+#pragma GCC diagnostic pop
     void BindPanel(UIHostBase* host) override;
 };

@@ -5,9 +5,13 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,6 +20,7 @@
 #include "engine/hooks.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/resources.h"
 #include "engine/ui/toolkit.h"
 #include "engine/world.h"
 
@@ -88,12 +93,16 @@ Vector2 MeasureWithFont(std::string_view text, int size, bool bold) {
 // --- PNG --------------------------------------------------------------------------------
 
 bool WritePng(const std::string& path, int w, int h, const unsigned char* rgba, int pitch) {
+    // Only into a folder that exists, as every other output of a run.
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
+        Log::Error("screenshot " + path + " could not be written: the folder " + parent.string() + " does not exist");
+        return false;
+    }
     FILE* fp = std::fopen(path.c_str(), "wb");
     if (!fp) {
-        Log::Error("screenshot " + path + " could not be written");
+        Log::Error("screenshot " + path + " could not be written: " + std::strerror(errno));
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -116,8 +125,11 @@ bool WritePng(const std::string& path, int w, int h, const unsigned char* rgba, 
     for (int y = 0; y < h; ++y) png_write_row(png, const_cast<png_bytep>(rgba + static_cast<ptrdiff_t>(y) * pitch));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    std::fclose(fp);
-    return true;
+    // A full disk shows only when the buffered bytes go out.
+    bool ok = std::fflush(fp) == 0 && !std::ferror(fp);
+    ok = std::fclose(fp) == 0 && ok;
+    if (!ok) Log::Error("screenshot " + path + " could not be written: " + std::strerror(errno));
+    return ok;
 }
 
 // --- drawing -----------------------------------------------------------------------------
@@ -295,7 +307,10 @@ private:
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
         std::vector<unsigned char> rgba;
-        if (ReadPng(file, w, h, rgba) && w > 0 && h > 0) {
+        std::string why;
+        if (!ReadPng(file, w, h, rgba, &why)) {
+            Log::Error("picture " + file + " cannot be drawn: " + why);
+        } else {
             tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
             if (tex) {
                 SDL_UpdateTexture(tex, nullptr, rgba.data(), w * 4);
@@ -482,6 +497,19 @@ public:
         } else {
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("video");
             videoUp_ = true;
+            // With no display server SDL falls back to a driver whose windows
+            // nobody sees; only a run that asked for one by name takes it.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            const char* asked = std::getenv("SDL_VIDEODRIVER");
+            bool invisible = driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+            if (invisible && !(asked && *asked)) {
+                const char* display = std::getenv("DISPLAY");
+                Log::Warning(std::string("no display server answers") +
+                             (display && *display ? std::string(" at DISPLAY=") + display : std::string()) +
+                             " (SDL's video driver is \"" + driver + "\")");
+                Close();
+                return false;
+            }
             // A portrait window of the design's shape, scaled to fit the desktop;
             // the given size is the headless screen's.
             w = ui::UIRoot::kDesignWidth;
@@ -620,8 +648,8 @@ private:
         PointerEvent ev{phase, {static_cast<float>(x), static_cast<float>(y)}, 0};
         try {
             Input::InjectPointer(ev);
-        } catch (const std::exception& ex) {
-            Log::Exception(ex);
+        } catch (...) {
+            Log::CurrentException();
         }
     }
 
@@ -720,37 +748,35 @@ const std::string& DefaultFontPath() {
     return path;
 }
 
-bool ReadPng(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgba) {
-    FILE* fp = std::fopen(path.c_str(), "rb");
-    if (!fp) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) {
-        if (png) png_destroy_read_struct(&png, nullptr, nullptr);
-        std::fclose(fp);
+bool ReadPng(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgba,
+             std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        width = height = 0;
+        rgba.clear();
         return false;
+    };
+    // libpng's simplified reader keeps its error jumps inside libpng: a bad
+    // file returns here with every buffer of ours intact.
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return fail(img.message);
+    if (!Texture2D::SizeAllowed(img.width, img.height)) {
+        std::string why = "a picture of " + std::to_string(img.width) + " x " + std::to_string(img.height) +
+                          " pixels is larger than the engine draws";
+        png_image_free(&img);
+        return fail(why);
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(fp);
-        return false;
+    img.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, pixels.data(), 0, nullptr)) {
+        std::string why = img.message;
+        png_image_free(&img);
+        return fail(why);
     }
-    png_init_io(png, fp);
-    png_read_info(png, info);
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_read_update_info(png, info);
-    width = static_cast<int>(png_get_image_width(png, info));
-    height = static_cast<int>(png_get_image_height(png, info));
-    rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-    std::vector<png_bytep> rows(static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) rows[static_cast<size_t>(y)] = rgba.data() + static_cast<size_t>(y) * width * 4;
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(fp);
+    width = static_cast<int>(img.width);
+    height = static_cast<int>(img.height);
+    rgba = std::move(pixels);
     return true;
 }
 

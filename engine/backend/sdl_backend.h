@@ -27,7 +27,10 @@ void SetBackendEventHandlers(BackendEventHandlers h);
 // The font the backend draws texts with.
 const std::string& DefaultFontPath();
 
-// Reads a PNG written by SavePng back as RGBA rows (tests, tools).
-bool ReadPng(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgba);
+// Reads a PNG as RGBA rows (pictures, and tests reading screenshots back).
+// False, with the reason in `error`, for a file that is missing, damaged or
+// larger than Texture2D::SizeAllowed; no pixel memory is taken for that.
+bool ReadPng(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgba,
+             std::string* error = nullptr);
 
 }  // namespace eng

@@ -1,6 +1,12 @@
 #include "engine/runtime/app.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <thread>
 
@@ -22,6 +28,30 @@ namespace {
 std::function<void()>& GameStartSlot() {
     static std::function<void()> f;
     return f;
+}
+// "" when `dir` exists (made now if missing) and takes a new file; else why not.
+std::string UsableFolder(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!std::filesystem::is_directory(dir, ec)) return ec ? ec.message() : "not a folder";
+    std::string probe = dir + "/.qorv-write-check-" + std::to_string(::getpid());
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
+}
+
+// The log and event log files: a write that failed ends the run.
+bool OutputsFailed(bool report) {
+    bool failed = false;
+    for (auto [what, path] : {std::pair{"the log file ", Log::FileWriteFailure()},
+                              std::pair{"the event log ", EventLog::FileWriteFailure()}}) {
+        if (path.empty()) continue;
+        failed = true;
+        if (report) std::cerr << "qorv: " << what << path << " could not be written\n";
+    }
+    return failed;
 }
 }  // namespace
 
@@ -59,7 +89,11 @@ bool App::Start() {
     double dt = options_.fixedDt > 0 ? options_.fixedDt : (options_.headless ? 1.0 / 30.0 : 0.0);
     Time::SetFixedFrameTime(dt);
     Screen::SetScreenSize(options_.screenWidth, options_.screenHeight);
-    if (!options_.dataDir.empty()) Application::SetPersistentDataPath(options_.dataDir);
+    if (!options_.dataDir.empty()) {
+        std::string why = UsableFolder(options_.dataDir);
+        if (!why.empty()) return fail(kExitFatal, "the data folder " + options_.dataDir + " cannot be used: " + why);
+        Application::SetPersistentDataPath(options_.dataDir);
+    }
     MainThreadDispatcher::SetMainThread();
 
     if (!options_.script.empty()) {
@@ -117,6 +151,9 @@ bool App::Start() {
     } catch (const std::exception& e) {
         Log::Exception(e);
         return fail(kExitFatal, std::string("the game failed to start: ") + e.what());
+    } catch (...) {
+        Log::CurrentException();
+        return fail(kExitFatal, "the game failed to start");
     }
     return true;
 }
@@ -187,10 +224,14 @@ int App::Run(const std::function<bool()>& stopRequested) {
             if (options_.frames >= 0 && framesRun_ >= options_.frames) break;
             if (stopRequested && stopRequested()) Application::Quit(kExitOk);
             Step();
+            if (OutputsFailed(false)) Application::Quit(kExitFatal);
         }
     } catch (const std::exception& e) {
         Log::Exception(e);
         Application::FatalError(std::string("fatal error: ") + e.what());
+    } catch (...) {
+        Log::CurrentException();
+        Application::FatalError("fatal error: an exception that is not a std::exception");
     }
     return Finish();
 }
@@ -213,8 +254,8 @@ int App::Finish() {
     if (startFailure_ == 0 && started_) {
         try {
             World::Get().SendQuit();
-        } catch (const std::exception& e) {
-            Log::Exception(e);
+        } catch (...) {
+            Log::CurrentException();
         }
         PlayerPrefs::Save();
         for (const auto& e : RunExitWork()) {
@@ -236,10 +277,11 @@ int App::Finish() {
         backend_->Close();
         backend_.reset();
     }
-    int code = exitCode();
-    if (code == 0 && failedAtExit) code = kExitFatal;
     EventLog::CloseFile();
     Log::CloseFile();
+    if (OutputsFailed(true)) failedAtExit = true;
+    int code = exitCode();
+    if (code == 0 && failedAtExit) code = kExitFatal;
     return code;
 }
 

@@ -49,8 +49,12 @@ PointerTarget ResolvePointerTarget(const std::string& path, bool mustHit) {
 int64_t FramesFor(double seconds) {
     double dt = Time::FixedFrameTime();
     if (dt <= 0) return -1;
-    if (seconds <= 0) return 0;
-    return static_cast<int64_t>(std::ceil(seconds / dt - 1e-9));
+    if (!(seconds > 0)) return 0;
+    // Saturates rather than overflow (a cast of a too-large double is undefined).
+    double frames = std::ceil(seconds / dt - 1e-9);
+    constexpr double kMax = 4.0e18;
+    if (!(frames < kMax)) return static_cast<int64_t>(kMax);
+    return static_cast<int64_t>(frames);
 }
 
 }  // namespace eng

@@ -23,7 +23,8 @@ struct PointerTarget {
 PointerTarget ResolvePointerTarget(const std::string& path, bool mustHit);
 
 // Whole frames that cover `seconds` of unscaled time at the fixed frame time
-// (0 for 0 seconds); -1 when the clock is not in fixed mode.
+// (0 for 0 seconds), saturating at 4e18 for huge or infinite spans; -1 when
+// the clock is not in fixed mode.
 int64_t FramesFor(double seconds);
 
 }  // namespace eng

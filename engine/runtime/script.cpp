@@ -23,6 +23,11 @@ namespace eng {
 namespace {
 constexpr int kDragSteps = 8;
 
+std::string TrimLeft(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t");
+    return b == std::string::npos ? std::string() : s.substr(b);
+}
+
 std::string Trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return {};
@@ -103,7 +108,9 @@ std::unique_ptr<ScriptRunner> ScriptRunner::FromText(const std::string& text, co
                                                      std::string* error) {
     std::unique_ptr<ScriptRunner> r(new ScriptRunner());
     r->name_ = name;
-    std::istringstream in(text);
+    // Editors on some systems start a UTF-8 file with a byte-order mark.
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    std::istringstream in(text.starts_with(kBom) ? text.substr(kBom.size()) : text);
     std::string raw;
     int number = 0;
     while (std::getline(in, raw)) {
@@ -114,7 +121,8 @@ std::unique_ptr<ScriptRunner> ScriptRunner::FromText(const std::string& text, co
         Command c;
         c.line = number;
         c.text = line;
-        std::string rest = line;
+        // Split the line as written, so that a TEXT keeps its trailing blanks.
+        std::string rest = TrimLeft(raw);
         c.verb = TakeWord(rest);
         auto bad = [&](const std::string& why) {
             if (error) *error = Where(name, c, why);
@@ -149,14 +157,14 @@ std::unique_ptr<ScriptRunner> ScriptRunner::FromText(const std::string& text, co
         } else if (!Trim(rest).empty()) {
             return bad("too many arguments (" + std::string(shape->second.usage) + ")");
         }
-        if (c.verb == "wait" && !ParseSeconds(c.args[0], c.seconds))
-            return bad("SECONDS must be a number, 0 or more");
-        if (c.verb == "wait-until" && !ParseSeconds(c.args[1], c.seconds))
-            return bad("SECONDS must be a number, 0 or more");
-        if (c.verb == "hold" && !ParseSeconds(c.args[1], c.seconds))
-            return bad("SECONDS must be a number, 0 or more");
-        if (c.verb == "frames" && !ParseCount(c.args[0], c.count))
-            return bad("N must be a whole number, 0 or more");
+        const std::string secondsBound = "SECONDS must be a number from 0 to " + std::to_string(int64_t(kMaxWaitSeconds));
+        if ((c.verb == "wait" || c.verb == "hold") &&
+            (!ParseSeconds(c.args[c.verb == "wait" ? 0 : 1], c.seconds) || c.seconds > kMaxWaitSeconds))
+            return bad(secondsBound);
+        if (c.verb == "frames" && (!ParseCount(c.args[0], c.count) || c.count > kMaxFrames))
+            return bad("N must be a whole number from 0 to " + std::to_string(kMaxFrames));
+        if (c.verb == "wait-until" && (!ParseSeconds(c.args[1], c.seconds) || c.seconds > kMaxWaitSeconds))
+            return bad(secondsBound);
         if (c.verb == "key" && c.args[0] != "back")
             return bad("unknown key \"" + c.args[0] + "\" (key back)");
         r->commands_.push_back(std::move(c));
@@ -209,8 +217,11 @@ void ScriptRunner::Execute(App& app, const Command& c) {
             return true;
         };
     };
+    // n frames of nothing: one step that counts them down.
     auto idle = [this](int64_t n) {
-        for (int64_t i = 0; i < n; ++i) steps_.push_back([] { return true; });
+        if (n <= 0) return;
+        auto left = std::make_shared<int64_t>(n);
+        steps_.push_back([left] { return --*left <= 0; });
     };
     // On the real clock (a window without --fixed-dt) waits are measured.
     auto waitReal = [this](double seconds) {

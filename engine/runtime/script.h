@@ -1,8 +1,9 @@
 #pragma once
 // The script driver: a text file of commands, one a line, played at frame
 // starts. Blank lines and lines starting with "#" are skipped. Commands:
-//   wait SECONDS        let SECONDS of unscaled time pass (in fixed frames)
-//   frames N            let N frames pass
+//   wait SECONDS        let SECONDS of unscaled time pass (in fixed frames);
+//                       SECONDS at most 86400 (one day)
+//   frames N            let N frames pass; N at most 10000000
 //   tap PATH            press at the next frame start, release one frame later,
 //                       at the centre of the object's widget (hit-tested)
 //   press PATH | release PATH
@@ -21,7 +22,9 @@
 //   quit                end the run (exit 0)
 // and the commands the game adds (engine/runtime/extensions.h).
 // PATH is an object path from the scene roots; FILE is relative to the
-// working directory. Commands that move no input take no frame. After the
+// working directory (its folder must exist). TEXT is the rest of the line
+// after one blank, its own blanks kept, trailing ones too. A byte-order mark
+// at the start of the file is skipped. Commands that move no input take no frame. After the
 // last frame of an input command one more frame passes before the next
 // command, so its effects can be checked.
 //
@@ -56,6 +59,12 @@ class ScriptRunner {
     void SetQuitAtEnd(bool on) { quitAtEnd_ = on; }
 
     bool finished() const { return finished_; }
+    // Per-frame steps still queued for the running command (a wait of any
+    // length is one).
+    size_t queuedSteps() const { return steps_.size(); }
+
+    static constexpr double kMaxWaitSeconds = 86400;
+    static constexpr int64_t kMaxFrames = 10000000;
     bool stopped() const { return stopped_; }
     // The exit code it stopped the run with (0 while none) and why.
     int failureCode() const { return failureCode_; }

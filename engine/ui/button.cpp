@@ -36,8 +36,8 @@ bool UIButton::AcceptClick() {
     if (!clickSound.empty() && SoundHook()) {
         try {
             SoundHook()(clickSound);
-        } catch (const std::exception& e) {
-            Log::Exception(e);
+        } catch (...) {
+            Log::CurrentException();
         }
     }
     return true;

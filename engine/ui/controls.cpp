@@ -18,8 +18,8 @@ void Fire(const List& list) {
     for (auto& cb : copy) {
         try {
             if (cb) cb();
-        } catch (const std::exception& e) {
-            Log::Exception(e);
+        } catch (...) {
+            Log::CurrentException();
         }
     }
 }

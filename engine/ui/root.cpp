@@ -145,8 +145,8 @@ void Notify(GameObject* go, F&& f) {
         if (!h) continue;
         try {
             f(h);
-        } catch (const std::exception& e) {
-            Log::Exception(e);
+        } catch (...) {
+            Log::CurrentException();
         }
         if (go->IsDestroyed()) return;
     }

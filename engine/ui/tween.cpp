@@ -150,8 +150,8 @@ void UITweener::Update() {
     for (auto& f : list) {
         try {
             if (f.callback) f.callback();
-        } catch (const std::exception& e) {
-            Log::Exception(e);
+        } catch (...) {
+            Log::CurrentException();
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "legacy/panels/upgreade_ui.h"
 #include "meta/herokz_ui.h"
 #include "tests/support/reset.h"
+#include "tests/support/expect_log.h"
 #include "ui/message_box_ui.h"
 #include "ui/pop_word_ui.h"
 #include "ui/ui_logic_base.h"
@@ -60,6 +61,7 @@ TEST_F(RegistryTest, TheFirstLookupConstructsEveryLogicAndKeepsTheirIdentity) {
 }
 
 TEST_F(RegistryTest, UnregisteredNamesLogOncePerLookup) {
+    ExpectLog notFound("UILogicManager GetUILogic ");
     for (const char* name : {"GMUI", "MapUI", "Max"}) {
         eng::Log::Clear();
         EXPECT_EQ(UILogicManager::GetUILogic(name), nullptr);

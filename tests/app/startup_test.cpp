@@ -18,6 +18,7 @@
 #include "save/battle_save_data.h"
 #include "save/game_data.h"
 #include "save/save_seams.h"
+#include "tests/support/expect_log.h"
 #include "tests/support/screen_text.h"
 
 namespace fs = std::filesystem;
@@ -141,6 +142,7 @@ TEST(Startup, DesignResolutionFitsTheScreen) {
 
 // The save branches of start-up, one data folder carried across "processes".
 TEST(Startup, SaveBranches) {
+    ExpectLog traces = ExpectLog::GameTraces(), unreadable("load error");
     const std::string dir = TempDir("branches");
     auto cloud = std::make_shared<FakeCloud>();
     const std::string save = dir + "/android/gamedata21_";
@@ -212,6 +214,7 @@ TEST(Startup, CloudThatNeverAnswersDoesNotBlockAndHoldsUploadsBack) {
 }
 
 TEST(Startup, ThrowingLogicStepIsLoggedWhileTimersStillTick) {
+    ExpectLog broke("[Application Update] step broke");
     struct Throwing : LogicSceneBase {
         void Update() override { throw std::runtime_error("step broke"); }
     };
@@ -229,6 +232,7 @@ TEST(Startup, ThrowingLogicStepIsLoggedWhileTimersStillTick) {
 }
 
 TEST(Startup, ResumeOfferWhenASnapshotWasLeft) {
+    ExpectLog::GameTraces();
     const std::string dir = TempDir("resume");
     auto cloud = std::make_shared<FakeCloud>();
     {
@@ -269,6 +273,7 @@ TEST(Startup, BackKeyAsksForTheExitDialog) {
 }
 
 TEST(Startup, MissingTableEndsTheGameWithAClearError) {
+    ExpectLog missing({"The game's design tables could not be loaded (HeroConfig_txtpkg)", "design tables failed to load: HeroConfig_txtpkg"});
     const std::string res = TempDir("res");
     fs::copy(eng::Application::resourcePath(), res, fs::copy_options::recursive);
     fs::remove(res + "/ResTxt/HeroConfig_txtpkg.bytes");

@@ -11,7 +11,9 @@
 #include <set>
 
 #include "battle/tap_effects.h"
+#include "core/audio_tools.h"
 #include "tests/battle/run_fixture.h"
+#include "tests/support/expect_log.h"
 
 namespace {
 
@@ -46,6 +48,8 @@ class ContentRunTest : public FreshProcessTest {
         ResetProcessState();
         TimerManager::Instance().Init();
         eng::Time::SetFixedFrameTime(1.0 / 30.0);
+        // The main scene's sound players: the run plays its sounds.
+        AudioTools::CreateSceneObject();
         EXPECT_TRUE(LoadBuiltTables());
         GameData::Instance().Init();
         BattleFuncion::SetRandomSeed(seed);
@@ -98,6 +102,9 @@ class ContentRunTest : public FreshProcessTest {
 };
 
 TEST_F(ContentRunTest, SeededRunsOnTheGameTablesReplayExactly) {
+    // Runs without the UI: the panels and effects they open cannot load.
+    ExpectLog noUi({"PanelManager: no normal layer", "no layout loader is installed", ": Load resource error!!!"});
+    ExpectLog traces = ExpectLog::GameTraces();
     for (int32_t stage : {1, 2}) {
         SCOPED_TRACE(stage);
         const auto first = Play(stage, 2024 + stage, 3000);

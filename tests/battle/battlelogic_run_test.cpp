@@ -9,6 +9,7 @@
 #include "save/battle_save_data.h"
 #include "save/save_seams.h"
 #include "tests/battle/run_fixture.h"
+#include "tests/support/expect_log.h"
 #include "ui/ui_host_base.h"
 
 namespace {
@@ -235,6 +236,7 @@ TEST_F(SnapshotTest, PauseWithoutTheBattleScreenOnlyClearsTheFlag) {
 }
 
 TEST_F(SnapshotTest, PauseRoadWithTheBattleScreenOpen) {
+    ExpectLog standIn("UILogicManager GetUILogic notfindScreenStandIn");
     PlayAWhile();
     // A host not named after a panel: it binds nothing, it only marks the
     // battle screen as open.
@@ -399,10 +401,13 @@ TEST_F(SnapshotTest, AResumeKeepsTheSnapshotsHeroWhenThePlayerOwnsIt) {
 }
 
 TEST_F(SnapshotTest, SameSeedSameRun) {
+    // Runs without the UI: the panels they open cannot load.
+    ExpectLog noUi({"PanelManager: no normal layer", "no layout loader is installed", "_uipkg: Load resource error!!!"});
     auto play = [this] {
         ResetProcessState();
         TimerManager::Instance().Init();
         eng::Time::SetFixedFrameTime(1.0 / 30.0);
+        AudioTools::CreateSceneObject();
         runfix::InstallContent();
         GameData::Instance().Init();
         for (auto& h : GameData::Instance().HeroDataList) h.SkillList.clear();

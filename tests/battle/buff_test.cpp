@@ -9,6 +9,7 @@
 #include "core/global_variable.h"
 #include "engine/log.h"
 #include "tests/battle/card_env.h"
+#include "tests/support/expect_log.h"
 
 namespace card_test {
 namespace {
@@ -224,6 +225,7 @@ TEST_F(Buffs, ACardThatLeavesWithoutDyingTakesItsHandlerAlong) {
 }
 
 TEST_F(Buffs, MissingRowsAndIdZeroAddNothing) {
+    ExpectLog missing("@@@  添加buff失败  数据空  id=999");
     auto m = Card(10);
     EXPECT_EQ(BM(m).AddBuff(0, 1), nullptr);
     EXPECT_EQ(BM(m).AddBuff(999, 1), nullptr);
@@ -277,6 +279,7 @@ protected:
 };
 
 TEST_F(Blessings, EachBlessingIsNewUntilTheListStartsOver) {
+    ExpectLog noTips("PanelManager: no tip layer");  // a card run without the UI
     auto hero = MakeHero();
     std::set<int> got;
     for (int i = 0; i < 2; ++i) {

@@ -1,3 +1,4 @@
+#include "core/audio_tools.h"
 #include "tests/battle/card_env.h"
 
 #include "config/data_manager.h"
@@ -34,6 +35,8 @@ W* Widget(const std::string& name, GameObject* parent) {
 
 void CardTest::SetUp() {
     FreshProcessTest::SetUp();
+    // The main scene's sound players: cards play their sounds.
+    AudioTools::CreateSceneObject();
     eng::Time::SetFixedFrameTime(1.0 / 32);  // exact binary steps
     TimerManager::Instance().Init();
     card_run::SetStub(&stub);

@@ -7,6 +7,7 @@
 #include "battle/hero_skill_slots.h"
 #include "save/battle_save_data.h"
 #include "tests/battle/card_env.h"
+#include "tests/support/expect_log.h"
 
 namespace card_test {
 namespace {
@@ -163,6 +164,7 @@ TEST_F(Kills, SkillsSeeTheCardThroughItsAdapter) {
 }
 
 TEST_F(Kills, AResumedHeroTakesItsBuffsSlotsAndNumbersBack) {
+    ExpectLog missing("@@@  添加buff失败  数据空  id=999");
     auto& s = BattleSaveData::Instance();
     s.buffid = {kGift, 999};
     s.buffLayer = {5, 1};

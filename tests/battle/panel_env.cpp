@@ -8,6 +8,7 @@
 #include "config/tables.h"
 #include "config/thrift_serialize.h"
 #include "core/asset_manager.h"
+#include "core/audio_tools.h"
 #include "core/battle_funcion.h"
 #include "core/timer_manager.h"
 #include "engine/resources.h"
@@ -35,6 +36,8 @@ void BuildScene() {
         eng::GameObject* app = eng::GameObject::Create("AppMain");
         eng::GameObject::DontDestroyOnLoad(app);
         app->AddComponent<PanelLoop>();
+        // The main scene's sound players: panels play their click sounds.
+        AudioTools::CreateSceneObject();
         auto root = eng::Resources::Load<eng::GameObject>("BuildResData/ResUI/UIPKG/UIRoot_uipkg");
         if (!root) throw std::runtime_error("the UI root bundle is missing from the built resources");
         eng::GameObject* ui = eng::GameObject::Instantiate(*root);

@@ -14,11 +14,13 @@
 #include "battle/card_base.h"
 #include "config/data_manager.h"
 #include "config/thrift_serialize.h"
+#include "core/audio_tools.h"
 #include "core/battle_funcion.h"
 #include "core/timer_manager.h"
 #include "engine/time.h"
 #include "save/game_data.h"
 #include "save/map_data.h"
+#include "tests/support/expect_log.h"
 #include "tests/support/reset.h"
 
 namespace runfix {
@@ -146,6 +148,10 @@ class RunTest : public FreshProcessTest {
         FreshProcessTest::SetUp();
         TimerManager::Instance().Init();
         eng::Time::SetFixedFrameTime(1.0 / 30.0);
+        // The main scene's sound players: the run plays its sounds.
+        AudioTools::CreateSceneObject();
+        // Runs save, resume and end: the game's trace lines.
+        ExpectLog::GameTraces();
         BattleFuncion::SetRandomSeed(12345);
         InstallContent();
         auto& gd = GameData::Instance();

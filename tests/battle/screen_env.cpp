@@ -1,4 +1,5 @@
 #include "tests/battle/screen_env.h"
+#include "tests/support/expect_log.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,8 @@
 namespace screen_test {
 
 void ScreenTest::SetUp() {
+    // The game boots, saves and ends runs: its trace lines.
+    ExpectLog::GameTraces();
     eng::HarnessOptions o;
     o.screenWidth = 750;
     o.screenHeight = 1334;

@@ -6,6 +6,7 @@
 
 #include "battle/card_skill_base.h"
 #include "tests/battle/skill_fakes.h"
+#include "tests/support/expect_log.h"
 
 namespace {
 
@@ -386,6 +387,7 @@ TEST_F(SkillCast, Skill229ThreeWavesOverTheRow) {
 }
 
 TEST_F(SkillCast, CastWithoutTargetLogsAndShowsNothing) {
+    ExpectLog noTarget("play skill Target == null");
     LoadSkills({{.id = 1}});
     CardSkillBase s(&heroCard, 1, 1);
     testing::internal::CaptureStdout();

@@ -10,6 +10,7 @@
 
 #include "battle/hero_skill_slots.h"
 #include "battle/skill_seams.h"
+#include "core/audio_tools.h"
 #include "config/data_manager.h"
 #include "config/thrift_serialize.h"
 #include "tests/support/reset.h"
@@ -217,6 +218,8 @@ protected:
 
     void SetUp() override {
         FreshProcessTest::SetUp();
+        // The main scene's sound players: skills play their sounds.
+        AudioTools::CreateSceneObject();
         heroCard.hero = true;
         heroCard.monster = false;
         heroCard.maxMp = heroCard.mp = 100;

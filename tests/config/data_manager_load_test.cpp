@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/world.h"
+#include "tests/support/expect_log.h"
 #include "tests/support/reset.h"
 
 namespace {
@@ -100,6 +101,7 @@ TEST_F(TableLoadTest, ALaterLoadReplacesTablesAndCallsItsOwnCallback) {
 }
 
 TEST_F(TableLoadTest, AMissingOrBrokenTableNeverCompletes) {
+    ExpectLog failed({"LoadTxtCallBack CardConfig_txtpkg: ", "LoadTxtCallBack HeroConfig_txtpkg: ", "ResTxt/SJConfig_txtpkg: Load resource error!!!"});
     struct Case {
         const char* what;
         std::map<std::string, std::vector<uint8_t>> replaced;
@@ -123,6 +125,7 @@ TEST_F(TableLoadTest, AMissingOrBrokenTableNeverCompletes) {
 }
 
 TEST_F(TableLoadTest, AResourceWithEmptyBytesFailsButTheOthersLoad) {
+    ExpectLog failed("LoadTxtCallBack LevelConfig_txtpkg: ");
     OverrideResources({{"LevelConfig_txtpkg", {}}}, {});
     dm().LoadAllData(Counter());
     Frames(2);
@@ -132,6 +135,7 @@ TEST_F(TableLoadTest, AResourceWithEmptyBytesFailsButTheOthersLoad) {
 }
 
 TEST_F(TableLoadTest, CallbackWithoutANameIsLoggedAndNotCounted) {
+    ExpectLog unnamed("Load txtname is null!");
     dm().LoadTxtCallBack(1, std::any());
     dm().LoadTxtCallBack(1, std::any(std::string()));
     dm().LoadTxtCallBack(1, std::any(42));

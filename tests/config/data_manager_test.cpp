@@ -10,6 +10,7 @@
 #include "config/tables_json_gen.h"
 #include "engine/log.h"
 #include "tests/config/wire_util.h"
+#include "tests/support/expect_log.h"
 #include "tests/support/reset.h"
 
 using tables::Json;
@@ -41,6 +42,7 @@ TEST_F(DataManagerTest, FindEnumIsExactAndCaseSensitive) {
 }
 
 TEST_F(DataManagerTest, UnknownNameIsLoggedAndNotCounted) {
+    ExpectLog unknown("no table has the resource name \"heroConfig_txtpkg\"");
     const Bytes b{0x19, 0x0C, 0x00};
     EXPECT_FALSE(dm().ParseLoadedTxt("heroConfig_txtpkg", &b));
     EXPECT_EQ(dm().LoadCount(), 0);
@@ -63,6 +65,7 @@ TEST_F(DataManagerTest, AbsentBytesCountAsATableWithoutRows) {
 }
 
 TEST_F(DataManagerTest, ParseFailureIsLoggedUncountedAndKeepsCompleteRows) {
+    ExpectLog failed("LoadTxtCallBack CardConfig_txtpkg: ");
     Bytes b = TableBytes<CardConfigTable>(
         Json::parse(R"({"Data":[{"id":1,"model":"a"},{"id":2,"model":"b"}]})"));
     b.resize(b.size() - 3);

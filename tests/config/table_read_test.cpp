@@ -267,6 +267,59 @@ TEST(TableRead, HostileSizesFailWithoutExhaustingMemory) {
     EXPECT_EQ(ProtocolErrorOf(t, cases[1].bytes), kSizeLimit);
 }
 
+TEST(TableRead, TablesThatWouldTakeFarMoreMemoryThanTheirBytesFailWithInvalidData) {
+    // Rows of one byte each (an empty struct) cost hundreds in memory; so do
+    // empty strings in a text list. Both fail, well before a gigabyte.
+    const auto emptyRows = [](size_t n) {
+        Bytes b{0x19, 0xFC};  // field 1, a list of structs with a varint count
+        for (size_t v = n; ; v >>= 7) {
+            b.push_back(static_cast<uint8_t>(v < 0x80 ? v : (v & 0x7F) | 0x80));
+            if (v < 0x80) break;
+        }
+        b.resize(b.size() + n + 1, 0x00);  // n empty rows, then the table's stop
+        return b;
+    };
+    const auto emptyTexts = [](size_t n) {
+        return OneRow([n](Writer& w) { w.I32(1, 1).TextList(5, std::vector<std::string>(n)); });
+    };
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<TBase>()> make;
+        Bytes bytes;
+    } cases[] = {
+        {"1 MB of empty items", [] { return std::make_unique<ItemConfigTable>(); }, emptyRows(1 << 20)},
+        {"4 MB of empty items", [] { return std::make_unique<ItemConfigTable>(); }, emptyRows(4 << 20)},
+        {"1 MB of empty event texts", [] { return std::make_unique<SJConfigTable>(); }, emptyTexts(1 << 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = c.make();
+        try {
+            Read(*t, c.bytes);
+            ADD_FAILURE() << "read";
+        } catch (const tp::TProtocolException& e) {
+            EXPECT_EQ(e.getType(), kInvalidData);
+            EXPECT_NE(std::string(e.what()).find("Invalid data"), std::string::npos) << e.what();
+        }
+    }
+    // The rows read before the bound stay, as with any failure.
+    ItemConfigTable items;
+    EXPECT_EQ(ProtocolErrorOf(items, emptyRows(1 << 20)), kInvalidData);
+    EXPECT_GT(items.Data().size(), 0u);
+    EXPECT_LT(items.Data().size(), size_t{1} << 20);
+}
+
+TEST(TableRead, DenseTablesFarLargerThanTheGamesReadWithinTheBound) {
+    // 20,000 items with a name, a description and two lists each.
+    const Bytes b = Table(20000, [](Writer& w, int i) {
+        w.I32(1, i).Text(2, "铁剑" + std::to_string(i)).Text(4, "一把普通的铁剑，攻击力加五。");
+        w.I32List(10, {1, 2}).I32List(11, {5, 10});
+    });
+    ItemConfigTable t;
+    EXPECT_EQ(ProtocolErrorOf(t, b), kSucceeds);
+    EXPECT_EQ(t.Data().size(), 20000u);
+}
+
 // --- the keyed skill base table -------------------------------------------
 
 using Common::Config::SkillBaseConfig;

@@ -4,6 +4,7 @@
 #include "config/tables.h"
 #include "engine/log.h"
 #include "tests/config/wire_util.h"
+#include "tests/support/expect_log.h"
 #include "tests/support/reset.h"
 
 using namespace wiretest;
@@ -107,6 +108,7 @@ TEST(TableWrite, ReadRowWritesBackTheSamePresentFields) {
 class SafeListTest : public FreshProcessTest {};
 
 TEST_F(SafeListTest, ReadPastTheEndLogsAndGivesTheDefault) {
+    ExpectLog outOfRange("table list index ");
     HeroConfig h(1);
     h.SetAtt_value({10, 20});
     EXPECT_EQ(h.Att_value()[1], 20);

@@ -16,6 +16,7 @@
 #include "engine/resources.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "tests/support/expect_log.h"
 #include "tests/support/reset.h"
 
 namespace {
@@ -227,6 +228,7 @@ TEST_F(AudioToolsTest, PreferencesOtherThanZeroMeanOn) {
 }
 
 TEST_F(AudioToolsTest, MissingPlayersAndSourcesAreLogged) {
+    ExpectLog missing({"sound init error", "sound use over   name= coin_soundpkg"});
     Frame();
     EXPECT_EQ(AudioTools::PlaySound("coin_soundpkg"), -1);
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "sound use over   name= coin_soundpkg"));

@@ -13,6 +13,7 @@
 #include "engine/resources.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "tests/support/expect_log.h"
 #include "tests/support/reset.h"
 
 namespace {
@@ -156,6 +157,7 @@ TEST_F(EffectTest, TheWorldFormDetachesAndMarksSpecialEffects) {
 }
 
 TEST_F(EffectTest, AResourceThatIsNoObjectTemplateIsLogged) {
+    ExpectLog notATemplate("ShowAddackedEffect  null  effectname=text_effectpkg");
     BattleFuncion::ShowEffect("text_effectpkg", parent->transform(), Vector3(), 1);
     Frame();
     EXPECT_TRUE(Live().empty());
@@ -168,6 +170,7 @@ TEST_F(EffectTest, AResourceThatIsNoObjectTemplateIsLogged) {
 }
 
 TEST_F(EffectTest, KeyedEffectsAreMadeDestroyedAndRemoved) {
+    ExpectLog notATemplate("CreateEffectObj  null  effectname=text_effectpkg");
     BattleFuncion::CreateEffectObj("hit_effectpkg", Vector3(1, 0, 0), Vector3(), "boss_mark", false);
     BattleFuncion::CreateEffectObj("text_effectpkg", Vector3(), Vector3(), "bad", true);
     Frame();

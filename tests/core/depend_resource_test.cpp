@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/world.h"
+#include "tests/support/expect_log.h"
 #include "tests/support/reset.h"
 
 namespace {
@@ -101,6 +102,7 @@ TEST_F(DependTest, AReleaseBeforeTheDeliveryMeansNoAction) {
 }
 
 TEST_F(DependTest, RefusedOrMissingResourcesNeverRunTheAction) {
+    ExpectLog missing({"Missing_atlaspkg: Load resource error!!!", "ReleaseResource   type null  name=Shop_musicpkg", "资源加载出错  name=Shop_musicpkg"});
     int runs = 0;
     DRM().CreateResource("Shop_musicpkg", [&] { ++runs; });
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "资源加载出错  name=Shop_musicpkg"));

@@ -8,6 +8,7 @@
 #include "core/file_utils.h"
 #include "engine/application.h"
 #include "engine/log.h"
+#include "tests/support/expect_log.h"
 #include "tests/support/reset.h"
 
 namespace fs = std::filesystem;
@@ -153,6 +154,7 @@ TEST_F(FileTest, ByteOrderMarkIsDroppedOnRead) {
 }
 
 TEST_F(FileTest, FailedSaveKeepsTheOldFileAndSaysSo) {
+    ExpectLog failed({"SaveFileByteArray cannot create ", "SaveStringFile cannot create ", "ensureFolder "});
     const std::string p = dir + "/save";
     ASSERT_TRUE(FileUtils::SaveStringFile(p, "old content"));
     fs::create_directory(p + ".tmp");  // the scratch file cannot be made

@@ -8,6 +8,7 @@
 #include "core/object_pool.h"
 #include "core/quick_list.h"
 #include "engine/log.h"
+#include "tests/support/expect_log.h"
 #include "tests/support/reset.h"
 
 namespace {
@@ -123,6 +124,7 @@ TEST_F(ObjectPoolTest, FullPoolAnswersRentWithNothingAndLogsNothing) {
 }
 
 TEST_F(ObjectPoolTest, FailedConstructionCapsThePoolAtItsSize) {
+    ExpectLog full("used out!!!!! no memory");
     ObjectPool<Item> pool;
     int calls = 0;
     pool.Initialize(
@@ -147,6 +149,7 @@ TEST_F(ObjectPoolTest, FailedConstructionCapsThePoolAtItsSize) {
 }
 
 TEST_F(ObjectPoolTest, UnknownKeysAndRepeatedGiveBacks) {
+    ExpectLog unknown("Found Object not in pool");
     ObjectPool<Item> pool;
     pool.Initialize(Maker(), 1, 4);
     Item* a = pool.RentObject();

@@ -8,6 +8,7 @@
 #include "core/battle_funcion.h"
 #include "core/mersenne_twister.h"
 #include "engine/log.h"
+#include "tests/support/expect_log.h"
 #include "tests/support/reset.h"
 
 namespace {
@@ -103,6 +104,7 @@ TEST_F(RandomTest, BoundedDrawsOfTheSource) {
 }
 
 TEST_F(RandomTest, GetRandomBoundsTable) {
+    ExpectLog negative("GetRandom max <0");
     struct Case {
         int32_t min, max;
         int32_t lo, hi;      // every result lies here
@@ -140,6 +142,7 @@ TEST_F(RandomTest, GetRandomBoundsTable) {
 }
 
 TEST_F(RandomTest, GetRandomWithoutADraw) {
+    ExpectLog negative("GetRandom max <0");
     // Each of these returns its value and leaves the sequence where it was.
     struct Case {
         int32_t min, max, want;

@@ -21,6 +21,7 @@
 #include "engine/resources.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "tests/support/expect_log.h"
 #include "tests/support/reset.h"
 
 namespace {
@@ -74,6 +75,7 @@ struct Refusal {
 };
 
 TEST_F(ResourceTest, RefusedAndMissingNamesGiveSentinelsAndExactLogs) {
+    ExpectLog missing({": Load resource error!!!", "资源加载出错  name="});
     const Refusal cases[] = {
         {"", -1, nullptr},
         {"MainScene", -1, "资源加载出错  name=MainScene"},
@@ -105,6 +107,7 @@ TEST_F(ResourceTest, RefusedAndMissingNamesGiveSentinelsAndExactLogs) {
 }
 
 TEST_F(ResourceTest, LoadIdsCountFromOneForEveryAcceptedRequest) {
+    ExpectLog missing("ResTxt/Missing_txtpkg: Load resource error!!!");
     EXPECT_EQ(RM().CreateResource("HeroConfig_txtpkg"), 1);
     EXPECT_EQ(RM().CreateResource("HeroConfig_txtpkg"), 2);  // waits behind the first: not stored
     EXPECT_EQ(RM().CreateResource("Missing_txtpkg"), 0);
@@ -117,6 +120,7 @@ TEST_F(ResourceTest, LoadIdsCountFromOneForEveryAcceptedRequest) {
 }
 
 TEST_F(ResourceTest, LoaderPathsFollowTheKindFolders) {
+    ExpectLog missing(": Load resource error!!!");
     struct Case {
         const char* name;
         const char* path;
@@ -193,6 +197,7 @@ TEST_F(ResourceTest, RequestsFromInsideACallbackAreDeliveredInTheSamePass) {
 }
 
 TEST_F(ResourceTest, AThrowingCallbackDropsTheRestOfThatResourceOnly) {
+    ExpectLog failed("资源加载回调出错 name=HeroConfig_txtpkgboom");
     std::vector<std::string> calls;
     RM().CreateResource("HeroConfig_txtpkg", [&](int32_t, const std::any&) { calls.push_back("first"); });
     RM().CreateResource("HeroConfig_txtpkg",
@@ -211,6 +216,7 @@ TEST_F(ResourceTest, AThrowingCallbackDropsTheRestOfThatResourceOnly) {
 }
 
 TEST_F(ResourceTest, AThrowingProgressCallbackIsContained) {
+    ExpectLog failed("资源加载回调出错 name=HeroConfig_txtpkgprogress");
     std::vector<std::string> calls;
     RM().CreateResource(
         "HeroConfig_txtpkg", [&](int32_t, const std::any&) { calls.push_back("hero"); }, {},
@@ -232,6 +238,7 @@ TEST_F(ResourceTest, ProgressReportsOneTwiceBeforeTheFinish) {
 }
 
 TEST_F(ResourceTest, ReleasesRemoveTheRecordOnlyWithTheLastReference) {
+    ExpectLog unknown("ReleaseResource   type null  name=MainScene");
     RM().CreateResource("HeroConfig_txtpkg");
     RM().CreateResource("HeroConfig_txtpkg");
     Frame();
@@ -397,6 +404,7 @@ class BuiltFolderTest : public FreshProcessTest {
 };
 
 TEST_F(BuiltFolderTest, TablesAndSoundsComeFromTheirKindFolders) {
+    ExpectLog missing("ResTxt/Missing_txtpkg: Load resource error!!!");
     Write("ResTxt/HeroConfig_txtpkg.bytes", {0x19, 0x0C, 0x00});
     Write("ResSound/ui_dianji_soundpkg.wav", Wave(4000));
     auto& rm = ResourceManager::Instance();
@@ -418,6 +426,7 @@ TEST_F(BuiltFolderTest, TablesAndSoundsComeFromTheirKindFolders) {
 }
 
 TEST_F(BuiltFolderTest, TheBundlePathFetchesFromTheStreamingFolderOneFramePerLoad) {
+    ExpectLog missing({"LoadlocalAsset failed asset name is null", "load asset error name is Nothing_txtpkg"});
     Write("StreamingAssets/ResTxt/CardConfig_txtpkg.bytes", {1, 2, 3});
     auto& am = AssetManager::Instance();
     std::vector<std::string> calls;

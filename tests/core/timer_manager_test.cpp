@@ -7,6 +7,7 @@
 #include "core/timer_manager.h"
 #include "engine/log.h"
 #include "engine/time.h"
+#include "tests/support/expect_log.h"
 #include "tests/support/reset.h"
 
 namespace {
@@ -191,6 +192,7 @@ TEST_F(TimerTest, OneShotReplacingItselfInItsCallbackWaitsForTheNextFrame) {
 }
 
 TEST_F(TimerTest, ThrowingCallbackStopsItsTimerAndTheFrameGoesOn) {
+    ExpectLog thrown({"Timer stopped", "boom"});
     int good = 0, bad = 0;
     auto thrower = TimerTickCallback([&](Timer*) {
         ++bad;
@@ -215,6 +217,7 @@ TEST_F(TimerTest, ThrowingCallbackStopsItsTimerAndTheFrameGoesOn) {
 }
 
 TEST_F(TimerTest, ThrowAfterDisposingLeavesTheReusedObjectAlone) {
+    ExpectLog thrown({"Timer stopped", "after dispose"});
     // The callback ends its own timer, schedules another (which gets the same
     // pooled object) and then throws: the new timer must keep running.
     int later = 0;
@@ -304,6 +307,7 @@ TEST_F(TimerTest, DisposeOfMissingTimersChangesNothing) {
 }
 
 TEST_F(TimerTest, MoreThanMaxLiveTimersLogsAndSchedulesNothing) {
+    ExpectLog full("timers are in use; no timer scheduled");
     int dummy = 0;
     std::vector<TimerTickCallback> keys;
     for (int i = 0; i < TimerManager::Max; ++i) {
@@ -335,6 +339,7 @@ TEST_F(TimerTest, PoolShrinksBackWhenDelaysEnd) {
 }
 
 TEST(TimerBeforeInit, NothingIsScheduledAndTheStepDoesNothing) {
+    ExpectLog refused("TimerManager.Schedule before Init: no timer scheduled");
     ResetProcessState();
     EXPECT_EQ(TimerManager::Instance().Schedule(1, [](Timer*) {}, true), nullptr);
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "before Init"));

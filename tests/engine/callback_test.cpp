@@ -20,6 +20,13 @@ struct Panel {
 struct Derived : Panel {
     void OnVirtual() override { clicks += 100; }
 };
+// A screen with two bases, the panel one second (its address differs from
+// the screen's own).
+struct Singleton {
+    virtual ~Singleton() = default;
+    int instanceCount = 0;
+};
+struct Screen : Singleton, Panel {};
 int g_calls = 0;
 void FreeA() {
     ++g_calls;
@@ -37,6 +44,8 @@ TEST(Callback, IdentityCases) {
     Action closureAgain(capturing);  // made again from the same lambda object: a new closure
     auto noCapture = [] { ++g_calls; };
     Action nc1(noCapture), nc2(noCapture);
+    Screen screen;
+    Panel* screenAsPanel = &screen;
 
     struct Case {
         const char* what;
@@ -56,6 +65,10 @@ TEST(Callback, IdentityCases) {
         {"closure made again", closure, closureAgain, false},
         {"member and function", Action::Bind(&p, &Panel::OnClick), Action(&FreeA), false},
         {"two empties", Action(), Action(nullptr), true},
+        {"one object through its second base and its own type", Action::Bind(screenAsPanel, &Panel::OnClick),
+         Action::Bind(&screen, &Panel::OnClick), true},
+        {"one object through its second base, other member", Action::Bind(screenAsPanel, &Panel::OnClick),
+         Action::Bind(&screen, &Panel::OnClose), false},
     };
     for (auto& c : cases) {
         EXPECT_EQ(c.a == c.b, c.equal) << c.what;

@@ -12,6 +12,7 @@
 #include "engine/scene_dump.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "tests/support/expect_log.h"
 
 using namespace eng;
 
@@ -107,6 +108,7 @@ TEST_F(InvokeTest, OrderCancelDestroyAndInheritance) {
 }
 
 TEST_F(InvokeTest, UnknownNamesAndFailingMethods) {
+    ExpectLog failed({"Invoke: Probe has no method Vanish", "Invoke of Hide on a null component", "boom"});
     auto* p = Make("p");
     EXPECT_FALSE(Invoker::Invoke(p, "Vanish", 0.1));
     EXPECT_TRUE(Log::Contains(LogLevel::Error, "Probe has no method Vanish"));

@@ -15,6 +15,7 @@
 #include "engine/scene_dump.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "tests/support/expect_log.h"
 
 using namespace eng;
 
@@ -150,6 +151,7 @@ TEST_F(IoPoolTest, OutcomesOtherThanDone) {
 }
 
 TEST_F(IoPoolTest, ACancelledJobThatHasNotStartedNeverRuns) {
+    ExpectLog cancelled("I/O job cancelled");
     auto gate = std::make_shared<Gate>();
     std::vector<IoCall<int>> busy;
     for (int i = 0; i < IoPool::kWorkers; ++i)

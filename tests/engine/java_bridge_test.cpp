@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/scene_dump.h"
+#include "tests/support/expect_log.h"
 
 using namespace eng;
 using namespace eng::java;
@@ -119,6 +120,7 @@ TEST_F(JavaBridgeTest, CallsFieldsAndBuilders) {
 }
 
 TEST_F(JavaBridgeTest, FailuresAreErrorValues) {
+    ExpectLog failed("[Java] ");
     struct Case {
         const char* name;
         std::function<Value()> call;
@@ -159,6 +161,7 @@ TEST_F(JavaBridgeTest, FailuresAreErrorValues) {
 }
 
 TEST_F(JavaBridgeTest, ProxiesRunWhereTheirHandlerAsks) {
+    ExpectLog noMethod("[Java] proxy of com.test.LoginListener has no method onCancel");
     std::atomic<bool> loginOnMain{true};
     std::string user;
     std::vector<Value> done;
@@ -267,6 +270,7 @@ class PayHelper : public Component {
 }  // namespace
 
 TEST_F(JavaBridgeTest, MessagesFromJavaReachTheNamedObjectOnTheMainThread) {
+    ExpectLog unreached({"[Java] SendMessage PaymentCallback: no object NoSuchObject", "SendMessage Refund has no receiver on WXPayHelper"});
     received.clear();
     Invoker::Define<PayHelper>("PaymentCallback", &PayHelper::PaymentCallback);
     GameObject::Create("WXPayHelper")->AddComponent<PayHelper>();

@@ -10,6 +10,7 @@
 #include "engine/scene_dump.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "tests/support/expect_log.h"
 
 using namespace eng;
 
@@ -352,14 +353,61 @@ TEST_F(Lifecycle, RoutinesWaitScaledTimeAndEndWithTheirComponent) {
     EXPECT_EQ(w->RoutineCount(), 1u);
     go->SetActive(false);
     EXPECT_EQ(w->RoutineCount(), 0u);
+    ExpectLog refused("Coroutine couldn't be started");
     w->StartCoroutine(w->Run());
     EXPECT_EQ(w->RoutineCount(), 0u) << "an inactive object starts no routine";
-    EXPECT_TRUE(Log::Contains(LogLevel::Error, "Coroutine couldn't be started"));
+    EXPECT_TRUE(refused.Seen());
     go->SetActive(true);
     w->StartCoroutine(w->Run());
     GameObject::Destroy(go);
     for (int i = 0; i < 90; ++i) Frame();
     EXPECT_EQ(out, (Lines{"begin", "begin"}));
+}
+
+namespace {
+// A routine whose body ends its own owner, then goes on to its next wait.
+class SelfEnder : public Component {
+    QORV_COMPONENT(SelfEnder)
+  public:
+    SelfEnder() = default;
+    SelfEnder(const SelfEnder&) = default;
+    std::function<void(SelfEnder&)> end;
+    std::vector<std::string>* out = nullptr;
+    Routine Run() {
+        co_await NextFrame{};
+        end(*this);
+        out->push_back("after end");
+        co_await NextFrame{};
+        out->push_back("resumed again");
+    }
+};
+}  // namespace
+
+TEST_F(Lifecycle, RoutineMayEndItsOwnOwner) {
+    struct Case {
+        const char* name;
+        std::function<void(SelfEnder&)> end;
+    };
+    const Case cases[] = {
+        {"destroys its object", [](SelfEnder& s) { GameObject::Destroy(s.gameObject()); }},
+        {"deactivates its object", [](SelfEnder& s) { s.gameObject()->SetActive(false); }},
+        {"removes its component", [](SelfEnder& s) { GameObject::DestroyComponentOf(&s); }},
+        {"stops every routine", [](SelfEnder& s) { s.StopAllCoroutines(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetEngineState();
+        std::vector<std::string> out;
+        auto* go = GameObject::Create("A");
+        auto* s = go->AddComponent<SelfEnder>();
+        s->out = &out;
+        s->end = c.end;
+        Frame();
+        s->StartCoroutine(s->Run());
+        s->StartCoroutine(s->Run());
+        for (int i = 0; i < 5; ++i) Frame();
+        EXPECT_EQ(out, (Lines{"after end"})) << "the body runs on to its next wait, then ends with the rest";
+    }
 }
 
 TEST_F(Lifecycle, LevelLoadReplacesSceneObjectsAndKeepsSurvivors) {
@@ -407,12 +455,41 @@ TEST_F(Lifecycle, LevelLoadReplacesSceneObjectsAndKeepsSurvivors) {
     EXPECT_NE(GameObject::Find("MainRoot"), nullptr);
     EXPECT_TRUE(appRef);
 
+    ExpectLog unknown("Scene 'NoSuchScene' couldn't be loaded");
     auto bad = w.LoadLevelAsync("NoSuchScene");
     EXPECT_TRUE(bad->isDone);
-    EXPECT_TRUE(Log::Contains(LogLevel::Error, "NoSuchScene"));
+    EXPECT_TRUE(unknown.Seen());
+}
+
+TEST_F(Lifecycle, EveryLevelLoadRequestFinishes) {
+    auto& w = World::Get();
+    std::vector<std::string> built;
+    w.RegisterScene("A", [&] { built.push_back("A"); });
+    w.RegisterScene("B", [&] { built.push_back("B"); });
+
+    // Replaced before its scene was built: done, superseded, never built.
+    auto first = w.LoadLevelAsync("A");
+    auto second = w.LoadLevelAsync("B");
+    EXPECT_TRUE(first->isDone);
+    EXPECT_TRUE(first->superseded);
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_TRUE(second->isDone);
+    EXPECT_FALSE(second->superseded);
+    EXPECT_EQ(built, Lines{"B"});
+
+    // Replaced after its scene was built: done and not superseded.
+    auto third = w.LoadLevelAsync("A");
+    Frame();
+    auto fourth = w.LoadLevelAsync("B");
+    EXPECT_TRUE(third->isDone);
+    EXPECT_FALSE(third->superseded);
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_TRUE(fourth->isDone);
+    EXPECT_EQ(built, (Lines{"B", "A", "B"}));
 }
 
 TEST_F(Lifecycle, ThrowingHookIsLoggedAndTheRestGoesOn) {
+    ExpectLog awake("awake failed"), update("update failed"), odd("not a std::exception");
     auto* go = GameObject::Create("A");
     go->SetActive(false);
     auto* bad = go->AddComponent<Probe>("bad");
@@ -425,6 +502,13 @@ TEST_F(Lifecycle, ThrowingHookIsLoggedAndTheRestGoesOn) {
     Frame();
     EXPECT_EQ(Take(), (Lines{"bad.Start", "good.Start", "bad.Update", "good.Update", "bad.LateUpdate",
                              "good.LateUpdate"}));
+    EXPECT_TRUE(update.Seen());
+
+    // Anything thrown, not only a std::exception, is logged as an exception.
+    bad->onUpdate = [](Probe&) { throw 42; };
+    Frame();
+    EXPECT_EQ(Take(), (Lines{"bad.Update", "good.Update", "bad.LateUpdate", "good.LateUpdate"}));
+    EXPECT_TRUE(Log::Contains(LogLevel::Exception, "not a std::exception"));
 }
 
 TEST_F(Lifecycle, SceneDumpListsEveryObjectWithItsState) {

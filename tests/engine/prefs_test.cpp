@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/runtime/harness.h"
+#include "tests/support/expect_log.h"
 
 using namespace eng;
 
@@ -119,6 +121,30 @@ TEST(Prefs, UnreadableFileIsSetAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(PlayerPrefs::GetInt("Language"), 1);
 }
 
+TEST(Prefs, NonFiniteFloatIsRefusedAndOneBadEntryCostsOnlyItself) {
+    Harness h(Bare());
+    ExpectLog refused("is not a finite number");
+    PlayerPrefs::SetFloat("vol", 0.5f);
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity()})
+        PlayerPrefs::SetFloat("vol", bad);
+    EXPECT_EQ(refused.Count(), 3);
+    PlayerPrefs::SetInt("Language", 2);
+    h.Restart();
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("vol"), 0.5f) << "the last finite value is kept";
+    EXPECT_EQ(PlayerPrefs::GetInt("Language"), 2);
+
+    // A file written by an older build (or by hand) with a few bad entries.
+    h.WriteFile("prefs.json", R"({"Language": {"i": 1}, "vol": {"f": null}, "big": {"i": 99999999999},
+                                  "odd": {"x": 1}, "Sound": {"s": "0"}, "both": {"i": 1, "s": "1"}})");
+    h.Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("Language"), 1);
+    EXPECT_EQ(PlayerPrefs::GetString("Sound"), "0");
+    for (const char* gone : {"vol", "big", "odd", "both"}) EXPECT_FALSE(PlayerPrefs::HasKey(gone)) << gone;
+    EXPECT_TRUE(Log::Contains(LogLevel::Warning, "\"vol\" is unreadable"));
+    EXPECT_FALSE(h.FileExists("prefs.json.bad"));
+}
+
 TEST(Prefs, MemoryModeNeverTouchesDisk) {
     Harness h(Bare());
     PlayerPrefs::UseMemory();
@@ -135,7 +161,8 @@ TEST(Prefs, SaveFailureIsReportedNotHidden) {
     h.WriteFile("blocked", "not a folder");
     PlayerPrefs::UseFile(h.Path("blocked/prefs.json"));
     PlayerPrefs::SetInt("x", 1);
+    ExpectLog failed("preferences could not be saved");
     EXPECT_FALSE(PlayerPrefs::Save());
-    EXPECT_TRUE(Log::Contains(LogLevel::Error, "preferences could not be saved"));
+    EXPECT_TRUE(failed.Seen());
     EXPECT_FALSE(h.FileExists("blocked/prefs.json.tmp"));
 }

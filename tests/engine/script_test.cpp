@@ -2,8 +2,11 @@
 // exit codes and messages that name the line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "engine/event_log.h"
@@ -11,13 +14,16 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/resources.h"
+#include "engine/runtime/driver.h"
 #include "engine/runtime/harness.h"
 #include "engine/runtime/options.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene_dump.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "engine/runtime/script.h"
 #include "tests/engine/fake_ui.h"
+#include "tests/support/expect_log.h"
 
 using namespace eng;
 
@@ -166,7 +172,15 @@ TEST_F(Script, LinesThatCannotRunOrExpectationsThatFailStopTheRun) {
         {"expect UI/Plain x\n", 3, 1, "UI/Plain has no label"},
         {"expect-active UI/Hidden\n", 3, 1, "it is inactive"},
         {"expect-gone UI/Button\n", 3, 1, "it is active"},
+        {"expect UI/Button 开始游戏   \n", 3, 1, "expected \"开始游戏   \", the label reads \"开始游戏\""},
+        {"wait 1e9\n", 2, 1, "SECONDS must be a number from 0 to 86400"},
+        {"wait 1e300\n", 2, 1, "SECONDS must be a number from 0 to 86400"},
+        {"hold UI/Button 86401\n", 2, 1, "SECONDS must be a number from 0 to 86400"},
+        {"frames 10000001\n", 2, 1, "N must be a whole number from 0 to 10000000"},
+        {"\xEF\xBB\xBFwiat 1\n", 2, 1, ": unknown command \"wiat\": wiat 1"},
+        {"screenshot no/such/dir/shot.png\n", 2, 1, "no render backend"},
     };
+    ExpectLog stopped("script:");
     for (auto& c : cases) {
         SCOPED_TRACE(c.script);
         std::string msg;
@@ -179,7 +193,45 @@ TEST_F(Script, LinesThatCannotRunOrExpectationsThatFailStopTheRun) {
     }
 }
 
+TEST_F(Script, LongWaitsAreCountedNotExpanded) {
+    struct Case {
+        std::string line;
+        int64_t frames;
+    } cases[] = {
+        {"frames 10000000", 10000000},
+        {"wait 86400", 86400 * 30},
+        {"hold UI/Button 86400", 86400 * 30 + 1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string err;
+        auto s = ScriptRunner::FromText(c.line + "\n", "script", &err);
+        ASSERT_TRUE(s) << err;
+        s->OnFrameStart(h->app());
+        EXPECT_LE(s->queuedSteps(), 2u) << "one step a wait, whatever its length";
+        EXPECT_FALSE(s->finished());
+    }
+    EXPECT_EQ(FramesFor(1e300), FramesFor(std::numeric_limits<double>::infinity()));
+    EXPECT_GT(FramesFor(1e300), int64_t{1} << 60) << "saturates instead of wrapping to a negative count";
+
+    // A stop asked for mid-wait ends the run within a frame.
+    std::string err;
+    h->app().SetScript(ScriptRunner::FromText("frames 10000000\n", "script", &err));
+    int64_t before = h->app().framesRun(), asked = 0;
+    EXPECT_EQ(h->app().Run([&] { return ++asked > 3; }), 0);
+    EXPECT_EQ(h->app().framesRun() - before, 4) << "three frames, then the one in which the stop was seen";
+}
+
+TEST_F(Script, TextKeepsItsBlanksAndAByteOrderMarkIsSkipped) {
+    std::string msg;
+    EXPECT_EQ(h->RunScript("\xEF\xBB\xBFtype UI/Input  两个空格在前, 三个在后   \nexpect UI/Button 开始游戏\n", &msg),
+              0)
+        << msg;
+    EXPECT_EQ(h->Find("UI/Input")->GetComponent<fake::FakeWidget>()->typed, " 两个空格在前, 三个在后   ");
+}
+
 TEST_F(Script, RuntimeFailureStopsAfterTheLinesBeforeIt) {
+    ExpectLog stopped("script:3: UI/Hidden is not active");
     std::string msg;
     EXPECT_EQ(h->RunScript("type UI/Input a\nframes 3\ntap UI/Hidden\ntype UI/Input b\n", &msg), 2);
     EXPECT_EQ(h->Find("UI/Input")->GetComponent<fake::FakeWidget>()->typed, "a");
@@ -245,6 +297,32 @@ TEST(Executable, HeadlessRunWritesTheTreeAndTheEventLog) {
     EXPECT_NE(Slurp(d / "log.txt").find("a warning the player would notice"), std::string::npos);
 }
 
+TEST(Executable, LogThatCannotBeWrittenEndsTheRunWithOne) {
+    TempDir d;
+    SetGameStart([] { Log::Warning("a line for the log and the event log"); });
+    for (const char* option : {"--log-file", "--event-log"}) {
+        SCOPED_TRACE(option);
+        EXPECT_EQ(RunQorv({"--headless", "--frames", "3", "--data-dir", d / "data", option, "/dev/full"}), 1);
+    }
+    SetGameStart(nullptr);
+}
+
+TEST(Executable, DisplayWithNoServerRunsHeadlessSayingSo) {
+    TempDir d;
+    std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    ::unsetenv("SDL_VIDEODRIVER");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("DISPLAY", ":65000", 1);  // a display number nobody serves
+    int code = RunQorv({"--frames", "2", "--fixed-dt", "0.02", "--data-dir", d / "data", "--log-file", d / "log.txt"});
+    if (driver.empty()) ::unsetenv("SDL_VIDEODRIVER"); else ::setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+    if (display.empty()) ::unsetenv("DISPLAY"); else ::setenv("DISPLAY", display.c_str(), 1);
+    EXPECT_EQ(code, 0);
+    std::string log = Slurp(d / "log.txt");
+    EXPECT_NE(log.find("no display server answers at DISPLAY=:65000"), std::string::npos) << log;
+    EXPECT_NE(log.find("no window can be opened: running headless"), std::string::npos) << log;
+}
+
 TEST(Executable, ExitCodesOfOptionsAndScripts) {
     TempDir d;
     std::ofstream(d / "bad.txt") << "frames 2\n\nwiat 3\n";
@@ -275,7 +353,15 @@ TEST(Executable, ExitCodesOfOptionsAndScripts) {
           d / "no/such/dir/out.json"},
          1,
          "scene dump could not be written"},
+        {{"--headless", "--frames", "1", "--data-dir", d / "data", "--screenshot", d / "no/such/dir/shot.png"},
+         1,
+         "no/such/dir/shot.png could not be written: the folder"},
+        {{"--headless", "--frames", "1", "--data-dir", d / "plain/data"}, 1, "the data folder " + d / "plain/data"},
     };
+    std::ofstream(d / "plain") << "a file where the data folder's parent should be";
+    ExpectLog stopped("bad.txt:3: unknown command"), failed("fail.txt:2: expected Nothing active"),
+        missing("cannot read the script"), noDump("scene dump could not be written"),
+        noShot("no/such/dir/shot.png"), noData("the data folder ");
     for (auto& c : cases) {
         std::string joined;
         for (auto& a : c.args) joined += a + " ";
@@ -285,7 +371,8 @@ TEST(Executable, ExitCodesOfOptionsAndScripts) {
         std::filesystem::remove(logFile);
         auto args = c.args;
         bool parsesFine = c.code != 2 || !c.logged.empty();
-        if (parsesFine && c.args[0] != "--help") {
+        bool ownLog = std::find(args.begin(), args.end(), "--log-file") != args.end();
+        if (parsesFine && c.args[0] != "--help" && !ownLog) {
             args.push_back("--log-file");
             args.push_back(logFile);
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <set>
 
@@ -19,6 +20,7 @@
 #include "engine/scene_dump.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "tests/support/expect_log.h"
 
 namespace fs = std::filesystem;
 using namespace eng;
@@ -64,6 +66,7 @@ class Services : public ::testing::Test {
 }  // namespace
 
 TEST_F(Services, ResourcesByPathWithoutExtensionTheExtensionDecides) {
+    ExpectLog noLoader("LoginUI_uipkg.layout.json: no layout loader is installed");
     std::string raw("\x19\x1c\x15\x02\x00\x00", 6);
     Write("ResTxt/HeroConfig_txtpkg.bytes", raw);
     Write("ResSound/click_soundpkg.wav", Wav(22050, 1, 22050));  // 0.5 s
@@ -109,6 +112,7 @@ TEST_F(Services, ResourceFailures) {
     Write("ResTxt/Dup_txtpkg.txt", "b");
     Write("ResSound/bad_soundpkg.wav", "RIFF....WAVEjunk");
     Write("secret.bytes", "outside");
+    Write("ResTex/huge_texpkg.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x0f\x42\x40\0\x0f\x42\x40", 24));
     Write("BuildResData/ResUI/UIPKG/Broken_uipkg.layout.json", R"({"name": 3})");
     Resources::SetLayoutLoader(
         [](const nlohmann::json& j, const std::string& file) -> std::shared_ptr<GameObject> {
@@ -122,18 +126,21 @@ TEST_F(Services, ResourceFailures) {
         {"ResTxt/Missing_txtpkg", ""},
         {"ResTxt/Dup_txtpkg", "is ambiguous: Dup_txtpkg.bytes, Dup_txtpkg.txt"},
         {"ResSound/bad_soundpkg", "bad_soundpkg.wav: no data chunk"},
+        {"ResTex/huge_texpkg", "a picture of 1000000 x 1000000 pixels is larger than 8192 x 8192"},
         {"ResTxt/../secret", "leaves the resource folder"},
         {"/etc/passwd", "leaves the resource folder"},
         {"BuildResData/ResUI/UIPKG/Broken_uipkg", "field \"name\" must be a text"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.path);
+        std::optional<ExpectLog> announced;
+        if (!c.logged.empty()) announced.emplace(c.logged);
         Log::Clear();
         EXPECT_EQ(Resources::Load(c.path), nullptr);
         if (c.logged.empty()) {
             EXPECT_TRUE(Log::Captured().empty());
         } else {
-            EXPECT_TRUE(Log::Contains(LogLevel::Error, c.logged));
+            EXPECT_TRUE(announced->Seen());
         }
     }
     EXPECT_EQ(Resources::FindDuplicateStems(dir.string()), std::vector<std::string>{"ResTxt/Dup_txtpkg"});
@@ -187,6 +194,22 @@ TEST_F(Services, AudioSourcePlaysForTheClipsLengthAndIsRecorded) {
     src->clip = nullptr;
     src->Play();
     EXPECT_EQ(AudioBackend::Played().size(), 3u) << "nothing to play without a clip";
+
+    src->clip = AudioClip::Create("kz_xintiao_soundpkg", 0.5);
+    src->SetEnabled(false);
+    src->Play();
+    src->SetEnabled(true);
+    go->SetActive(false);
+    src->Play();
+    EXPECT_FALSE(src->isPlaying());
+    EXPECT_EQ(AudioBackend::Played().size(), 3u) << "a disabled or inactive source plays nothing";
+    EXPECT_EQ(EventLog::Entries("sound").size(), 3u);
+
+    // A long run keeps the latest sounds, not all of them.
+    go->SetActive(true);
+    for (size_t i = 0; i < 3 * AudioBackend::kMaxPlayed; ++i) src->Play();
+    EXPECT_LE(AudioBackend::Played().size(), AudioBackend::kMaxPlayed);
+    EXPECT_GE(AudioBackend::Played().size(), AudioBackend::kMaxPlayed / 2);
 }
 
 TEST_F(Services, InputFollowsPointerEventsFrameByFrame) {

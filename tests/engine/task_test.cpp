@@ -14,6 +14,7 @@
 #include "engine/scene_dump.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "tests/support/expect_log.h"
 
 using namespace eng;
 
@@ -126,6 +127,7 @@ TEST_F(Tasks, ErrorsTravelToTheAwaiter) {
 }
 
 TEST_F(Tasks, UnobservedFailureIsLogged) {
+    ExpectLog unobserved("nobody listened");
     {
         auto thrower = []() -> Task<void> {
             throw std::runtime_error("nobody listened");
@@ -196,6 +198,7 @@ TEST_F(Tasks, AbandonedTasksDropTheirWaiters) {
 }
 
 TEST_F(Tasks, QueueRunsInOrderAndDefersWhatItsActionsQueue) {
+    ExpectLog bad("one bad action");
     std::vector<int> order;
     std::atomic<int> fromThreads{0};
     MainThreadDispatcher::Enqueue([&] {

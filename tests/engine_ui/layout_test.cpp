@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "tests/engine_ui/ui_fixture.h"
+#include "tests/support/expect_log.h"
 
 namespace uitest {
 namespace {
@@ -81,6 +82,7 @@ TEST_F(LayoutTest, BadJsonAndMissingFilesAreErrorsOfTheFile) {
 }
 
 TEST_F(LayoutTest, ABadBundleResourceLoadsAsNothingAndLogsFileAndField) {
+    ExpectLog bad("Odd_uipkg.layout.json");
     fs::path res = fs::path(SandboxDataDir()) / "res";
     fs::create_directories(res / "BuildResData/ResUI/UIPKG");
     std::ofstream(res / "BuildResData/ResUI/UIPKG/Odd_uipkg.layout.json")

@@ -1,10 +1,15 @@
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "engine/backend/sdl_backend.h"
+#include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/runtime/harness.h"
 #include "tests/engine_ui/ui_fixture.h"
+#include "tests/support/expect_log.h"
 
 namespace uitest {
 namespace {
@@ -136,6 +141,64 @@ TEST_F(RenderTest, TexturesWithAPictureFileDrawThePicture) {
     EXPECT_GT(img.Count({-140, -540, 280, 280}, [](auto* q) { return !Background(q); }), 16000);
 }
 
+namespace {
+uint32_t Crc32(const std::string& bytes) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+std::string Be32(uint32_t v) {
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+// A well-formed PNG declaring w x h RGBA pixels, with no image data.
+std::string PngHeader(uint32_t w, uint32_t h) {
+    std::string ihdr = "IHDR" + Be32(w) + Be32(h) + std::string("\x08\x06\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + ihdr + Be32(Crc32(ihdr)) + Be32(0) + "IDAT" +
+           Be32(Crc32("IDAT")) + Be32(0) + "IEND" + Be32(Crc32("IEND"));
+}
+}  // namespace
+
+TEST_F(RenderTest, PicturesTooLargeOrDamagedAreRefusedCleanly) {
+    std::string good = (fs::path(SandboxDataDir()) / "good.png").string();
+    backend->Render();
+    ASSERT_TRUE(backend->SavePng(good));
+    std::stringstream whole;
+    whole << std::ifstream(good, std::ios::binary).rdbuf();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string why;
+    } cases[] = {
+        {"a million pixels a side", PngHeader(1000000, 1000000), "larger than the engine draws"},
+        {"30000 a side", PngHeader(30000, 30000), "larger than the engine draws"},
+        {"short image data", whole.str().substr(0, whole.str().size() / 2), ""},
+        {"no image data", PngHeader(64, 64), ""},
+    };
+    ExpectLog refused("cannot be drawn");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = (fs::path(SandboxDataDir()) / "bad.png").string();
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        Image img;
+        std::string why;
+        EXPECT_FALSE(ReadPng(file, img.w, img.h, img.px, &why));
+        EXPECT_FALSE(why.empty());
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        EXPECT_TRUE(img.px.empty());
+    }
+    // Drawn as a texture: the first draw refuses it, naming the file.
+    std::string huge = (fs::path(SandboxDataDir()) / "huge.png").string();
+    std::ofstream(huge, std::ios::binary) << PngHeader(1000000, 1000000);
+    auto* t = GameObject::Create("portrait", Panel("P", 0))->AddComponent<UITexture>();
+    t->SetDimensions(300, 300);
+    t->SetMainTexture(std::make_shared<Texture2D>("huge_texpkg", 64, 64, huge));
+    backend->Render();
+    EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "picture " + huge + " cannot be drawn"));
+}
+
 TEST(RuntimeScreenshot, TapsReachTheRightObjectsAndScreenshotsWriteHeadless) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     HarnessOptions o;
@@ -164,6 +227,7 @@ TEST(RuntimeScreenshot, TapsReachTheRightObjectsAndScreenshotsWriteHeadless) {
     ASSERT_TRUE(h.Type(base + "input", "标题")) << h.LastError();
     EXPECT_EQ(h.Label(base + "input/Label"), "标题");
 
+    std::filesystem::create_directories(h.Path("shots"));  // screenshots go only into a folder that exists
     std::string path = h.Path("shots/sample.png");
     std::string err;
     ASSERT_TRUE(h.app().Screenshot(path, &err)) << err;

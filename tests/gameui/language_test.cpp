@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/ui/toolkit.h"
 #include "tests/gameui/gameui_env.h"
+#include "tests/support/expect_log.h"
 
 using namespace gameui_test;
 
@@ -46,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Columns, LanguageLookupTest,
                                            LookupCase{7, Language::queren, "确认"}, LookupCase{1, 0, ""}));
 
 TEST_F(LanguageTest, AMissingRowIsEmptyAndLoggedEveryTime) {
+    ExpectLog missing("GetLanguage config=null id=987654");
     EXPECT_EQ(Language::GetLanguage(987654), "");
     EXPECT_EQ(Language::GetLanguage(987654), "");
     EXPECT_EQ(CountLog("GetLanguage config=null id=987654"), 2);

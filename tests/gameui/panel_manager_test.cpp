@@ -11,6 +11,8 @@
 #include "engine/log.h"
 #include "engine/ui/toolkit.h"
 #include "tests/gameui/gameui_env.h"
+#include "tests/support/case_name.h"
+#include "tests/support/expect_log.h"
 #include "ui/motion_widgets.h"
 #include "ui/ui_host_base.h"
 
@@ -103,7 +105,16 @@ const std::vector<SequenceCase> kSequences = {
       {Op::Frames, "GameSetUI", 3, State::Hidden, 0}}},
 };
 
-class PanelSequenceTest : public GameUITest, public ::testing::WithParamInterface<SequenceCase> {};
+// The settings panel shows texts of the language table.
+class WithTexts : public GameUITest {
+protected:
+    void SetUp() override {
+        GameUITest::SetUp();
+        LoadContentLanguageTable();
+    }
+};
+
+class PanelSequenceTest : public WithTexts, public ::testing::WithParamInterface<SequenceCase> {};
 
 TEST_P(PanelSequenceTest, StepsLeaveTheExpectedState) {
     ServeTemplate("EmailUI_uipkg", SimplePanel("EmailUI_uipkg"));
@@ -165,9 +176,9 @@ TEST_P(PanelSequenceTest, StepsLeaveTheExpectedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, PanelSequenceTest, ::testing::ValuesIn(kSequences),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return CaseName(info.param.title); });
 
-class PanelManagerTest : public GameUITest {};
+class PanelManagerTest : public WithTexts {};
 
 TEST_F(PanelManagerTest, EveryOpenLogsTheCreateLineAndPanelsSitOnTheNormalLayer) {
     ServeTemplate("EmailUI_uipkg", SimplePanel("EmailUI_uipkg"));
@@ -213,6 +224,7 @@ TEST_F(PanelManagerTest, TheFadeListHoldsItsFiftyFiveNames) {
 }
 
 TEST_F(PanelManagerTest, ThrowingCallbackOfAShownPanelIsLoggedAndSwallowed) {
+    ExpectLog failed("PanelManager callback failed: boom");
     ServeTemplate("EmailUI_uipkg", SimplePanel("EmailUI_uipkg"));
     PanelManager::Instance().CreatePanel("EmailUI", nullptr);
     Frames(2);
@@ -230,6 +242,7 @@ TEST_F(PanelManagerTest, ABundleThatIsNoTemplateLeavesAStaleEntryAndNoPanel) {
 }
 
 TEST_F(PanelManagerTest, AnUnregisteredNameShowsUnboundAndLogsNotFind) {
+    ExpectLog notFound("UILogicManager GetUILogic notfindGMUI");
     ServeTemplate("GMUI_uipkg", SimplePanel("GMUI_uipkg"));
     PanelManager::Instance().CreatePanel(EUILogicType::GMUI);
     Frames(2);
@@ -247,7 +260,7 @@ void PrintTo(const PadCase& c, std::ostream* os) {
     *os << c.width << "x" << c.height;
 }
 
-class PadScaleTest : public GameUITest, public ::testing::WithParamInterface<PadCase> {};
+class PadScaleTest : public WithTexts, public ::testing::WithParamInterface<PadCase> {};
 
 TEST_P(PadScaleTest, TabletProportionsScaleMarkedPanels) {
     GlobalScripts::SetScreenWidth(GetParam().width);

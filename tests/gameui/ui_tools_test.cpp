@@ -9,6 +9,7 @@
 #include "engine/ui/toolkit.h"
 #include "save/item_data.h"
 #include "tests/gameui/gameui_env.h"
+#include "tests/support/expect_log.h"
 
 using namespace gameui_test;
 using eng::GameObject;
@@ -185,6 +186,7 @@ TEST_F(UIToolsWidgetTest, ButtonsAreEnabledAndDisabled) {
 }
 
 TEST_F(UIToolsWidgetTest, MissingSpritePathsAreLogged) {
+    ExpectLog missing("not find sprite path=Textures/nothing_here");
     EXPECT_EQ(UITools::GetSprite(""), nullptr);
     EXPECT_EQ(UITools::GetSprite("Textures/nothing_here"), nullptr);
     EXPECT_EQ(CountLog("not find sprite path=Textures/nothing_here"), 1);

@@ -4,6 +4,8 @@
 
 #include "config/data_manager.h"
 #include "config/tables.h"
+#include "engine/hooks.h"
+#include "engine/ui/grid.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween.h"
 #include "meta/cheng_jiu_ui.h"
@@ -104,7 +106,7 @@ TEST_F(AchvFixture, RewardSkillIconIsGreyUntilReachedAndOpensItsDetailCard) {
     EXPECT_TRUE(h.RunUntil([&] { return h.IsGone(kAchv); }, 60));
 }
 
-TEST_F(AchvFixture, ReachedRewardIconKeepsItsColourAndRowsWithoutRewardHaveNone) {
+TEST_F(AchvFixture, ReachedRewardIconKeepsItsColourAndRowsWithoutRewardKeepAnInertSlot) {
     auto reward = RowWith(true);
     auto plain = RowWith(false);
     ASSERT_TRUE(reward && plain);
@@ -112,8 +114,36 @@ TEST_F(AchvFixture, ReachedRewardIconKeepsItsColourAndRowsWithoutRewardHaveNone)
     ASSERT_TRUE(OpenHub(h, 3, "ChengJiuUI"));
     auto* icon = h.Find(Row(reward) + "/skill/icon")->GetComponent<eng::ui::UISprite>();
     EXPECT_FLOAT_EQ(icon->color.r, 1.0f);
-    EXPECT_FALSE(h.Tap(Row(plain) + "/skill")) << "no reward, nothing to tap";
+    // The slot is shown as the template has it; a tap on it does nothing.
+    EXPECT_TRUE(h.IsActive(Row(plain) + "/skill"));
+    EXPECT_EQ(h.Find(Row(plain) + "/skill/icon")->GetComponent<eng::ui::UISprite>()->spriteName(), "");
+    ASSERT_TRUE(h.Tap(Row(plain) + "/skill")) << h.LastError();
+    h.Frames(2);
     EXPECT_TRUE(h.IsGone(kAchv + "/skillinfo"));
+}
+
+TEST_F(AchvFixture, ADragFromAnyPartOfAnyRowScrollsTheList) {
+    // Rows near the top, one without a reward and one with.
+    std::shared_ptr<ChengjiuConfig> plain, reward;
+    for (size_t i = 0; i < rows.size() && i < 6; ++i) (rows[i]->Skillid() > 0 ? reward : plain) = rows[i];
+    ASSERT_TRUE(plain && reward);
+    ASSERT_TRUE(OpenHub(h, 3, "ChengJiuUI"));
+    const std::string cases[] = {Row(plain), Row(plain) + "/Label", Row(plain) + "/skill", Row(reward),
+                                 Row(reward) + "/skill"};
+    auto* view = h.Find(kAchv + "/info/SV")->GetComponent<eng::ui::UIScrollView>();
+    eng::Transform* grid = h.Find(kGrid)->transform();
+    for (const std::string& from : cases) {
+        SCOPED_TRACE(from);
+        view->ResetPosition();
+        h.Frames(1);
+        const float before = grid->position().y;
+        const auto at = eng::GetUiHooks().screenCenterOf(h.Find(from));
+        ASSERT_TRUE(at);
+        h.DragAt(*at, *at - eng::Vector2(0, 300));
+        h.Frames(2);
+        EXPECT_GT(grid->position().y, before) << "the list moved up with the finger";
+        EXPECT_TRUE(h.IsGone(kAchv + "/skillinfo")) << "a drag is no tap";
+    }
 }
 
 }  // namespace

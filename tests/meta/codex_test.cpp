@@ -70,6 +70,25 @@ TEST_F(CodexFixture, AnEmptyCodexShowsNoCardsAndZero) {
     EXPECT_EQ(h.Label(kCodex + "/info/num"), "解锁数量：0");
 }
 
+TEST_F(CodexFixture, IdsWithoutASkillRowAreNeitherShownNorCounted) {
+    const int32_t a = SkillOf(1, 1), b = SkillOf(2, 1);
+    ASSERT_FALSE(DataManager::Instance().GetSkillConfig(999999));
+    struct Case {
+        std::vector<int32_t> ids;
+        size_t cards;
+    } cases[] = {{{a, 999999, b}, 2}, {{999999}, 0}, {{-1, 0, a}, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cards);
+        GameData::Instance().TuJianSkillIDList = c.ids;
+        ASSERT_TRUE(OpenHub(h, 2, "TujianUI"));
+        EXPECT_EQ(CardNames().size(), c.cards);
+        EXPECT_EQ(h.Label(kCodex + "/info/num"), "解锁数量：" + std::to_string(c.cards));
+        ASSERT_TRUE(h.Tap(kCodex + "/info/back"));
+        ASSERT_TRUE(h.RunUntil([&] { return h.IsGone(kCodex); }, 60));
+        h.Seconds(1.5);
+    }
+}
+
 TEST_F(CodexFixture, BackFadesAndClosesAndReopeningRebuildsTheList) {
     int32_t id = SkillOf(1, 1);
     GameData::Instance().TuJianSkillIDList = {id};

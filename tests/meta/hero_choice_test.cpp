@@ -4,6 +4,7 @@
 
 #include "config/data_manager.h"
 #include "engine/ui/button.h"
+#include "engine/ui/label.h"
 #include "engine/ui/sprite.h"
 #include "meta/herokz_ui.h"
 #include "save/game_data.h"
@@ -125,6 +126,33 @@ TEST_F(HeroChoice, PagingWrapsBothWays) {
     EXPECT_EQ(Label(kInfo + "/name"), "金甲:黄金圣骑");
     TapAndWait(kInfo + "/lr/2", 0.35);
     EXPECT_EQ(HerokzUI::Instance().CHeroID, 1);
+}
+
+bool Inside(const eng::Rect& in, const eng::Rect& out) {
+    return in.x >= out.x && in.y >= out.y && in.x + in.width <= out.x + out.width &&
+           in.y + in.height <= out.y + out.height;
+}
+
+TEST_F(HeroChoice, EveryDescriptionStaysInsideTheHerosFrame) {
+    Boot();
+    OpenHero();
+    auto* desc = h().Find(kInfo + "/desc")->GetComponent<eng::ui::UILabel>();
+    const eng::Rect frame = eng::ui::WidgetOf(h().Find(kHero + "/mask/bg"))->worldRect();
+    bool twoLines = false;
+    for (int i = 0; i < HerokzUI::Instance().maxheroid; ++i) {
+        SCOPED_TRACE(HerokzUI::Instance().CHeroID);
+        const auto layout = desc->ProcessText();
+        twoLines = twoLines || layout.lines.size() == 2;
+        EXPECT_TRUE(Inside(desc->worldRect(), frame)) << "the text box lies in the frame";
+        // And the text in its box, at the size it is drawn.
+        float widest = 0;
+        for (const auto& line : layout.lines) widest = std::max(widest, line.width);
+        EXPECT_LE(widest, desc->width());
+        EXPECT_LE(layout.lines.size() * layout.lineHeight, desc->height() + 0.5f);
+        EXPECT_GE(layout.fontSize, 20) << "still readable";
+        TapAndWait(kInfo + "/lr/2", 0.35);
+    }
+    EXPECT_TRUE(twoLines) << "some hero's description takes two lines";
 }
 
 TEST_F(HeroChoice, ChoosingAnOwnedHeroSavesAndRefreshesTheTitle) {

@@ -2,11 +2,14 @@
 // that fills it, collecting into the purse and closing with payment.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/global_variable.h"
 #include "meta/ad_manager.h"
 #include "meta/wa_kuang_ui.h"
 #include "save/game_data.h"
 #include "tests/meta/codex_harness.h"
+#include "ui/motion_widgets.h"
 
 using namespace metatest;
 
@@ -92,6 +95,31 @@ TEST_F(MineFixture, AVideoFillsTheMineAndCollectingPaysAThousand) {
     // The title's counter counts toward the new amount.
     h.Seconds(3.0);
     EXPECT_EQ(h.Label(kLogin + "/TL/jb/Label"), Function::GetNumShowStr(gold + 1000));
+}
+
+TEST_F(MineFixture, CollectedCoinsFlyToTheTitlesCoinIcon) {
+    eng::GameObject* icon = h.Find(kLogin + "/TL/jb/jb");
+    ASSERT_NE(icon, nullptr) << "the title's coin icon";
+    auto* burst = h.Find(kMine + "/burst")->GetComponent<UICurrencyCollect>();
+    ASSERT_NE(burst, nullptr);
+    burst->timeToCollect = 3.0f;  // a slow flight ends closer to its target within a frame
+    ASSERT_TRUE(h.Tap(kMine + "/info/b2/Button"));
+    ASSERT_TRUE(h.Tap(kMine + "/info/b3/Button"));
+    std::vector<eng::Vector3> last;
+    for (int frame = 0; frame < 150 && burst->isPlaying(); ++frame) {
+        if (eng::GameObject* coins = h.Find(kMine + "/burst/parentOfCurrency")) {
+            last.clear();
+            for (const auto& c : coins->children()) last.push_back(c->transform()->position());
+        }
+        h.Frames(1);
+    }
+    EXPECT_FALSE(burst->isPlaying());
+    ASSERT_FALSE(last.empty());
+    // Within a tenth of the way from the icon to the middle of its bar.
+    const eng::Vector3 to = icon->transform()->position();
+    const eng::Vector3 bar = h.Find(kLogin + "/TL/jb")->transform()->position();
+    const float near = 0.1f * std::hypot(bar.x - to.x, bar.y - to.y);
+    for (const eng::Vector3& p : last) EXPECT_LT(std::hypot(p.x - to.x, p.y - to.y), near) << p.x << "," << p.y;
 }
 
 TEST_F(MineFixture, ClosingPaysWaitingCoinsAndClosesAFifthOfASecondLater) {

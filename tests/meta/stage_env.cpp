@@ -1,5 +1,6 @@
 #include "tests/meta/stage_env.h"
 
+#include "tests/support/expect_log.h"
 #include "tests/support/screen_text.h"
 
 
@@ -55,7 +56,10 @@ void FakeVideos::Reward() {
     eng::MainThreadDispatcher::Enqueue(pending);
 }
 
-void MetaTest::SetUp() {}
+void MetaTest::SetUp() {
+    // The game boots and saves: it writes its trace lines at error level.
+    ExpectLog::GameTraces();
+}
 
 void MetaTest::TearDown() { harness_.reset(); }
 

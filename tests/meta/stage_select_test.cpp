@@ -14,6 +14,7 @@
 #include "save/game_data.h"
 #include "save/map_data.h"
 #include "tests/meta/stage_env.h"
+#include "tests/support/expect_log.h"
 
 using namespace metatest;
 
@@ -215,6 +216,7 @@ TEST_F(StageSelect, AnsweringNoDropsTheSnapshotAndTheNextTapStartsAfresh) {
 }
 
 TEST_F(StageSelect, UnreadableSnapshotLeavesTheListUsable) {
+    ExpectLog unreadable("load error");
     Boot();
     MapData::Instance().AddStageOpen(2);
     LeaveSnapshot(2);

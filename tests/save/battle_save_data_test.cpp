@@ -10,6 +10,7 @@
 #include "save/battle_save_data.h"
 #include "save/game_data.h"
 #include "tests/save/save_fixture.h"
+#include "tests/support/expect_log.h"
 
 namespace fs = std::filesystem;
 
@@ -129,6 +130,7 @@ TEST_F(SnapshotTest, ResumeRestoresTheRun) {
 }
 
 TEST_F(SnapshotTest, DamagedSnapshotIsNotResumedAndNeverFallsBack) {
+    ExpectLog damaged("load error");
     FillRun();
     ASSERT_TRUE(bs().Save());
     ASSERT_TRUE(bs().Save());  // the first one is now the backup

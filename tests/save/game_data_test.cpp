@@ -13,6 +13,7 @@
 #include "save/save_seams.h"
 #include "tests/save/save_fixture.h"
 #include "tests/save/save_tables_fixture.h"
+#include "tests/support/expect_log.h"
 
 namespace {
 
@@ -227,6 +228,7 @@ TEST_F(ProgressTest, Clocks) {
 }
 
 TEST_F(ProgressTest, InventoryStacksAndRemoves) {
+    ExpectLog negative("ChangeItemNum  num <0");
     auto item = [](int32_t id, int32_t type, int32_t quality, int32_t subtype) {
         auto r = std::make_shared<ItemConfig>();
         r->SetId(id);

@@ -9,6 +9,7 @@
 #include "save/game_data.h"
 #include "save/run_snapshot.h"
 #include "tests/save/save_fixture.h"
+#include "tests/support/expect_log.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +42,7 @@ protected:
 }  // namespace
 
 TEST_F(PauseTest, Outcomes) {
+    ExpectLog refused("snapshot copy failed: card list is empty");
     struct Case {
         const char* name;
         FakeRun run;
@@ -84,6 +86,7 @@ TEST_F(PauseTest, Outcomes) {
 }
 
 TEST_F(PauseTest, UnwritableSnapshotOffersNoResume) {
+    ExpectLog failed("savebattle failed: cannot create ");
     gd().Init();
     fs::create_directories(save::TmpPathOf(snapshotPath()));  // the snapshot cannot be written
     EXPECT_EQ(save::SnapshotOnPause(FakeRun{}), save::PauseOutcome::SaveFailed);

@@ -14,6 +14,7 @@
 #include "save/save_seams.h"
 #include "tests/save/save_fixture.h"
 #include "tests/save/save_tables_fixture.h"
+#include "tests/support/expect_log.h"
 
 namespace fs = std::filesystem;
 
@@ -115,6 +116,7 @@ TEST_F(SaveFileTest, MissingFileChangesNothingAndLogsNothing) {
 }
 
 TEST_F(SaveFileTest, CutInEachBlockIsUnreadableAndChangesNothing) {
+    ExpectLog unreadable("load error");
     MakeRichPlayer();
     ASSERT_TRUE(gd().Save());
     const auto full = ReadBytes(path());
@@ -157,6 +159,7 @@ TEST_F(SaveFileTest, CutInEachBlockIsUnreadableAndChangesNothing) {
 }
 
 TEST_F(SaveFileTest, OldFileWithoutTheLastTwoFieldsLoads) {
+    ExpectLog shortFile({"HeroAdNum2 error", "bHaveBattleSave error"});
     MakeRichPlayer();
     ASSERT_TRUE(gd().Save());
     auto bytes = ReadBytes(path());
@@ -197,6 +200,7 @@ TEST_F(SaveFileTest, GoldHeroOpensStage18AtScore600) {
 }
 
 TEST_F(SaveFileTest, BackupIsOnlyEverAGoodFile) {
+    ExpectLog unreadable("load error");
     MakeRichPlayer();
     ASSERT_TRUE(gd().Save());
     const auto good = ReadBytes(path());
@@ -216,6 +220,7 @@ TEST_F(SaveFileTest, BackupIsOnlyEverAGoodFile) {
 }
 
 TEST_F(SaveFileTest, BackupLoadsFromItsOwnPath) {
+    ExpectLog unreadable("load error");
     MakeRichPlayer();
     ASSERT_TRUE(gd().Save());
     const auto saved = gd().ToImage();
@@ -232,6 +237,7 @@ TEST_F(SaveFileTest, BackupLoadsFromItsOwnPath) {
 }
 
 TEST_F(SaveFileTest, UploadsAfterEverySave) {
+    ExpectLog failed("save failed: cannot create ");
     struct Recorder : save::CloudSave {
         std::vector<std::pair<std::string, std::string>> uploads;
         eng::Task<void> UploadSaveFile(const std::string& p, const std::string& k) override {

@@ -1,4 +1,5 @@
 #include "tests/save/save_fixture.h"
+#include "tests/support/expect_log.h"
 
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 
 void SaveTest::SetUp() {
     FreshProcessTest::SetUp();
+    // Loads and saves write the game's trace lines at error level.
+    ExpectLog::GameTraces();
     std::string tmpl = (std::filesystem::temp_directory_path() / "qorv-save-XXXXXX").string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     dataDir = tmpl;

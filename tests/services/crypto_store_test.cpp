@@ -8,6 +8,7 @@
 #include "core/crypto.h"
 #include "engine/log.h"
 #include "net/encrypt_helper.h"
+#include "tests/support/expect_log.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ TEST_F(EncryptStore, WrongKeyAndDamageFail) {
 }
 
 TEST_F(EncryptStore, NoKeyWritesNothing) {
+    ExpectLog noKey("EncryptHelper: no store key is set");
     EXPECT_ANY_THROW(EncryptHelper::SetData(Path("a.txt"), Profile{}));
     EXPECT_FALSE(std::filesystem::exists(Path("a.txt")));
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "no store key"));

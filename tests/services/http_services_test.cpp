@@ -18,6 +18,7 @@
 #include "engine/runtime/harness.h"
 #include "net/http_service.h"
 #include "net/updata_data_manger.h"
+#include "tests/support/expect_log.h"
 
 namespace {
 
@@ -131,6 +132,7 @@ TEST_F(HttpServices, CallersOfOneUrlShareOneRequestAndKeepTheirParameters) {
 }
 
 TEST_F(HttpServices, ErrorsReachTheCallbackAfterAWarning) {
+    ExpectLog noUrl("[Http Service] URL is NULL");
     std::string error;
     HttpService::Singleton()->Load(
         server.Url("/files/missing"), [&error](WebRequest* w, const std::any&) { error = w->error(); }, 5);
@@ -179,6 +181,7 @@ TEST_F(HttpServices, ZeroOrNegativeTimeOutsWaitThirtySeconds) {
 }
 
 TEST_F(HttpServices, FormPosterAndTextFetcher) {
+    ExpectLog notFound("error is :HTTP 404 url==");
     server.Put("t.txt", "正文");
     HttpHelpMono* helper = HttpHelpMono::GetInstance();
     helper->SendPostMsg(server.Url("/post"), "k1", "消息");
@@ -211,6 +214,7 @@ protected:
 };
 
 TEST_F(UpdateCheck, NoServerListEndsAtOnce) {
+    ExpectLog noServer(" httperror   url=");
     Mgr().StartCheckDataUpdate(server.Url("/files"));
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, " httperror   url=" + server.Url("/files")));
     EXPECT_TRUE(std::filesystem::is_directory(FilePath::GetDataFilePath("ResTxt", false)));
@@ -255,6 +259,7 @@ TEST_F(UpdateCheck, LocalListFiltersTablesAndCurrentFiles) {
 }
 
 TEST_F(UpdateCheck, AFailedOrDamagedDownloadKeepsTheOldCopy) {
+    ExpectLog failed({"DownLoadData   error ", "DownLoadData   md5 mismatch "});
     struct Case {
         const char* name;
         bool serve;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/reset.h"
+#include "engine/device.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/runtime/harness.h"
@@ -10,12 +11,14 @@
 #include "net/event_hubs.h"
 #include "net/local_push_manager.h"
 #include "net/server_time_manager.h"
+#include "tests/support/expect_log.h"
 
 namespace {
 
 class ServiceTest : public FreshProcessTest {};
 
 TEST_F(ServiceTest, LogicHubCallsAHandlerOnceAndMessageHubKnowsNoId) {
+    ExpectLog unknown("RegisterMsgEvent failed! ID: [1001]");
     int calls = 0;
     HandlerEvent h = [&calls](const EventArg&) { ++calls; };
     auto& hub = LogicEventMgr::Instance();
@@ -139,6 +142,20 @@ TEST_F(ServiceTest, DebugShapesOnlyWithTheSwitch) {
     dbg->isDebug = false;
     dbg->clearPostionList();
     EXPECT_TRUE(dbg->Markers().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServiceTest, ServerClockRunsPastTheOld32BitUptimeWrap) {
+    // 30 days of uptime: a 32-bit millisecond counter would have wrapped.
+    eng::Device::SetUptimeAtStart(30LL * 24 * 3600 * 1000);
+    auto& clock = ServerTimeManager::Instance();
+    clock.SetServerTime(5000, 0);
+    EXPECT_EQ(clock.GetCurrentServerTime(), 5000);
+    eng::Device::SetUptimeAtStart(31LL * 24 * 3600 * 1000);
+    EXPECT_EQ(clock.GetCurrentServerTime(), 5000 + 86400);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "net/ini_reader.h"
 #include "net/text_util.h"
+#include "tests/support/expect_log.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ TEST(TextUtil, ServerTags) {
 class TextUtilFiles : public FreshProcessTest {};
 
 TEST_F(TextUtilFiles, ArraysAndBase64) {
+    ExpectLog nullArgs("IsArrayEmpty, parameters is null...");
     EXPECT_EQ(TextUtil::GetStringArray({std::string("a"), 1, std::string("b")}), "a,b,");
     EXPECT_TRUE(TextUtil::IsArrayEmpty(nullptr));
     std::vector<std::any> empty;

@@ -19,6 +19,7 @@
 #include "engine/application.h"
 #include "engine/resources.h"
 #include "engine/ui/toolkit.h"
+#include "tests/support/expect_log.h"
 #include "tests/support/reset.h"
 #include "tools/assetgen/check.h"
 #include "tools/assetgen/generate.h"
@@ -364,6 +365,7 @@ TEST_F(AssetGen, ARerunRewritesOnlyChangesAndDropsWhatTheManifestNoLongerNames) 
 // --- the content check ---------------------------------------------------------------------
 
 TEST_F(AssetGen, CheckNamesEveryMissingResourceWhereItIsNamed) {
+    ExpectLog broken("broken_iconpkg.png: not a PNG file");
     const fs::path content = dir_ / "content", res = dir_ / "res";
     Write(content / "assets.json", R"({"assets":[
         {"kind":"sound","name":"here_soundpkg"},

@@ -95,14 +95,39 @@ TEST_F(TablesTool, DecodeFailureKeepsWhatTheTableReadAndExitsOne) {
     }
 }
 
-TEST_F(TablesTool, InvalidUtf8IsAFailureNamingRowAndField) {
-    // Two language rows; the second's cn holds a lone continuation byte.
-    Result r = Run({"decode", "LanguageConfig",
-                    Bytes("t", {0x19, 0x2C, 0x15, 0x02, 0x18, 0x01, 'a', 0x00, 0x15, 0x06, 0x18, 0x01, 0x80, 0x00, 0x00})});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("Data[1] (id 3).cn"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("UTF-8"), std::string::npos) << r.err;
-    EXPECT_EQ(Json::parse(r.out), Json::parse(R"({"Data":[{"id":1,"cn":"a"}]})"));
+TEST_F(TablesTool, TextsThatAreNotUtf8AreNamedAndEveryRowIsPrinted) {
+    // 0x80 is a lone continuation byte, 0xFF never occurs in UTF-8.
+    struct Case {
+        const char* what;
+        const char* record;
+        std::vector<uint8_t> bytes;
+        const char* stdoutJson;
+        std::vector<const char*> named;
+    } cases[] = {
+        {"second row's cn", "LanguageConfig",
+         {0x19, 0x2C, 0x15, 0x02, 0x18, 0x01, 'a', 0x00, 0x15, 0x06, 0x18, 0x01, 0x80, 0x00, 0x00},
+         R"({"Data":[{"id":1,"cn":"a"},{"id":3}]})",
+         {"Data[1] (id 3).cn"}},
+        {"a later text of the first row", "LanguageConfig",
+         {0x19, 0x2C, 0x15, 0x02, 0x18, 0x01, 'a', 0x18, 0x01, 0x80, 0x00, 0x15, 0x06, 0x18, 0x01, 'b', 0x00, 0x00},
+         R"({"Data":[{"id":1,"cn":"a"},{"id":3,"cn":"b"}]})",
+         {"Data[0] (id 1).en"}},
+        {"both rows", "LanguageConfig",
+         {0x19, 0x2C, 0x15, 0x02, 0x28, 0x01, 0x80, 0x00, 0x15, 0x06, 0x38, 0x01, 0xFF, 0x00, 0x00},
+         R"({"Data":[{"id":1},{"id":3}]})",
+         {"Data[0] (id 1).en", "Data[1] (id 3).cn_hk"}},
+        {"an entry of a text list", "SJConfig",
+         {0x19, 0x1C, 0x15, 0x02, 0x49, 0x28, 0x02, 'o', 'k', 0x01, 0x80, 0x00, 0x00},
+         R"({"Data":[{"id":1}]})",
+         {"Data[0] (id 1).sjdes[1]"}},
+    };
+    for (const Case& c : cases) {
+        Result r = Run({"decode", c.record, Bytes("t", c.bytes)});
+        EXPECT_EQ(r.code, 1) << c.what;
+        EXPECT_EQ(Json::parse(r.out), Json::parse(c.stdoutJson)) << c.what;
+        EXPECT_NE(r.err.find("UTF-8"), std::string::npos) << c.what << ": " << r.err;
+        for (const char* n : c.named) EXPECT_NE(r.err.find(n), std::string::npos) << c.what << ": " << r.err;
+    }
 }
 
 TEST_F(TablesTool, KeyedTableForm) {

@@ -460,7 +460,7 @@ public:
              "#include \"config/table_json.h\"\n#include \"config/tables_gen.h\"\n\n"
              "namespace tables {\n\n";
         for (const Struct& s : structs_) {
-            o << "void ToJson(const " << s.Qualified() << "& v, Json& out);\n";
+            o << "void ToJson(const " << s.Qualified() << "& v, Json& out, json::Problems* problems = nullptr);\n";
             o << "void FromJson(" << s.Qualified() << "& v, const Json& in, const std::string& path = {});\n";
         }
         o << "\n}  // namespace tables\n";
@@ -487,7 +487,11 @@ public:
                   << (f.required ? "true" : "false") << "}, ";
             o << "},\n"
               << "         []() -> std::unique_ptr<TBase> { return std::make_unique<" << q << ">(); },\n"
-              << "         [](const TBase& t, Json& out) { ToJson(static_cast<const " << q << "&>(t), out); },\n"
+              << "         [](const TBase& t, Json& out) {\n"
+              << "             json::Problems problems;\n"
+              << "             ToJson(static_cast<const " << q << "&>(t), out, &problems);\n"
+              << "             json::ThrowIfAny(problems);\n"
+              << "         },\n"
               << "         [](TBase& t, const Json& in) { FromJson(static_cast<" << q << "&>(t), in); }},\n";
         }
         o << "    };\n    return all;\n}\n\n}  // namespace tables\n";
@@ -495,7 +499,8 @@ public:
     }
 
     void JsonTo(std::ostream& o, const Struct& s) const {
-        o << "void ToJson(const " << s.Qualified() << "& v, Json& out) {\n    out = Json::object();\n";
+        o << "void ToJson(const " << s.Qualified() << "& v, Json& out, json::Problems* problems) {\n"
+             "    out = Json::object();\n";
         for (const Field& f : s.fields) {
             std::string cond;
             if (!f.required) cond = "v.IsSet()." + f.name;
@@ -506,36 +511,41 @@ public:
                 case Kind::I32:
                 case Kind::I8:
                 case Kind::Bool: body = "out[" + key + "] = v." + f.prop + "();"; break;
-                case Kind::Text: body = "out[" + key + "] = json::FromText(v." + f.prop + "(), " + key + ");"; break;
+                case Kind::Text: body = "json::PutText(out, " + key + ", v." + f.prop + "(), problems);"; break;
                 case Kind::I32List: body = "out[" + key + "] = json::FromI32List(v." + f.prop + "());"; break;
                 case Kind::TextList:
-                    body = "out[" + key + "] = json::FromTextList(v." + f.prop + "(), " + key + ");";
+                    body = "json::PutTextList(out, " + key + ", v." + f.prop + "(), problems);";
                     break;
                 case Kind::RowList:
                     body = "Json& rows = out[" + key + "] = Json::array();\n"
                            "        const auto& list = v." + f.prop + "();\n"
                            "        for (size_t i = 0; i < list.size(); ++i) {\n"
                            "            const auto& row = list.items()[i];\n"
+                           "            const std::string at = std::string(" + key + ") + \"[\" + std::to_string(i) + \"]\" +\n"
+                           "                                   (row ? \" (id \" + std::to_string(row->Id()) + \").\" : \".\");\n"
                            "            Json j;\n"
+                           "            const size_t before = problems ? problems->size() : 0;\n"
                            "            try {\n"
-                           "                if (row) ToJson(*row, j);\n"
+                           "                if (row) ToJson(*row, j, problems);\n"
                            "            } catch (const TableJsonError& e) {\n"
-                           "                throw TableJsonError(std::string(" + key + ") + \"[\" + std::to_string(i) +\n"
-                           "                                     \"] (id \" + std::to_string(row->Id()) + \").\" + e.what());\n"
+                           "                throw TableJsonError(at + e.what());\n"
                            "            }\n"
+                           "            json::PrefixProblems(problems, before, at);\n"
                            "            rows.push_back(std::move(j));\n"
                            "        }";
                     break;
                 case Kind::RowMap:
                     body = "Json& rows = out[" + key + "] = Json::array();\n"
                            "        for (const auto& [k, row] : v." + f.prop + "()) {\n"
+                           "            const std::string at = std::string(" + key + ") + \"[key \" + std::to_string(k) + \"].\";\n"
                            "            Json j;\n"
+                           "            const size_t before = problems ? problems->size() : 0;\n"
                            "            try {\n"
-                           "                if (row) ToJson(*row, j);\n"
+                           "                if (row) ToJson(*row, j, problems);\n"
                            "            } catch (const TableJsonError& e) {\n"
-                           "                throw TableJsonError(std::string(" + key + ") + \"[key \" + std::to_string(k) +\n"
-                           "                                     \"].\" + e.what());\n"
+                           "                throw TableJsonError(at + e.what());\n"
                            "            }\n"
+                           "            json::PrefixProblems(problems, before, at);\n"
                            "            Json entry = Json::object();\n"
                            "            entry[\"key\"] = k;\n"
                            "            entry[\"value\"] = std::move(j);\n"

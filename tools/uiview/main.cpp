@@ -5,11 +5,13 @@
 //
 // Each layout is a bundle name under BuildResData/ResUI/UIPKG/ (or a path to a
 // .layout.json file) and is placed under "UIRoot_uipkg/Camera/UIParent". A tap
-// on anything with a collider logs "click PATH" so taps can be checked.
+// on anything with a collider logs "click PATH" so taps can be checked. A
+// layout that cannot be loaded ends the run with exit code 1.
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "engine/application.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/runtime/app.h"
@@ -55,7 +57,7 @@ int main(int argc, char** argv) {
     eng::SetGameStart([layouts] {
         auto rootTmpl = LoadBundle("UIRoot_uipkg");
         if (!rootTmpl) {
-            eng::Log::Error("UIRoot_uipkg could not be loaded");
+            eng::Application::FatalError("qorv-uiview: the layout UIRoot_uipkg could not be loaded");
             return;
         }
         eng::GameObject* root = eng::GameObject::Instantiate(*rootTmpl);
@@ -63,7 +65,10 @@ int main(int argc, char** argv) {
         eng::GameObject* parent = root->transform()->Find("Camera/UIParent")->gameObject();
         for (auto& name : layouts) {
             auto tmpl = LoadBundle(name);
-            if (!tmpl) continue;
+            if (!tmpl) {
+                eng::Application::FatalError("qorv-uiview: the layout " + name + " could not be loaded");
+                return;
+            }
             eng::GameObject* go = eng::GameObject::Instantiate(*tmpl, parent);
             LogClicks(go);
         }
