@@ -15,6 +15,7 @@
 #include "engine/runtime/extensions.h"
 #include "engine/runtime/harness.h"
 #include "engine/runtime/options.h"
+#include "tests/support/expect_log.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ class Autoplay : public ::testing::Test {
 };
 
 TEST_F(Autoplay, OneSeedPlaysTheSameRunTwice) {
+    ExpectLog traces = ExpectLog::GameTraces();
     const auto first = PlayOnce(7);
     const auto second = PlayOnce(7);
     ASSERT_FALSE(first.empty());
@@ -112,6 +114,8 @@ TEST_F(Autoplay, OptionsAreTakenAndRefused) {
 }
 
 TEST_F(Autoplay, WaitUntilAndTheRunsStateAtExit) {
+    ExpectLog traces = ExpectLog::GameTraces();
+    ExpectLog refused({"did not become active within", "missing argument (wait-until", "SECONDS must be a number"});
     eng::Harness h(Options(3));
     struct Case {
         const char* script;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "tests/battle/run_fixture.h"
+#include "tests/support/expect_log.h"
 
 namespace {
 
@@ -186,6 +187,7 @@ TEST_F(DrawTest, ReplacementDrawsAgainWhenTheIdHasNoRow) {
 TEST_F(DrawTest, AnIdWithoutARowTwiceBecomesAMonsterOfTheStage) {
     // The second draw of the chain has no row either: no dead card, no free
     // kill, but one of the stage's normal monsters.
+    ExpectLog missing("has no card table row");
     b().chuansongUnitID = 777;
     b().chuansongUnitNum = 2;
     const int32_t kills = b().KillMonsterNum, score = b().GetScore();
@@ -201,6 +203,7 @@ TEST_F(DrawTest, AnIdWithoutARowTwiceBecomesAMonsterOfTheStage) {
     EXPECT_TRUE(b().CardList[2]->ID >= 101 && b().CardList[2]->ID <= 105) << b().CardList[2]->ID;
     EXPECT_EQ(b().KillMonsterNum, kills);
     EXPECT_EQ(b().GetScore(), score);
+    EXPECT_EQ(missing.Count(), 2) << "each missing id is logged";
 }
 
 }  // namespace
