@@ -10,7 +10,6 @@
 #include <iterator>
 #include <set>
 
-#include "battle/tap_effects.h"
 #include "core/audio_tools.h"
 #include "tests/battle/run_fixture.h"
 #include "tests/support/expect_log.h"
@@ -37,6 +36,7 @@ struct RunResult {
 
 class ContentRunTest : public FreshProcessTest {
   protected:
+    runfix::ScreenHooks screen_;
     static Battlelogic& b() { return Battlelogic::Instance(); }
     static void Frame() {
         eng::Time::BeginFrame();
@@ -53,12 +53,13 @@ class ContentRunTest : public FreshProcessTest {
         EXPECT_TRUE(LoadBuiltTables());
         GameData::Instance().Init();
         BattleFuncion::SetRandomSeed(seed);
-        auto& s = b().screen;
+        auto& s = screen_;
+        s = {};
         s.Toast = [](const std::string&) {};
         s.OpenEndAd = [] { Battlelogic::Instance().ShowEnd(); };
         s.OpenBattleEnd = [] {};
         s.OpenCardInfo = [](std::shared_ptr<CardBase>) {};
-        s.TapEffect = [](int32_t index) { return battletap::TapEffect(Battlelogic::Instance(), index); };
+        s.Install();
         b().mapID = stage;
         b().InitBattle();
         for (int f = 0; f < 70; ++f) Frame();

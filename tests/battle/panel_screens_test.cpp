@@ -11,7 +11,7 @@
 #include "engine/ui/widget.h"
 #include "tests/battle/panel_env.h"
 
-using namespace panel_test;
+using namespace paneltest;
 
 namespace {
 
