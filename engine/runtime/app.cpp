@@ -17,6 +17,7 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
+#include "engine/runtime/extensions.h"
 #include "engine/runtime/script.h"
 #include "engine/scene_dump.h"
 #include "engine/time.h"
@@ -103,6 +104,14 @@ bool App::Start() {
         auto s = ScriptRunner::FromFile(options_.script, &err);
         if (!s) return fail(kExitBadLine, err);
         script_ = std::move(s);
+    } else if (!script_) {
+        // A script the game plays when none is given (e.g. its autoplay).
+        if (auto text = DefaultScript()) {
+            std::string err;
+            auto s = ScriptRunner::FromText(*text, "(default script)", &err);
+            if (!s) return fail(kExitBadLine, err);
+            script_ = std::move(s);
+        }
     }
 
     // A window when a display is available, headless otherwise.
@@ -252,6 +261,10 @@ int App::Finish() {
             Log::CurrentException();
         }
         PlayerPrefs::Save();
+        for (const auto& e : RunExitWork()) {
+            Log::Error(e);
+            failedAtExit = true;
+        }
         if (!options_.dumpScene.empty() && !WriteSceneDump(options_.dumpScene)) failedAtExit = true;
         if (!options_.screenshot.empty()) {
             std::string err;
