@@ -21,6 +21,7 @@ namespace {
 struct AppState {
     std::mutex mutex;
     std::string dataDir;
+    std::string platformDir;
     std::string resDir;
     std::string deviceId;
     std::string deviceName = "qorv-desktop";
@@ -35,12 +36,12 @@ AppState& S() {
     return s;
 }
 
-std::string DefaultDataDir() {
+std::string DefaultDataDir(const std::string& leaf = "qorv") {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg == '/') return std::string(xdg) + "/qorv";
+    if (xdg && *xdg == '/') return std::string(xdg) + "/" + leaf;
     const char* home = std::getenv("HOME");
-    if (home && *home) return std::string(home) + "/.local/share/qorv";
-    return std::filesystem::temp_directory_path().string() + "/qorv";
+    if (home && *home) return std::string(home) + "/.local/share/" + leaf;
+    return std::filesystem::temp_directory_path().string() + "/" + leaf;
 }
 
 std::string Ensure(const std::string& dir) {
@@ -55,6 +56,13 @@ std::string Application::persistentDataPath() {
     std::lock_guard lock(s.mutex);
     if (s.dataDir.empty()) s.dataDir = DefaultDataDir();
     return Ensure(s.dataDir);
+}
+
+std::string Application::platformDataPath() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    if (s.platformDir.empty()) s.platformDir = DefaultDataDir("qorv-platform");
+    return Ensure(s.platformDir);
 }
 
 std::string Application::resourcePath() {
@@ -132,6 +140,10 @@ void Application::SetPersistentDataPath(const std::string& dir) {
     std::lock_guard lock(S().mutex);
     S().dataDir = dir;
 }
+void Application::SetPlatformDataPath(const std::string& dir) {
+    std::lock_guard lock(S().mutex);
+    S().platformDir = dir;
+}
 void Application::SetDeviceUniqueIdentifier(const std::string& id) {
     std::lock_guard lock(S().mutex);
     S().deviceId = id;
@@ -152,6 +164,7 @@ void Application::Reset() {
     auto& s = S();
     std::lock_guard lock(s.mutex);
     s.dataDir.clear();
+    s.platformDir.clear();
     s.resDir.clear();
     s.deviceId.clear();
     s.deviceName = "qorv-desktop";

@@ -15,6 +15,12 @@ class Application {
     // The persistent data folder: $XDG_DATA_HOME/qorv (else ~/.local/share/qorv)
     // unless set (--data-dir). Made on first use.
     static std::string persistentDataPath();
+    // The platform's own folder, outside the data folder, where the vendor
+    // SDK stand-ins keep their settings and state (deleting the data folder
+    // is a reinstall; this one survives it): $XDG_DATA_HOME/qorv-platform
+    // (else ~/.local/share/qorv-platform) unless set (--platform-dir). Made
+    // on first use, like the data folder.
+    static std::string platformDataPath();
     // Files shipped read-only with the application: <resource folder>/StreamingAssets.
     static std::string streamingAssetsPath();
     // Scratch space: <persistent data folder>/cache. Made on first use.
@@ -44,6 +50,7 @@ class Application {
 
     // --- settings, for the runtime and tests ---
     static void SetPersistentDataPath(const std::string& dir);
+    static void SetPlatformDataPath(const std::string& dir);
     static void SetDeviceUniqueIdentifier(const std::string& id);
     static void SetDeviceName(const std::string& name);
     static void SetPlatform(RuntimePlatform p);

@@ -4,5 +4,6 @@
 
 int main(int argc, char** argv) {
     eng::SetGameStart(GameBoot);
+    InstallGameScriptCommands();
     return eng::RunMain(argc, argv);
 }

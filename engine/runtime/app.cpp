@@ -93,6 +93,12 @@ bool App::Start() {
         if (!why.empty()) return fail(kExitFatal, "the data folder " + options_.dataDir + " cannot be used: " + why);
         Application::SetPersistentDataPath(options_.dataDir);
     }
+    if (!options_.platformDir.empty()) {
+        std::string why = UsableFolder(options_.platformDir);
+        if (!why.empty())
+            return fail(kExitFatal, "the platform folder " + options_.platformDir + " cannot be used: " + why);
+        Application::SetPlatformDataPath(options_.platformDir);
+    }
     MainThreadDispatcher::SetMainThread();
 
     if (!options_.script.empty()) {

@@ -12,8 +12,14 @@ struct Announcement {
     bool whole = false;
     int count = 0;
     bool Matches(const std::string& line) const {
-        for (auto& t : texts)
-            if (whole ? line == t : line.find(t) != std::string::npos) return true;
+        for (auto& t : texts) {
+            // A whole-line text ending in "*" matches the lines it begins.
+            if (whole && !t.empty() && t.back() == '*') {
+                if (line.compare(0, t.size() - 1, t, 0, t.size() - 1) == 0) return true;
+            } else if (whole ? line == t : line.find(t) != std::string::npos) {
+                return true;
+            }
+        }
         return false;
     }
 };
@@ -107,5 +113,5 @@ void ExpectLog::InstallListener() {
     ::testing::UnitTest::GetInstance()->listeners().Append(new Listener);
 }
 ExpectLog ExpectLog::GameTraces() {
-    return ExpectLog(std::vector<std::string>{"load", "savebattle", "battleload", "死亡  "}, true);
+    return ExpectLog(std::vector<std::string>{"load", "savebattle", "battleload", "死亡  ", "[Pub] invoke *"}, true);
 }
