@@ -30,10 +30,14 @@ void VivoAdsHelper::LoadRewardVideoAd(const std::string& sceneKey) {
     }
     lastKey_ = sceneKey;
     platform::VideoAdSdk::Load(unit, {[] { VivoAdsHelper::Instance().isVideoReady = true; },
-                                      [](int code, const std::string& message) {
+                                      [sceneKey](int code, const std::string& message) {
                                           VivoAdsHelper::Instance().isVideoReady = false;
                                           eng::Log::Info("[Pub_Vivo] reward video load failed, code = " +
                                                          std::to_string(code) + " " + message);
+                                          // A failed load is tried again, as after a show.
+                                          eng::MainThreadDispatcher::RunAfter(5, [sceneKey] {
+                                              VivoAdsHelper::Instance().LoadRewardVideoAd(sceneKey);
+                                          });
                                       }});
 }
 

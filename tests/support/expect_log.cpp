@@ -12,14 +12,8 @@ struct Announcement {
     bool whole = false;
     int count = 0;
     bool Matches(const std::string& line) const {
-        for (auto& t : texts) {
-            // A whole-line text ending in "*" matches the lines it begins.
-            if (whole && !t.empty() && t.back() == '*') {
-                if (line.compare(0, t.size() - 1, t, 0, t.size() - 1) == 0) return true;
-            } else if (whole ? line == t : line.find(t) != std::string::npos) {
-                return true;
-            }
-        }
+        for (auto& t : texts)
+            if (whole ? line == t : line.find(t) != std::string::npos) return true;
         return false;
     }
 };
@@ -41,6 +35,9 @@ State& S() {
 
 void Observe(const eng::LogEntry& e) {
     if (e.level != eng::LogLevel::Error && e.level != eng::LogLevel::Exception) return;
+    // The publishing layer's channel callbacks log at error level by design
+    // in every run that boots the game (README, "Error lines ... by design").
+    if (e.level == eng::LogLevel::Error && e.message.rfind("[Pub] invoke ", 0) == 0) return;
     auto& s = S();
     std::lock_guard lock(s.mutex);
     if (!s.inTest) return;
@@ -113,5 +110,5 @@ void ExpectLog::InstallListener() {
     ::testing::UnitTest::GetInstance()->listeners().Append(new Listener);
 }
 ExpectLog ExpectLog::GameTraces() {
-    return ExpectLog(std::vector<std::string>{"load", "savebattle", "battleload", "死亡  ", "[Pub] invoke *"}, true);
+    return ExpectLog(std::vector<std::string>{"load", "savebattle", "battleload", "死亡  "}, true);
 }

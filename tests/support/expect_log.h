@@ -23,9 +23,9 @@ class ExpectLog {
     static ExpectLog Line(std::string whole);
     // The error-level lines the game writes by design (the README lists
     // them): "load" after reading its progress, "savebattle" after saving a
-    // battle, "battleload" after reading one back, "死亡  " when a run ends,
-    // and the publishing layer's "[Pub] invoke ..." lines of the channel's
-    // login and exit callbacks.
+    // battle, "battleload" after reading one back, "死亡  " when a run ends.
+    // (The publishing layer's "[Pub] invoke ..." lines, written by every
+    // start, need no announcement.)
     static ExpectLog GameTraces();
 
     // Error-level lines that matched since the announcement.
