@@ -16,6 +16,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/sprite.h"
 #include "tests/mapbattle/unit_env.h"
+#include "tests/support/expect_log.h"
 #include "ui/motion_widgets.h"
 
 namespace map_test {
@@ -85,6 +86,7 @@ TEST_F(SceneUnit, WalkingFacesTheWay) {
 }
 
 TEST_F(SceneUnit, TwoStageLoadsCountEveryName) {
+    ExpectLog missing({"missing_effectpkg: Load resource error!!!", "资源加载出错  name=no_kind_at_all"});
     struct Case {
         const char* name;
         std::vector<std::string> names;
@@ -264,6 +266,7 @@ TEST_F(SceneUnit, ClipsByName) {
 }
 
 TEST_F(SceneUnit, AnimationFromAResourceThatIsNotThereIsAskedForOnce) {
+    ExpectLog missing({"GetResource  null shouji1_effectpkg", "anipkg  error  name=shouji1_effectpkg"});
     Unit u(3, 0);
     eng::Log::Clear();
     u.InitAnimation("shouji1_effectpkg", "attack");  // arrives without a clip holder

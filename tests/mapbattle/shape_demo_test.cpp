@@ -14,6 +14,7 @@
 #include "legacy/mapbattle/demos.h"
 #include "legacy/mapbattle/hero_shape.h"
 #include "tests/mapbattle/unit_env.h"
+#include "tests/support/expect_log.h"
 
 namespace map_test {
 namespace {
@@ -69,6 +70,7 @@ TEST_F(Shapes, ItemsAreCentredOnTheirBox) {
 }
 
 TEST_F(Shapes, TurningMovesTheHeroesWithTheirCells) {
+    ExpectLog noRow("Shape: no HeroConfig row for id=77");
     Shape s(EShapeType_31, {1, 2, 103});
     EXPECT_EQ(s.heroNum, 3);
     EXPECT_EQ(s.data[1][2], 103);

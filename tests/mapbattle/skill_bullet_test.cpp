@@ -13,6 +13,7 @@
 #include "legacy/mapbattle/map_buff.h"
 #include "legacy/mapbattle/unit_skill.h"
 #include "tests/mapbattle/unit_env.h"
+#include "tests/support/expect_log.h"
 
 namespace map_test {
 namespace {
@@ -23,6 +24,7 @@ using eng::Vector3;
 class Skills : public UnitTest {};
 
 TEST_F(Skills, EffectEntriesReachTheQueriedTargets) {
+    ExpectLog outOfRange("table list index 7 out of range in SkillConfig.");
     LoadSkills({{5, {2, 1, 9}, {150, 80, 1}}});
     auto caster = Hero(2);  // attack 40
     auto target = Hero(1);
@@ -46,6 +48,7 @@ TEST_F(Skills, EffectEntriesReachTheQueriedTargets) {
 }
 
 TEST_F(Skills, ManagerAddsKnownSkillsOnly) {
+    ExpectLog unknown({"addskil config null id=99", "getnormallskill null playerid=0"});
     LoadSkills({{5, {1}, {1}}, {211, {1}, {1}}});
     SkillManager m(nullptr);
     eng::Log::Clear();
@@ -305,6 +308,7 @@ TEST_F(MapBuffs, OneBuffACellShownOnItsTile) {
 }
 
 TEST_F(MapBuffs, ABuffReleasedBeforeItsEffectKeepsItsCellAndShowsNothing) {
+    ExpectLog unknown("Mapbuff config null id=9");
     LoadBuffs({{3, "kz_hudun_effectpkg"}});
     auto& mb = MapBuffManager::Instance();
     mb.AddBuff(3, 305, nullptr);

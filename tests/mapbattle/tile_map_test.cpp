@@ -9,6 +9,7 @@
 #include "engine/ui/sprite.h"
 #include "legacy/mapbattle/load_map_logic.h"
 #include "legacy/mapbattle/map_mannager.h"
+#include "tests/support/expect_log.h"
 #include "tests/support/reset.h"
 
 namespace {
@@ -175,6 +176,7 @@ TEST_F(MapTest, WallPiecesFollowTheFloorAround) {
 }
 
 TEST_F(MapTest, LoadsTheShippedMapAndBuildsItsPieces) {
+    ExpectLog traces({"mapdata/", "height =", "width ="});  // a map load's own trace lines
     ASSERT_TRUE(mm_->LoadMapData(1));
     EXPECT_EQ(mm_->height, 6);
     EXPECT_EQ(mm_->width, 8);
@@ -218,6 +220,7 @@ TEST_F(MapTest, ThreeTilesAlternateTheirShade) {
 }
 
 TEST_F(MapTest, BadMapsAreErrorsThatNameThem) {
+    ExpectLog traces({"mapdata/", "height =", "width ="});  // a map load's own trace lines
     ASSERT_TRUE(mm_->LoadMapData(1));
     eng::Log::Clear();
     EXPECT_FALSE(mm_->LoadMapData(99));
@@ -228,6 +231,7 @@ TEST_F(MapTest, BadMapsAreErrorsThatNameThem) {
 }
 
 TEST_F(MapTest, PathsOnTheMap) {
+    ExpectLog traces({"mapdata/", "height =", "width ="});  // a map load's own trace lines
     ASSERT_TRUE(mm_->LoadMapData(1));
     // Nothing is reachable before the path grid exists.
     EXPECT_FALSE(mm_->BCouldReach(1, 2));
@@ -270,6 +274,7 @@ TEST_F(MapTest, PathsOnTheMap) {
 }
 
 TEST_F(MapTest, UnitPoolGrowsOnlyToTheLargestMap) {
+    ExpectLog traces({"mapdata/", "height =", "width ="});  // a map load's own trace lines
     ASSERT_TRUE(mm_->LoadMapData(1));
     mm_->InitAstar();
     mm_->InitAstar();

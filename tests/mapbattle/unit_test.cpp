@@ -14,6 +14,7 @@
 #include "engine/ui/sprite.h"
 #include "legacy/mapbattle/unit_skill.h"
 #include "tests/mapbattle/unit_env.h"
+#include "tests/support/expect_log.h"
 
 namespace map_test {
 namespace {
@@ -66,6 +67,7 @@ class UnitNoBar : public UnitTest {
 };
 
 TEST_F(UnitNoBar, WithoutTheBarResourceActivationSaysSoAndGoesOn) {
+    ExpectLog noBar("InitAI: ");
     BUnitbase u;
     u.heroConfig = DataManager::Instance().GetHeroData(1);
     u.InitAI();
@@ -183,6 +185,7 @@ TEST_F(UnitBase, ReviveAndSummonShares) {
 }
 
 TEST_F(UnitBase, TheDesignModelGetsItsSuffixOnce) {
+    ExpectLog noRow("heroConfig= null id=77");
     BHero a(1, 1), b(1, 2);
     EXPECT_EQ(DataManager::Instance().GetHeroData(1)->Model(), "hero_1_texpkg_");
     BHero missing(77, 3);
@@ -207,6 +210,7 @@ TEST_F(UnitBase, UnitOneOhThreeMayRevive) {
 }
 
 TEST_F(UnitBase, CellsAndPositions) {
+    ExpectLog noShoot("GetPointShoot error id=1");
     BUnitbase u;
     u.SetPositionCell(2, 3);
     EXPECT_EQ(u.Position(), Vector3(224, -180, -0.002f));

@@ -428,6 +428,7 @@ class LoopbackMail : public ::testing::Test {
 };
 
 TEST_F(LoopbackMail, SendsOnlyOverAVerifiedConnectionWithTheRightAccount) {
+    ExpectLog refused({"SendEmailUrl", "mail: "});
     DeadPort down;
     struct Case {
         const char* what;

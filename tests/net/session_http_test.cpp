@@ -9,6 +9,7 @@
 #include "net/frame_reader.h"
 #include "net/http_reply.h"
 #include "session_env.h"
+#include "tests/support/expect_log.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ class SessionHttp : public nettest::SessionTest {
 };
 
 TEST_F(SessionHttp, RepliesAndTheirLayout) {
+    ExpectLog failed({"GetResponseCallBack Exception raised!", "GetRequestStreamCallBack Exception, msg = ", "HttpGet: ", "HttpPost: "});
     const std::string bom8 = "\xEF\xBB\xBF\xE4\xBD\xA0\xE5\xA5\xBD";       // UTF-8 mark, then 你好
     const std::string bom16 = std::string("\xFF\xFE\x41\x00\x60\x4F", 6);  // UTF-16LE mark, then A你
     const std::string bin = std::string("\x00\x01\x02\xFF", 4);
@@ -139,6 +141,7 @@ TEST_F(SessionHttp, RequestsAsSent) {
 }
 
 TEST_F(SessionHttp, EachWaitIsWatchedFor15Seconds) {
+    ExpectLog aborted({"Operation was aborted by an application callback", "GetResponseCallBack Exception raised!"});
     // The response never comes: 404 once 15 s of the engine's real time passed.
     HttpPeer silent([](const HttpSeen&) { return HttpAnswer{"", true}; });
     auto& got = Record(300);
@@ -176,6 +179,7 @@ TEST_F(SessionHttp, EachWaitIsWatchedFor15Seconds) {
 }
 
 TEST_F(SessionHttp, RefusedBeforeStarting) {
+    ExpectLog refused({"HttpGet refused: ", "HttpPost refused: ", "HttpGet: not an HTTP address: "});
     HttpPeer peer([](const HttpSeen&) { return HttpAnswer{HttpPeer::Reply(200, "")}; });
     for (uint16_t id : {1, 2, 51, 109}) {
         SCOPED_TRACE(id);

@@ -8,6 +8,7 @@
 #include "net/frame_reader.h"
 #include "net/test_messages.pb.h"  // generated from tests/net/test_messages.proto
 #include "session_env.h"
+#include "tests/support/expect_log.h"
 
 namespace {
 
@@ -174,6 +175,7 @@ TEST_F(Session, PairedRequestAndReply) {
 }
 
 TEST_F(Session, ReconnectResendsTheOutstandingRequest) {
+    ExpectLog dropped({"Disconnect!", "ReSendPair requestMsgID=", "Reconnect error, status = ESS_Connect"});
     LoopbackPeer peer;
     ConnectTo(peer);
     s().RegisterMsgPair(200, 201);
@@ -210,6 +212,7 @@ TEST_F(Session, ReconnectResendsTheOutstandingRequest) {
 }
 
 TEST_F(Session, RequestConnectDoesNotResendAndTimesOut25sAfterConnecting) {
+    ExpectLog dropped("Disconnect!");
     LoopbackPeer peer;
     ConnectTo(peer);
     s().RegisterMsgPair(200, 201);
@@ -234,6 +237,7 @@ TEST_F(Session, RequestConnectDoesNotResendAndTimesOut25sAfterConnecting) {
 }
 
 TEST_F(Session, ConnectWithTheSameValues) {
+    ExpectLog dropped({"Disconnect!", "host is empty"});
     LoopbackPeer peer;
     ConnectTo(peer);
     s().Connect(peer.host(), peer.port(), "acc-7", "key-of-acc-7", "android", "vivo", 99);
@@ -255,6 +259,7 @@ TEST_F(Session, ConnectWithTheSameValues) {
 }
 
 TEST_F(Session, ConnectRefusedOrNeverAnswered) {
+    ExpectLog refused("connect: ");
     int closedPort;
     {
         LoopbackPeer gone;
@@ -288,6 +293,7 @@ TEST_F(Session, ConnectRefusedOrNeverAnswered) {
 }
 
 TEST_F(Session, ThrowingHandlerIsLoggedAndOrderKept) {
+    ExpectLog fault("handler fault");
     LoopbackPeer peer;
     std::vector<std::string> seen;
     s().Register(60, [](net::NetStream&) { throw std::runtime_error("handler fault"); });
@@ -320,6 +326,7 @@ TEST_F(Session, BindingTwiceBindsOnce) {
 }
 
 TEST_F(Session, LargestBodiesGoAndOversizedRequestIsRefused) {
+    ExpectLog refused("Message 200 refused: body of 524283 bytes is above 524282");
     LoopbackPeer peer;
     auto& down = Record(70);
     ConnectTo(peer);
@@ -343,6 +350,7 @@ TEST_F(Session, LargestBodiesGoAndOversizedRequestIsRefused) {
 }
 
 TEST_F(Session, BadStreamsFromTheServerEndTheSession) {
+    ExpectLog bad({"Disconnect!", "frame body length out of range"});
     auto header = [](int32_t length) {
         Bytes b;
         net::AppendU16(b, 70);

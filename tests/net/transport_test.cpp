@@ -11,6 +11,7 @@
 #include "loopback_peer.h"
 #include "net/frame_reader.h"
 #include "net/net_tcp_client.h"
+#include "tests/support/expect_log.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ TEST_F(Transport, LargestBodyBothWaysAndLargerRefused) {
 }
 
 TEST_F(Transport, BadStreamsEndTheConnectionOnce) {
+    ExpectLog bad("frame body length out of range");
     struct Case {
         const char* name;
         Bytes wire;
@@ -190,6 +192,7 @@ TEST_F(Transport, CloseReportsOneDisconnectUnlessReplaced) {
 }
 
 TEST_F(Transport, RefusedConnectAndSendWithoutConnection) {
+    ExpectLog refused({"bad port 70000", "connect: "});
     journal.Attach(client);
     EXPECT_FALSE(client.Send(3, nullptr, 0)) << "before any connect";
     int closedPort;
