@@ -5,6 +5,7 @@
 #include "app/screen_links.h"
 #include "app/startup.h"
 #include "battle/battle_ui.h"
+#include "battle/run_panel_services.h"
 #include "core/asset_manager.h"
 #include "core/audio_tools.h"
 #include "core/game_camera.h"
@@ -14,8 +15,6 @@
 #include "engine/render.h"
 #include "engine/resources.h"
 #include "engine/world.h"
-#include "save/save_seams.h"
-#include "battle/run_panel_services.h"
 #include "meta/ad_manager.h"
 #include "meta/new_open_tip_ui.h"
 #include "engine/runtime/script.h"
@@ -28,8 +27,24 @@
 #include "publishing/core/sdk_android.h"
 #include "publishing/core/sdk_ios.h"
 #include "publishing/core/toast_notification.h"
+#include "save/save_seams.h"
 
 namespace {
+
+// The run panels' services with the game's advertisements and tracking.
+class RunWithAds final : public RunPanelServicesOfRun {
+  public:
+    void ShowAd(const std::string& scene, std::function<void()> reward) override {
+        AdManager::Instance().ShowAd(eng::Action(std::move(reward)), scene);
+    }
+    void Track(const std::string& event, const std::string& key, const std::string& value) override {
+        AdManager& ads = AdManager::Instance();
+        if (event == AdManager::EventAdsEnter && key == AdManager::PropertyKeyScene)
+            ads.SendSceneEnter(value);
+        else if (ads.trackEvent)
+            ads.trackEvent(event, {{key, value}});
+    }
+};
 
 // The rewarded-ad front's part of the main scene: it starts serving once this
 // runs.
@@ -130,17 +145,7 @@ void GameBoot() {
     save::SetNewTipHandler([](int32_t type, int32_t id) { NewOpenTipUI::Instance().AddNewTip(type, id); });
     InstallPanelTable();
     LinkScreens();
-    RunPanelServices::Instance().ShowAd = [](const std::string& scene, std::function<void()> reward) {
-        AdManager::Instance().ShowAd(eng::Action(std::move(reward)), scene);
-    };
-    RunPanelServices::Instance().Track = [](const std::string& event, const std::string& key,
-                                            const std::string& value) {
-        AdManager& ads = AdManager::Instance();
-        if (event == AdManager::EventAdsEnter && key == AdManager::PropertyKeyScene)
-            ads.SendSceneEnter(value);
-        else if (ads.trackEvent)
-            ads.trackEvent(event, {{key, value}});
-    };
+    SetRunPanelServices(std::make_shared<RunWithAds>());
 
     BuildUiRoot();
     InstallPublishing();
