@@ -91,15 +91,22 @@ void ChannelSdk::Install() {
     eng::java::Registry::Register(std::move(def));
 }
 
-int ChannelSdk::ExitDialogCount() { return gExits; }
-int ChannelSdk::LoginCount() { return gLogins; }
-bool ChannelSdk::PrivacyAgreed() { return gPrivacy; }
+int ChannelSdk::ExitDialogCount() {
+    return gExits;
+}
+int ChannelSdk::LoginCount() {
+    return gLogins;
+}
+bool ChannelSdk::PrivacyAgreed() {
+    return gPrivacy;
+}
 std::string ChannelSdk::LastAuthToken() {
     std::lock_guard lock(gMutex);
     return gToken;
 }
 void ChannelSdk::SetExitAnswer(bool confirm) {
-    PlatformConfig::Update([confirm](PlatformConfig& c) { c.channel.exitDialog = confirm ? "confirm" : "cancel"; });
+    PlatformConfig::Update(
+        [confirm](PlatformConfig& c) { c.channel.exitDialog = confirm ? "confirm" : "cancel"; });
 }
 void ChannelSdk::Reset() {
     gExits = 0;

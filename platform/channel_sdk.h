@@ -16,7 +16,7 @@
 namespace platform {
 
 class ChannelSdk {
-public:
+  public:
     static constexpr const char* kClass = "com.vivo.unionsdk.open.VivoUnionSDK";
     static constexpr double kLogoutAfterSeconds = 5;
 

@@ -41,7 +41,8 @@ std::string OneOf(const json& v, const std::string& file, const std::string& key
 double Seconds(const json& v, const std::string& file, const std::string& key, double max) {
     if (!v.is_number()) Fail(file, key, "needs a number of seconds");
     double d = v.get<double>();
-    if (!(d >= 0 && d <= max)) Fail(file, key, "needs seconds from 0 to " + std::to_string(static_cast<int>(max)));
+    if (!(d >= 0 && d <= max))
+        Fail(file, key, "needs seconds from 0 to " + std::to_string(static_cast<int>(max)));
     return d;
 }
 const json& Object(const json& v, const std::string& file, const std::string& key) {
@@ -84,24 +85,34 @@ PlatformConfig PlatformConfig::Parse(const std::string& text, const std::string&
         } else if (key == "channel") {
             for (auto& [k, x] : Object(v, file, key).items()) {
                 std::string full = "channel." + k;
-                if (k == "privacy") c.channel.privacy = OneOf(x, file, full, {"agree", "refuse"});
-                else if (k == "login") c.channel.login = OneOf(x, file, full, {"ok", "cancel", "fail", "logout-later"});
-                else if (k == "loginDelay") c.channel.loginDelay = Seconds(x, file, full, 3600);
-                else if (k == "exitDialog") c.channel.exitDialog = OneOf(x, file, full, {"confirm", "cancel"});
-                else Fail(file, full, "unknown key");
+                if (k == "privacy")
+                    c.channel.privacy = OneOf(x, file, full, {"agree", "refuse"});
+                else if (k == "login")
+                    c.channel.login = OneOf(x, file, full, {"ok", "cancel", "fail", "logout-later"});
+                else if (k == "loginDelay")
+                    c.channel.loginDelay = Seconds(x, file, full, 3600);
+                else if (k == "exitDialog")
+                    c.channel.exitDialog = OneOf(x, file, full, {"confirm", "cancel"});
+                else
+                    Fail(file, full, "unknown key");
             }
         } else if (key == "ads") {
             for (auto& [k, x] : Object(v, file, key).items()) {
                 std::string full = "ads." + k;
-                if (k == "state") c.ads.state = OneOf(x, file, full, {"ready", "not-ready", "fail"});
-                else if (k == "videoSeconds") c.ads.videoSeconds = Seconds(x, file, full, 600);
-                else Fail(file, full, "unknown key");
+                if (k == "state")
+                    c.ads.state = OneOf(x, file, full, {"ready", "not-ready", "fail"});
+                else if (k == "videoSeconds")
+                    c.ads.videoSeconds = Seconds(x, file, full, 600);
+                else
+                    Fail(file, full, "unknown key");
             }
         } else if (key == "store") {
             for (auto& [k, x] : Object(v, file, key).items()) {
                 std::string full = "store." + k;
-                if (k == "key") c.storeKey = Text(x, file, full);
-                else Fail(file, full, "unknown key");
+                if (k == "key")
+                    c.storeKey = Text(x, file, full);
+                else
+                    Fail(file, full, "unknown key");
             }
         } else {
             Fail(file, key, "unknown key");

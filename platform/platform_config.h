@@ -22,9 +22,9 @@ class PlatformConfigError : public std::runtime_error {
 };
 
 struct ChannelConfig {
-    std::string privacy = "agree";     // agree | refuse
-    std::string login = "ok";          // ok | cancel | fail | logout-later
-    double loginDelay = 0;             // seconds on the engine's clock
+    std::string privacy = "agree";       // agree | refuse
+    std::string login = "ok";            // ok | cancel | fail | logout-later
+    double loginDelay = 0;               // seconds on the engine's clock
     std::string exitDialog = "confirm";  // confirm | cancel
 };
 

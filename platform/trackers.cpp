@@ -12,10 +12,10 @@
 
 namespace platform {
 namespace {
-using nlohmann::ordered_json;
 using eng::java::Args;
 using eng::java::ObjectRef;
 using eng::java::Value;
+using nlohmann::ordered_json;
 
 std::mutex gMutex;
 std::vector<ordered_json> gEntries;
@@ -36,7 +36,10 @@ ordered_json JsonOf(const Value& v) {
 
 void TrackerJournal::Write(const std::string& tracker, const std::string& op, const std::string& name,
                            const ordered_json& props) {
-    ordered_json line = {{"frame", eng::Time::frameCount()}, {"tracker", tracker}, {"op", op}, {"name", name},
+    ordered_json line = {{"frame", eng::Time::frameCount()},
+                         {"tracker", tracker},
+                         {"op", op},
+                         {"name", name},
                          {"props", props.is_null() ? ordered_json::object() : props}};
     const std::string path =
         (std::filesystem::path(eng::Application::platformDataPath()) / kFileName).string();
@@ -58,9 +61,12 @@ void TrackerJournal::Reset() {
 }
 
 void GameAnalytics::Init(const std::string& appKey, const std::string& channel, bool log) {
-    TrackerJournal::Write("UMGameAgent", "init", "", {{"channel", channel}, {"log", log}, {"hasKey", !appKey.empty()}});
+    TrackerJournal::Write("UMGameAgent", "init", "",
+                          {{"channel", channel}, {"log", log}, {"hasKey", !appKey.empty()}});
 }
-void GameAnalytics::OnEvent(const std::string& name) { TrackerJournal::Write("UMGameAgent", "event", name); }
+void GameAnalytics::OnEvent(const std::string& name) {
+    TrackerJournal::Write("UMGameAgent", "event", name);
+}
 void GameAnalytics::OnEvent(const std::string& name, const std::string& label) {
     TrackerJournal::Write("UMGameAgent", "event", name, {{"label", label}});
 }
@@ -78,7 +84,9 @@ void Gravity::Start(const std::string& accessToken, const std::string& clientId,
     TrackerJournal::Write("GravitySDK", "start", "",
                           {{"clientId", clientId}, {"debug", debug}, {"channel", channel}});
 }
-void Gravity::EnableAutoTrack(int mask) { TrackerJournal::Write("GravitySDK", "autoTrack", "", {{"mask", mask}}); }
+void Gravity::EnableAutoTrack(int mask) {
+    TrackerJournal::Write("GravitySDK", "autoTrack", "", {{"mask", mask}});
+}
 void Gravity::Initialize(const std::string& clientId, const std::string& nickname, int versionCode,
                          const std::string& openId, bool syncAttribution,
                          std::function<void(const ordered_json&)> onSuccess,
@@ -101,9 +109,15 @@ void Gravity::Initialize(const std::string& clientId, const std::string& nicknam
 void Gravity::Track(const std::string& name, const ordered_json& props) {
     TrackerJournal::Write("GravitySDK", "event", name, props);
 }
-void Gravity::User(const std::string& op, const ordered_json& props) { TrackerJournal::Write("GravitySDK", op, "", props); }
-void Gravity::Register() { TrackerJournal::Write("GravitySDK", "register", ""); }
-void Gravity::Flush() { TrackerJournal::Write("GravitySDK", "flush", ""); }
+void Gravity::User(const std::string& op, const ordered_json& props) {
+    TrackerJournal::Write("GravitySDK", op, "", props);
+}
+void Gravity::Register() {
+    TrackerJournal::Write("GravitySDK", "register", "");
+}
+void Gravity::Flush() {
+    TrackerJournal::Write("GravitySDK", "flush", "");
+}
 void Gravity::Bind(const std::string& accountId, const std::string& distinctId) {
     TrackerJournal::Write("GravitySDK", "bind", "", {{"accountId", accountId}, {"distinctId", distinctId}});
 }
@@ -112,11 +126,15 @@ void Gravity::FailNextInitialize(const std::string& message) {
     gFailInit = message;
 }
 
-void ThinkingData::Init(const ordered_json& config) { TrackerJournal::Write("ThinkingData", "init", "", config); }
+void ThinkingData::Init(const ordered_json& config) {
+    TrackerJournal::Write("ThinkingData", "init", "", config);
+}
 void ThinkingData::Login(const std::string& accountId) {
     TrackerJournal::Write("ThinkingData", "login", "", {{"accountId", accountId}});
 }
-std::string ThinkingData::DistinctId() { return "td-" + PlatformConfig::Get().deviceId; }
+std::string ThinkingData::DistinctId() {
+    return "td-" + PlatformConfig::Get().deviceId;
+}
 void ThinkingData::Track(const std::string& name, const ordered_json& props) {
     TrackerJournal::Write("ThinkingData", "event", name, props);
 }

@@ -102,7 +102,8 @@ void Settle() {
             s.loaded = false;
             s.pending = false;
             call = [l, st] {
-                if (l.onFailed) l.onFailed(st == "fail" ? 40218 : 402116, st == "fail" ? "load error" : "no fill");
+                if (l.onFailed)
+                    l.onFailed(st == "fail" ? 40218 : 402116, st == "fail" ? "load error" : "no fill");
             };
         }
     }
@@ -139,7 +140,11 @@ void VideoAdSdk::Load(const std::string& unitId, LoadListener listener) {
         std::lock_guard lock(s.m);
         s.pending = false;
         auto l = s.listener;
-        eng::MainThreadDispatcher::Enqueue([l] { OnJava([l] { if (l.onFailed) l.onFailed(40218, "load error"); }); });
+        eng::MainThreadDispatcher::Enqueue([l] {
+            OnJava([l] {
+                if (l.onFailed) l.onFailed(40218, "load error");
+            });
+        });
         return;
     }
     Settle();
@@ -191,7 +196,9 @@ bool VideoAdSdk::SetState(const std::string& state) {
     return true;
 }
 
-std::string VideoAdSdk::State() { return PlatformConfig::Get().ads.state; }
+std::string VideoAdSdk::State() {
+    return PlatformConfig::Get().ads.state;
+}
 
 void VideoAdSdk::Reset() {
     auto& s = S();

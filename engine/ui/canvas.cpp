@@ -17,7 +17,8 @@ CanvasRect* ParentCanvasRect(const GameObject* go) {
 // Every active, enabled canvas button in scene order (the last drawn on top).
 void CollectButtons(GameObject* go, std::vector<CanvasButton*>& out) {
     if (!go->activeInHierarchy()) return;
-    if (auto* b = go->GetComponent<CanvasButton>(); b && b->enabled() && go->GetComponent<CanvasRect>()) out.push_back(b);
+    if (auto* b = go->GetComponent<CanvasButton>(); b && b->enabled() && go->GetComponent<CanvasRect>())
+        out.push_back(b);
     for (auto& c : go->children()) CollectButtons(c.get(), out);
 }
 std::vector<CanvasButton*> AllButtons() {

@@ -12,14 +12,15 @@ std::string VivoAdsHelper::RewardUnitOf(const std::string& sceneKey) {
 
 void VivoAdsHelper::InitVivoAds() {
     listening_ = true;
-    platform::VideoAdSdk::Init(PublishSettings::VivoMediaID(), [](bool ok, int code, const std::string& message) {
-        if (!ok) {
-            eng::Log::Info("[Pub_Vivo] ads init failed, code = " + std::to_string(code) + " " + message);
-            return;
-        }
-        eng::Log::Info("[Pub_Vivo] ads init success");
-        VivoAdsHelper::Instance().LoadRewardVideoAd("default");
-    });
+    platform::VideoAdSdk::Init(
+        PublishSettings::VivoMediaID(), [](bool ok, int code, const std::string& message) {
+            if (!ok) {
+                eng::Log::Info("[Pub_Vivo] ads init failed, code = " + std::to_string(code) + " " + message);
+                return;
+            }
+            eng::Log::Info("[Pub_Vivo] ads init success");
+            VivoAdsHelper::Instance().LoadRewardVideoAd("default");
+        });
 }
 
 void VivoAdsHelper::LoadRewardVideoAd(const std::string& sceneKey) {
@@ -29,16 +30,16 @@ void VivoAdsHelper::LoadRewardVideoAd(const std::string& sceneKey) {
         return;
     }
     lastKey_ = sceneKey;
-    platform::VideoAdSdk::Load(unit, {[] { VivoAdsHelper::Instance().isVideoReady = true; },
-                                      [sceneKey](int code, const std::string& message) {
-                                          VivoAdsHelper::Instance().isVideoReady = false;
-                                          eng::Log::Info("[Pub_Vivo] reward video load failed, code = " +
-                                                         std::to_string(code) + " " + message);
-                                          // A failed load is tried again, as after a show.
-                                          eng::MainThreadDispatcher::RunAfter(5, [sceneKey] {
-                                              VivoAdsHelper::Instance().LoadRewardVideoAd(sceneKey);
-                                          });
-                                      }});
+    platform::VideoAdSdk::Load(
+        unit, {[] { VivoAdsHelper::Instance().isVideoReady = true; },
+               [sceneKey](int code, const std::string& message) {
+                   VivoAdsHelper::Instance().isVideoReady = false;
+                   eng::Log::Info("[Pub_Vivo] reward video load failed, code = " + std::to_string(code) +
+                                  " " + message);
+                   // A failed load is tried again, as after a show.
+                   eng::MainThreadDispatcher::RunAfter(
+                       5, [sceneKey] { VivoAdsHelper::Instance().LoadRewardVideoAd(sceneKey); });
+               }});
 }
 
 void VivoAdsHelper::ShowRewardVideoAd(std::function<void()> finish, bool mainThread) {
@@ -53,7 +54,9 @@ void VivoAdsHelper::ShowRewardVideoAd(std::function<void()> finish, bool mainThr
     }
     platform::VideoAdSdk::ShowListener l;
     // The next video loads once this one is on screen.
-    l.onShow = [key] { eng::MainThreadDispatcher::Enqueue([key] { VivoAdsHelper::Instance().LoadRewardVideoAd(key); }); };
+    l.onShow = [key] {
+        eng::MainThreadDispatcher::Enqueue([key] { VivoAdsHelper::Instance().LoadRewardVideoAd(key); });
+    };
     l.onReward = [finish, mainThread] {
         if (finish) {
             if (mainThread)
@@ -75,7 +78,9 @@ void VivoAdsHelper::LoadBannerAd(const std::string& sceneKey) {
     eng::Log::Error("[Pub_Vivo] no banner unit for the scene key " + sceneKey);
 }
 
-void VivoAdsHelper::ShowBannerAd() { eng::Log::Info("[Pub_Vivo] banner ad not ready"); }
+void VivoAdsHelper::ShowBannerAd() {
+    eng::Log::Info("[Pub_Vivo] banner ad not ready");
+}
 
 void VivoAdsHelper::DestroyVivoAds() {
     if (!listening_) return;

@@ -10,7 +10,7 @@
 #include "core/singleton.h"
 
 class VivoAdsHelper : public Singleton<VivoAdsHelper> {
-public:
+  public:
     // Set when the SDK reports a loaded video, cleared when a load fails; a
     // show does not clear it. Written on the SDK's threads.
     std::atomic<bool> isVideoReady{false};
@@ -30,7 +30,7 @@ public:
     // The unit of a scene key ("" when the key has none).
     static std::string RewardUnitOf(const std::string& sceneKey);
 
-private:
+  private:
     friend class Singleton<VivoAdsHelper>;
     VivoAdsHelper() = default;
     std::string lastKey_ = "default";

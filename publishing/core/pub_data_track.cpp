@@ -65,23 +65,37 @@ void PubDataTrack::User(const char* op, const std::optional<TrackProps>& propert
     const std::string name = op;
     try {
         CheckNoNull(*properties);
-        if (name == "UserSet") GravitySDK::Instance().UserSet(*properties);
-        else if (name == "UserSetOnce") GravitySDK::Instance().UserSetOnce(*properties);
-        else GravitySDK::Instance().UserAdd(*properties);
+        if (name == "UserSet")
+            GravitySDK::Instance().UserSet(*properties);
+        else if (name == "UserSetOnce")
+            GravitySDK::Instance().UserSetOnce(*properties);
+        else
+            GravitySDK::Instance().UserAdd(*properties);
         if (!PublishSettings::ThinkingDataAppId().empty())
-            platform::ThinkingData::User(name == "UserSet" ? "userSet" : name == "UserSetOnce" ? "userSetOnce" : "userAdd",
+            platform::ThinkingData::User(name == "UserSet"       ? "userSet"
+                                         : name == "UserSetOnce" ? "userSetOnce"
+                                                                 : "userAdd",
                                          *properties);
-        if (name == "UserSet") VolcSDK::Instance().UserSet(*properties);
-        else if (name == "UserSetOnce") VolcSDK::Instance().UserSetOnce(*properties);
-        else VolcSDK::Instance().UserAdd(*properties);
+        if (name == "UserSet")
+            VolcSDK::Instance().UserSet(*properties);
+        else if (name == "UserSetOnce")
+            VolcSDK::Instance().UserSetOnce(*properties);
+        else
+            VolcSDK::Instance().UserAdd(*properties);
     } catch (const std::exception& e) {
         eng::Log::Error("[Pub_DataTrack] " + name + " Exception :" + e.what());
     }
 }
 
-void PubDataTrack::UserSet(const std::optional<TrackProps>& p) { User("UserSet", p); }
-void PubDataTrack::UserSetOnce(const std::optional<TrackProps>& p) { User("UserSetOnce", p); }
-void PubDataTrack::UserAdd(const std::optional<TrackProps>& p) { User("UserAdd", p); }
+void PubDataTrack::UserSet(const std::optional<TrackProps>& p) {
+    User("UserSet", p);
+}
+void PubDataTrack::UserSetOnce(const std::optional<TrackProps>& p) {
+    User("UserSetOnce", p);
+}
+void PubDataTrack::UserAdd(const std::optional<TrackProps>& p) {
+    User("UserAdd", p);
+}
 
 void PubDataTrack::VeskTDInit(const std::string& accountId) {
     try {
@@ -111,17 +125,18 @@ void GravitySDK::GetOaid() {
     using namespace eng::java;
     Value activity = Class(kPlayerClass).GetStatic("currentActivity");
     auto listener = NewProxy("com.umeng.commonsdk.listener.OnGetOaidListener",
-                             {{"onGetOaid", {[](const Args& a) {
-                                                 // On the tracker's Java thread.
-                                                 std::string id = a.empty() ? "" : a[0].AsString();
-                                                 SetOaid(id);
-                                                 eng::Log::Info("[Pub_Gravity] Get Oaid :" + id);
-                                                 eng::MainThreadDispatcher::Enqueue(&GravitySDK::OnOaidOnMainThread);
-                                                 PubDataTrack::Instance().UserSetOnce(
-                                                     TrackProps{{"OAID", id}, {"channel", SDKAndroid::getChannelId()}});
-                                                 return Value();
-                                             },
-                                             RunOn::CallingThread}}});
+                             {{"onGetOaid",
+                               {[](const Args& a) {
+                                    // On the tracker's Java thread.
+                                    std::string id = a.empty() ? "" : a[0].AsString();
+                                    SetOaid(id);
+                                    eng::Log::Info("[Pub_Gravity] Get Oaid :" + id);
+                                    eng::MainThreadDispatcher::Enqueue(&GravitySDK::OnOaidOnMainThread);
+                                    PubDataTrack::Instance().UserSetOnce(
+                                        TrackProps{{"OAID", id}, {"channel", SDKAndroid::getChannelId()}});
+                                    return Value();
+                                },
+                                RunOn::CallingThread}}});
     Class("com.umeng.commonsdk.UMConfigure").CallStatic("getOaid", activity, listener).OrThrow();
 }
 
@@ -139,7 +154,8 @@ void GravitySDK::StartSDK(const std::string& channel) {
             // A fresh GUID text.
             static uint64_t n = 0;
             char buf[40];
-            std::snprintf(buf, sizeof buf, "%08x-0000-4000-8000-%012llx", static_cast<unsigned>(eng::Time::frameCount()),
+            std::snprintf(buf, sizeof buf, "%08x-0000-4000-8000-%012llx",
+                          static_cast<unsigned>(eng::Time::frameCount()),
                           static_cast<unsigned long long>(++n));
             id = buf;
         }
@@ -176,7 +192,9 @@ void GravitySDK::InitSDK(const std::string& channel) {
     platform::Gravity::Initialize(
         Oaid(), nickname, code, "", false,
         [](const TrackProps&) { eng::MainThreadDispatcher::Enqueue(&GravitySDK::OnInitializedOnMainThread); },
-        [](const std::string& message) { eng::Log::Info("[Pub_Gravity] initialize failed with message " + message); });
+        [](const std::string& message) {
+            eng::Log::Info("[Pub_Gravity] initialize failed with message " + message);
+        });
 }
 
 void GravitySDK::OnInitializedOnMainThread() {
@@ -196,9 +214,15 @@ void GravitySDK::ReportEvent(const std::string& eventName, const std::optional<T
                    " properties:" + (properties ? "Dictionary`2" : "null"));
     platform::Gravity::Track(eventName, properties ? *properties : TrackProps::object());
 }
-void GravitySDK::UserSet(const TrackProps& p) { platform::Gravity::User("userSet", p); }
-void GravitySDK::UserSetOnce(const TrackProps& p) { platform::Gravity::User("userSetOnce", p); }
-void GravitySDK::UserAdd(const TrackProps& p) { platform::Gravity::User("userAdd", p); }
+void GravitySDK::UserSet(const TrackProps& p) {
+    platform::Gravity::User("userSet", p);
+}
+void GravitySDK::UserSetOnce(const TrackProps& p) {
+    platform::Gravity::User("userSetOnce", p);
+}
+void GravitySDK::UserAdd(const TrackProps& p) {
+    platform::Gravity::User("userAdd", p);
+}
 
 // --- VolcSDK -------------------------------------------------------------------------------
 
@@ -212,7 +236,8 @@ void VolcSDK::Init(const std::string& appId, const std::string& channel) {
     using namespace eng::java;
     eng::Log::Info("[Pub_Volc] Ready Init Volc");
     Value config = New("com.bytedance.applog.InitConfig", appId, channel).OrThrow();
-    Value uri = Class("com.bytedance.applog.UriConfig").CallStatic("createByDomain", reportUrl, nullptr).OrThrow();
+    Value uri =
+        Class("com.bytedance.applog.UriConfig").CallStatic("createByDomain", reportUrl, nullptr).OrThrow();
     config.Call("setUriConfig", uri).OrThrow();
     config.Call("setAutoStart", true).OrThrow();
     config.Call("setLogEnable", true).OrThrow();
@@ -227,9 +252,15 @@ void VolcSDK::Profile(const char* method, const TrackProps& p) {
     Value json = eng::java::New("org.json.JSONObject", p.dump()).OrThrow();
     AppLog().Call(method, json).OrThrow();
 }
-void VolcSDK::UserSet(const TrackProps& p) { Profile("profileSet", p); }
-void VolcSDK::UserSetOnce(const TrackProps& p) { Profile("profileSetOnce", p); }
-void VolcSDK::UserAdd(const TrackProps& p) { Profile("profileIncrement", p); }
+void VolcSDK::UserSet(const TrackProps& p) {
+    Profile("profileSet", p);
+}
+void VolcSDK::UserSetOnce(const TrackProps& p) {
+    Profile("profileSetOnce", p);
+}
+void VolcSDK::UserAdd(const TrackProps& p) {
+    Profile("profileIncrement", p);
+}
 
 void VolcSDK::SendVolcEvent(const std::string& eventName, const std::optional<TrackProps>& properties) {
     if (properties) {

@@ -18,22 +18,23 @@
 using TrackProps = nlohmann::ordered_json;
 
 class PubDataTrack : public Singleton<PubDataTrack> {
-public:
-    void SendTrackEvent(const std::string& eventName, const std::optional<TrackProps>& properties = std::nullopt);
+  public:
+    void SendTrackEvent(const std::string& eventName,
+                        const std::optional<TrackProps>& properties = std::nullopt);
     void UserSet(const std::optional<TrackProps>& properties);
     void UserSetOnce(const std::optional<TrackProps>& properties);
     void UserAdd(const std::optional<TrackProps>& properties);
     // Starts the event tracker for the account.
     void VeskTDInit(const std::string& accountId);
 
-private:
+  private:
     friend class Singleton<PubDataTrack>;
     PubDataTrack() = default;
     void User(const char* op, const std::optional<TrackProps>& properties);
 };
 
 class GravitySDK : public Singleton<GravitySDK> {
-public:
+  public:
     static constexpr const char* GRAVITY_REGISTER = "GRAVITY_REGISTER";
     static constexpr int kAutoTrackMask = 227;
 
@@ -57,7 +58,7 @@ public:
 
     bool isDebugMode = false;
 
-private:
+  private:
     friend class Singleton<GravitySDK>;
     GravitySDK() = default;
     // What the advertising id's answer starts on the main thread.
@@ -66,7 +67,7 @@ private:
 };
 
 class VolcSDK : public Singleton<VolcSDK> {
-public:
+  public:
     // The app-log collector endpoint (a setting of this implementation).
     static constexpr const char* kReportUrl = "https://applog.qorv-stand-in.invalid";
     void Init(const std::string& appId, const std::string& channel);
@@ -77,7 +78,7 @@ public:
 
     std::string reportUrl = kReportUrl;
 
-private:
+  private:
     friend class Singleton<VolcSDK>;
     VolcSDK() = default;
     void Profile(const char* method, const TrackProps& p);

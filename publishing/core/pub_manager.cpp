@@ -23,4 +23,6 @@ void PubManager::Update() {
     if (eng::Input::GetKeyDown(eng::KeyCode::Escape)) SDKAndroid::Instance().OnAppExit();
 }
 
-void PubManager::OnDestroy() { VivoAdsHelper::Instance().DestroyVivoAds(); }
+void PubManager::OnDestroy() {
+    VivoAdsHelper::Instance().DestroyVivoAds();
+}

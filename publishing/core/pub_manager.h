@@ -6,7 +6,7 @@
 
 class PubManager : public eng::Component {
     QORV_COMPONENT(PubManager)
-public:
+  public:
     PubManager() = default;
     PubManager(const PubManager&) = default;
     void Awake() override;

@@ -35,7 +35,8 @@ void Read(const nlohmann::json& j, const char* key, T& out) {
 
 PublishSettings::PublishSettings() {
     // The day the settings were made, as the authoring tool stamps it.
-    std::time_t t = static_cast<std::time_t>(eng::Time::NowUnixSeconds() + eng::Time::LocalUtcOffsetSeconds());
+    std::time_t t =
+        static_cast<std::time_t>(eng::Time::NowUnixSeconds() + eng::Time::LocalUtcOffsetSeconds());
     std::tm tm{};
     gmtime_r(&t, &tm);
     char buf[16];
@@ -140,7 +141,8 @@ void PublishSettings::ApplyVozAdsConfig(const VozAdsConfig& r) {
     }
     if (r.oceanConfig) {
         if (r.oceanConfig->acquisitionShow > 0) s.acquisitionShow = r.oceanConfig->acquisitionShow;
-        if (r.oceanConfig->acquisitionEcpm > 0) s.acquisitionEcpm = static_cast<float>(r.oceanConfig->acquisitionEcpm);
+        if (r.oceanConfig->acquisitionEcpm > 0)
+            s.acquisitionEcpm = static_cast<float>(r.oceanConfig->acquisitionEcpm);
     }
 }
 

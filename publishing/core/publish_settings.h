@@ -31,7 +31,7 @@ struct VozAdsConfig {
 };
 
 class PublishSettings {
-public:
+  public:
     static constexpr const char* kFolder = "Assets/Resources/";
     static constexpr const char* kFileName = "PublishSettings";
     static constexpr const char* kExtension = ".asset";

@@ -46,15 +46,20 @@ Parts Split(const std::string& s) {
 std::string RemoveDotSegments(std::string in) {
     std::string out;
     while (!in.empty()) {
-        if (in.rfind("../", 0) == 0) in.erase(0, 3);
-        else if (in.rfind("./", 0) == 0) in.erase(0, 2);
-        else if (in.rfind("/./", 0) == 0) in.replace(0, 3, "/");
-        else if (in == "/.") in = "/";
+        if (in.rfind("../", 0) == 0)
+            in.erase(0, 3);
+        else if (in.rfind("./", 0) == 0)
+            in.erase(0, 2);
+        else if (in.rfind("/./", 0) == 0)
+            in.replace(0, 3, "/");
+        else if (in == "/.")
+            in = "/";
         else if (in.rfind("/../", 0) == 0 || in == "/..") {
             in = in == "/.." ? "/" : in.substr(3);
             size_t cut = out.rfind('/');
             out.erase(cut == std::string::npos ? 0 : cut);
-        } else if (in == "." || in == "..") in.clear();
+        } else if (in == "." || in == "..")
+            in.clear();
         else {
             size_t start = in[0] == '/' ? 1 : 0;
             size_t next = in.find('/', start);
@@ -149,7 +154,8 @@ std::string QorvWebRequest::GetResponseHeader(const std::string& name) const {
     return "";
 }
 
-std::string QorvHttpClient::ConstructUrl(const std::string& url, const std::optional<QorvQuery>& query) const {
+std::string QorvHttpClient::ConstructUrl(const std::string& url,
+                                         const std::optional<QorvQuery>& query) const {
     std::string address = _baseUrl ? ResolveUrlReference(*_baseUrl, url) : url;
     if (!query) return address;
     std::string items;
@@ -176,8 +182,10 @@ std::string QorvHttpClient::ConstructUrl(const std::string& url, const std::opti
 }
 
 QorvHttpClient::Result QorvHttpClient::RequestRaw(const std::string& url, const std::string& method,
-                                                  const std::string& body, const std::optional<QorvQuery>& query,
-                                                  const std::optional<QorvHeaders>& headers, int32_t timeout) const {
+                                                  const std::string& body,
+                                                  const std::optional<QorvQuery>& query,
+                                                  const std::optional<QorvHeaders>& headers,
+                                                  int32_t timeout) const {
     std::string built = ConstructUrl(url, query);
     eng::Log::Info("VESK Request Raw " + method + " " + built);
     return Send(method, built, body, headers, timeout);
@@ -212,7 +220,8 @@ std::optional<QorvTimestamp> QorvTimestamp::Parse(const std::string& text) {
     double sec = 0;
     char sep = 0;
     int used = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%lf%n", &y, &mo, &d, &sep, &h, &mi, &sec, &used) < 7 ||
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%lf%n", &y, &mo, &d, &sep, &h, &mi, &sec, &used) <
+            7 ||
         (sep != 'T' && sep != ' '))
         return std::nullopt;
     std::string zone = text.substr(static_cast<size_t>(used));

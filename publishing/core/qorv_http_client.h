@@ -59,7 +59,8 @@ void from_json(const nlohmann::json& j, std::optional<QorvTimestamp>& t);
 
 class QorvHttpClient {
   public:
-    explicit QorvHttpClient(std::optional<std::string> baseUrl = std::nullopt) : _baseUrl(std::move(baseUrl)) {}
+    explicit QorvHttpClient(std::optional<std::string> baseUrl = std::nullopt)
+        : _baseUrl(std::move(baseUrl)) {}
 
     using Result = eng::Task<std::shared_ptr<QorvWebRequest>>;
 
@@ -70,19 +71,23 @@ class QorvHttpClient {
                   const std::optional<QorvHeaders>& headers = std::nullopt, int32_t timeout = 3) const {
         return RequestRaw(url, "GET", "", query, headers, timeout);
     }
-    Result PostRaw(const std::string& url, const std::string& body = "", const std::optional<QorvQuery>& query = std::nullopt,
+    Result PostRaw(const std::string& url, const std::string& body = "",
+                   const std::optional<QorvQuery>& query = std::nullopt,
                    const std::optional<QorvHeaders>& headers = std::nullopt, int32_t timeout = 3) const {
         return RequestRaw(url, "POST", body, query, headers, timeout);
     }
-    Result PutRaw(const std::string& url, const std::string& body = "", const std::optional<QorvQuery>& query = std::nullopt,
+    Result PutRaw(const std::string& url, const std::string& body = "",
+                  const std::optional<QorvQuery>& query = std::nullopt,
                   const std::optional<QorvHeaders>& headers = std::nullopt, int32_t timeout = 3) const {
         return RequestRaw(url, "PUT", body, query, headers, timeout);
     }
-    Result DeleteRaw(const std::string& url, const std::string& body = "", const std::optional<QorvQuery>& query = std::nullopt,
+    Result DeleteRaw(const std::string& url, const std::string& body = "",
+                     const std::optional<QorvQuery>& query = std::nullopt,
                      const std::optional<QorvHeaders>& headers = std::nullopt, int32_t timeout = 3) const {
         return RequestRaw(url, "DELETE", body, query, headers, timeout);
     }
-    Result PatchRaw(const std::string& url, const std::string& body = "", const std::optional<QorvQuery>& query = std::nullopt,
+    Result PatchRaw(const std::string& url, const std::string& body = "",
+                    const std::optional<QorvQuery>& query = std::nullopt,
                     const std::optional<QorvHeaders>& headers = std::nullopt, int32_t timeout = 3) const {
         return RequestRaw(url, "PATCH", body, query, headers, timeout);
     }
@@ -90,8 +95,9 @@ class QorvHttpClient {
     // Typed: the reply body decoded as JSON into a T (nlohmann's from_json).
     template <class T>
     eng::Task<T> Request(std::string url, std::string method, std::string body = "",
-                         std::optional<QorvQuery> query = std::nullopt, std::optional<QorvHeaders> headers = std::nullopt,
-                         int32_t timeout = 3, bool log = true) const {
+                         std::optional<QorvQuery> query = std::nullopt,
+                         std::optional<QorvHeaders> headers = std::nullopt, int32_t timeout = 3,
+                         bool log = true) const {
         std::string built = ConstructUrl(url, query);
         if (log) eng::Log::Info("VESK Request " + method + " " + built);
         std::shared_ptr<QorvWebRequest> done = co_await Send(method, built, body, headers, timeout);
@@ -106,7 +112,8 @@ class QorvHttpClient {
     template <class T>
     eng::Task<T> Post(std::string url, std::string body = "", std::optional<QorvQuery> query = std::nullopt,
                       std::optional<QorvHeaders> headers = std::nullopt, int32_t timeout = 3) const {
-        return Request<T>(std::move(url), "POST", std::move(body), std::move(query), std::move(headers), timeout);
+        return Request<T>(std::move(url), "POST", std::move(body), std::move(query), std::move(headers),
+                          timeout);
     }
 
     // The address of a request: `url` resolved against the base address by

@@ -24,7 +24,9 @@ constexpr bool kDebugBuild = false;
 constexpr bool kDebugBuild = true;
 #endif
 
-TrackProps SceneProps(const std::string& scene) { return TrackProps{{SDKAndroid::PropertyKeyScene, scene}}; }
+TrackProps SceneProps(const std::string& scene) {
+    return TrackProps{{SDKAndroid::PropertyKeyScene, scene}};
+}
 
 // Quits on the main thread, once the queue is drained there.
 void QueueQuit() {
@@ -36,7 +38,8 @@ void QueueQuit() {
 }  // namespace
 
 eng::java::Class SDKAndroid::Union() const {
-    if (!sdkClass.IsString()) throw std::runtime_error("Object reference not set to an instance of an object (sdkClass)");
+    if (!sdkClass.IsString())
+        throw std::runtime_error("Object reference not set to an instance of an object (sdkClass)");
     return eng::java::Class(sdkClass.AsString());
 }
 
@@ -46,23 +49,28 @@ void SDKAndroid::Init() {
     if (!activity.IsObject()) {
         eng::Log::Info(std::string("[Pub] player class : ") + eng::java::kPlayerClass);
         activity = PubUtils::GetCurrentActivity().OrThrow();
-        eng::Log::Info("activity : " + (activity.IsObject() ? activity.AsObject()->className() : std::string()));
+        eng::Log::Info("activity : " +
+                       (activity.IsObject() ? activity.AsObject()->className() : std::string()));
         application = activity.Call("getApplication").OrThrow();
     }
     if (!sdkClass.IsString()) {
-        if (!eng::java::Class(kUnionClass).Exists()) throw eng::java::JavaException("ClassNotFoundException: " + std::string(kUnionClass));
+        if (!eng::java::Class(kUnionClass).Exists())
+            throw eng::java::JavaException("ClassNotFoundException: " + std::string(kUnionClass));
         sdkClass = Value(kUnionClass);
         eng::Log::Info("sdkClass : " + std::string(kUnionClass));
     }
     eng::Log::Info("[Pub] start UMGameAgent, channel: vivo");
     platform::GameAnalytics::Init(PublishSettings::UmengAppKey(), "vivo", kDebugBuild);
-    if (!PublishSettings::BuglyAppKey().empty()) platform::CrashReporter::Init(PublishSettings::BuglyAppKey(), kDebugBuild);
+    if (!PublishSettings::BuglyAppKey().empty())
+        platform::CrashReporter::Init(PublishSettings::BuglyAppKey(), kDebugBuild);
     // Not awaited: with no remote configuration the whole ad start is done
     // before this returns.
     InitAds();
 }
 
-void SDKAndroid::OnCheckUpdate() { eng::Log::Info("[Pub] invoke OnCheckUpdate"); }
+void SDKAndroid::OnCheckUpdate() {
+    eng::Log::Info("[Pub] invoke OnCheckUpdate");
+}
 
 void SDKAndroid::OnUserAgreed() {
     eng::Log::Info("[Pub] invoke onPrivacyAgreed");
@@ -88,12 +96,16 @@ void PubVivoLoginCallback::onVivoAccountLogin(const std::string& userName, const
     // The auth token is a secret of the channel: neither kept nor logged.
     eng::Log::Error("[Pub] invoke onVivoAccountLogin, openid: " + openId + " username: " + userName);
 }
-void PubVivoLoginCallback::onVivoAccountLogout(int32_t) { eng::Log::Error("[Pub] invoke onVivoAccountLogout"); }
+void PubVivoLoginCallback::onVivoAccountLogout(int32_t) {
+    eng::Log::Error("[Pub] invoke onVivoAccountLogout");
+}
 void PubVivoLoginCallback::onVivoAccountLoginCancel() {
     eng::Log::Error("[Pub] invoke onVivoAccountLoginCancel");
     QueueQuit();
 }
-void PubVivoExitCallback::onExitCancel() { eng::Log::Error("[Pub] invoke onExitCancel"); }
+void PubVivoExitCallback::onExitCancel() {
+    eng::Log::Error("[Pub] invoke onExitCancel");
+}
 void PubVivoExitCallback::onExitConfirm() {
     eng::Log::Error("[Pub] invoke onExitConfirm");
     QueueQuit();
@@ -101,40 +113,45 @@ void PubVivoExitCallback::onExitConfirm() {
 
 eng::java::ObjectRef NewVivoLoginCallback() {
     using eng::java::RunOn;
-    return eng::java::NewProxy(
-        "com.vivo.unionsdk.open.VivoAccountCallback",
-        {{"onVivoAccountLogin", {[](const Args& a) {
-                                     PubVivoLoginCallback::onVivoAccountLogin(a.size() > 0 ? a[0].AsString() : "",
-                                                                              a.size() > 1 ? a[1].AsString() : "",
-                                                                              a.size() > 2 ? a[2].AsString() : "");
-                                     return Value();
-                                 },
-                                 RunOn::CallingThread}},
-         {"onVivoAccountLogout", {[](const Args& a) {
+    return eng::java::NewProxy("com.vivo.unionsdk.open.VivoAccountCallback",
+                               {{"onVivoAccountLogin",
+                                 {[](const Args& a) {
+                                      PubVivoLoginCallback::onVivoAccountLogin(
+                                          a.size() > 0 ? a[0].AsString() : "",
+                                          a.size() > 1 ? a[1].AsString() : "",
+                                          a.size() > 2 ? a[2].AsString() : "");
+                                      return Value();
+                                  },
+                                  RunOn::CallingThread}},
+                                {"onVivoAccountLogout",
+                                 {[](const Args& a) {
                                       PubVivoLoginCallback::onVivoAccountLogout(a.empty() ? 0 : a[0].AsInt());
                                       return Value();
                                   },
                                   RunOn::CallingThread}},
-         {"onVivoAccountLoginCancel", {[](const Args&) {
-                                           PubVivoLoginCallback::onVivoAccountLoginCancel();
-                                           return Value();
-                                       },
-                                       RunOn::CallingThread}}});
+                                {"onVivoAccountLoginCancel",
+                                 {[](const Args&) {
+                                      PubVivoLoginCallback::onVivoAccountLoginCancel();
+                                      return Value();
+                                  },
+                                  RunOn::CallingThread}}});
 }
 
 eng::java::ObjectRef NewVivoExitCallback() {
     using eng::java::RunOn;
     return eng::java::NewProxy("com.vivo.unionsdk.open.VivoExitCallback",
-                               {{"onExitConfirm", {[](const Args&) {
-                                                       PubVivoExitCallback::onExitConfirm();
-                                                       return Value();
-                                                   },
-                                                   RunOn::CallingThread}},
-                                {"onExitCancel", {[](const Args&) {
-                                                      PubVivoExitCallback::onExitCancel();
-                                                      return Value();
-                                                  },
-                                                  RunOn::CallingThread}}});
+                               {{"onExitConfirm",
+                                 {[](const Args&) {
+                                      PubVivoExitCallback::onExitConfirm();
+                                      return Value();
+                                  },
+                                  RunOn::CallingThread}},
+                                {"onExitCancel",
+                                 {[](const Args&) {
+                                      PubVivoExitCallback::onExitCancel();
+                                      return Value();
+                                  },
+                                  RunOn::CallingThread}}});
 }
 
 // --- ads ---------------------------------------------------------------------------------------
@@ -146,7 +163,8 @@ eng::Task<void> SDKAndroid::InitAds() {
         // The remote ads configuration joins with the ad-unit settings; until
         // then nothing answers and the local values stay.
         eng::Log::Info("[Pub] start use tos ads config");
-        co_await PublishSettings::UseVozAdsConfig(eng::Task<std::optional<VozAdsConfig>>::FromResult(std::nullopt));
+        co_await PublishSettings::UseVozAdsConfig(
+            eng::Task<std::optional<VozAdsConfig>>::FromResult(std::nullopt));
     }
     VivoAdsHelper::Instance().InitVivoAds();
     adsStarted_ = true;
@@ -157,8 +175,8 @@ bool SDKAndroid::IsRewardedAdsReady(const std::string&) {
     return VivoAdsHelper::Instance().isVideoReady;
 }
 
-void SDKAndroid::HandleAdsShow(std::function<void()> finish, bool isCallBackMainThread, const std::string& scene,
-                               std::function<void()>) {
+void SDKAndroid::HandleAdsShow(std::function<void()> finish, bool isCallBackMainThread,
+                               const std::string& scene, std::function<void()>) {
     eng::Log::Info("HandleAdsShow");
     PubDataTrack::Instance().SendTrackEvent(EventAdsClick, SceneProps(scene));
     VivoAdsHelper::Instance().ShowRewardVideoAd(
@@ -185,9 +203,15 @@ void SDKAndroid::HandleBannerAdsShow() {
     eng::Log::Info("HandleBannerAdsShow");
     VivoAdsHelper::Instance().ShowBannerAd();
 }
-void SDKAndroid::HandleBannerAdsClose() { eng::Log::Info("HandleBannerAdsClose"); }
-bool SDKAndroid::IsBannerAdsReady() { return VivoAdsHelper::Instance().HasBanner(); }
-void SDKAndroid::HandleInterstitialAdsFetch(const std::string&) { eng::Log::Info("HandleInterstitialAdsFetch"); }
+void SDKAndroid::HandleBannerAdsClose() {
+    eng::Log::Info("HandleBannerAdsClose");
+}
+bool SDKAndroid::IsBannerAdsReady() {
+    return VivoAdsHelper::Instance().HasBanner();
+}
+void SDKAndroid::HandleInterstitialAdsFetch(const std::string&) {
+    eng::Log::Info("HandleInterstitialAdsFetch");
+}
 void SDKAndroid::HandleInterstitialAdsShow(const std::string&, std::function<void()>, bool) {
     eng::Log::Info("HandleInterstitialAdsShow");
 }
@@ -197,16 +221,19 @@ void SDKAndroid::HandleInterstitialAdsShow(const std::string&, std::function<voi
 Value PubUtils::GetCurrentActivity() {
     return eng::java::Class(eng::java::kPlayerClass).GetStatic("currentActivity");
 }
-Value PubUtils::GetApplicationContext() { return GetCurrentActivity().Call("getApplicationContext"); }
+Value PubUtils::GetApplicationContext() {
+    return GetCurrentActivity().Call("getApplicationContext");
+}
 
 int64_t PubUtils::ParseHttpDate(const std::string& text) {
     char wday[4] = {}, mon[4] = {}, zone[4] = {};
     int day, year, h, m, s, used = 0;
-    if (std::sscanf(text.c_str(), "%3s, %2d %3s %4d %2d:%2d:%2d %3s%n", wday, &day, mon, &year, &h, &m, &s, zone,
-                    &used) != 8 ||
+    if (std::sscanf(text.c_str(), "%3s, %2d %3s %4d %2d:%2d:%2d %3s%n", wday, &day, mon, &year, &h, &m, &s,
+                    zone, &used) != 8 ||
         static_cast<size_t>(used) != text.size() || std::strcmp(zone, "GMT") != 0)
         throw std::runtime_error("String '" + text + "' was not recognized as a valid DateTime.");
-    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     int mi = -1;
     for (int i = 0; i < 12; ++i)
         if (std::strcmp(mon, months[i]) == 0) mi = i;

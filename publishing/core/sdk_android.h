@@ -13,7 +13,7 @@
 #include "engine/task.h"
 
 class SDKAndroid : public Singleton<SDKAndroid> {
-public:
+  public:
     static inline const std::string EventAdsEnter = "ads_scene_enter";
     static inline const std::string EventAdsClick = "ads_click";
     static inline const std::string EventAdsReward = "ads_reward";
@@ -42,7 +42,8 @@ public:
     void HandleBannerAdsClose();
     bool IsBannerAdsReady();
     void HandleInterstitialAdsFetch(const std::string& scene);
-    void HandleInterstitialAdsShow(const std::string& scene, std::function<void()> done, bool isCallBackMainThread);
+    void HandleInterstitialAdsShow(const std::string& scene, std::function<void()> done,
+                                   bool isCallBackMainThread);
     bool IsInterstitialAdsReady(const std::string& scene) { return false; }
 
     // Set once the ad start has run its last step (tests).
@@ -56,7 +57,7 @@ public:
     eng::java::Value application;
     eng::java::Value sdkClass;  // holds the class name once bound
 
-private:
+  private:
     friend class Singleton<SDKAndroid>;
     SDKAndroid() = default;
     eng::java::Class Union() const;
@@ -65,7 +66,8 @@ private:
 
 // The handlers of the union SDK's callbacks (called on its Java threads).
 struct PubVivoLoginCallback {
-    static void onVivoAccountLogin(const std::string& userName, const std::string& openId, const std::string& authToken);
+    static void onVivoAccountLogin(const std::string& userName, const std::string& openId,
+                                   const std::string& authToken);
     static void onVivoAccountLogout(int32_t code);
     static void onVivoAccountLoginCancel();
 };

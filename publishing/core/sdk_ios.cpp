@@ -13,7 +13,8 @@ void SDKIOS::Init() {
     platform::GameAnalytics::Init(PublishSettings::UmengAppKey(), "IOS", true);
 #endif
     eng::Log::Info("[Pub] start Bugly");
-    if (!PublishSettings::BuglyAppKey().empty()) platform::CrashReporter::Init(PublishSettings::BuglyAppKey(), true);
+    if (!PublishSettings::BuglyAppKey().empty())
+        platform::CrashReporter::Init(PublishSettings::BuglyAppKey(), true);
     VolcSDK::Instance().Init(PublishSettings::VolcAppKey(), "App Store");
     InitAds();
     if (!PublishSettings::GravityToken().empty()) GravitySDK::Instance().InitSDK("appstore");
@@ -27,7 +28,9 @@ eng::Task<void> SDKIOS::InitAds() {
 void SDKIOS::HandleAdsShow(std::function<void()>, bool, const std::string& scene) {
     PubDataTrack::Instance().SendTrackEvent(EventAdsClick, TrackProps{{PropertyKeyScene, scene}});
 }
-void SDKIOS::HandleBannerAdsClose(const std::string&) { eng::Log::Info("HandleBannerAdsClose"); }
+void SDKIOS::HandleBannerAdsClose(const std::string&) {
+    eng::Log::Info("HandleBannerAdsClose");
+}
 void SDKIOS::HandleInterstitialAdsShow(const std::string&, std::function<void()>) {
     eng::Log::Info("HandleInterstitialAdsShow");
 }

@@ -8,7 +8,7 @@
 #include "engine/task.h"
 
 class SDKIOS : public Singleton<SDKIOS> {
-public:
+  public:
     static inline const std::string EventAdsEnter = "ads_scene_enter";
     static inline const std::string EventAdsClick = "ads_click";
     static inline const std::string EventAdsReward = "ads_reward";
@@ -27,7 +27,7 @@ public:
     bool IsInterstitialAdsReady(const std::string&) { return false; }
     void TrackUserProperty() {}
 
-private:
+  private:
     friend class Singleton<SDKIOS>;
     SDKIOS() = default;
 };

@@ -21,10 +21,14 @@ GameObject* Child(GameObject* go, const char* name) {
     auto* t = go->transform()->Find(name);
     return t ? t->gameObject() : nullptr;
 }
-CanvasRect* RectOf(GameObject* go) { return go ? go->GetComponent<CanvasRect>() : nullptr; }
+CanvasRect* RectOf(GameObject* go) {
+    return go ? go->GetComponent<CanvasRect>() : nullptr;
+}
 
 struct ResetOnce {
-    ResetOnce() { SingletonRegistry::AddResetHook([] { ToastNotification::ResetShared(); }); }
+    ResetOnce() {
+        SingletonRegistry::AddResetHook([] { ToastNotification::ResetShared(); });
+    }
 };
 }  // namespace
 
@@ -33,7 +37,9 @@ ToastNotification::Shared& ToastNotification::shared() {
     static Shared s;
     return s;
 }
-void ToastNotification::ResetShared() { shared() = Shared{}; }
+void ToastNotification::ResetShared() {
+    shared() = Shared{};
+}
 
 void ToastNotification::Awake() {
     Shared& s = shared();
@@ -67,9 +73,15 @@ void ToastNotification::OnPointerExit() {
     if (_stopOnOver) shared().isStoped = false;
 }
 
-void ToastNotification::Show(const std::string& message) { Show(message, -1, ""); }
-void ToastNotification::Show(const std::string& message, float seconds) { Show(message, seconds, ""); }
-void ToastNotification::Show(const std::string& message, const std::string& iconName) { Show(message, -1, iconName); }
+void ToastNotification::Show(const std::string& message) {
+    Show(message, -1, "");
+}
+void ToastNotification::Show(const std::string& message, float seconds) {
+    Show(message, seconds, "");
+}
+void ToastNotification::Show(const std::string& message, const std::string& iconName) {
+    Show(message, -1, iconName);
+}
 
 void ToastNotification::Hide() {
     GameObject* root = shared().toastNotification.get();
@@ -86,7 +98,8 @@ std::string ToastNotification::Capitalize(const std::string& text) {
     if (text.empty()) return text;
     std::string out = text;
     out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
-    for (size_t i = 1; i < out.size(); ++i) out[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[i])));
+    for (size_t i = 1; i < out.size(); ++i)
+        out[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[i])));
     return out;
 }
 
@@ -112,8 +125,9 @@ void ToastNotification::Show(const std::string& message, float seconds, const st
 
     auto* label = text->GetComponent<CanvasText>();
     label->text = message;
-    label->alignment = s.messageScreenPosition == MessageScreenPosition::Center ? CanvasText::Align::MiddleCenter
-                                                                                : CanvasText::Align::MiddleLeft;
+    label->alignment = s.messageScreenPosition == MessageScreenPosition::Center
+                           ? CanvasText::Align::MiddleCenter
+                           : CanvasText::Align::MiddleLeft;
     CanvasImage* selectedIcon = nullptr;
     if (!iconName.empty()) {
         if (GameObject* icon = Child(icons, Capitalize(iconName).c_str())) {
@@ -152,13 +166,27 @@ void ToastNotification::Show(const std::string& message, float seconds, const st
     };
     Place p{};
     switch (s.messageScreenPosition) {
-        case MessageScreenPosition::TopLeft: p = {{0, 1}, {mx, -H - my}}; break;
-        case MessageScreenPosition::TopCenter: p = {{0.5f, 1}, {-W / 2, -H - my}}; break;
-        case MessageScreenPosition::TopRight: p = {{1, 1}, {-W - mx, -H - my}}; break;
-        case MessageScreenPosition::Center: p = {{0.5f, 0.5f}, {-W / 2, -H / 2}}; break;
-        case MessageScreenPosition::BottomLeft: p = {{0, 0}, {mx, my}}; break;
-        case MessageScreenPosition::BottomCenter: p = {{0.5f, 0}, {-W / 2, my}}; break;
-        case MessageScreenPosition::BottomRight: p = {{1, 0}, {-W - mx, my}}; break;
+        case MessageScreenPosition::TopLeft:
+            p = {{0, 1}, {mx, -H - my}};
+            break;
+        case MessageScreenPosition::TopCenter:
+            p = {{0.5f, 1}, {-W / 2, -H - my}};
+            break;
+        case MessageScreenPosition::TopRight:
+            p = {{1, 1}, {-W - mx, -H - my}};
+            break;
+        case MessageScreenPosition::Center:
+            p = {{0.5f, 0.5f}, {-W / 2, -H / 2}};
+            break;
+        case MessageScreenPosition::BottomLeft:
+            p = {{0, 0}, {mx, my}};
+            break;
+        case MessageScreenPosition::BottomCenter:
+            p = {{0.5f, 0}, {-W / 2, my}};
+            break;
+        case MessageScreenPosition::BottomRight:
+            p = {{1, 0}, {-W - mx, my}};
+            break;
     }
     rootRect->anchorMin = rootRect->anchorMax = p.anchor;
     rootRect->pivot = {0, 0};
@@ -231,7 +259,8 @@ ToastNotification* ToastNotification::MakeDefault(GameObject* parent) {
     tr->anchorMin = tr->anchorMax = tr->pivot = {0, 0};
     tr->sizeDelta = {600, 110};
     tmpl->AddComponent<ToastNotificationMessage>();
-    auto part = [](const char* name, GameObject* parent, Vector2 anchor, Vector2 pivot, Vector2 pos, Vector2 size) {
+    auto part = [](const char* name, GameObject* parent, Vector2 anchor, Vector2 pivot, Vector2 pos,
+                   Vector2 size) {
         GameObject* go = GameObject::Create(name, parent);
         auto* r = go->AddComponent<CanvasRect>();
         r->anchorMin = r->anchorMax = anchor;
@@ -243,7 +272,8 @@ ToastNotification* ToastNotification::MakeDefault(GameObject* parent) {
     GameObject* bg = part("Background", tmpl, {0, 0}, {0, 0}, {0, 0}, {600, 110});
     bg->AddComponent<CanvasImage>()->color = {0.1f, 0.11f, 0.14f, 0.9f};
     GameObject* icons = part("Icons", tmpl, {0, 0.5f}, {0, 0.5f}, {20, 0}, {64, 64});
-    for (auto [name, color] : {std::pair{"Info", eng::Color{0.35f, 0.65f, 1, 1}}, std::pair{"Warn", eng::Color{1, 0.7f, 0.2f, 1}}}) {
+    for (auto [name, color] : {std::pair{"Info", eng::Color{0.35f, 0.65f, 1, 1}},
+                               std::pair{"Warn", eng::Color{1, 0.7f, 0.2f, 1}}}) {
         GameObject* icon = part(name, icons, {0, 0}, {0, 0}, {0, 0}, {64, 64});
         auto* img = icon->AddComponent<CanvasImage>();
         img->color = color;

@@ -16,12 +16,20 @@
 #include "engine/math.h"
 #include "engine/object.h"
 
-enum class MessageScreenPosition { TopLeft = 0, TopCenter, TopRight, Center, BottomLeft, BottomCenter, BottomRight };
+enum class MessageScreenPosition {
+    TopLeft = 0,
+    TopCenter,
+    TopRight,
+    Center,
+    BottomLeft,
+    BottomCenter,
+    BottomRight
+};
 enum class TimerDirection { LeftToRight = 0, RightToLeft };
 
 class ToastNotification : public eng::Component {
     QORV_COMPONENT(ToastNotification)
-public:
+  public:
     ToastNotification() = default;
     ToastNotification(const ToastNotification&) = default;
 
@@ -75,7 +83,7 @@ public:
 
 class ToastNotificationMessage : public eng::Component {
     QORV_COMPONENT(ToastNotificationMessage)
-public:
+  public:
     ToastNotificationMessage() = default;
     ToastNotificationMessage(const ToastNotificationMessage&) = default;
 

@@ -19,7 +19,7 @@ using namespace pubtest;
 namespace {
 
 class Ads : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { traces_ = std::make_unique<ExpectLog>(ExpectLog::GameTraces()); }
     void Boot(const std::string& settings = "") {
         h_.reset();
@@ -53,8 +53,9 @@ TEST_F(Ads, ClickThenRewardThenTheGamesAction) {
         AdManager::SceneWaKuang));
     h().Frames(2);
     EXPECT_TRUE(h().IsActive(platform::VideoAdSdk::kOverlayName));
-    EXPECT_EQ(Journal("ads_click"), (std::vector<std::string>{"UMGameAgent event ads_click", "VolcSDK event ads_click",
-                                                              "GravitySDK event ads_click", "ThinkingData event ads_click"}));
+    EXPECT_EQ(Journal("ads_click"),
+              (std::vector<std::string>{"UMGameAgent event ads_click", "VolcSDK event ads_click",
+                                        "GravitySDK event ads_click", "ThinkingData event ads_click"}));
     EXPECT_TRUE(Journal("ads_reward").empty());
     h().Seconds(6.1);
     EXPECT_TRUE(h().IsGone(platform::VideoAdSdk::kOverlayName));
@@ -137,7 +138,7 @@ TEST_F(Ads, ShowAdBeforeTheFrontHasStartedDoesNothing) {
 }
 
 class FanOut : public ::testing::Test {
-protected:
+  protected:
     eng::Harness h_{[] {
         eng::HarnessOptions o;
         o.useGameStart = false;
@@ -183,7 +184,8 @@ TEST_F(FanOut, AnEventWithANullValueReachesNoTracker) {
 
 TEST_F(FanOut, UserPropertiesGoToEveryTrackerButGameAnalytics) {
     PubDataTrack::Instance().UserAdd(TrackProps{{"iapNum", 1}});
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"GravitySDK userAdd ", "ThinkingData userAdd ", "VolcSDK userAdd "}));
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{"GravitySDK userAdd ", "ThinkingData userAdd ", "VolcSDK userAdd "}));
 }
 
 TEST(VersionCode, PartsAreHundreds) {

@@ -11,7 +11,7 @@ using namespace pubtest;
 namespace {
 
 class Channel : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { traces_ = std::make_unique<ExpectLog>(ExpectLog::GameTraces()); }
     std::unique_ptr<ExpectLog> traces_;
 };
@@ -20,8 +20,8 @@ TEST_F(Channel, StartsInOrderAndTheTrackersFollowTheAdvertisingId) {
     eng::Harness h(GameWith(""));
     h.Frames(3);
     const std::vector<std::string> order = {
-        "[Pub] invoke OnCheckUpdate", "[Pub] start UMGameAgent, channel: vivo", "[Pub] start init ads",
-        "[Pub_Vivo] ads init success", "[Pub] invoke onPrivacyAgreed", "[Pub] invoke OnStartLogin",
+        "[Pub] invoke OnCheckUpdate",  "[Pub] start UMGameAgent, channel: vivo", "[Pub] start init ads",
+        "[Pub_Vivo] ads init success", "[Pub] invoke onPrivacyAgreed",           "[Pub] invoke OnStartLogin",
         "[Pub_Volc] Ready Init Volc"};
     int last = -1;
     for (const auto& line : order) {
@@ -57,7 +57,8 @@ TEST_F(Channel, LoginLogsTheAccountButNeverTheToken) {
 }
 
 TEST_F(Channel, ACancelledLoginQuitsOnceTheQueueIsDrained) {
-    for (const char* settings : {R"({"channel": {"login": "cancel"}})", R"({"channel": {"privacy": "refuse"}})"}) {
+    for (const char* settings :
+         {R"({"channel": {"login": "cancel"}})", R"({"channel": {"privacy": "refuse"}})"}) {
         SCOPED_TRACE(settings);
         eng::Harness h(GameWith(settings));
         h.Frames(1);  // the manager starts running: the login is asked for and cancelled

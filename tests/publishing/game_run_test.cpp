@@ -18,14 +18,22 @@ TEST(GameRun, VideosOfferedInTheGamePlayAndPayAfterwards) {
     const std::string shot = h.Path("video.png");
     std::string script = "tap " + kLogin + "/Grid/0\nwait 1.5\n";
     for (int i = 0; i < 5; ++i) script += "tap " + hero + "/lr/2\nwait 0.4\n";
-    script += "expect " + hero + "/btn/chose/ad/Label 0/3\n"
-              "tap " + hero + "/btn/chose\nwait 3\n"
+    script += "expect " + hero +
+              "/btn/chose/ad/Label 0/3\n"
+              "tap " +
+              hero +
+              "/btn/chose\nwait 3\n"
               "expect-active StandInVideoAd\n"
-              "screenshot " + shot + "\n"
-              "expect " + hero + "/btn/chose/ad/Label 0/3\n"
+              "screenshot " +
+              shot +
+              "\n"
+              "expect " +
+              hero +
+              "/btn/chose/ad/Label 0/3\n"
               "wait 3.5\n"
               "expect-gone StandInVideoAd\n"
-              "expect " + hero + "/btn/chose/ad/Label 1/3\n";
+              "expect " +
+              hero + "/btn/chose/ad/Label 1/3\n";
     std::string why;
     ASSERT_EQ(h.RunScript(script, &why), 0) << why;
     EXPECT_EQ(GameData::Instance().HeroAdNum, 1);
@@ -45,13 +53,19 @@ TEST(GameRun, TheMinesVideoFillsItAfterTheVideo) {
     eng::Harness h(GameWith(""));
     ASSERT_TRUE(ReachTitle(h));
     const std::string mine = kUI + "WaKuangUI/info";
-    std::string script = "tap " + kLogin + "/TL/jb/add\nwait 1.5\n"
-                         "tap " + mine + "/b2/Button\nwait 2\n"
+    std::string script = "tap " + kLogin +
+                         "/TL/jb/add\nwait 1.5\n"
+                         "tap " +
+                         mine +
+                         "/b2/Button\nwait 2\n"
                          "expect-active StandInVideoAd\n"
-                         "expect-active " + mine + "/b2\n"
+                         "expect-active " +
+                         mine +
+                         "/b2\n"
                          "wait 4.5\n"
                          "expect-gone StandInVideoAd\n"
-                         "expect " + mine + "/Label 1000/1000\n";
+                         "expect " +
+                         mine + "/Label 1000/1000\n";
     std::string why;
     ASSERT_EQ(h.RunScript(script, &why), 0) << why;
 }

@@ -1,7 +1,5 @@
 // The publishing HTTP client: address building, and requests against a real
 // HTTP server on 127.0.0.1 on a free port.
-#include "publishing/core/qorv_http_client.h"
-
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -12,6 +10,7 @@
 #include "engine/scene_dump.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "publishing/core/qorv_http_client.h"
 #include "publishing/core/sdk_android.h"
 #include "tests/support/expect_log.h"
 
@@ -35,13 +34,16 @@ TEST(QorvHttpClientUrl, ResolvesAgainstTheBaseAndWritesTheQuery) {
         {"absolute address replaces the base", "http://h/api/", "https://o/x", std::nullopt, "https://o/x"},
         {"dot segments", "http://h/a/b/", "../c", std::nullopt, "http://h/a/c"},
         {"no base", std::nullopt, "http://h/p", std::nullopt, "http://h/p"},
-        {"query skips absent values, repeats arrays", std::nullopt, "http://h/p", mixed, "http://h/p?a=1&c=x&c=y%20z"},
-        {"empty query still writes the question mark", std::nullopt, "http://h/p", QorvQuery::object(), "http://h/p?"},
-        {"keys are written as they are", std::nullopt, "http://h/p", QorvQuery{{"a b", "é"}}, "http://h/p?a b=%C3%A9"},
-        {"an existing query gets another question mark", std::nullopt, "http://h/p?x=1", QorvQuery{{"y", true}},
-         "http://h/p?x=1?y=true"},
-        {"empty array gives one empty item", std::nullopt, "http://h/p", QorvQuery{{"e", QorvQuery::array()}, {"f", 2}},
-         "http://h/p?&f=2"},
+        {"query skips absent values, repeats arrays", std::nullopt, "http://h/p", mixed,
+         "http://h/p?a=1&c=x&c=y%20z"},
+        {"empty query still writes the question mark", std::nullopt, "http://h/p", QorvQuery::object(),
+         "http://h/p?"},
+        {"keys are written as they are", std::nullopt, "http://h/p", QorvQuery{{"a b", "é"}},
+         "http://h/p?a b=%C3%A9"},
+        {"an existing query gets another question mark", std::nullopt, "http://h/p?x=1",
+         QorvQuery{{"y", true}}, "http://h/p?x=1?y=true"},
+        {"empty array gives one empty item", std::nullopt, "http://h/p",
+         QorvQuery{{"e", QorvQuery::array()}, {"f", 2}}, "http://h/p?&f=2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,7 +60,7 @@ TEST(QorvHttpClientUrl, TimestampsReadAsUtc) {
 }
 
 class QorvHttpClientServer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::ResetEngineState();
         eng::Time::SetFixedFrameTime(1.0 / 30.0);
@@ -95,7 +97,9 @@ protected:
         server_.stop();
         thread_.join();
     }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
 
     template <class T>
     void Drive(const eng::Task<T>& t) {
@@ -140,7 +144,8 @@ TEST_F(QorvHttpClientServer, AnEmptyPostSendsNoBody) {
     EXPECT_EQ(empty.Result()->text, "");  // 200 with an empty body succeeds
     EXPECT_EQ(lastBody_, "");
     EXPECT_TRUE(lastLength_ == "0" || lastLength_.empty()) << lastLength_;
-    auto full = client.PostRaw(Url("/echo"), R"({"a":1})", std::nullopt, QorvHeaders{{"Content-Type", "application/json"}});
+    auto full = client.PostRaw(Url("/echo"), R"({"a":1})", std::nullopt,
+                               QorvHeaders{{"Content-Type", "application/json"}});
     Drive(full);
     EXPECT_EQ(lastBody_, R"({"a":1})");
     EXPECT_EQ(lastType_, "application/json");
@@ -163,7 +168,9 @@ TEST_F(QorvHttpClientServer, TypedRepliesDecodeOrFail) {
     server_.Get("/json", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(R"({"n": 3, "at": "2026-01-02T03:04:05"})", "application/json");
     });
-    server_.Get("/text", [](const httplib::Request&, httplib::Response& res) { res.set_content("nope", "text/plain"); });
+    server_.Get("/text", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("nope", "text/plain");
+    });
     QorvHttpClient client(Url("/"));
     auto ok = client.Get<nlohmann::json>("json");
     Drive(ok);

@@ -38,7 +38,10 @@ inline eng::HarnessOptions GameWith(const std::string& platformJson) {
 
 inline bool ReachTitle(eng::Harness& h) {
     return h.RunUntil(
-        [&] { return h.IsActive(kLogin) && h.IsGone(kUI + "LoadingUI") && h.IsActive(kLogin + "/TL/jb/add"); }, 300);
+        [&] {
+            return h.IsActive(kLogin) && h.IsGone(kUI + "LoadingUI") && h.IsActive(kLogin + "/TL/jb/add");
+        },
+        300);
 }
 
 // "tracker op name" of each journal line, in order; `filter` keeps lines

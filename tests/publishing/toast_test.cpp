@@ -1,12 +1,11 @@
 // The publishing toasts on the engine's canvas, stepped by the fixed step.
-#include "publishing/core/toast_notification.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/runtime/harness.h"
 #include "engine/time.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/root.h"
+#include "publishing/core/toast_notification.h"
 
 namespace {
 
@@ -14,7 +13,7 @@ using eng::ui::CanvasGroup;
 using eng::ui::CanvasRect;
 
 class Toast : public ::testing::Test {
-protected:
+  protected:
     eng::Harness h_{[] {
         eng::HarnessOptions o;
         o.useGameStart = false;
@@ -76,7 +75,12 @@ TEST_F(Toast, OneAtATimeFadingInAndClosedByAClick) {
     ToastNotification::Show("second", 0, "warn");
     EXPECT_TRUE(first->IsDestroyed());
     EXPECT_EQ(Part("Text")->GetComponent<eng::ui::CanvasText>()->text, "second");
-    EXPECT_TRUE(Part("Icons")->transform()->Find("Warn")->gameObject()->GetComponent<eng::ui::CanvasImage>()->enabled());
+    EXPECT_TRUE(Part("Icons")
+                    ->transform()
+                    ->Find("Warn")
+                    ->gameObject()
+                    ->GetComponent<eng::ui::CanvasImage>()
+                    ->enabled());
     Run(1);
     EXPECT_FLOAT_EQ(Alpha(), 1);
     // A tap on the message closes it at once.
