@@ -3,6 +3,7 @@
 #include "app/app_main.h"
 #include "app/panel_table.h"
 #include "app/screen_links.h"
+#include "app/script_commands.h"
 #include "app/startup.h"
 #include "battle/battle_ui.h"
 #include "battle/run_panel_services.h"
@@ -17,7 +18,6 @@
 #include "engine/world.h"
 #include "meta/ad_manager.h"
 #include "meta/new_open_tip_ui.h"
-#include "engine/runtime/script.h"
 #include "net/encrypt_helper.h"
 #include "platform/install.h"
 #include "platform/platform_config.h"
@@ -27,6 +27,10 @@
 #include "publishing/core/sdk_android.h"
 #include "publishing/core/sdk_ios.h"
 #include "publishing/core/toast_notification.h"
+#include "battle/battlelogic.h"
+#include "legacy/panels/legacy_services.h"
+#include "meta/game_set_ui.h"
+#include "meta/tujian_ui.h"
 #include "save/save_seams.h"
 
 namespace {
@@ -108,6 +112,28 @@ void BuildMainScene() {
     cam->AddComponent<eng::Camera>();
 }
 
+// The legacy panels reach the battle screen, the ad front and the meta screens
+// through these.
+void InstallLegacyServices() {
+    auto& s = LegacyServices::Instance();
+    s.StartBattle = [](int32_t mapId) {
+        Battlelogic::Instance().mapID = mapId;
+        BattleUI::Instance().Open(true);
+    };
+    s.ShowAd = [](const std::string& scene, std::function<void()> reward) {
+        AdManager::Instance().ShowAd(eng::Action(std::move(reward)), scene);
+    };
+    s.Track = [](const std::string& event, const std::string& key, const std::string& value) {
+        AdManager& ads = AdManager::Instance();
+        if (event == AdManager::EventAdsEnter && key == AdManager::PropertyKeyScene)
+            ads.SendSceneEnter(value);
+        else if (ads.trackEvent)
+            ads.trackEvent(event, {{key, value}});
+    };
+    s.OpenSettings = [] { GameSetUI::Instance().Open(false); };
+    s.OpenCodex = [] { TujianUI::Instance().Open(); };
+}
+
 }  // namespace
 
 void RegisterGameScenes() {
@@ -117,24 +143,13 @@ void RegisterGameScenes() {
     w.RegisterScene("BattleScene", [] {});
 }
 
-void InstallGameScriptCommands() {
-    eng::ScriptCommand adState;
-    adState.usage = "ad-state ready|not-ready|fail";
-    adState.words = 1;
-    adState.check = [](const std::vector<std::string>& a) -> std::string {
-        return a[0] == "ready" || a[0] == "not-ready" || a[0] == "fail" ? "" : "unknown ad state \"" + a[0] + "\"";
-    };
-    adState.run = [](const std::vector<std::string>& a) { platform::VideoAdSdk::SetState(a[0]); };
-    eng::ScriptRunner::AddCommand("ad-state", std::move(adState));
-}
-
 void GameBoot() {
     // The platform's own settings first: a bad platform.json ends the start
     // (exit code 1) with the file and key named.
     platform::InstallStandIns();
     platform::PlatformConfig::Load();
     EncryptHelper::SetKey(platform::PlatformConfig::Get().storeKey);
-    InstallGameScriptCommands();
+    RegisterGameScriptCommands();
     // The game's own random source follows the engine's seed (--seed N), so a
     // headless run repeats exactly.
     BattleFuncion::SetRandomSeed(static_cast<int32_t>(eng::Random::startSeed()));
@@ -146,6 +161,8 @@ void GameBoot() {
     InstallPanelTable();
     LinkScreens();
     SetRunPanelServices(std::make_shared<RunWithAds>());
+
+    InstallLegacyServices();
 
     BuildUiRoot();
     InstallPublishing();

@@ -6,7 +6,3 @@ void GameBoot();
 
 // The scene builders by name ("MainScene", "LoginScene", "BattleScene").
 void RegisterGameScenes();
-
-// The game's script commands ("ad-state ready|not-ready|fail"); before a
-// script is read. Idempotent.
-void InstallGameScriptCommands();
