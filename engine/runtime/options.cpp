@@ -32,6 +32,8 @@ std::string UsageText() {
            "  --seed N            seed of the engine's and the game's random numbers\n"
            "  --screen WxH        screen size in pixels when headless (default 1080x2400)\n"
            "  --data-dir DIR      persistent data folder (default $XDG_DATA_HOME/qorv)\n"
+           "  --platform-dir DIR  the platform stand-ins' settings and state\n"
+           "                      (default $XDG_DATA_HOME/qorv-platform)\n"
            "  --log-file FILE     also write the log to FILE\n"
            "  --event-log FILE    write noticeable events as JSON lines to FILE\n"
            "  --dump-scene FILE   write the scene tree as JSON to FILE at exit\n"
@@ -93,6 +95,7 @@ std::string ParseOptions(int argc, const char* const* argv, RuntimeOptions& o) {
              return {};
          }},
         {"--data-dir", path(o.dataDir)},
+        {"--platform-dir", path(o.platformDir)},
         {"--log-file", path(o.logFile)},
         {"--event-log", path(o.eventLog)},
         {"--dump-scene", path(o.dumpScene)},

@@ -1,5 +1,6 @@
 // The revive offer and the run-end summary: their flows, the settlement and
 // the way back to the title screen or into a new run.
+#include "platform/video_ads.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,6 +76,7 @@ class EndTest : public ScreenTest {
 }  // namespace
 
 TEST_F(EndTest, WithoutAVideoTheOfferStaysAndBothButtonsStillWork) {
+    platform::VideoAdSdk::SetState("not-ready");  // the channel has no video
     Fall(101);
     ASSERT_TRUE(h().Tap(kEndAd + "/ButtonConfim/Button"));
     h().Frames(3);
