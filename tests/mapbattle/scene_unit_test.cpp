@@ -16,6 +16,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/sprite.h"
 #include "tests/mapbattle/unit_env.h"
+#include "tests/support/expect_log.h"
 #include "ui/motion_widgets.h"
 
 namespace map_test {
@@ -97,6 +98,9 @@ TEST_F(SceneUnit, TwoStageLoadsCountEveryName) {
         {"a refused name counts as arrived", {"shouji1_effectpkg", "no_kind_at_all"}, false, true},
         {"only refused or missing names", {"no_kind_at_all", "missing_effectpkg"}, true, true},
     };
+    // The resource manager logs the name it refuses and the one it cannot find.
+    ExpectLog refused("资源加载出错  name=no_kind_at_all"),
+        missing("BuildResData/ResEffect/EffectPKG/missing_effectpkg: Load resource error!!!");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (int stage = 0; stage < 2; ++stage) {
@@ -121,6 +125,8 @@ TEST_F(SceneUnit, TwoStageLoadsCountEveryName) {
             }
         }
     }
+    EXPECT_TRUE(refused.Seen());
+    EXPECT_TRUE(missing.Seen());
 }
 
 TEST_F(SceneUnit, LaterMonstersFinishTheirSecondStageLater) {
@@ -266,6 +272,8 @@ TEST_F(SceneUnit, ClipsByName) {
 TEST_F(SceneUnit, AnimationFromAResourceThatIsNotThereIsAskedForOnce) {
     Unit u(3, 0);
     eng::Log::Clear();
+    ExpectLog notLoaded(" ResourceManager.Instance.GetResource  null shouji1_effectpkg"),
+        noAnimation("anipkg  error  name=shouji1_effectpkg");
     u.InitAnimation("shouji1_effectpkg", "attack");  // arrives without a clip holder
     Frames(3);
     EXPECT_TRUE(u.animObj);

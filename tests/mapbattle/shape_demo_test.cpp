@@ -14,6 +14,7 @@
 #include "legacy/mapbattle/demos.h"
 #include "legacy/mapbattle/hero_shape.h"
 #include "tests/mapbattle/unit_env.h"
+#include "tests/support/expect_log.h"
 
 namespace map_test {
 namespace {
@@ -89,6 +90,7 @@ TEST_F(Shapes, TurningMovesTheHeroesWithTheirCells) {
     EXPECT_EQ(sprite(0), "hero_2_texpkg1");
     EXPECT_EQ(sprite(1), "hero_1_texpkg1");
     EXPECT_EQ(sprite(2), "hero_103_texpkg1");
+    ExpectLog noRow("Shape: no HeroConfig row for id=77");
     Shape unknown(EShapeType_1, {77});
     unknown.InitItem(*ItemTemplate(), GameObject::Create("shape"));
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "no HeroConfig row for id=77"));

@@ -13,6 +13,7 @@
 #include "legacy/mapbattle/map_buff.h"
 #include "legacy/mapbattle/unit_skill.h"
 #include "tests/mapbattle/unit_env.h"
+#include "tests/support/expect_log.h"
 
 namespace map_test {
 namespace {
@@ -41,7 +42,9 @@ TEST_F(Skills, EffectEntriesReachTheQueriedTargets) {
     EXPECT_EQ(target->HP(), 80);
     EXPECT_EQ(skill.DamageTargetList, (std::vector<BUnitbase*>{target.get()}));
     skill.SkillEffect(2);
+    ExpectLog pastTheLists("table list index 7 out of range in SkillConfig.");
     skill.SkillEffect(7);  // past the design's lists: nothing, logged by the table
+    EXPECT_EQ(pastTheLists.Count(), 2);
     EXPECT_EQ(target->HP(), 80);
 }
 
@@ -53,6 +56,7 @@ TEST_F(Skills, ManagerAddsKnownSkillsOnly) {
     m.AddSKill(211);
     EXPECT_TRUE(m.SkillList.empty());
     EXPECT_TRUE(eng::Log::Captured().empty());
+    ExpectLog unknown("addskil config null id=99"), noSkill("getnormallskill null playerid=0");
     m.AddSKill(99);
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "addskil config null id=99"));
     m.AddSKill(5);
@@ -313,6 +317,7 @@ TEST_F(MapBuffs, ABuffReleasedBeforeItsEffectKeepsItsCellAndShowsNothing) {
     Frames(1);
     EXPECT_FALSE(mb.buffList[0]->objbuff);
     EXPECT_EQ(GameObject::Find("mapbuff_305"), nullptr);
+    ExpectLog noRow("Mapbuff config null id=9");
     mb.AddBuff(9, 406, nullptr);  // no such row
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "Mapbuff config null id=9"));
     mb.Clean();

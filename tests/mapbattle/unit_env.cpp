@@ -3,6 +3,7 @@
 #include "config/data_manager.h"
 #include "config/thrift_serialize.h"
 #include "core/asset_manager.h"
+#include "core/audio_tools.h"
 #include "core/resource_manager.h"
 #include "core/timer_manager.h"
 #include "engine/runtime/install.h"
@@ -41,6 +42,7 @@ void UnitTest::SetUp() {
     eng::InstallPlatformLayers();  // templates are read through the toolkit's layout loader
     eng::Time::SetFixedFrameTime(1.0 / 32);
     TimerManager::Instance().Init();
+    AudioTools::CreateSceneObject();  // made at start by the game: units play their sounds on it
     run = std::make_shared<TargetsRun>();
     SetMapBattleRun(run);
     Load("HeroConfig",
