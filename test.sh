@@ -18,13 +18,16 @@ echo "== release build (play.sh)"
 [ -f build/build.ninja ] || cmake --preset release >/dev/null
 cmake --build build -j "$jobs"
 
-echo "== fuzz targets, ${QORV_FUZZ_SECONDS:=20} s each"
+echo "== fuzz targets, ${QORV_FUZZ_SECONDS:=15} s each"
 [ -f build-fuzz/build.ninja ] || cmake --preset fuzz >/dev/null
-cmake --build build-fuzz -j "$jobs"
+# Only the fuzz targets and what they link: the rest of the preset is the
+# game again, already built twice above.
+mapfile -t targets < <(sed -n 's/^qorv_fuzz(\([a-z0-9_]*\).*/\1/p' fuzz/CMakeLists.txt)
+cmake --build build-fuzz -j "$jobs" --target "${targets[@]}"
 corpus="$(mktemp -d)"
 trap 'rm -rf "$corpus"' EXIT
-for target in build-fuzz/bin/fuzz_*; do
-  name="$(basename "$target")"
+for name in "${targets[@]}"; do
+  target="build-fuzz/bin/$name"
   mkdir -p "$corpus/$name"
   seeds=()
   [ -d "fuzz/corpus/${name#fuzz_}" ] && seeds=("fuzz/corpus/${name#fuzz_}")

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "config/data_manager.h"
+#include "app/app_main.h"
 #include "app/game_manager.h"
 #include "core/file_path.h"
 #include "core/global_variable.h"
@@ -12,6 +13,9 @@
 #include "engine/prefs.h"
 #include "engine/resources.h"
 #include "core/timer_manager.h"
+#include "core/singleton.h"
+#include "engine/object.h"
+#include "save/atomic_file.h"
 #include "meta/login_ui.h"
 #include "save/game_data.h"
 #include "save/save_seams.h"
@@ -70,6 +74,30 @@ void StartTableLoad(std::function<void()> done) {
 namespace startup {
 namespace {
 SaveSource gLastSource = SaveSource::NewPlayer;
+// Texts for the title screen, said once it is up.
+std::vector<std::string> gNotices;
+// Bumped by every start and every reset, so that a background watch of an
+// earlier start ends instead of acting on the new one.
+int gGeneration = 0;
+bool gWatching = false;
+
+const bool gResetHooked = [] {
+    SingletonRegistry::AddResetHook([] {
+        ++gGeneration;
+        gWatching = false;
+        gNotices.clear();
+    });
+    return true;
+}();
+
+void Notice(int32_t textId) { gNotices.push_back(Language::GetLanguage(textId)); }
+
+void Toast(int32_t textId) {
+    if (PopWordUI::Instance().itemObj)
+        PopWordUI::Instance().Pop(Language::GetLanguage(textId));
+    else
+        Notice(textId);
+}
 
 class UploadGuard : public save::CloudSave {
 public:
@@ -99,132 +127,249 @@ void SetCloudUnknown(const std::string& key, bool unknown) {
     eng::PlayerPrefs::Save();
 }
 
-// Sets an unreadable file aside so that nothing overwrites the evidence.
-void SetAside(const std::string& path) {
-    std::error_code ec;
-    fs::rename(path, path + ".bad", ec);
-    if (ec) eng::Log::Error("could not set aside " + path + ": " + ec.message());
+template <class T>
+void LogFault(const eng::Task<T>& task, const std::string& what) {
+    try {
+        task.Result();
+    } catch (const std::exception& e) {
+        eng::Log::Error(what + ": " + e.what());
+    } catch (...) {
+        eng::Log::Error(what);
+    }
 }
 
-bool TryBackup(const std::string& path) {
-    std::string bak = path + ".bak";
-    std::error_code ec;
-    if (!fs::exists(bak, ec)) return false;
-    fs::copy_file(bak, path, fs::copy_options::overwrite_existing, ec);
-    if (ec) return false;
-    if (GameData::Instance().Load() == GameDataLoad::Loaded) return true;
-    SetAside(path);
-    return false;
+// Keeps an unreadable file under a name of its own, so that nothing
+// overwrites the evidence.
+void SetAsideFile(const std::string& file) {
+    std::string error;
+    const std::string to = save::SetAside(file, &error);
+    if (to.empty())
+        eng::Log::Error("could not set aside " + file + ": " + error);
+    else
+        eng::Log::Warning("the unreadable " + file + " is kept as " + to);
 }
 
-// Downloads the cloud copy and loads it. False when anything fails.
-eng::Task<bool> LoadFromCloud(const std::string& path, const std::string& key) {
-    auto cloud = save::GetCloudSave();
-    auto download = cloud->DownloadSaveFile(path, key);
-    bool answered = co_await eng::WithTimeout(download, kCloudTimeoutSeconds);
-    if (!answered || download.IsFaulted()) {
-        if (download.IsFaulted()) {
-            try {
-                download.Result();
-            } catch (const std::exception& e) {
-                eng::Log::Error(std::string("cloud save download failed: ") + e.what());
-            }
-        }
+// The backup is loaded where it lies and only then copied over the main file
+// (atomically): a full disk can fail the copy, never the backup itself.
+// `lost` is set when a backup was there but did not read.
+bool LoadBackup(const std::string& path, bool& lost) {
+    const std::string bak = save::BakPathOf(path);
+    if (!save::FileExists(bak)) return false;
+    auto& data = GameData::Instance();
+    data.ClearFailedLoad();
+    if (data.LoadFile(bak) != GameDataLoad::Loaded) {
+        data.ClearFailedLoad();
+        SetAsideFile(bak);
+        lost = true;
+        return false;
+    }
+    const auto file = save::ReadWholeFile(bak);
+    std::string error = file.error;
+    if (file.status != save::FileReadStatus::Ok || !save::WriteFileAtomic(path, file.bytes, &error)) {
+        eng::Log::Error("could not copy the backup back to " + path + ": " + error);
+        Notice(Language::cundangwufaxieru);
+    }
+    return true;
+}
+
+enum class CloudAnswer { Copy, None, Failed };
+
+// A check that fails or does not answer in time is no answer.
+eng::Task<CloudAnswer> AskCloud(std::string key) {
+    auto check = save::GetCloudSave()->CheckSaveExist(key);
+    if (!co_await eng::WithTimeout(check, kCloudTimeoutSeconds)) {
+        eng::Log::Warning("[CloudSave] no answer from the cloud save about " + key);
+        co_return CloudAnswer::Failed;
+    }
+    if (check.IsFaulted()) {
+        LogFault(check, "cloud save check failed");
+        co_return CloudAnswer::Failed;
+    }
+    co_return check.Result() ? CloudAnswer::Copy : CloudAnswer::None;
+}
+
+// Downloads the cloud copy beside the save, loads it from there and only then
+// puts it in place. False when it cannot be had or does not read.
+eng::Task<bool> LoadFromCloud(std::string path, std::string key) {
+    const std::string copy = path + ".cloud";
+    std::error_code ec;
+    fs::remove(copy, ec);
+    auto download = save::GetCloudSave()->DownloadSaveFile(copy, key);
+    if (!co_await eng::WithTimeout(download, kCloudTimeoutSeconds)) {
+        eng::Log::Error("cloud save download of " + key + " did not finish in time");
         co_return false;
     }
-    std::error_code ec;
-    if (!fs::exists(path, ec)) co_return false;
-    if (GameData::Instance().Load() == GameDataLoad::Loaded) co_return true;
-    SetAside(path);
-    co_return false;
+    if (download.IsFaulted()) {
+        LogFault(download, "cloud save download failed");
+        co_return false;
+    }
+    auto& data = GameData::Instance();
+    data.ClearFailedLoad();
+    const GameDataLoad loaded = data.LoadFile(copy);
+    if (loaded != GameDataLoad::Loaded) {
+        if (loaded == GameDataLoad::Unreadable) SetAsideFile(copy);
+        data.ClearFailedLoad();
+        co_return false;
+    }
+    const auto file = save::ReadWholeFile(copy);
+    std::string error = file.error;
+    if (file.status != save::FileReadStatus::Ok || !save::WriteFileAtomic(path, file.bytes, &error)) {
+        eng::Log::Error("could not write the cloud copy to " + path + ": " + error);
+        Notice(Language::cundangwufaxieru);
+    }
+    fs::remove(copy, ec);
+    co_return true;
 }
 
-// The cloud answered late (after start-up went on with a new player): offer
-// the copy it has.
-void OfferLateCloudCopy(const std::string& path, const std::string& key) {
-    MessageBoxUI::Instance().OpenMassageConfim("云端有存档，是否使用云端存档?", [path, key](bool yes) {
-        if (!yes) return;
-        LoadFromCloud(path, key).ContinueWith([](eng::Task<bool> t) {
-            if (t.IsCompletedSuccessfully() && t.Result()) {
+// Not a coroutine: the answer's source lives in the message box's callback
+// only, so that a box that goes unanswered drops the waiting watch.
+eng::Task<bool> AskToUseCopy() {
+    eng::TaskCompletionSource<bool> answer;
+    auto task = answer.task();
+    MessageBoxUI::Instance().OpenMassageConfim("云端有存档，是否使用云端存档?",
+                                               [answer](bool yes) { answer.TrySetResult(yes); });
+    return task;
+}
+
+// While the cloud state of the save is not known, asks again once a minute
+// of real time. A copy found is offered; the mark goes when the cloud says
+// it has none, the copy was read, or the player declined it.
+eng::Task<void> WatchCloud(std::string path, std::string key, bool askNow) {
+    if (gWatching) co_return;
+    gWatching = true;
+    const int generation = gGeneration;
+    const auto current = [generation] { return generation == gGeneration; };
+    if (!askNow) co_await eng::Delay(kCloudRetrySeconds);
+    while (current() && IsCloudStateUnknown(key)) {
+        const CloudAnswer answer = co_await AskCloud(key);
+        if (!current()) co_return;
+        if (answer == CloudAnswer::None) {
+            SetCloudUnknown(key, false);
+            break;
+        }
+        if (answer == CloudAnswer::Copy) {
+            const bool yes = co_await AskToUseCopy();
+            if (!current()) co_return;
+            if (!yes) {
+                SetCloudUnknown(key, false);
+                break;
+            }
+            if (co_await LoadFromCloud(path, key)) {
+                if (!current()) co_return;
+                SetCloudUnknown(key, false);
                 gLastSource = SaveSource::Cloud;
                 LoginUI::Instance().Open();
+                break;
             }
-        });
-    });
-}
-void WhenCloudAnswers(const eng::Task<bool>& check, const std::string& path, const std::string& key) {
-    check.ContinueWith([path, key](eng::Task<bool> t) {
-        // A failed check is no answer: the mark stays for the next start.
-        if (t.IsFaulted()) return;
-        SetCloudUnknown(key, false);
-        if (t.Result()) OfferLateCloudCopy(path, key);
-    });
-}
-
-void AskCloudInBackground(const std::string& path, const std::string& key) {
-    WhenCloudAnswers(save::GetCloudSave()->CheckSaveExist(key), path, key);
+            if (!current()) co_return;
+            Toast(Language::yunduanduqushibai);
+        }
+        co_await eng::Delay(kCloudRetrySeconds);
+    }
+    if (current()) gWatching = false;
 }
 }  // namespace
 
 std::string CloudUnknownKey(const std::string& saveKey) { return "VeskCloudStateUnknown" + saveKey; }
 bool IsCloudStateUnknown(const std::string& saveKey) { return eng::PlayerPrefs::GetInt(CloudUnknownKey(saveKey), 0) != 0; }
 SaveSource LastSaveSource() { return gLastSource; }
+const std::vector<std::string>& PendingNotices() { return gNotices; }
+std::vector<std::string> TakeNotices() { return std::exchange(gNotices, {}); }
 
 std::shared_ptr<save::CloudSave> GuardUploads(std::shared_ptr<save::CloudSave> inner) {
     return std::make_shared<UploadGuard>(std::move(inner));
 }
 
 eng::Task<SaveSource> LoadPlayerSave() {
+    ++gGeneration;
+    gWatching = false;
+    gNotices.clear();
     auto& data = GameData::Instance();
     const std::string key = data.FileName;
     const std::string path = FilePath::GetDataFilePath(key, false);
-    std::error_code ec;
 
-    if (fs::exists(path, ec)) {
-        SaveSource found = SaveSource::NewPlayer;
-        if (data.Load() == GameDataLoad::Loaded) {
-            found = SaveSource::Local;
-        } else {
-            SetAside(path);
-            if (TryBackup(path)) found = SaveSource::Backup;
-        }
-        if (found != SaveSource::NewPlayer) {
-            // An earlier start may have gone on without the cloud's answer:
-            // ask again in the background, so the mark can clear.
-            if (IsCloudStateUnknown(key)) AskCloudInBackground(path, key);
-            co_return gLastSource = found;
-        }
+    // A main file that is missing or does not read falls back on the backup;
+    // a file that does not read is kept aside, never overwritten.
+    bool lost = false;
+    SaveSource found = SaveSource::NewPlayer;
+    switch (data.Load()) {
+        case GameDataLoad::Loaded: found = SaveSource::Local; break;
+        case GameDataLoad::Unreadable:
+            SetAsideFile(path);
+            lost = true;
+            [[fallthrough]];
+        case GameDataLoad::Missing:
+            if (LoadBackup(path, lost)) found = SaveSource::Backup;
+            break;
+    }
+    if (found != SaveSource::NewPlayer) {
+        // An earlier start went on without the cloud's answer: keep asking.
+        if (IsCloudStateUnknown(key)) WatchCloud(path, key, true);
+        co_return gLastSource = found;
     }
 
-    // No usable local file: ask the cloud, but never wait for ever.
+    // Nothing local reads: the cloud copy, if the cloud can say. Until it
+    // has said, uploads of the save stay held back.
     SetCloudUnknown(key, true);
-    auto cloud = save::GetCloudSave();
-    auto check = cloud->CheckSaveExist(key);
-    bool answered = co_await eng::WithTimeout(check, kCloudTimeoutSeconds);
-    if (answered) {
-        SetCloudUnknown(key, false);
-        bool exists = false;
-        if (check.IsFaulted()) {
-            try {
-                check.Result();
-            } catch (const std::exception& e) {
-                eng::Log::Error(std::string("cloud save check failed: ") + e.what());
-            }
-        } else {
-            exists = check.Result();
+    const CloudAnswer answer = co_await AskCloud(key);
+    if (answer == CloudAnswer::None) SetCloudUnknown(key, false);
+    if (answer == CloudAnswer::Copy) {
+        if (co_await LoadFromCloud(path, key)) {
+            SetCloudUnknown(key, false);
+            co_return gLastSource = SaveSource::Cloud;
         }
-        if (exists && co_await LoadFromCloud(path, key)) co_return gLastSource = SaveSource::Cloud;
-    } else {
-        eng::Log::Warning("[CloudSave] no answer from the cloud save; going on with the local state");
-        WhenCloudAnswers(check, path, key);
+        Notice(Language::yunduanduqushibai);
     }
+    data.ClearFailedLoad();
     data.Init();
+    if (lost) Notice(Language::xinwanjia);
+    // It was just asked: again in a minute.
+    if (IsCloudStateUnknown(key)) WatchCloud(path, key, false);
     co_return gLastSource = SaveSource::NewPlayer;
 }
 
 }  // namespace startup
 
 namespace {
+// The panels start-up opens must come up: a bundle that is missing or refused
+// would leave the loading text on screen for ever. Like a broken table, it
+// ends the game naming the bundle. Once all are up, start-up's notices show.
+// A routine of the application object: it looks after each frame's
+// deliveries, in the frame a panel comes up (a test may close it again
+// before the next frame starts).
+eng::Routine WatchStartupPanels() {
+    struct Need {
+        const char* bundle;
+        const char* path;
+        bool seen = false;
+    };
+    std::vector<Need> needs = {
+        {"UIRoot_uipkg", "UIRoot_uipkg"},
+        {"PopWordUI_uipkg", "UIRoot_uipkg/Camera/UITips/PopWordUI"},
+        {"MaskUI_uipkg", "UIRoot_uipkg/Camera/UITips/MaskUI"},
+        {"LoginUI_uipkg", "UIRoot_uipkg/Camera/UIParent/LoginUI"},
+    };
+    for (int frame = 0; frame < startup::kPanelFrames; ++frame) {
+        bool all = true;
+        for (auto& n : needs) {
+            n.seen = n.seen || eng::GameObject::FindPath(n.path, true) != nullptr;
+            all = all && n.seen;
+        }
+        // The notices wait for the toast's binding (a frame after its object).
+        if (all && PopWordUI::Instance().itemObj) {
+            for (const auto& text : startup::TakeNotices()) PopWordUI::Instance().Pop(text);
+            co_return;
+        }
+        co_await eng::NextFrame{};
+    }
+    for (const auto& n : needs) {
+        if (n.seen) continue;
+        eng::Application::FatalError(std::string("The title screen could not be shown: the bundle ") + n.bundle +
+                                     " is missing or was refused; the installation is damaged.");
+        co_return;
+    }
+}
+
 eng::Task<void> StartupRoutine() {
     if (Language::Type != 1) Language::ChangeTableLanguage();
     co_await startup::LoadPlayerSave();
@@ -233,6 +378,7 @@ eng::Task<void> StartupRoutine() {
     ResourceManager::Instance().CreateResource(GlobalVariable::HudTextName);
     ResourceManager::Instance().CreateResource("unitbase_modelpkg");
     LoginUI::Instance().Open();
+    if (AppMain::sInstance) AppMain::sInstance->StartCoroutine(WatchStartupPanels());
     if (auto* main = LogicMainScene::MainScene()) main->ScheduleDesignResolution();
 }
 }  // namespace

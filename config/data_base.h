@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "config/table_bounds.h"
 #include "config/tables.h"
 #include "config/thrift_serialize.h"
 
@@ -28,7 +29,14 @@ public:
 
     void ParseData(const std::vector<uint8_t>* bytes) override {
         m_Data = std::make_shared<Table>();
-        Communication::ThriftSerialize::DeSerialize(m_Data.get(), bytes);
+        // The rows kept by a read that fails part way are bounded too.
+        try {
+            Communication::ThriftSerialize::DeSerialize(m_Data.get(), bytes);
+        } catch (...) {
+            tables::BoundValues(*m_Data);
+            throw;
+        }
+        tables::BoundValues(*m_Data);
     }
 
     // The table of the last parse; null before the first.
@@ -119,7 +127,14 @@ public:
 
     void ParseData(const std::vector<uint8_t>* bytes) override {
         m_Data = std::make_shared<Table>();
-        Communication::ThriftSerialize::DeSerialize(m_Data.get(), bytes);
+        // The rows kept by a read that fails part way are bounded too.
+        try {
+            Communication::ThriftSerialize::DeSerialize(m_Data.get(), bytes);
+        } catch (...) {
+            tables::BoundValues(*m_Data);
+            throw;
+        }
+        tables::BoundValues(*m_Data);
     }
     const std::shared_ptr<Table>& GetData() const { return m_Data; }
     std::shared_ptr<Row> GetData(int32_t key) const {

@@ -1,8 +1,12 @@
 #include "engine/application.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <stdexcept>
 
 #include "engine/event_log.h"
 #include "engine/log.h"
@@ -30,17 +34,38 @@ struct AppState {
     std::vector<std::string> urls;
     std::vector<HostCall> hostCalls;
 };
+constexpr const char* kNoDataFolder =
+    "no data folder: neither HOME nor XDG_DATA_HOME is set; give one with --data-dir DIR";
+
 AppState& S() {
     static AppState s;
     return s;
 }
 
+// Empty without a home: a shared scratch folder would be cleared by a reboot
+// and open to whatever another user planted there.
 std::string DefaultDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && *xdg == '/') return std::string(xdg) + "/qorv";
     const char* home = std::getenv("HOME");
     if (home && *home) return std::string(home) + "/.local/share/qorv";
-    return std::filesystem::temp_directory_path().string() + "/qorv";
+    return {};
+}
+
+// The first symlink on the way to `dir` (or its save folder) that belongs to
+// another user, which could send the saves anywhere.
+std::string ForeignSymlinkOn(const std::string& dir) {
+    namespace fs = std::filesystem;
+    const fs::path full = fs::absolute(fs::path(dir) / "android").lexically_normal();
+    fs::path at;
+    for (const auto& part : full) {
+        at /= part;
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0) break;  // the rest is ours to make
+        if (S_ISLNK(st.st_mode) && st.st_uid != ::geteuid() && st.st_uid != 0)
+            return at.string() + " is a symlink owned by user " + std::to_string(st.st_uid);
+    }
+    return {};
 }
 
 std::string Ensure(const std::string& dir) {
@@ -54,7 +79,20 @@ std::string Application::persistentDataPath() {
     auto& s = S();
     std::lock_guard lock(s.mutex);
     if (s.dataDir.empty()) s.dataDir = DefaultDataDir();
+    if (s.dataDir.empty()) throw std::runtime_error(kNoDataFolder);
     return Ensure(s.dataDir);
+}
+
+std::string Application::CheckDataFolder() {
+    std::string dir;
+    {
+        std::lock_guard lock(S().mutex);
+        dir = S().dataDir.empty() ? DefaultDataDir() : S().dataDir;
+    }
+    if (dir.empty()) return kNoDataFolder;
+    if (std::string foreign = ForeignSymlinkOn(dir); !foreign.empty())
+        return "the data folder " + dir + " is not used: " + foreign + "; give another with --data-dir DIR";
+    return {};
 }
 
 std::string Application::resourcePath() {

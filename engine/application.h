@@ -13,8 +13,12 @@ enum class RuntimePlatform { Android, IPhonePlayer, LinuxPlayer, WindowsEditor, 
 class Application {
   public:
     // The persistent data folder: $XDG_DATA_HOME/qorv (else ~/.local/share/qorv)
-    // unless set (--data-dir). Made on first use.
+    // unless set (--data-dir). Made on first use. Without a home and without
+    // a folder set there is none, and asking throws (start-up refuses first).
     static std::string persistentDataPath();
+    // Why the data folder cannot be used, or empty: none at all (no home and
+    // no --data-dir), or its path runs through a symlink another user owns.
+    static std::string CheckDataFolder();
     // Files shipped read-only with the application: <resource folder>/StreamingAssets.
     static std::string streamingAssetsPath();
     // Scratch space: <persistent data folder>/cache. Made on first use.

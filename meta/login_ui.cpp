@@ -17,6 +17,7 @@
 #include "meta/stage_ui.h"
 #include "meta/tujian_ui.h"
 #include "meta/wa_kuang_ui.h"
+#include "save/atomic_file.h"
 #include "save/battle_save_data.h"
 #include "save/game_data.h"
 #include "ui/change_day_effect_ui.h"
@@ -31,6 +32,7 @@
 
 namespace {
 using Click = UIHostBase::VoidDelegate;
+constexpr const char* kTitleMusic = "kz_loginbg_soundpkg";
 }  // namespace
 
 void LoginUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::LoginUI); }
@@ -56,9 +58,18 @@ eng::Task<void> LoginUI::Bind() {
     UpdateHeroModel();
 
     auto& data = GameData::Instance();
-    if (data.bHaveBattleSave) {
-        auto check = BattleSaveData::Instance().BHaveLoadFile();
-        bool have = co_await check;
+    auto& snapshot = BattleSaveData::Instance();
+    if (snapshot.ResumeOffered()) {
+        // Bounded: a silent or failing cloud is "no snapshot", and the rest of
+        // the binding runs whatever the answer.
+        bool have = co_await snapshot.SnapshotExists();
+        if (have && !data.isSaveBattleManual && save::FileExists(snapshot.SavePath()) &&
+            snapshot.LoadLocal() != SnapshotLoad::Loaded) {
+            // Only a snapshot that reads is offered.
+            snapshot.DropUnreadable();
+            PopWordUI::Instance().Pop(Language::GetLanguage(Language::guanqiaduqushibai));
+            have = false;
+        }
         if (!have || data.isSaveBattleManual) {
             data.bHaveBattleSave = false;
         } else {
@@ -71,7 +82,7 @@ eng::Task<void> LoginUI::Bind() {
     t = transform.get();
     if (auto* v = uifind::Get<eng::ui::UILabel>(t, "v")) v->SetText("v:" + eng::Application::version());
     host->AddClick(uifind::Child(t, "TL/jb/add"), Click::Bind(this, &LoginUI::AddMoney));
-    AudioTools::PlayMusic("kz_loginbg_soundpkg", 0.4f, true);
+    AudioTools::PlayMusic(kTitleMusic, 0.4f, true);
     uifind::SetActive(uifind::Child(t, "tap"), false);
 }
 
@@ -92,9 +103,12 @@ void LoginUI::ResumeAnswer(bool yes) {
 eng::Task<void> LoginUI::ResumeRun() {
     SnapshotLoad result = co_await BattleSaveData::Instance().Load();
     if (result != SnapshotLoad::Loaded) {
-        // Nothing to resume after all: the flag goes, the title screen stays.
+        // Nothing to resume after all: the title screen comes back as it was,
+        // and the snapshot and its flag go for good.
         metascreens::SetLoadSavedRun(false);
-        GameData::Instance().bHaveBattleSave = false;
+        BattleSaveData::Instance().DropUnreadable();
+        PopWordUI::Instance().Pop(Language::GetLanguage(Language::guanqiaduqushibai));
+        if (host) AudioTools::PlayMusic(kTitleMusic, 0.4f, true);
         co_return;
     }
     TimerManager::Instance().Schedule(0.5f, TimerTickCallback::Bind(this, &LoginUI::OnResumeTimer), true);

@@ -17,7 +17,9 @@
 #include "save/map_data.h"
 #include "ui/change_day_effect_ui.h"
 #include "ui/message_box_ui.h"
+#include "ui/language.h"
 #include "ui/panel_manager.h"
+#include "ui/pop_word_ui.h"
 #include "ui/screen_events.h"
 #include "ui/ui_find.h"
 #include "ui/ui_host_base.h"
@@ -38,6 +40,7 @@ void StageUI::BindPanel(UIHostBase* h) {
     // A snapshot left for the next start is the title screen's to offer.
     GameData::Instance().bHaveBattleSave = false;
     metascreens::SetLoadSavedRun(false);
+    tapTaken_ = false;
     Init();
 }
 
@@ -94,6 +97,10 @@ void StageUI::itemClick(GameObject* go) {
     } catch (...) {
         return;
     }
+    // The first tap wins until its run starts or its question is answered no:
+    // a second tap must not start a run of its own or retarget this one.
+    if (tapTaken_) return;
+    tapTaken_ = true;
     Tap(id);
 }
 
@@ -105,14 +112,9 @@ eng::Task<void> StageUI::Tap(int32_t stageId) {
         StartFresh(stageId);
         co_return;
     }
-    bool have = false;
-    try {
-        have = co_await BattleSaveData::Instance().BHaveLoadFile();
-    } catch (const std::exception& e) {
-        // An unanswerable question counts as no snapshot.
-        eng::Log::Warning(std::string("StageUI: snapshot check failed: ") + e.what());
-        have = false;
-    }
+    // A failing or silent cloud counts as no snapshot.
+    const bool have = co_await BattleSaveData::Instance().SnapshotExists();
+    if (!host) co_return;
     if (!have) {
         StartFresh(stageId);
         co_return;
@@ -147,6 +149,7 @@ void StageUI::ResumeAnswer(bool yes) {
         data.bHaveBattleSave = false;
         data.isSaveBattleManual = false;
         data.Save();
+        tapTaken_ = false;
         return;
     }
     metascreens::SetLoadSavedRun(true);
@@ -163,9 +166,12 @@ eng::Task<void> StageUI::Resume(bool asked) {
         eng::Log::Warning(std::string("StageUI: snapshot load failed: ") + e.what());
     }
     if (result != SnapshotLoad::Loaded) {
-        // Nothing to resume after all: the list stays, and a tap starts afresh.
+        // Nothing to resume after all: the snapshot and its flag go for good,
+        // the list stays, and a tap starts afresh.
         metascreens::SetLoadSavedRun(false);
-        GameData::Instance().bHaveBattleSave = false;
+        BattleSaveData::Instance().DropUnreadable();
+        PopWordUI::Instance().Pop(Language::GetLanguage(Language::guanqiaduqushibai));
+        tapTaken_ = false;
         co_return;
     }
     auto cb = asked ? TimerTickCallback::Bind(this, &StageUI::OnResumeAsked)

@@ -41,4 +41,7 @@ private:
     void OnResumeAsked(Timer*);
     void ResumeNow();
     void OnBackTimer(Timer*);
+
+    // A tap is being acted on (its run is starting, or its question is open).
+    bool tapTaken_ = false;
 };

@@ -173,6 +173,32 @@ bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, st
     return true;
 }
 
+std::string SetAside(const std::string& path, std::string* error) {
+    for (int n = 1; n < 1000; ++n) {
+        const std::string target = path + ".bad" + (n == 1 ? std::string() : "." + std::to_string(n));
+        // link() refuses a name that is taken, so nothing is ever replaced.
+        if (::link(path.c_str(), target.c_str()) == 0) {
+            ::unlink(path.c_str());
+            std::lock_guard lock(S().mutex);
+            S().knownGood.erase(path);
+            return target;
+        }
+        if (errno == EEXIST) continue;
+        // No hard links here: a rename to a name checked free.
+        std::error_code ec;
+        if (fs::exists(target, ec)) continue;
+        if (::rename(path.c_str(), target.c_str()) == 0) {
+            std::lock_guard lock(S().mutex);
+            S().knownGood.erase(path);
+            return target;
+        }
+        if (error) *error = ErrnoText("cannot set aside", path);
+        return {};
+    }
+    if (error) *error = "cannot set aside " + path + ": every name is taken";
+    return {};
+}
+
 void MarkKnownGood(const std::string& path) {
     std::lock_guard lock(S().mutex);
     S().knownGood.insert(path);

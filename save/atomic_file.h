@@ -36,6 +36,12 @@ bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, st
 void MarkKnownGood(const std::string& path);
 bool IsKnownGood(const std::string& path);
 
+// Moves a file that does not read out of the way, as "<path>.bad", or
+// "<path>.bad.2", ".bad.3", ... when that name is taken: an earlier one is
+// never replaced. Returns the new path; empty (with `error`) when it could
+// not be moved.
+std::string SetAside(const std::string& path, std::string* error = nullptr);
+
 // Deletes the file and its ".tmp" and ".bak" companions.
 void DeleteWithCompanions(const std::string& path);
 

@@ -24,18 +24,35 @@ public:
     // when it could not be written.
     bool Save();
     // Reads the local snapshot; without one, asks the cloud save for its copy
-    // first. A snapshot that does not read whole is not applied, clears
-    // GameData.bHaveBattleSave, and never falls back to a backup. Completes
-    // at once when the file is here.
+    // first (waiting at most save::kCloudAnswerSeconds). A snapshot that does
+    // not read whole is not applied, clears GameData.bHaveBattleSave, and
+    // never falls back to a backup. Completes at once when the file is here.
     eng::Task<SnapshotLoad> Load();
     // The local file only.
     SnapshotLoad LoadLocal();
     // Whether a snapshot exists: true at once for a local file, otherwise the
     // cloud save's answer (which faults when the question fails).
     eng::Task<bool> BHaveLoadFile();
+    // The same, for screens that must go on: an answer that fails or does not
+    // come within save::kCloudAnswerSeconds counts as no snapshot.
+    eng::Task<bool> SnapshotExists();
     // Deletes the local snapshot with its ".tmp" and ".bak", and the cloud
     // copy, so that a finished run can never be resumed.
     void DelSave();
+    // A snapshot that did not read: the file is set aside (kept as
+    // "battledata_.bad"), and both unfinished-run flags are cleared and
+    // saved, so that the same offer does not come back at every start.
+    void DropUnreadable();
+
+    // Whether the local snapshot is newer than the player's save file. The
+    // pause writes the snapshot first and then the save with the flag set,
+    // and every road that ends or drops a run saves the player data after
+    // the snapshot; so a newer snapshot is a run whose flag never reached
+    // the disk (the game was stopped between the two writes).
+    bool NewerThanProgress() const;
+    // The resume rule: a run is to be offered when the save's flag says so,
+    // or when the local snapshot is newer than the save.
+    bool ResumeOffered() const;
 
     BattleSnapshot& Values() { return *this; }
     const BattleSnapshot& Values() const { return *this; }

@@ -1,9 +1,20 @@
 #include "save/battle_snapshot.h"
 
+#include <algorithm>
+
 namespace save {
 
 namespace {
 int32_t At(const std::vector<int32_t>& v, size_t i) { return i < v.size() ? v[i] : 0; }
+
+void Bound(BattleSnapshot& s) {
+    const auto stat = [](int32_t& v) { v = std::clamp(v, -kMaxSnapshotStat, kMaxSnapshotStat); };
+    stat(s.HP);
+    stat(s.MP);
+    for (auto& v : s.AddAtt) stat(v);
+    for (auto& v : s.EventAtt) stat(v);
+    for (auto& v : s.buffLayer) v = std::clamp(v, 0, kMaxBuffLayers);
+}
 }  // namespace
 
 std::vector<uint8_t> EncodeSnapshot(const BattleSnapshot& s) {
@@ -76,6 +87,7 @@ SnapshotDecode DecodeSnapshot(std::span<const uint8_t> bytes, BattleSnapshot& s)
         d.error = e.what();
         return d;
     }
+    Bound(s);
     d.ok = true;
     return d;
 }

@@ -56,6 +56,13 @@ namespace save {
 inline constexpr size_t kSnapshotFixedBytes = 365;
 inline constexpr size_t kSnapshotBuffBytes = 16;
 
+// What a snapshot brings into a run is bounded on reading, so that a damaged
+// or hand-made file cannot push the run's sums and products past 32 bits:
+// HP, MP and the attributes within +-kMaxSnapshotStat, buff layers within
+// 0..kMaxBuffLayers.
+inline constexpr int32_t kMaxSnapshotStat = 10000000;
+inline constexpr int32_t kMaxBuffLayers = 10000;
+
 // The buff count is the length of `buffid`; a shorter companion list writes
 // 0 for its missing entries, so the file always stays well formed.
 std::vector<uint8_t> EncodeSnapshot(const BattleSnapshot& s);
@@ -64,7 +71,8 @@ struct SnapshotDecode {
     bool ok = false;
     std::string error;
 };
-// Reads a whole snapshot into `out`; on failure `out` must be thrown away.
+// Reads a whole snapshot into `out`, bounded as above; on failure `out` must
+// be thrown away.
 SnapshotDecode DecodeSnapshot(std::span<const uint8_t> bytes, BattleSnapshot& out);
 
 }  // namespace save

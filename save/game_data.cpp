@@ -401,6 +401,23 @@ bool GameData::Save() {
 
 GameDataLoad GameData::Load() { return LoadFile(SavePath()); }
 
+void GameData::ClearFailedLoad() { ChengjiuMaxData.fill(0); }
+
+void GameData::DropUnknownEntries(save::ProgressImage& image) {
+    // Content changes: a stage or hero the tables no longer have is dropped,
+    // the rest of the progress stays.
+    std::erase_if(image.stages, [](const Stagedata& s) {
+        if (save::rows::StageKnown(s.id)) return false;
+        eng::Log::Warning("save: dropped stage " + std::to_string(s.id) + ", which the stage table does not have");
+        return true;
+    });
+    std::erase_if(image.heroes, [](const HeroData& h) {
+        if (save::rows::HeroKnown(h.ID)) return false;
+        eng::Log::Warning("save: dropped hero " + std::to_string(h.ID) + ", which the hero table does not have");
+        return true;
+    });
+}
+
 GameDataLoad GameData::LoadFile(const std::string& path) {
     const auto file = save::ReadWholeFile(path);
     loadError_ = file.error;
@@ -408,7 +425,13 @@ GameDataLoad GameData::LoadFile(const std::string& path) {
     if (file.status == save::FileReadStatus::Unreadable) return GameDataLoad::Unreadable;
 
     save::ProgressImage image;
-    const auto read = save::DecodeProgress(file.bytes, image);
+    auto read = save::DecodeProgress(file.bytes, image);
+    if (read.ok) {
+        if (std::string junk = save::CheckProgressBounds(image); !junk.empty()) {
+            read.ok = false;
+            read.error = ": " + junk;
+        }
+    }
     if (!read.ok) {
         loadError_ = read.error;
         eng::Log::Error("load error" + read.error);
@@ -419,6 +442,7 @@ GameDataLoad GameData::LoadFile(const std::string& path) {
     if (!read.heroAdNum2Error.empty()) eng::Log::Error("HeroAdNum2 error" + read.heroAdNum2Error);
     if (!read.flagError.empty()) eng::Log::Error("bHaveBattleSave error" + read.flagError);
 
+    DropUnknownEntries(image);
     ApplyImage(image);
     save::MarkKnownGood(path);
 

@@ -16,7 +16,7 @@
 
 enum class GameDataLoad {
     Loaded,      // the file was read whole and applied
-    Unreadable,  // the file exists but could not be read or ends early; nothing applied
+    Unreadable,  // the file exists but could not be read, ends early or holds junk; nothing applied
     Missing,     // no file
 };
 
@@ -130,6 +130,10 @@ public:
     // The same from another file (the backup, a downloaded copy). The saves
     // that follow still go to SavePath().
     GameDataLoad LoadFile(const std::string& path);
+    // Forgets what a load that failed left behind (the goals it rebuilt), so
+    // that the next load (the backup, the cloud copy) starts as a fresh
+    // process would: the stage-18 opening of that load is not counted.
+    void ClearFailedLoad();
     // Why the last Load did not load (empty after a load).
     const std::string& LastLoadError() const { return loadError_; }
     // The record's saved fields, as the file holds them.
@@ -142,6 +146,7 @@ private:
 
     std::string loadError_;
     void ApplyImage(const save::ProgressImage& image);
+    static void DropUnknownEntries(save::ProgressImage& image);
     void CountUp(int32_t kind);
     void SetCurrency(int32_t& stored, int64_t shown);
     int32_t Shown(int32_t stored) const;

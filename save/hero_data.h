@@ -26,6 +26,9 @@ public:
     std::vector<int32_t> SkillList;
     int32_t TFPoint = 3;
     std::array<int32_t, 6> TrainData{};
+    // Training levels per attribute, as the hero screen's training table has
+    // them; no game writes more.
+    static constexpr int32_t kMaxTrainLevel = 5;
 
     // The hero's block of the save file.
     void Save(save::BinaryWriter& writer) const;

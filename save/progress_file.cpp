@@ -88,4 +88,18 @@ ProgressDecode DecodeProgress(std::span<const uint8_t> bytes, ProgressImage& m) 
     return d;
 }
 
+std::string CheckProgressBounds(const ProgressImage& m) {
+    const auto shown = [&](int32_t stored) { return static_cast<int64_t>(stored) + m.baseRandom; };
+    constexpr int64_t kMaxGold = 99999999;
+    if (shown(m.gold) < 0 || shown(m.gold) > kMaxGold)
+        return "gold " + std::to_string(shown(m.gold)) + " is outside 0.." + std::to_string(kMaxGold);
+    if (shown(m.diamond) < 0) return "diamonds " + std::to_string(shown(m.diamond)) + " are below 0";
+    if (shown(m.bone) < 0) return "bones " + std::to_string(shown(m.bone)) + " are below 0";
+    for (const auto& h : m.heroes)
+        for (int32_t level : h.TrainData)
+            if (level < 0 || level > HeroData::kMaxTrainLevel)
+                return "hero " + std::to_string(h.ID) + " has a training level of " + std::to_string(level);
+    return {};
+}
+
 }  // namespace save

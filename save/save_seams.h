@@ -52,6 +52,10 @@ public:
     virtual eng::Task<void> ForgetSave(const std::string& key) = 0;
 };
 
+// How long anyone waits for the cloud save to answer, in real seconds: a
+// question or a download still open by then counts as failed.
+inline constexpr double kCloudAnswerSeconds = 10.0;
+
 // The installed cloud save; without one, a stand-in with no cloud copies:
 // uploads and forgets do nothing, checks answer no, downloads fault.
 std::shared_ptr<CloudSave> GetCloudSave();

@@ -43,6 +43,16 @@ int32_t SceneMonsterKinds(int32_t sceneId) {
     return n;
 }
 
+bool StageKnown(int32_t stageId) {
+    const auto list = DataManager::Instance().GetStageData();
+    return !list || list->empty() || DataManager::Instance().GetStageConfig(stageId) != nullptr;
+}
+
+bool HeroKnown(int32_t heroId) {
+    const auto list = DataManager::Instance().GetHeroList();
+    return !list || list->empty() || DataManager::Instance().GetHeroData(heroId) != nullptr;
+}
+
 std::shared_ptr<const HeroConfig> HeroRow(int32_t heroId) { return DataManager::Instance().GetHeroData(heroId); }
 
 std::string HeroName(const HeroConfig* row) { return row ? row->Name() : std::string(); }

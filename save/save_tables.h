@@ -40,6 +40,12 @@ Item ItemOf(std::shared_ptr<const ItemConfig> row);
 // The number of entries above 0 in `monster_id1` of a scene row.
 int32_t SceneMonsterKinds(int32_t sceneId);
 
+// Whether the stage / hero table has a row with that id. Any id passes while
+// the table has no rows at all (not loaded), so nothing is dropped for want
+// of a table.
+bool StageKnown(int32_t stageId);
+bool HeroKnown(int32_t heroId);
+
 std::shared_ptr<const HeroConfig> HeroRow(int32_t heroId);
 std::string HeroName(const HeroConfig* row);
 

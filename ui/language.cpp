@@ -136,6 +136,10 @@ std::vector<int32_t> Language::AllTextIds() {
         guankanshipinhuode,
         huihe,
         jinbibuzu,
+        guanqiaduqushibai,
+        yunduanduqushibai,
+        xinwanjia,
+        cundangwufaxieru,
     };
     for (int32_t id : boxnamenum) ids.push_back(id);
     for (int32_t id : profession)

@@ -88,10 +88,13 @@ bool App::Start() {
     double dt = options_.fixedDt > 0 ? options_.fixedDt : (options_.headless ? 1.0 / 30.0 : 0.0);
     Time::SetFixedFrameTime(dt);
     Screen::SetScreenSize(options_.screenWidth, options_.screenHeight);
+    // Checked before anything is made there: no folder at all, or a path
+    // through another user's symlink, is refused.
+    if (!options_.dataDir.empty()) Application::SetPersistentDataPath(options_.dataDir);
+    if (std::string why = Application::CheckDataFolder(); !why.empty()) return fail(kExitFatal, why);
     if (!options_.dataDir.empty()) {
         std::string why = UsableFolder(options_.dataDir);
         if (!why.empty()) return fail(kExitFatal, "the data folder " + options_.dataDir + " cannot be used: " + why);
-        Application::SetPersistentDataPath(options_.dataDir);
     }
     MainThreadDispatcher::SetMainThread();
 

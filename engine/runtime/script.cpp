@@ -143,10 +143,9 @@ std::unique_ptr<ScriptRunner> ScriptRunner::FromText(const std::string& text, co
         } else if (!Trim(rest).empty()) {
             return bad("too many arguments (" + std::string(shape->second.usage) + ")");
         }
-        const std::string secondsBound = "SECONDS must be a number from 0 to " + std::to_string(int64_t(kMaxWaitSeconds));
         if ((c.verb == "wait" || c.verb == "hold") &&
             (!ParseSeconds(c.args[c.verb == "wait" ? 0 : 1], c.seconds) || c.seconds > kMaxWaitSeconds))
-            return bad(secondsBound);
+            return bad("SECONDS must be a number from 0 to " + std::to_string(static_cast<int64_t>(kMaxWaitSeconds)));
         if (c.verb == "frames" && (!ParseCount(c.args[0], c.count) || c.count > kMaxFrames))
             return bad("N must be a whole number from 0 to " + std::to_string(kMaxFrames));
         if (c.verb == "key" && c.args[0] != "back")

@@ -166,3 +166,40 @@ TEST_F(DataManagerTest, OutputAllDataWritesOneFilePerTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Attributes and layers a run adds up come out of a table bounded; values
+// within the bounds as they were written.
+TEST_F(DataManagerTest, RunValuesAreBoundedAsTablesAreRead) {
+    const int64_t big = 2147483647, small = -2147483647 - 1;
+    Give("ItemConfig_txtpkg",
+         TableBytes<ItemConfigTable>(Json::parse(R"({"Data":[{"id":1,"att_value":[)" + std::to_string(big) + R"(,5]}]})")));
+    Give("HeroConfig_txtpkg", TableBytes<HeroConfigTable>(Json::parse(
+                                  R"({"Data":[{"id":1,"att_value":[)" + std::to_string(small) +
+                                  R"(,9999999],"level_att":[)" + std::to_string(big) + "]}]}")));
+    Give("BuffConfig_txtpkg",
+         TableBytes<BuffConfigTable>(Json::parse(R"({"Data":[{"id":1,"attribute":[)" + std::to_string(big) + "]}]}")));
+    Give("CardConfig_txtpkg", TableBytes<CardConfigTable>(Json::parse(
+                                  R"({"Data":[{"id":1,"model":"m","att_value":[)" + std::to_string(big) +
+                                  R"(],"add_value":[)" + std::to_string(small) + R"(],"buff_layer":[)" +
+                                  std::to_string(big) + ",-3,7]}]}")));
+    Give("BattleSkillConfig_txtpkg", TableBytes<BattleSkillConfigTable>(Json::parse(
+                                         R"({"Data":[{"id":1,"att_value":[)" + std::to_string(big) + "]}]}")));
+    Give("ZhufuConfig_txtpkg",
+         TableBytes<ZhufuConfigTable>(Json::parse(R"({"Data":[{"id":1,"layer":)" + std::to_string(big) + "}]}")));
+
+    constexpr int32_t kA = tables::kMaxAttribute, kL = tables::kMaxLayers;
+    using V = std::vector<int32_t>;
+    EXPECT_EQ(dm().GetItemConfig(1)->Att_value().items(), (V{kA, 5}));
+    EXPECT_EQ(dm().GetHeroData(1)->Att_value().items(), (V{-kA, 9999999}));
+    EXPECT_EQ(dm().GetHeroData(1)->Level_att().items(), (V{kA}));
+    EXPECT_EQ(dm().GetBuffData(1)->Attribute().items(), (V{kA}));
+    EXPECT_EQ(dm().GetCardConfig(1)->Att_value().items(), (V{kA}));
+    EXPECT_EQ(dm().GetCardConfig(1)->Add_value().items(), (V{-kA}));
+    EXPECT_EQ(dm().GetCardConfig(1)->Buff_layer().items(), (V{kL, 0, 7}));
+    EXPECT_EQ(dm().GetBattleSkillConfig(1)->Att_value().items(), (V{kA}));
+    EXPECT_EQ(dm().GetZhufuConfig(1)->Layer(), kL);
+}
+
+}  // namespace

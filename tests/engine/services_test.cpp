@@ -7,7 +7,13 @@
 #include <fstream>
 #include <set>
 
+#include <unistd.h>
+
+#include <functional>
+
 #include "engine/application.h"
+#include "engine/runtime/app.h"
+#include "engine/runtime/options.h"
 #include "engine/audio.h"
 #include "engine/event_log.h"
 #include "engine/hooks.h"
@@ -311,6 +317,58 @@ TEST_F(Services, FoldersVersionAndLinks) {
         ::setenv("XDG_DATA_HOME", keep.c_str(), 1);
     else
         ::unsetenv("XDG_DATA_HOME");
+}
+
+// Where the game may keep its data: never a shared scratch folder for want
+// of a home, never through a symlink another user planted.
+TEST_F(Services, DataFolderIsRefusedWithoutAHomeOrThroughAForeignSymlink) {
+    ExpectLog refused({"no data folder", "symlink owned by user"});
+    fs::create_directories(dir / "target");
+    struct Case {
+        const char* name;
+        std::function<std::string()> setUp;  // the --data-dir given, "" for none
+        const char* refusal;                 // part of the error, or null when it starts
+    } cases[] = {
+        {"no home and no folder given", [] { return std::string(); }, "--data-dir"},
+        {"folder given without a home", [&] { return (dir / "given").string(); }, nullptr},
+        {"own symlink", [&] {
+             fs::create_symlink(dir / "target", dir / "mine");
+             return (dir / "mine").string();
+         }, nullptr},
+        {"another user's symlink", [&] {
+             fs::create_symlink(dir / "target", dir / "planted");
+             EXPECT_EQ(::lchown((dir / "planted").c_str(), 4242, 4242), 0);
+             return (dir / "planted").string();
+         }, "symlink owned by user 4242"},
+        {"another user's symlink as the save folder", [&] {
+             fs::create_directories(dir / "data2");
+             fs::create_symlink(dir / "target", dir / "data2" / "android");
+             EXPECT_EQ(::lchown((dir / "data2" / "android").c_str(), 4242, 4242), 0);
+             return (dir / "data2").string();
+         }, "symlink owned by user 4242"},
+    };
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const std::string keepXdg = xdg ? xdg : "";
+    ::unsetenv("HOME");
+    ::unsetenv("XDG_DATA_HOME");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetEngineState();
+        Application::SetPersistentDataPath("");
+        RuntimeOptions o;
+        o.headless = true;
+        o.dataDir = c.setUp();
+        App app(o, [] {});
+        EXPECT_EQ(app.Start(), c.refusal == nullptr);
+        if (c.refusal) {
+            bool said = false;
+            for (const auto& m : Log::Captured()) said = said || m.message.find(c.refusal) != std::string::npos;
+            EXPECT_TRUE(said);
+        }
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    if (xdg) ::setenv("XDG_DATA_HOME", keepXdg.c_str(), 1);
 }
 
 TEST_F(Services, CamerasAndRenderersAreState) {

@@ -29,6 +29,10 @@ eng::Task<void> FakeCloud::UploadSaveFile(const std::string& path, const std::st
 
 eng::Task<bool> FakeCloud::CheckSaveExist(const std::string& key) {
     if (failChecks) return eng::Task<bool>::FromException(std::make_exception_ptr(std::runtime_error("offline")));
+    if (silentChecks) {
+        unanswered.emplace_back();
+        return unanswered.back().task();
+    }
     return eng::Task<bool>::FromResult(files.count(key) > 0);
 }
 

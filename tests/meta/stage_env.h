@@ -26,11 +26,14 @@ inline const std::string kHero = kNormal + "/HerokzUI";
 inline const std::string kBattle = kNormal + "/BattleUI";
 inline const std::string kMessageBox = kNormal + "/MessageBoxUI";
 
-// Cloud copies by key; `failChecks` makes the existence question fault.
+// Cloud copies by key; `failChecks` makes the existence question fault,
+// `silentChecks` leaves it unanswered.
 class FakeCloud : public save::CloudSave {
 public:
     std::map<std::string, std::string> files;
     bool failChecks = false;
+    bool silentChecks = false;
+    std::vector<eng::TaskCompletionSource<bool>> unanswered;
     eng::Task<void> UploadSaveFile(const std::string& path, const std::string& key) override;
     eng::Task<bool> CheckSaveExist(const std::string& key) override;
     eng::Task<void> DownloadSaveFile(const std::string& path, const std::string& key) override;

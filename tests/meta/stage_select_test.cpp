@@ -1,6 +1,7 @@
 // Stage select driven through the real game: the list with its locks and
 // best scores, fresh starts, and the resume of a run snapshotted in this
 // process.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +13,7 @@
 #include "engine/ui/sprite.h"
 #include "save/battle_save_data.h"
 #include "save/game_data.h"
+#include "save/save_seams.h"
 #include "save/map_data.h"
 #include "tests/meta/stage_env.h"
 #include "tests/support/expect_log.h"
@@ -132,11 +134,13 @@ struct ResumeCase {
     const char* name;
     bool snapshot;       // a local snapshot exists (on stage 2)
     bool cloudFails;     // the existence question faults
+    bool cloudSilent;    // the existence question is never answered
     int tapped;
     bool asks;           // the question comes up
     bool resumes;        // the snapshot's run is resumed without a question
     bool freshStart;     // the tapped stage starts afresh
     bool manualAfter;    // isSaveBattleManual after the tap
+    double wait = 1.0;   // seconds until the run starts
 };
 
 class StageResume : public StageSelect, public ::testing::WithParamInterface<ResumeCase> {};
@@ -146,6 +150,7 @@ TEST_P(StageResume, FirstTapAfterASnapshot) {
     Boot();
     MapData::Instance().AddStageOpen(2);
     cloud->failChecks = c.cloudFails;
+    cloud->silentChecks = c.cloudSilent;
     if (c.snapshot) LeaveSnapshot(2);
     else GameData::Instance().isSaveBattleManual = true;
     OpenHub(1);
@@ -154,7 +159,7 @@ TEST_P(StageResume, FirstTapAfterASnapshot) {
     EXPECT_EQ(ScreenShows("有未完成关卡，是否继续!"), c.asks);
     EXPECT_EQ(GameData::Instance().isSaveBattleManual, c.manualAfter);
     EXPECT_EQ(Battlelogic::Instance().BLoadBattle, c.resumes);
-    h().Seconds(1.0);
+    h().Seconds(c.wait);
     EXPECT_EQ(BattleRequested(), c.resumes || c.freshStart);
     EXPECT_EQ(h().IsGone(kStage), c.resumes || c.freshStart);
     if (c.freshStart) {
@@ -164,11 +169,27 @@ TEST_P(StageResume, FirstTapAfterASnapshot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StageResume,
-    ::testing::Values(ResumeCase{"SnapshotStageResumesAtOnce", true, false, 2, false, true, false, false},
-                      ResumeCase{"OtherStageAsks", true, false, 1, true, false, false, false},
-                      ResumeCase{"NoSnapshotStartsAfresh", false, false, 1, false, false, true, true},
-                      ResumeCase{"UnanswerableCloudStartsAfresh", false, true, 2, false, false, true, true}),
+    ::testing::Values(ResumeCase{"SnapshotStageResumesAtOnce", true, false, false, 2, false, true, false, false},
+                      ResumeCase{"OtherStageAsks", true, false, false, 1, true, false, false, false},
+                      ResumeCase{"NoSnapshotStartsAfresh", false, false, false, 1, false, false, true, true},
+                      ResumeCase{"UnanswerableCloudStartsAfresh", false, true, false, 2, false, false, true, true},
+                      ResumeCase{"SilentCloudStartsAfreshAfterTheBound", false, false, true, 2, false, false, true,
+                                 true, save::kCloudAnswerSeconds + 1.0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StageSelect, FirstTapWinsUntilItsRunStarts) {
+    Boot();
+    MapData::Instance().AddStageOpen(2);
+    OpenHub(1);
+    ASSERT_TRUE(h().Tap(Row(1))) << h().LastError();
+    ASSERT_TRUE(h().Tap(Row(2))) << h().LastError();
+    h().Seconds(1.0);
+    ASSERT_TRUE(BattleRequested());
+    h().Seconds(0.5);
+    EXPECT_EQ(Battlelogic::Instance().mapID, 1);
+    ASSERT_NE(Battlelogic::Instance().stageConfig, nullptr);
+    EXPECT_EQ(Battlelogic::Instance().stageConfig->Id(), 1);
+}
 
 TEST_F(StageSelect, AnsweringYesResumesTheSnapshotStageNotTheTappedOne) {
     Boot();
@@ -226,6 +247,13 @@ TEST_F(StageSelect, UnreadableSnapshotLeavesTheListUsable) {
     EXPECT_FALSE(BattleRequested());
     EXPECT_FALSE(Battlelogic::Instance().BLoadBattle);
     EXPECT_TRUE(h().IsActive(kStage));
+    // Said, kept aside, and the cleared flag saved: it is not offered again.
+    const auto toasts = Toasts();
+    EXPECT_NE(std::find(toasts.begin(), toasts.end(), "未完成的关卡读取失败"), toasts.end());
+    EXPECT_TRUE(std::filesystem::exists(BattleSaveData::Instance().SavePath() + ".bad"));
+    GameData::Instance().bHaveBattleSave = true;
+    ASSERT_EQ(GameData::Instance().LoadFile(GameData::Instance().SavePath()), GameDataLoad::Loaded);
+    EXPECT_FALSE(GameData::Instance().bHaveBattleSave);
     TapAndWait(Row(2), 0.7);
     EXPECT_TRUE(BattleRequested());
     EXPECT_EQ(Battlelogic::Instance().mapID, 2);

@@ -2,6 +2,8 @@
 // files cut short.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "save/battle_snapshot.h"
 #include "tests/save/save_fixture.h"
 
@@ -137,4 +139,39 @@ TEST(BattleSnapshot, ShortCompanionListsStillWriteWholeGroups) {
     const auto b = EncodeSnapshot(s);
     ASSERT_EQ(b.size(), 365u + 32u);
     EXPECT_EQ(Int32At(b, 364 + 16 + 4), 0);  // second buff's missing layer
+}
+
+// What a run may not take from a file: values that would overflow its sums
+// are bounded as they are read; the rest come back as written.
+TEST(BattleSnapshot, ReadValuesAreBounded) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    struct Case {
+        const char* field;
+        int32_t BattleSnapshot::*scalar;
+        int32_t written, read;
+    } scalars[] = {
+        {"HP", &BattleSnapshot::HP, kMax, save::kMaxSnapshotStat},
+        {"HP", &BattleSnapshot::HP, kMin, -save::kMaxSnapshotStat},
+        {"MP", &BattleSnapshot::MP, kMax, save::kMaxSnapshotStat},
+        {"HP within", &BattleSnapshot::HP, 9999999, 9999999},
+    };
+    for (const auto& c : scalars) {
+        SCOPED_TRACE(c.field);
+        auto s = Distinct(1);
+        s.*c.scalar = c.written;
+        BattleSnapshot back;
+        ASSERT_TRUE(DecodeSnapshot(EncodeSnapshot(s), back).ok);
+        EXPECT_EQ(back.*c.scalar, c.read);
+    }
+    auto s = Distinct(3);
+    s.AddAtt[2] = kMax;
+    s.EventAtt[5] = kMin;
+    s.buffLayer = {kMax, -5, 10000};
+    BattleSnapshot back;
+    ASSERT_TRUE(DecodeSnapshot(EncodeSnapshot(s), back).ok);
+    EXPECT_EQ(back.AddAtt[2], save::kMaxSnapshotStat);
+    EXPECT_EQ(back.AddAtt[1], s.AddAtt[1]);
+    EXPECT_EQ(back.EventAtt[5], -save::kMaxSnapshotStat);
+    EXPECT_EQ(back.buffLayer, (std::vector<int32_t>{save::kMaxBuffLayers, 0, 10000}));
 }

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "engine/application.h"
 #include "engine/log.h"
@@ -43,7 +44,7 @@ protected:
         HeroData* h = gd().GetHeroData(4);
         h->Score = 880;
         h->TFPoint = 1;
-        h->TrainData = {1, 2, 3, 4, 5, 6};
+        h->TrainData = {1, 2, 3, 4, 5, 0};
         h->SkillList = {3, 9};
         gd().GetHeroData(1)->Score = 150;
         gd().TuJianSkillIDList = {1, 3, 9};
@@ -217,6 +218,85 @@ TEST_F(SaveFileTest, BackupIsOnlyEverAGoodFile) {
     gd().Init();
     ASSERT_TRUE(gd().Save());
     EXPECT_EQ(ReadBytes(save::BakPathOf(path())), good);
+}
+
+// Files that decode but hold values no game writes: junk, not progress, and
+// never the backup.
+TEST_F(SaveFileTest, JunkValuesAreUnreadable) {
+    ExpectLog traces = ExpectLog::GameTraces(), unreadable("load error");
+    gd().Init();
+    const auto fresh = gd().ToImage();
+    const size_t length = save::EncodeProgress(fresh).size();
+    std::vector<uint8_t> random(length);
+    uint32_t x = 12345;
+    for (auto& b : random) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+    struct Case {
+        const char* name;
+        std::function<std::vector<uint8_t>()> bytes;
+    };
+    auto with = [&](std::function<void(save::ProgressImage&)> change) {
+        return [fresh, change] {
+            auto m = fresh;
+            change(m);
+            return save::EncodeProgress(m);
+        };
+    };
+    const Case cases[] = {
+        {"all 0xFF", [&] { return std::vector<uint8_t>(length, 0xFF); }},
+        {"random bytes", [&] { return random; }},
+        {"gold above the cap", with([](auto& m) { m.gold = 100000000 - m.baseRandom; })},
+        {"gold below 0", with([](auto& m) { m.gold = -1 - m.baseRandom; })},
+        {"diamonds below 0", with([](auto& m) { m.diamond = -1 - m.baseRandom; })},
+        {"bones below 0", with([](auto& m) { m.bone = -1 - m.baseRandom; })},
+        {"training above the cap", with([](auto& m) { m.heroes[0].TrainData[2] = HeroData::kMaxTrainLevel + 1; })},
+        {"training of a million", with([](auto& m) { m.heroes[0].TrainData[0] = 1000000; })},
+        {"negative training", with([](auto& m) { m.heroes[0].TrainData[4] = -1; })},
+    };
+    MakeRichPlayer();
+    ASSERT_TRUE(gd().Save());
+    const auto good = ReadBytes(path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        WriteBytes(path(), c.bytes());
+        EXPECT_EQ(gd().Load(), GameDataLoad::Unreadable);
+        EXPECT_EQ(gd().GetGold(), 0);
+        gd().Init();
+        ASSERT_TRUE(gd().Save());
+        EXPECT_NE(ReadBytes(save::BakPathOf(path())), c.bytes());
+        WriteBytes(path(), good);
+    }
+    // The caps themselves are values a game writes.
+    Restart();
+    auto edge = fresh;
+    edge.gold = 99999999 - edge.baseRandom;
+    edge.heroes[0].TrainData.fill(HeroData::kMaxTrainLevel);
+    WriteBytes(path(), save::EncodeProgress(edge));
+    EXPECT_EQ(gd().Load(), GameDataLoad::Loaded);
+    EXPECT_EQ(gd().GetGold(), 99999999);
+}
+
+TEST_F(SaveFileTest, StagesAndHeroesTheTablesLackAreDropped) {
+    auto stage = [](int32_t id) {
+        auto row = std::make_shared<StageConfig>();
+        row->SetId(id);
+        return row;
+    };
+    InstallRows<StageConfigTable>(ETXT_NAME::StageConfig, {stage(1), stage(2)});
+    InstallRows<HeroConfigTable>(ETXT_NAME::HeroConfig, {std::make_shared<HeroConfig>(1), std::make_shared<HeroConfig>(4)});
+    MakeRichPlayer();
+    MapData::Instance().AddStageOpen(77);
+    gd().AddHero(99);
+    ASSERT_TRUE(gd().Save());
+    Restart();
+    InstallRows<StageConfigTable>(ETXT_NAME::StageConfig, {stage(1), stage(2)});
+    InstallRows<HeroConfigTable>(ETXT_NAME::HeroConfig, {std::make_shared<HeroConfig>(1), std::make_shared<HeroConfig>(4)});
+    ASSERT_EQ(gd().Load(), GameDataLoad::Loaded);
+    EXPECT_TRUE(MapData::Instance().bStageOpen(2));
+    EXPECT_FALSE(MapData::Instance().bStageOpen(77));
+    EXPECT_TRUE(gd().BHaveHero(4));
+    EXPECT_FALSE(gd().BHaveHero(99));
+    EXPECT_EQ(gd().GetGold(), 1234);
 }
 
 TEST_F(SaveFileTest, BackupLoadsFromItsOwnPath) {
