@@ -5,6 +5,7 @@
 #include "app/screen_links.h"
 #include "app/startup.h"
 #include "battle/battle_ui.h"
+#include "battle/run_panel_services.h"
 #include "core/asset_manager.h"
 #include "core/audio_tools.h"
 #include "core/game_camera.h"
@@ -14,12 +15,30 @@
 #include "engine/render.h"
 #include "engine/resources.h"
 #include "engine/world.h"
-#include "save/save_seams.h"
-#include "battle/run_panel_services.h"
 #include "meta/ad_manager.h"
 #include "meta/new_open_tip_ui.h"
+#include "battle/battlelogic.h"
+#include "legacy/panels/legacy_services.h"
+#include "meta/game_set_ui.h"
+#include "meta/tujian_ui.h"
+#include "save/save_seams.h"
 
 namespace {
+
+// The run panels' services with the game's advertisements and tracking.
+class RunWithAds final : public RunPanelServicesOfRun {
+  public:
+    void ShowAd(const std::string& scene, std::function<void()> reward) override {
+        AdManager::Instance().ShowAd(eng::Action(std::move(reward)), scene);
+    }
+    void Track(const std::string& event, const std::string& key, const std::string& value) override {
+        AdManager& ads = AdManager::Instance();
+        if (event == AdManager::EventAdsEnter && key == AdManager::PropertyKeyScene)
+            ads.SendSceneEnter(value);
+        else if (ads.trackEvent)
+            ads.trackEvent(event, {{key, value}});
+    }
+};
 
 // The UI root, from its bundle; it survives scene loads so the panel manager
 // can cache its layers once.
@@ -45,6 +64,28 @@ void BuildMainScene() {
     cam->AddComponent<eng::Camera>();
 }
 
+// The legacy panels reach the battle screen, the ad front and the meta screens
+// through these.
+void InstallLegacyServices() {
+    auto& s = LegacyServices::Instance();
+    s.StartBattle = [](int32_t mapId) {
+        Battlelogic::Instance().mapID = mapId;
+        BattleUI::Instance().Open(true);
+    };
+    s.ShowAd = [](const std::string& scene, std::function<void()> reward) {
+        AdManager::Instance().ShowAd(eng::Action(std::move(reward)), scene);
+    };
+    s.Track = [](const std::string& event, const std::string& key, const std::string& value) {
+        AdManager& ads = AdManager::Instance();
+        if (event == AdManager::EventAdsEnter && key == AdManager::PropertyKeyScene)
+            ads.SendSceneEnter(value);
+        else if (ads.trackEvent)
+            ads.trackEvent(event, {{key, value}});
+    };
+    s.OpenSettings = [] { GameSetUI::Instance().Open(false); };
+    s.OpenCodex = [] { TujianUI::Instance().Open(); };
+}
+
 }  // namespace
 
 void RegisterGameScenes() {
@@ -65,17 +106,9 @@ void GameBoot() {
     save::SetNewTipHandler([](int32_t type, int32_t id) { NewOpenTipUI::Instance().AddNewTip(type, id); });
     InstallPanelTable();
     LinkScreens();
-    RunPanelServices::Instance().ShowAd = [](const std::string& scene, std::function<void()> reward) {
-        AdManager::Instance().ShowAd(eng::Action(std::move(reward)), scene);
-    };
-    RunPanelServices::Instance().Track = [](const std::string& event, const std::string& key,
-                                            const std::string& value) {
-        AdManager& ads = AdManager::Instance();
-        if (event == AdManager::EventAdsEnter && key == AdManager::PropertyKeyScene)
-            ads.SendSceneEnter(value);
-        else if (ads.trackEvent)
-            ads.trackEvent(event, {{key, value}});
-    };
+    SetRunPanelServices(std::make_shared<RunWithAds>());
+
+    InstallLegacyServices();
 
     BuildUiRoot();
     // The publishing manager's object; its manager joins with the publishing layer.

@@ -22,6 +22,7 @@
 #include "legacy/panels/hero_info_tip_ui.h"
 #include "legacy/panels/info_tip_ui.h"
 #include "legacy/panels/language_ui.h"
+#include "legacy/panels/team_ui.h"
 #include "legacy/panels/load_game_ui.h"
 #include "legacy/panels/main_ui.h"
 #include "legacy/panels/more_game_ui.h"
@@ -117,4 +118,5 @@ const Entry kTable[] = {
 void InstallPanelTable() {
     UILogicManager::SetTable(kTable);
     RegisterSkillDragComponentTypes();  // the hero skill slots' drag and drop
+    RegisterTeamDragComponentTypes();   // the legacy team slots' drag and drop
 }

@@ -51,7 +51,7 @@ void BattleEndUI::Open() {
     auto& gd = GameData::Instance();
     gd.bHaveBattleSave = false;
     gd.isSaveBattleManual = false;
-    RunPanelServices::Instance().Track("ads_scene_enter", "adsScene", "BattleEnd");
+    GetRunPanelServices()->Track("ads_scene_enter", "adsScene", "BattleEnd");
     pm.CreatePanel(EUILogicType::BattleEndUI);
 }
 
@@ -143,7 +143,7 @@ void BattleEndUI::BindPanel(UIHostBase* h) {
 }
 
 void BattleEndUI::AdClick(eng::GameObject*) {
-    RunPanelServices::Instance().ShowAd("BattleEnd", [this] { AdBack(); });
+    GetRunPanelServices()->ShowAd("BattleEnd", [this] { AdBack(); });
 }
 
 void BattleEndUI::AdBack() {

@@ -15,7 +15,6 @@
 #include "battle/hero_state_ui.h"
 #include "battle/se_skill_ui.h"
 #include "battle/shop_ui.h"
-#include "battle/tap_effects.h"
 #include "core/audio_tools.h"
 #include "core/game_event_mgr.h"
 #include "engine/ui/label.h"
@@ -38,29 +37,31 @@ void Banner(const std::function<void()>& f) {
 
 void Toast(const std::string& text) { PopWordUI::Instance().Pop(text); }
 
-}  // namespace
-
-void BattleUI::InstallRunHooks() {
-    auto& s = Battlelogic::Instance().screen;
-    s.GoldChanged = [](int32_t gold, int32_t gain) {
+// The run's screen side: this screen and the panels it opens.
+class TheBattleScreen final : public NoBattleScreen {
+  public:
+    void GoldChanged(int32_t gold, int32_t gain) override {
         auto& ui = BattleUI::Instance();
         ui.UpdateGold(gold);
         if (gain != 0) ui.AddGoldEff(gain);
-    };
-    s.AutoAttackCue = [] { BattleUI::Instance().AutoEff(); };
-    s.OpenBattleEnd = [] { BattleEndUI::Instance().Open(); };
-    s.OpenEndAd = [] { EndAdUI::Instance().Open(); };
-    s.OpenCardInfo = [](std::shared_ptr<CardBase> card) { CardInfoUI::Instance().Open(std::move(card)); };
-    s.TapEffect = [](int32_t index) { return battletap::TapEffect(Battlelogic::Instance(), index); };
+    }
+    void AutoAttackCue() override { BattleUI::Instance().AutoEff(); }
+    void OpenBattleEnd() override { BattleEndUI::Instance().Open(); }
+    void OpenEndAd() override { EndAdUI::Instance().Open(); }
+    void OpenCardInfo(std::shared_ptr<CardBase> card) override { CardInfoUI::Instance().Open(std::move(card)); }
     // While the skill offer or the shop exists (shown or hidden), row taps
     // bring it back instead of acting.
-    s.SkillChoiceOpen = [] { return static_cast<bool>(SeSkillUI::Instance().rootObject); };
-    s.ShowSkillChoice = [] {
+    bool SkillChoiceOpen() override { return static_cast<bool>(SeSkillUI::Instance().rootObject); }
+    void ShowSkillChoice() override {
         if (auto* root = SeSkillUI::Instance().rootObject.get()) root->SetActive(true);
-    };
-    s.ShopOpen = [] { return ShopUI::Instance().HasPanel(); };
-    s.ShowShop = [] { ShopUI::Instance().ShowAgain(); };
-}
+    }
+    bool ShopOpen() override { return ShopUI::Instance().HasPanel(); }
+    void ShowShop() override { ShopUI::Instance().ShowAgain(); }
+};
+
+}  // namespace
+
+void BattleUI::InstallRunHooks() { SetBattleScreen(std::make_shared<TheBattleScreen>()); }
 
 void BattleUI::Open(bool showBanner) {
     if (showBanner) Banner(ShowBannerAds);

@@ -85,11 +85,7 @@ int32_t Battlelogic::slotOf(const CardBase* card) const {
 }
 
 void Battlelogic::Toast(const std::string& text) {
-    if (screen.Toast) {
-        screen.Toast(text);
-        return;
-    }
-    if (PopWordUI::Instance().host) PopWordUI::Instance().Pop(text);
+    GetBattleScreen()->Toast(text);
 }
 
 // --- lifecycle ------------------------------------------------------------------
@@ -139,7 +135,7 @@ void Battlelogic::InitBattle() {
         m_goldNum = snap.m_goldNum;
         Level = snap.Level;
         BEndAD = snap.BEndAD;
-        if (screen.GoldChanged) screen.GoldChanged(GetGold(), 0);
+        GetBattleScreen()->GoldChanged(GetGold(), 0);
         const auto& cd = snap.ItemCD;
         monsterLootCD = cd[0];
         boxCD = cd[1];
@@ -162,7 +158,6 @@ void Battlelogic::InitBattle() {
     if (auto* s = bossBar.get()) s->SetValue(0);
     UpdateBossBar();
 
-    InstallPanelServices();
     AddCardClickInit();
     CardAndHeroInit();
 
@@ -187,16 +182,6 @@ void Battlelogic::InitBattle() {
         auto it = std::find(skillnotUseList.begin(), skillnotUseList.end(), id);
         if (it != skillnotUseList.end()) skillnotUseList.erase(it);
     }
-}
-
-// The run's side of what the in-run choice panels use.
-void Battlelogic::InstallPanelServices() {
-    auto& p = RunPanelServices::Instance();
-    p.GetGold = [] { return Battlelogic::Instance().GetGold(); };
-    p.AddAndUpdateGold = [](int32_t n) { Battlelogic::Instance().AddAndUpdateGold(n); };
-    p.CardChoiceBack = [] { Battlelogic::Instance().CardChoiceBack(); };
-    p.BossNum = [] { return Battlelogic::Instance().BossNum; };
-    p.SkillNotUseList = [] { return Battlelogic::Instance().skillnotUseList; };
 }
 
 void Battlelogic::CardAndHeroInit() {
@@ -278,7 +263,7 @@ void Battlelogic::Update() {
             if (c.Type != ECardType_Monster || c.BDie() || c.BRun) return;
             const int32_t slot = slotOf(&c);
             if (slot < 0 || CardList[static_cast<size_t>(slot)] != LastChoiceCard) return;
-            if (screen.AutoAttackCue) screen.AutoAttackCue();
+            GetBattleScreen()->AutoAttackCue();
             CardClickEff(slot);
             return;
         }
@@ -384,11 +369,12 @@ void Battlelogic::CardClickIndex(int32_t index) {
     if (battleState == EBattleState_Wait || battleState == EBattleState_skillWait ||
         battleState == EBattleState_skillPlay)
         return;
-    const bool skillOpen = screen.SkillChoiceOpen && screen.SkillChoiceOpen();
-    const bool shopOpen = !skillOpen && screen.ShopOpen && screen.ShopOpen();
+    const auto screen = GetBattleScreen();
+    const bool skillOpen = screen->SkillChoiceOpen();
+    const bool shopOpen = !skillOpen && screen->ShopOpen();
     if (skillOpen || shopOpen) {
-        if (skillOpen && screen.ShowSkillChoice) screen.ShowSkillChoice();
-        if (shopOpen && screen.ShowShop) screen.ShowShop();
+        if (skillOpen) screen->ShowSkillChoice();
+        if (shopOpen) screen->ShowShop();
         Toast(Language::qingxianxuanze);
         return;
     }
@@ -404,13 +390,12 @@ void Battlelogic::CardPressIndex(int32_t index, bool state) {
     if (battleState == EBattleState_Normal &&
         (t == ECardType_HP || t == ECardType_Mp || t == ECardType_Duping) && Hero && Hero->buffManager &&
         Hero->buffManager->GetABuffbyType(BuffType_yaoshui_baozha)) {
-        if (screen.PotionExplosion && screen.PotionExplosion(index)) return;
         battledetail::PotionExplosion(*this, index);
         return;
     }
     AudioTools::PlaySound("kz_normalclick_soundpkg", 1.0f, false);
     BAutoAttackNormal = false;
-    if (screen.OpenCardInfo) screen.OpenCardInfo(card);
+    GetBattleScreen()->OpenCardInfo(card);
 }
 
 // --- small accessors -------------------------------------------------------------------

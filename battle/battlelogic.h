@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_screen.h"
 #include "battle/battle_types.h"
 #include "config/tables.h"
 #include "core/singleton.h"
@@ -39,37 +40,6 @@ enum EBattleState : int32_t {
     EBattleState_skillWait = 3,
     EBattleState_skillPlay = 4,
     EBattleState_End = 5,
-};
-
-// What the run asks of the battle screen and of the panels it opens. The
-// screen and the panels install their side; the defaults open the panels by
-// name through the panel manager and otherwise do nothing, so a run without
-// a screen still plays.
-struct BattleScreenHooks {
-    // The gold label counts to `gold`; the gain label shows `gain`.
-    std::function<void(int32_t gold, int32_t gain)> GoldChanged;
-    // The cue of an auto-attack tap.
-    std::function<void()> AutoAttackCue;
-    // The run-end summary (BattleEndUI.Open).
-    std::function<void()> OpenBattleEnd;
-    // The revive offer (EndAdUI.Open).
-    std::function<void()> OpenEndAd;
-    // The card information panel for a pressed card (CardInfoUI).
-    std::function<void(std::shared_ptr<CardBase>)> OpenCardInfo;
-    // True when the in-run skill offer / the shop has a panel object (shown
-    // or hidden); `Show...` brings it back.
-    std::function<bool()> SkillChoiceOpen;
-    std::function<void()> ShowSkillChoice;
-    std::function<bool()> ShopOpen;
-    std::function<void()> ShowShop;
-    // A toast.
-    std::function<void(const std::string&)> Toast;
-    // Tap effects of the card kinds other than monsters (the tap table of the
-    // tap effects); returns false when it did not handle the kind, and the
-    // run's own fallback then consumes simple cards.
-    std::function<bool(int32_t index)> TapEffect;
-    // Potion explosion of a long press; returns false when not handled.
-    std::function<bool(int32_t index)> PotionExplosion;
 };
 
 class Battlelogic : public Singleton<Battlelogic> {
@@ -123,9 +93,6 @@ class Battlelogic : public Singleton<Battlelogic> {
     std::array<int32_t, 8> UpItemLevel{};
     int32_t ChangePosStartNum = 1, MaxHCID = 4, zyMaxID = 2;
     bool BEndAD = false;
-
-    // The screen and panel side (see BattleScreenHooks).
-    BattleScreenHooks screen;
 
     // --- run lifecycle ---
     void InitBattle();
@@ -233,7 +200,6 @@ class Battlelogic : public Singleton<Battlelogic> {
     // One-shot delay on the timer service (scaled game time).
     void After(float seconds, std::function<void()> fn);
     void DealTimers();
-    void InstallPanelServices();
     // Loot, bar and replacement of a card that left the row dead.
     void RemoveDeadCard(int32_t index);
     void SpreadDots();

@@ -284,10 +284,7 @@ void Battlelogic::HeroDeathStep() {
         ShowEnd();
         return;
     }
-    if (screen.OpenEndAd)
-        screen.OpenEndAd();
-    else
-        PanelManager::Instance().CreatePanel(EUILogicType::EndAdUI);
+    GetBattleScreen()->OpenEndAd();
 }
 
 // Damage over time of the dead spreads to the living (the curse-spell buff).

@@ -22,7 +22,7 @@ void Battlelogic::AddAndUpdateGold(int32_t addnum) {
         lastAddGoldNum = addnum;
     m_goldNum += addnum;
     lastAddGoldTime = now;
-    if (screen.GoldChanged) screen.GoldChanged(GetGold(), lastAddGoldNum);
+    GetBattleScreen()->GoldChanged(GetGold(), lastAddGoldNum);
 }
 
 void Battlelogic::ChooseUnlockChecks() {
@@ -129,10 +129,7 @@ void Battlelogic::CreateCardLoot(CardBase* card) {
 void Battlelogic::ShowEnd() {
     battleState = EBattleState_End;
     eng::Log::Error("死亡  ");
-    if (screen.OpenBattleEnd)
-        screen.OpenBattleEnd();
-    else
-        PanelManager::Instance().CreatePanel(EUILogicType::BattleEndUI);
+    GetBattleScreen()->OpenBattleEnd();
 }
 
 void Battlelogic::EndAbBack() {

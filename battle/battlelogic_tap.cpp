@@ -1,31 +1,18 @@
 // A tap on a row card once the routing has let it through: a monster is
-// attacked and the monsters answer; other kinds go to the tap effects the
-// screen installs, with a plain fallback so that a run without them plays.
+// attacked and the monsters answer; other kinds go to the tap table
+// (battle/tap_effects.cpp), with or without a screen.
 #include <memory>
 #include <string>
 
 #include "battle/battlelogic.h"
 #include "battle/c_hero.h"
 #include "battle/card_base.h"
+#include "battle/tap_effects.h"
 #include "core/audio_tools.h"
 #include "core/battle_funcion.h"
 #include "save/game_data.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_logic_type.h"
-
-namespace {
-
-// A potion's amount raised by the hero's type-20 buff.
-int32_t PotionAmount(const CHero* hero, int32_t amount) {
-    if (!hero || !hero->buffManager) return amount;
-    auto f = hero->buffManager->GetABuffbyType(BuffType_yaoshui_up);
-    if (!f) return amount;
-    f->BuffTriggerSkillEff();
-    return static_cast<int32_t>((static_cast<float>(f->GetBuffValue()) * 0.01f + 1.0f) *
-                                static_cast<float>(amount));
-}
-
-}  // namespace
 
 void Battlelogic::CardClickEff(int32_t index) {
     if (index < 0 || index > 2) return;
@@ -55,127 +42,7 @@ void Battlelogic::CardClickEff(int32_t index) {
         return;
     }
 
-    if (screen.TapEffect && screen.TapEffect(index)) return;
-
-    auto open = [](EUILogicType t) { PanelManager::Instance().CreatePanel(t); };
-    const auto click = [] { AudioTools::PlaySound("kz_normalclick_soundpkg", 1.0f, false); };
-    float wait = 0.0f;  // the kind's wait when the card stays
-    switch (card->Type) {
-        case ECardType_HP:
-            card->HP = 0;
-            Hero->IncHP(PotionAmount(Hero.get(), card->Value), "");
-            AudioTools::PlaySound("kz_yaoshui_soundpkg", 1.0f, false);
-            break;
-        case ECardType_Mp:
-            card->HP = 0;
-            Hero->IncMP(PotionAmount(Hero.get(), card->Value));
-            AudioTools::PlaySound("kz_yaoshui_soundpkg", 1.0f, false);
-            break;
-        case ECardType_Gold:
-            card->HP = 0;
-            AddAndUpdateGold(card->Value);
-            ShowTextEff(index, "+" + std::to_string(card->Value), HeadTextColorType::Gold);
-            AudioTools::PlaySound("kz_coin_drop1_soundpkg", 1.0f, false);
-            break;
-        case ECardType_Duping: {
-            card->HP = 0;
-            const int32_t layers = PotionAmount(Hero.get(), card->Value);
-            for (auto& c : CardList) {
-                if (!c || c->Type != ECardType_Monster || !c->buffManager) continue;
-                c->buffManager->AddBuff(101, layers, nullptr, 0);
-                auto* m = c->ModelTrans.get();
-                BattleFuncion::ShowEffect("kz_zhongdu_yici_effectpkg", m ? m->transform() : nullptr,
-                                          eng::Vector3(0, 0, 0), 2.0f);
-            }
-            AudioTools::PlaySound("kz_yaoshui_soundpkg", 1.0f, false);
-            break;
-        }
-        case ECardType_Jinkuang: {
-            card->JinkuangClick();
-            const int32_t g = BattleFuncion::GetRandom(Level / 2 + 6, Level + 10);
-            ShowTextEff(index, "+" + std::to_string(g), HeadTextColorType::Gold);
-            AddAndUpdateGold(g);
-            click();
-            if (!card->BDie()) return;  // the mine still pays: no wait
-            break;
-        }
-        case ECardType_Npc:
-            click();
-            if (!card->NpcChat()) {
-                card->HideChatShow();
-                card->HP = 0;
-            } else {
-                wait = 0.3f;
-            }
-            break;
-        case ECardType_chuansongmen: {
-            const int32_t r = BattleFuncion::GetRandomPCT();
-            if (r <= 32) {
-                chuansongUnitID = 49, chuansongUnitNum = 9;
-                Toast("进入蝙蝠洞窟");
-            } else if (r <= 65) {
-                chuansongUnitID = 48, chuansongUnitNum = 9;
-                Toast("进入毒蛇洞窟");
-            } else {
-                chuansongUnitID = 18, chuansongUnitNum = 5;
-                Toast("进入黄金矿洞");
-            }
-            RefreshAllCard();
-            return;
-        }
-        case ECardType_kong: {
-            for (auto& c : CardList)
-                if (!c || c->Type != ECardType_kong) return;
-            Toast("到达底层");
-            battleState = EBattleState_End;
-            if (screen.OpenBattleEnd)
-                screen.OpenBattleEnd();
-            else
-                open(EUILogicType::BattleEndUI);
-            return;
-        }
-        case ECardType_Box:
-            ChangeState(EBattleState_Wait, 0.5f);
-            open(EUILogicType::SeSkillUI);
-            GameData::Instance().AddOpenBox();
-            click();
-            return;
-        case ECardType_Shop:
-            open(EUILogicType::ShopUI);
-            click();
-            ChangeState(EBattleState_Wait, 0.5f);
-            return;
-        case ECardType_Jitan_shuxing:
-            open(EUILogicType::SeAttUI);
-            click();
-            ChangeState(EBattleState_Wait, 0.2f);
-            return;
-        case ECardType_Jitan:
-            open(EUILogicType::RanSJUI);
-            GameData::Instance().AddShijian();
-            click();
-            ChangeState(EBattleState_Wait, 0.2f);
-            return;
-        case ECardType_Duchang:
-            open(EUILogicType::DuchangUI);
-            click();
-            return;
-        case ECardType_bossjiangli:
-            open(EUILogicType::BossRUI);
-            click();
-            ChangeState(EBattleState_Wait, 0.2f);
-            return;
-        case ECardType_tupo:
-            open(EUILogicType::TpSkillUI);
-            return;
-        default:
-            card->HP = 0;
-            break;
-    }
-    if (card->BDie())
-        ConsumeCard(index);
-    else if (wait > 0)
-        ChangeState(EBattleState_Wait, wait);
+    battletap::TapEffect(*this, index);
 }
 
 void Battlelogic::ConsumeCard(int32_t index) {

@@ -10,7 +10,7 @@
 using eng::GameObject;
 
 void BossRUI::Open() {
-    RunPanelServices::Instance().Track("ads_scene_enter", "adsScene", "BossR");
+    GetRunPanelServices()->Track("ads_scene_enter", "adsScene", "BossR");
     PanelManager::Instance().CreatePanel(EUILogicType::BossRUI);
 }
 
@@ -32,17 +32,17 @@ void BossRUI::BindPanel(UIHostBase* h) {
 }
 
 void BossRUI::ItemClick(GameObject* go) {
-    auto& run = RunPanelServices::Instance();
+    const auto run = GetRunPanelServices();
     switch (runpanel::NameIndex(go)) {
-        case 0: run.OpenSeSkill(true); break;
-        case 1: run.CreateAndAddZhufu(); break;
+        case 0: run->OpenSeSkill(true); break;
+        case 1: run->CreateAndAddZhufu(); break;
         case 2:
-            run.HeroIncHP(static_cast<int32_t>(0.5f * static_cast<float>(run.HeroMaxHP())));
-            run.HeroIncMP(static_cast<int32_t>(0.5f * static_cast<float>(run.HeroMaxMP())));
+            run->HeroIncHP(static_cast<int32_t>(0.5f * static_cast<float>(run->HeroMaxHP())));
+            run->HeroIncMP(static_cast<int32_t>(0.5f * static_cast<float>(run->HeroMaxMP())));
             break;
-        case 3: run.AddAndUpdateGold(kGold); break;
+        case 3: run->AddAndUpdateGold(kGold); break;
         case 4:
-            run.ShowAd("BossR", [] { BossRUI::Instance().AdBack(); });
+            run->ShowAd("BossR", [] { BossRUI::Instance().AdBack(); });
             return;
         default: return;
     }
@@ -52,11 +52,11 @@ void BossRUI::ItemClick(GameObject* go) {
 void BossRUI::AdBack() {
     // A reward that arrives after the panel has gone (or a second one) pays nothing.
     if (!rootObject) return;
-    RunPanelServices::Instance().AddAndUpdateGold(kAdGold);
+    GetRunPanelServices()->AddAndUpdateGold(kAdGold);
     Close(nullptr);
 }
 
 void BossRUI::Close(GameObject*) {
     CloseUI();
-    RunPanelServices::Instance().CardChoiceBack();
+    GetRunPanelServices()->CardChoiceBack();
 }

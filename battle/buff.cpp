@@ -222,7 +222,7 @@ void Buff::removeBuffState() {
 void Buff::card_die(const EventArg&) {
     if (!carrier || carrier->BHero) return;
     bool inRow = false;
-    for (CardBase* c : card_run::Row())
+    for (CardBase* c : cardrun::Row())
         if (c == carrier) inRow = true;
     if (!carrier->BDie() && inRow) {
         carrier->AddAtt[1] += GetBuffValue();

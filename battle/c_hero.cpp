@@ -53,7 +53,7 @@ CHero::~CHero() { buffManager.reset(); }
 
 void CHero::Init() {
     hConfig = DataManager::Instance().GetHeroData(ID);
-    HeroTrans = Child(card_run::UIRoot(), "info/hero/info");
+    HeroTrans = Child(cardrun::UIRoot(), "info/hero/info");
     GameObject* root = HeroTrans.get();
     GameObject* hpf = Child(root, "hp/Foreground");
     GameObject* mpf = Child(root, "mp/Foreground");
@@ -94,12 +94,12 @@ void CHero::Init() {
     Show(Child(root, "skill/playui"), false);
     Show(Child(root, "skill/del"), false);
     BindSkillPanel();
-    if (UIHostBase* host = card_run::ScreenHost()) {
+    if (UIHostBase* host = cardrun::ScreenHost()) {
         if (GameObject* model = Child(root, "head/model"); model && hConfig) host->SetUITexture(model, hConfig->Model());
     }
     CreateHudTextComponent();
 
-    if (card_run::LoadBattle()) {
+    if (cardrun::LoadBattle()) {
         const BattleSaveData& s = BattleSaveData::Instance();
         for (size_t i = 0; i < s.buffid.size(); ++i) {
             int32_t layer = i < s.buffLayer.size() ? s.buffLayer[i] : 1;
@@ -359,8 +359,8 @@ void CHero::DecHP(DamageResult damage, const std::string& eff, HeadTextColorType
 }
 
 void CHero::UpdateLowHpWarning() {
-    GameObject* overlay = Child(card_run::UIRoot(), "hp");
-    if (HP < card_run::Level() + 15) {
+    GameObject* overlay = Child(cardrun::UIRoot(), "hp");
+    if (HP < cardrun::Level() + 15) {
         Show(overlay, true);
         if (XintiaoSoundID == 0) XintiaoSoundID = AudioTools::PlaySound("kz_xintiao_soundpkg", 0.5f, true);
     } else {
@@ -394,9 +394,9 @@ void CHero::IncHP(int32_t value, const std::string& eff) {
     ShowTextEff("+" + std::to_string(value), HeadTextColorType::AddHp);
     UpdateHPbar();
     PlayEffect(eff, Child(HeroTrans.get(), "head/effpos"), eng::Vector3{0, 0, 0}, 1.0f);
-    if (HP >= card_run::Level() + 15) {
+    if (HP >= cardrun::Level() + 15) {
         if (XintiaoSoundID > 0) StopXintiao();
-        Show(Child(card_run::UIRoot(), "hp"), false);
+        Show(Child(cardrun::UIRoot(), "hp"), false);
     }
 }
 

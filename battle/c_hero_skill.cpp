@@ -60,6 +60,6 @@ void CHero::BindSlotWidget(eng::GameObject* slot) { (void)slot; }  // bound all 
 void CHero::BindSkillPanel() {
     if (!slots) slots = std::make_unique<HeroSkillSlots>(AsSkillCard(), SkillList, SkillNum);
     eng::GameObject* root = HeroTrans.get();
-    slots->Bind(card_run::ScreenHost(), root ? root->transform() : nullptr);
+    slots->Bind(cardrun::ScreenHost(), root ? root->transform() : nullptr);
     PushSkillSlots();
 }

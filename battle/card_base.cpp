@@ -137,7 +137,7 @@ void CardBase::Init() {
     BRun = false;
     HP = 9;
     bshowChat = false;
-    CardTrans = Child(card_run::UIRoot(), "info/card/" + std::to_string(Index));
+    CardTrans = Child(cardrun::UIRoot(), "info/card/" + std::to_string(Index));
     cardConfig = DataManager::Instance().GetCardConfig(ID);
     Type = cardConfig ? cardConfig->Type() : ECardType_Monster;
 
@@ -171,7 +171,7 @@ void CardBase::Init() {
             LootID = 11;
             break;
         case ECardType_Gold:
-            Value = BattleFuncion::GetRandom(attv(0), attv(1)) + 3 * card_run::BossNum();
+            Value = BattleFuncion::GetRandom(attv(0), attv(1)) + 3 * cardrun::BossNum();
             break;
         case ECardType_Jinkuang:
             HP = 4;
@@ -179,7 +179,7 @@ void CardBase::Init() {
         default:
             break;
     }
-    if (CHero* hero = card_run::Hero(); hero && hero->buffManager) {
+    if (CHero* hero = cardrun::Hero(); hero && hero->buffManager) {
         if (auto b = hero->buffManager->GetABuffbyType(BuffType_newcard_notmonster_AddHPorMP)) {
             int32_t v = b->GetBuffValue();
             if (BattleFuncion::GetRandomPCT() <= 49)
@@ -197,7 +197,7 @@ void CardBase::SetModel() {
     model->SetActive(true);
     ClearChildren(model);
     const std::string name = cardConfig ? cardConfig->Model() : std::string();
-    UIHostBase* host = card_run::ScreenHost();
+    UIHostBase* host = cardrun::ScreenHost();
     if (EndsWith(name, "_iconpkg")) {
         if (host) host->SetUITexture(model, name);
         return;
@@ -215,15 +215,15 @@ void CardBase::SetModel() {
 }
 
 void CardBase::MonsterInit() {
-    bBoss = card_run::BBoss(ID);
+    bBoss = cardrun::BBoss(ID);
     AddAtt.fill(0);
     MonsterType = cardConfig ? cardConfig->Subtype() : EMonsterType_normal;
-    Level = card_run::Level() - 1;
+    Level = cardrun::Level() - 1;
     bdie = false;
 
     Gold = CardMonsterGold(Level, MonsterType == EMonsterType_gebulin, bBoss);
 
-    CHero* hero = card_run::Hero();
+    CHero* hero = cardrun::Hero();
     BuffManager* hb = hero ? hero->buffManager.get() : nullptr;
     if (hb) {
         if (auto b = hb->GetABuffbyType(BuffType_newcard_monster_decDefence)) {
@@ -233,7 +233,7 @@ void CardBase::MonsterInit() {
     }
 
     int32_t base[3] = {0, 0, 0};
-    const BossMultiplier mul = CardBossMultiplier(card_run::BossNum());
+    const BossMultiplier mul = CardBossMultiplier(cardrun::BossNum());
     for (size_t k = 0; k < 3; ++k) {
         int32_t att = cardConfig ? cardConfig->Att_value()[k] : 0;
         int32_t add = cardConfig ? cardConfig->Add_value()[k] : 0;
@@ -322,14 +322,14 @@ void CardBase::MonsterInit() {
     Show(bosseff, true);
     if (bosseff)
         if (auto* anim = bosseff->GetComponent<ui::UISpriteAnimation>()) anim->ResetToBeginning();
-    if (card_run::BossNum() > 15 && BattleFuncion::GetRandomPCT() < 50) buffManager->AddBuff(147, 1, nullptr, 0);
+    if (cardrun::BossNum() > 15 && BattleFuncion::GetRandomPCT() < 50) buffManager->AddBuff(147, 1, nullptr, 0);
 }
 
 void CardBase::BuffInit() {
     buffManager = std::make_unique<BuffManager>(this);
     GameObject* m = MonsterTrans.get();
     ClearChildren(Child(m, "bs/buff"));
-    BuffItem = Child(card_run::UIRoot(), "info/hero/info/buffitem");
+    BuffItem = Child(cardrun::UIRoot(), "info/hero/info/buffitem");
     Show(BuffItem.get(), false);
     BuffParent = Child(m, "bs/buff");
     if (cardConfig) {
@@ -508,7 +508,7 @@ void CardBase::UpdateBuffIcon() {
 }
 
 void CardBase::buffClick(GameObject*) {
-    if (card_run::StateNormal()) card_run::OpenHeroState();
+    if (cardrun::StateNormal()) cardrun::OpenHeroState();
 }
 
 void CardBase::TriggerBuffEff(int32_t id) {
@@ -599,11 +599,11 @@ void CardBase::DecHP(DamageResult damage, const std::string& eff, HeadTextColorT
         Show(Child(MonsterTrans.get(), "state"), false);
     }
     if (v - h > 0) {
-        CHero* hero = card_run::Hero();
+        CHero* hero = cardrun::Hero();
         if (hero && hero->buffManager) {
             if (auto b = hero->buffManager->GetABuffbyType(BuffType_kill_hpOut_addgold)) {
                 int32_t gold = (v - h) * b->GetBuffValue();
-                card_run::AddAndUpdateGold(gold);
+                cardrun::AddAndUpdateGold(gold);
                 b->BuffTriggerSkillEff();
                 ShowTextEff("+" + std::to_string(gold), HeadTextColorType::Gold);
             }
@@ -630,7 +630,7 @@ void CardBase::DecMP(int32_t, bool) {}
 void CardBase::IncMP(int32_t) {}
 
 void CardBase::ShowTextEff(const std::string& Text, HeadTextColorType type) {
-    card_run::ShowTextEff(Text, type, Index);
+    cardrun::ShowTextEff(Text, type, Index);
 }
 
 // --- death --------------------------------------------------------------------------------
@@ -639,7 +639,7 @@ void CardBase::GotoDie() {
     if (bdie) return;
     bdie = true;
     auto keep = weak_from_this().lock();
-    CHero* hero = card_run::Hero();
+    CHero* hero = cardrun::Hero();
     BuffManager* hb = hero ? hero->buffManager.get() : nullptr;
     if (hero && hb) {
         if (auto b = hb->GetABuffbyType(BuffType_kill_addHporMp)) {
@@ -684,7 +684,7 @@ void CardBase::GotoDie() {
     }
     if (buffManager) {
         if (auto b = buffManager->GetABuffbyType(BuffType_monster_cardDie_addAllattack)) {
-            for (CardBase* c : card_run::Row())
+            for (CardBase* c : cardrun::Row())
                 if (c && c->Type == ECardType_Monster && c->HP > 0) {
                     c->AddAtt[1] += b->GetBuffValue();
                     c->UpdateAtt();
@@ -696,7 +696,7 @@ void CardBase::GotoDie() {
         }
         for (const auto& b : buffManager->GetBuffbyType(BuffType_monster_cardDie_addCardbuff)) {
             const auto& c = *b->buffConfig;
-            for (CardBase* card : card_run::Row())
+            for (CardBase* card : cardrun::Row())
                 if (card && card->Type == ECardType_Monster && card->HP > 0 && card->buffManager)
                     card->buffManager->AddBuff(c.Value3(), c.Value1() + b->SkillLevel * c.Value2(), nullptr, 0);
         }
@@ -722,7 +722,7 @@ void CardBase::ShowMonsterNormallAttacked(eng::Vector3 pos) {
 
 void CardBase::JinkuangClick() {
     HP -= 1;
-    if (UIHostBase* host = card_run::ScreenHost())
+    if (UIHostBase* host = cardrun::ScreenHost())
         if (GameObject* model = ModelTrans.get()) host->SetUITexture(model, "jk_" + std::to_string(HP) + "_iconpkg");
 }
 
@@ -756,14 +756,14 @@ void CardBase::InitChatShow() {
     }
     if (Type != ECardType_Monster) return;
     std::string line;
-    if (card_run::BossNum() >= 1 && cardConfig) {
+    if (cardrun::BossNum() >= 1 && cardConfig) {
         std::vector<std::string> lines;
         for (const auto& s : cardConfig->Say())
             if (!s.empty()) lines.push_back(s);
         if (!lines.empty() && BattleFuncion::GetRandomPCT() <= 49)
             line = lines[static_cast<size_t>(BattleFuncion::GetRandom(0, static_cast<int32_t>(lines.size()) - 1))];
     }
-    if (bBoss && card_run::BossNum() > 15 && BattleFuncion::GetRandomPCT() <= 29)
+    if (bBoss && cardrun::BossNum() > 15 && BattleFuncion::GetRandomPCT() <= 29)
         line = Language::bosssya[static_cast<size_t>(
             BattleFuncion::GetRandom(0, static_cast<int32_t>(Language::bosssya.size()) - 1))];
     if (line.empty()) return;
@@ -798,7 +798,7 @@ void CardBase::BianyangStart() {
         GameObject* model = c->ModelTrans.get();
         if (!model) return;
         ClearChildren(model);
-        if (UIHostBase* host = card_run::ScreenHost()) host->SetUITexture(model, "yang_iconpkg");
+        if (UIHostBase* host = cardrun::ScreenHost()) host->SetUITexture(model, "yang_iconpkg");
     });
     bianyangtemp = Attack;
     AddAtt[1] += 1 - Attack;

@@ -41,12 +41,12 @@ void DuchangUI::BindPanel(UIHostBase* h) {
 void DuchangUI::TryClick(GameObject*) {
     if (state == 1 || times <= 0) return;
     AudioTools::PlaySound(kClick, 1, false);
-    auto& run = RunPanelServices::Instance();
-    if (run.GetGold() < kThrowPrice) {
+    const auto run = GetRunPanelServices();
+    if (run->GetGold() < kThrowPrice) {
         PopWordUI::Instance().Pop(Language::GetLanguage(Language::jinbibuzu));
         return;
     }
-    run.AddAndUpdateGold(-kThrowPrice);
+    run->AddAndUpdateGold(-kThrowPrice);
     state = 1;
     statetime = kRollTime;
     changeTime = kFaceTime;
@@ -92,7 +92,7 @@ int32_t DuchangUI::Face() const {
 void DuchangUI::Resolve() {
     bool win = Face() >= 5;
     if (!win) {
-        if (auto buff = RunPanelServices::Instance().HeroBuffByType(BuffType_duchang_pctup)) {
+        if (auto buff = GetRunPanelServices()->HeroBuffByType(BuffType_duchang_pctup)) {
             if (BattleFuncion::GetRandomPCT() < buff->Value()) {
                 SetFace(6);
                 win = true;
@@ -100,7 +100,7 @@ void DuchangUI::Resolve() {
         }
     }
     if (win) {
-        RunPanelServices::Instance().OpenSeSkillByDuchang();
+        GetRunPanelServices()->OpenSeSkillByDuchang();
         return;
     }
     PopWordUI::Instance().Pop(Language::yunqi1);
@@ -113,7 +113,7 @@ void DuchangUI::Close(GameObject*) {
     if (!rootObject) return;
     uifind::SetActive(uifind::Child(transform.get(), "info/b"), false);
     CloseUI();
-    RunPanelServices::Instance().CardChoiceBack();
+    GetRunPanelServices()->CardChoiceBack();
 }
 
 void DuchangUI::ChoiceBack() {

@@ -8,7 +8,7 @@
 #include "ui/ui_logic_type.h"
 
 void EndAdUI::Open() {
-    RunPanelServices::Instance().Track("ads_scene_enter", "adsScene", "EndAd");
+    GetRunPanelServices()->Track("ads_scene_enter", "adsScene", "EndAd");
     PanelManager::Instance().CreatePanel(EUILogicType::EndAdUI);
 }
 
@@ -26,7 +26,7 @@ void EndAdUI::CancelClick(eng::GameObject*) {
 }
 
 void EndAdUI::ConfirmClick(eng::GameObject*) {
-    RunPanelServices::Instance().ShowAd("EndAd", [this] { ADBack(); });
+    GetRunPanelServices()->ShowAd("EndAd", [this] { ADBack(); });
 }
 
 void EndAdUI::ADBack() {

@@ -42,7 +42,7 @@ void RanSJUI::Open(std::shared_ptr<CardBase> card) {
 
 std::shared_ptr<SJConfig> RanSJUI::getSJCon() {
     auto table = DataManager::Instance().GetSJTable();
-    std::vector<int32_t>* seen = RunPanelServices::Instance().HaveShijianList();
+    std::vector<int32_t>* seen = GetRunPanelServices()->HaveShijianList();
     std::vector<int32_t> none;
     std::vector<int32_t>& have = seen ? *seen : none;
     std::vector<std::shared_ptr<SJConfig>> candidates;
@@ -65,17 +65,17 @@ std::shared_ptr<SJConfig> RanSJUI::getSJCon() {
 
 bool RanSJUI::CheckUse(int j) const {
     if (!sjConfig) return false;
-    auto& run = RunPanelServices::Instance();
+    const auto run = GetRunPanelServices();
     int32_t v1 = At(sjConfig->Usevalue1(), j);
     switch (At(sjConfig->Usetype(), j)) {
         case 1:
-            return run.GetGold() >= -v1;
+            return run->GetGold() >= -v1;
         case 2:
-            return v1 < run.HeroHP();
+            return v1 < run->HeroHP();
         case 3:
-            return run.HeroMP() >= v1;
+            return run->HeroMP() >= v1;
         case 14:
-            return run.HeroHasUpgradableSkill();
+            return run->HeroHasUpgradableSkill();
         default:
             return true;
     }
@@ -139,48 +139,48 @@ void RanSJUI::BindPanel(UIHostBase* h) {
 }
 
 bool RanSJUI::ApplyOutcome(int32_t type, int32_t value1, int32_t value2) {
-    auto& run = RunPanelServices::Instance();
+    const auto run = GetRunPanelServices();
     switch (type) {
-        case 1: run.CreateAndAddZhufu(); break;
-        case 2: run.HeroIncHP(value1); break;
-        case 3: run.HeroIncMP(value1); break;
+        case 1: run->CreateAndAddZhufu(); break;
+        case 2: run->HeroIncHP(value1); break;
+        case 3: run->HeroIncMP(value1); break;
         case 4:
             // Only the six attributes exist; another index would write past them.
-            if (value1 >= 0 && value1 < 6) run.HeroAddEventAtt(value1, value2);
+            if (value1 >= 0 && value1 < 6) run->HeroAddEventAtt(value1, value2);
             break;
-        case 5: run.AddAndUpdateGold(value1); break;
-        case 6: run.OpenSeSkill(false); break;
-        case 7: run.OpenSeSkill(true); break;
+        case 5: run->AddAndUpdateGold(value1); break;
+        case 6: run->OpenSeSkill(false); break;
+        case 7: run->OpenSeSkill(true); break;
         case 8: SeAttUI::Instance().Open(nullptr); break;
-        case 9: run.HeroJinghua(); break;
+        case 9: run->HeroJinghua(); break;
         case 10: ShopUI::Instance().Open(nullptr); break;
-        case 11: run.CreateAndAddZuzhou(); break;
+        case 11: run->CreateAndAddZuzhou(); break;
         case 12: DuchangUI::Instance().Open(nullptr); break;
         case 13:
-            if (run.HeroSkillNum() > 11) {
+            if (run->HeroSkillNum() > 11) {
                 PopWordUI::Instance().Pop(Language::jinengyiman);
                 return false;
             }
-            run.HeroAddASkillNum();
+            run->HeroAddASkillNum();
             PopWordUI::Instance().Pop(Language::skillnumadd);
             break;
-        case 14: run.OpenUpSkill(); break;
+        case 14: run->OpenUpSkill(); break;
         default: break;
     }
     return true;
 }
 
 void RanSJUI::PayPrice(int32_t usetype, int32_t usevalue1, int32_t usevalue2) {
-    auto& run = RunPanelServices::Instance();
+    const auto run = GetRunPanelServices();
     switch (usetype) {
-        case 1: run.AddAndUpdateGold(usevalue1); break;
-        case 2: run.HeroDecHP(usevalue1); break;
-        case 3: run.HeroDecMP(usevalue1); break;
-        case 4: run.CreateAndAddZuzhou(); break;
-        case 5: run.HeroAddBuff(usevalue1, usevalue2); break;
+        case 1: run->AddAndUpdateGold(usevalue1); break;
+        case 2: run->HeroDecHP(usevalue1); break;
+        case 3: run->HeroDecMP(usevalue1); break;
+        case 4: run->CreateAndAddZuzhou(); break;
+        case 5: run->HeroAddBuff(usevalue1, usevalue2); break;
         case 6: {
             if (usevalue1 < 0 || usevalue1 >= 6) break;
-            run.HeroAddEventAtt(usevalue1, usevalue2);
+            run->HeroAddEventAtt(usevalue1, usevalue2);
             const std::string& name = Language::attName[usevalue1];
             PopWordUI::Instance().Pop(usevalue2 >= 1 ? name + "+" + std::to_string(usevalue2)
                                                      : name + std::to_string(usevalue2));
@@ -203,5 +203,5 @@ void RanSJUI::ItemClick(GameObject* go) {
 
 void RanSJUI::Close(GameObject*) {
     CloseUI();
-    RunPanelServices::Instance().CardChoiceBack();
+    GetRunPanelServices()->CardChoiceBack();
 }

@@ -3,108 +3,121 @@
 #include <algorithm>
 #include <charconv>
 
+#include "battle/battlelogic.h"
 #include "battle/buff.h"
 #include "battle/c_hero.h"
 #include "battle/card_run.h"
 #include "battle/se_skill_ui.h"
 #include "battle/up_skill_ui.h"
-
+#include "core/seam.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/ui/tween.h"
 #include "engine/ui/widget.h"
 
 namespace {
-CHero* TheHero() { return card_run::Hero(); }
+CHero* TheHero() { return cardrun::Hero(); }
+
+bool RunStarted() { return Singleton<Battlelogic>::HasInstance(); }
+
 }  // namespace
 
-// The hero's side goes to the run's hero (none: the empty answers); the
-// panels, videos and tracking to their own services. The run's own side
-// (gold, hand-back, counters) is set by the run when it starts; until then
-// there is no gold and nothing to hand back.
-RunPanelServices::RunPanelServices() {
-    GetGold = [] { return 0; };
-    AddAndUpdateGold = [](int32_t) {};
-    CardChoiceBack = [] {};
-    BossNum = [] { return card_run::BossNum(); };
-    SkillNotUseList = [] { return std::vector<int32_t>{}; };
-    CreateAndAddZhufu = [] {
-        if (CHero* h = TheHero()) ::CreateAndAddZhufu(h);
+int32_t RunPanelServicesOfRun::GetGold() { return RunStarted() ? Battlelogic::Instance().GetGold() : 0; }
+void RunPanelServicesOfRun::AddAndUpdateGold(int32_t n) {
+    if (RunStarted()) Battlelogic::Instance().AddAndUpdateGold(n);
+}
+void RunPanelServicesOfRun::CardChoiceBack() {
+    if (RunStarted()) Battlelogic::Instance().CardChoiceBack();
+}
+int32_t RunPanelServicesOfRun::BossNum() { return cardrun::BossNum(); }
+std::vector<int32_t> RunPanelServicesOfRun::SkillNotUseList() {
+    return RunStarted() ? Battlelogic::Instance().skillnotUseList : std::vector<int32_t>{};
+}
+void RunPanelServicesOfRun::CreateAndAddZhufu() {
+    if (CHero* h = TheHero()) ::CreateAndAddZhufu(h);
+}
+void RunPanelServicesOfRun::CreateAndAddZuzhou() {
+    if (CHero* h = TheHero()) ::CreateAndAddZuzhou(h);
+}
+int32_t RunPanelServicesOfRun::HeroHP() { return TheHero() ? TheHero()->HP : 0; }
+int32_t RunPanelServicesOfRun::HeroMP() { return TheHero() ? TheHero()->MP : 0; }
+int32_t RunPanelServicesOfRun::HeroMaxHP() { return TheHero() ? TheHero()->MaxHp : 0; }
+int32_t RunPanelServicesOfRun::HeroMaxMP() { return TheHero() ? TheHero()->MaxMp : 0; }
+int32_t RunPanelServicesOfRun::HeroSkillNum() { return TheHero() ? TheHero()->SkillNum : 0; }
+void RunPanelServicesOfRun::HeroIncHP(int32_t v) {
+    if (CHero* h = TheHero()) h->IncHP(v, "");
+}
+void RunPanelServicesOfRun::HeroIncMP(int32_t v) {
+    if (CHero* h = TheHero()) h->IncMP(v);
+}
+void RunPanelServicesOfRun::HeroDecHP(int32_t v) {
+    if (CHero* h = TheHero()) h->DecHP(DamageResult(EDamageType::Normal, v), "", HeadTextColorType::DecHp, 0);
+}
+void RunPanelServicesOfRun::HeroDecMP(int32_t v) {
+    if (CHero* h = TheHero()) h->DecMP(v, false);
+}
+void RunPanelServicesOfRun::HeroAddEventAtt(int32_t type, int32_t v) {
+    if (CHero* h = TheHero()) h->AddEventAtt(type, v);
+}
+void RunPanelServicesOfRun::HeroAddASkillNum() {
+    if (CHero* h = TheHero()) h->AddASkillNum();
+}
+bool RunPanelServicesOfRun::HeroHaveSkill(int32_t id) { return TheHero() && TheHero()->BHaveSkill(id); }
+bool RunPanelServicesOfRun::HeroCouldAddSkill(int32_t id) { return TheHero() && TheHero()->BCouldAddSkill(id); }
+void RunPanelServicesOfRun::HeroAddAndUpdateSkill(int32_t id, bool show) {
+    if (CHero* h = TheHero()) h->AddAndUpdateSkill(id, show);
+}
+bool RunPanelServicesOfRun::HeroHasUpgradableSkill() {
+    CHero* h = TheHero();
+    if (!h) return false;
+    const int n = std::min<int>(h->SkillNum, static_cast<int>(h->SkillList.size()));
+    for (int i = 0; i < n; ++i)
+        if (h->SkillList[i].ID > 0 && h->SkillList[i].Level < h->SkillList[i].MaxLevel) return true;
+    return false;
+}
+std::vector<int32_t>* RunPanelServicesOfRun::HaveShijianList() {
+    return TheHero() ? &TheHero()->haveShijianList : nullptr;
+}
+std::optional<RunBuffView> RunPanelServicesOfRun::HeroBuffByType(int32_t type) {
+    CHero* h = TheHero();
+    if (!h || !h->buffManager) return std::nullopt;
+    std::shared_ptr<Buff> buff = h->buffManager->GetABuffbyType(type);
+    if (!buff) return std::nullopt;
+    RunBuffView v;
+    if (buff->buffConfig) {
+        v.value1 = buff->buffConfig->Value1();
+        v.value2 = buff->buffConfig->Value2();
+    }
+    v.skillLevel = buff->SkillLevel;
+    std::weak_ptr<Buff> weak = buff;
+    v.trigger = [weak] {
+        if (auto b = weak.lock()) b->BuffTriggerSkillEff();
     };
-    CreateAndAddZuzhou = [] {
-        if (CHero* h = TheHero()) ::CreateAndAddZuzhou(h);
-    };
-    HeroHP = [] { return TheHero() ? TheHero()->HP : 0; };
-    HeroMP = [] { return TheHero() ? TheHero()->MP : 0; };
-    HeroMaxHP = [] { return TheHero() ? TheHero()->MaxHp : 0; };
-    HeroMaxMP = [] { return TheHero() ? TheHero()->MaxMp : 0; };
-    HeroSkillNum = [] { return TheHero() ? TheHero()->SkillNum : 0; };
-    HeroIncHP = [](int32_t v) {
-        if (CHero* h = TheHero()) h->IncHP(v, "");
-    };
-    HeroIncMP = [](int32_t v) {
-        if (CHero* h = TheHero()) h->IncMP(v);
-    };
-    HeroDecHP = [](int32_t v) {
-        if (CHero* h = TheHero()) h->DecHP(DamageResult(EDamageType::Normal, v), "", HeadTextColorType::DecHp, 0);
-    };
-    HeroDecMP = [](int32_t v) {
-        if (CHero* h = TheHero()) h->DecMP(v, false);
-    };
-    HeroAddEventAtt = [](int32_t type, int32_t v) {
-        if (CHero* h = TheHero()) h->AddEventAtt(type, v);
-    };
-    HeroAddASkillNum = [] {
-        if (CHero* h = TheHero()) h->AddASkillNum();
-    };
-    HeroHaveSkill = [](int32_t id) { return TheHero() && TheHero()->BHaveSkill(id); };
-    HeroCouldAddSkill = [](int32_t id) { return TheHero() && TheHero()->BCouldAddSkill(id); };
-    HeroAddAndUpdateSkill = [](int32_t id, bool show) {
-        if (CHero* h = TheHero()) h->AddAndUpdateSkill(id, show);
-    };
-    HeroHasUpgradableSkill = [] {
-        CHero* h = TheHero();
-        if (!h) return false;
-        const int n = std::min<int>(h->SkillNum, static_cast<int>(h->SkillList.size()));
-        for (int i = 0; i < n; ++i)
-            if (h->SkillList[i].ID > 0 && h->SkillList[i].Level < h->SkillList[i].MaxLevel) return true;
-        return false;
-    };
-    HaveShijianList = []() -> std::vector<int32_t>* { return TheHero() ? &TheHero()->haveShijianList : nullptr; };
-    HeroBuffByType = [](int32_t type) -> std::optional<RunBuffView> {
-        CHero* h = TheHero();
-        if (!h || !h->buffManager) return std::nullopt;
-        std::shared_ptr<Buff> buff = h->buffManager->GetABuffbyType(type);
-        if (!buff) return std::nullopt;
-        RunBuffView v;
-        if (buff->buffConfig) {
-            v.value1 = buff->buffConfig->Value1();
-            v.value2 = buff->buffConfig->Value2();
-        }
-        v.skillLevel = buff->SkillLevel;
-        std::weak_ptr<Buff> weak = buff;
-        v.trigger = [weak] {
-            if (auto b = weak.lock()) b->BuffTriggerSkillEff();
-        };
-        return v;
-    };
-    HeroAddBuff = [](int32_t id, int32_t layer) {
-        CHero* h = TheHero();
-        if (!h || !h->buffManager) return;
-        h->buffManager->AddBuff(id, layer, nullptr, 0);
-    };
-    HeroJinghua = [] {
-        if (CHero* h = TheHero(); h && h->buffManager) h->buffManager->Jinghua();
-    };
-    OpenSeSkill = [](bool big) { SeSkillUI::Instance().Open(big); };
-    OpenSeSkillByDuchang = [] { SeSkillUI::Instance().OpenByDuchang(); };
-    OpenUpSkill = [] { UpSkillUI::Instance().Open(); };
-    // The advertisement service lives above the run; the start of the game
-    // installs it. Without it no advertisement plays and nothing pays out.
-    ShowAd = [](const std::string& scene, std::function<void()>) {
-        eng::Log::Warning("RunPanelServices: no advertisement service for " + scene);
-    };
-    Track = [](const std::string&, const std::string&, const std::string&) {};
+    return v;
+}
+void RunPanelServicesOfRun::HeroAddBuff(int32_t id, int32_t layer) {
+    CHero* h = TheHero();
+    if (!h || !h->buffManager) return;
+    h->buffManager->AddBuff(id, layer, nullptr, 0);
+}
+void RunPanelServicesOfRun::HeroJinghua() {
+    if (CHero* h = TheHero(); h && h->buffManager) h->buffManager->Jinghua();
+}
+void RunPanelServicesOfRun::OpenSeSkill(bool big) { SeSkillUI::Instance().Open(big); }
+void RunPanelServicesOfRun::OpenSeSkillByDuchang() { SeSkillUI::Instance().OpenByDuchang(); }
+void RunPanelServicesOfRun::OpenUpSkill() { UpSkillUI::Instance().Open(); }
+void RunPanelServicesOfRun::ShowAd(const std::string& scene, std::function<void()>) {
+    eng::Log::Warning("RunPanelServices: no advertisement service for " + scene);
+}
+void RunPanelServicesOfRun::Track(const std::string&, const std::string&, const std::string&) {}
+
+namespace {
+using RunPanelServicesSeam = Seam<RunPanelServices, RunPanelServicesOfRun>;
+}  // namespace
+
+std::shared_ptr<RunPanelServices> GetRunPanelServices() { return RunPanelServicesSeam::Get(); }
+void SetRunPanelServices(std::shared_ptr<RunPanelServices> services) {
+    RunPanelServicesSeam::Set(std::move(services));
 }
 
 namespace runpanel {

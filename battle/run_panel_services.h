@@ -1,17 +1,17 @@
 #pragma once
 // What the in-run choice panels (shop, attribute altar, random event, dice
 // gamble, boss reward) need from the run, the hero and the neighbouring
-// panels, gathered in one place. Each entry is a function so that the panels
-// stay independent of how the run is put together, and so that tests can
-// stand in for the run with plain state. The defaults (run_panel_services.cpp)
-// go to the real run objects.
+// panels, gathered in one place, so that the panels stay independent of how
+// the run is put together and tests can stand in for the run with plain
+// state. A seam (core/seam.h): the default, `RunPanelServicesOfRun`, goes to
+// the real run objects.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/singleton.h"
 
 namespace eng {
 class GameObject;
@@ -28,56 +28,100 @@ struct RunBuffView {
     int32_t Value() const { return value1 + value2 * skillLevel; }
 };
 
-class RunPanelServices : public Singleton<RunPanelServices> {
+class RunPanelServices {
   public:
-    RunPanelServices();
+    virtual ~RunPanelServices() = default;
 
     // --- the run ---
-    std::function<int32_t()> GetGold;
-    std::function<void(int32_t)> AddAndUpdateGold;
+    virtual int32_t GetGold() = 0;
+    virtual void AddAndUpdateGold(int32_t n) = 0;
     // The chosen card's slot is replaced (a no-op when nothing is pending).
-    std::function<void()> CardChoiceBack;
-    std::function<int32_t()> BossNum;
+    virtual void CardChoiceBack() = 0;
+    virtual int32_t BossNum() = 0;
     // Skill ids the in-run offers must not present.
-    std::function<std::vector<int32_t>()> SkillNotUseList;
-    std::function<void()> CreateAndAddZhufu;
-    std::function<void()> CreateAndAddZuzhou;
+    virtual std::vector<int32_t> SkillNotUseList() = 0;
+    virtual void CreateAndAddZhufu() = 0;
+    virtual void CreateAndAddZuzhou() = 0;
 
     // --- the hero ---
-    std::function<int32_t()> HeroHP;
-    std::function<int32_t()> HeroMP;
-    std::function<int32_t()> HeroMaxHP;
-    std::function<int32_t()> HeroMaxMP;
-    std::function<int32_t()> HeroSkillNum;
-    std::function<void(int32_t)> HeroIncHP;
-    std::function<void(int32_t)> HeroIncMP;
+    virtual int32_t HeroHP() = 0;
+    virtual int32_t HeroMP() = 0;
+    virtual int32_t HeroMaxHP() = 0;
+    virtual int32_t HeroMaxMP() = 0;
+    virtual int32_t HeroSkillNum() = 0;
+    virtual void HeroIncHP(int32_t v) = 0;
+    virtual void HeroIncMP(int32_t v) = 0;
     // Damage of kind Normal without an attacker.
-    std::function<void(int32_t)> HeroDecHP;
+    virtual void HeroDecHP(int32_t v) = 0;
     // Magic lost without a floating number.
-    std::function<void(int32_t)> HeroDecMP;
-    std::function<void(int32_t type, int32_t value)> HeroAddEventAtt;
-    std::function<void()> HeroAddASkillNum;
-    std::function<bool(int32_t)> HeroHaveSkill;
-    std::function<bool(int32_t)> HeroCouldAddSkill;
-    std::function<void(int32_t id, bool showEffect)> HeroAddAndUpdateSkill;
+    virtual void HeroDecMP(int32_t v) = 0;
+    virtual void HeroAddEventAtt(int32_t type, int32_t value) = 0;
+    virtual void HeroAddASkillNum() = 0;
+    virtual bool HeroHaveSkill(int32_t id) = 0;
+    virtual bool HeroCouldAddSkill(int32_t id) = 0;
+    virtual void HeroAddAndUpdateSkill(int32_t id, bool showEffect) = 0;
     // One of the hero's skills is below its level cap.
-    std::function<bool()> HeroHasUpgradableSkill;
+    virtual bool HeroHasUpgradableSkill() = 0;
     // The random events met in this run (the hero's list; null without a hero).
-    std::function<std::vector<int32_t>*()> HaveShijianList;
+    virtual std::vector<int32_t>* HaveShijianList() = 0;
     // The hero's first buff of a buff type, if any.
-    std::function<std::optional<RunBuffView>(int32_t type)> HeroBuffByType;
-    std::function<void(int32_t buffId, int32_t layer)> HeroAddBuff;
-    std::function<void()> HeroJinghua;
+    virtual std::optional<RunBuffView> HeroBuffByType(int32_t type) = 0;
+    virtual void HeroAddBuff(int32_t buffId, int32_t layer) = 0;
+    virtual void HeroJinghua() = 0;
 
     // --- neighbouring panels and services ---
-    std::function<void(bool big)> OpenSeSkill;
-    std::function<void()> OpenSeSkillByDuchang;
-    std::function<void()> OpenUpSkill;
+    virtual void OpenSeSkill(bool big) = 0;
+    virtual void OpenSeSkillByDuchang() = 0;
+    virtual void OpenUpSkill() = 0;
     // A rewarded advertisement for `scene`; `reward` runs when it pays out.
-    std::function<void(const std::string& scene, std::function<void()> reward)> ShowAd;
+    virtual void ShowAd(const std::string& scene, std::function<void()> reward) = 0;
     // A tracking event with one text property.
-    std::function<void(const std::string& event, const std::string& key, const std::string& value)> Track;
+    virtual void Track(const std::string& event, const std::string& key, const std::string& value) = 0;
 };
+
+// The real run: the run's side goes to Battlelogic (no gold and nothing to
+// hand back before there is one), the hero's to the run's hero (none: the
+// empty answers), the panels to their own logics. The advertisement service
+// lives above the battle: here no advertisement plays and nothing is tracked;
+// the start of the game installs a subclass that has them.
+class RunPanelServicesOfRun : public RunPanelServices {
+  public:
+    int32_t GetGold() override;
+    void AddAndUpdateGold(int32_t n) override;
+    void CardChoiceBack() override;
+    int32_t BossNum() override;
+    std::vector<int32_t> SkillNotUseList() override;
+    void CreateAndAddZhufu() override;
+    void CreateAndAddZuzhou() override;
+    int32_t HeroHP() override;
+    int32_t HeroMP() override;
+    int32_t HeroMaxHP() override;
+    int32_t HeroMaxMP() override;
+    int32_t HeroSkillNum() override;
+    void HeroIncHP(int32_t v) override;
+    void HeroIncMP(int32_t v) override;
+    void HeroDecHP(int32_t v) override;
+    void HeroDecMP(int32_t v) override;
+    void HeroAddEventAtt(int32_t type, int32_t value) override;
+    void HeroAddASkillNum() override;
+    bool HeroHaveSkill(int32_t id) override;
+    bool HeroCouldAddSkill(int32_t id) override;
+    void HeroAddAndUpdateSkill(int32_t id, bool showEffect) override;
+    bool HeroHasUpgradableSkill() override;
+    std::vector<int32_t>* HaveShijianList() override;
+    std::optional<RunBuffView> HeroBuffByType(int32_t type) override;
+    void HeroAddBuff(int32_t buffId, int32_t layer) override;
+    void HeroJinghua() override;
+    void OpenSeSkill(bool big) override;
+    void OpenSeSkillByDuchang() override;
+    void OpenUpSkill() override;
+    void ShowAd(const std::string& scene, std::function<void()> reward) override;
+    void Track(const std::string& event, const std::string& key, const std::string& value) override;
+};
+
+// The installed services; without any, `RunPanelServicesOfRun`.
+std::shared_ptr<RunPanelServices> GetRunPanelServices();
+void SetRunPanelServices(std::shared_ptr<RunPanelServices> services);
 
 // Shared motion of the choice panels: offer i fades in (alpha 0 to 1) and
 // slides down from 200 units above its x, 0.3 s each after 0.2 x i + 0.3 s.

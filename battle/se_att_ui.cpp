@@ -31,7 +31,7 @@ void SeAttUI::BindPanel(UIHostBase* h) {
     GameObject* btn = uifind::Child(t, "info/btn");
     h->AddClick(btn, UIHostBase::VoidDelegate::Bind(this, &SeAttUI::BtnClick));
     uifind::SetActive(btn, false);
-    attnum = RunPanelServices::Instance().BossNum() < 10 ? kBonusEarly : kBonusLate;
+    attnum = GetRunPanelServices()->BossNum() < 10 ? kBonusEarly : kBonusLate;
 
     // Most openings may swap hidden attributes in; about one in five only
     // reorders the three already shown.
@@ -82,7 +82,7 @@ void SeAttUI::BtnClick(GameObject*) {
     for (int i = 0; i < 3; ++i)
         if (i != seIndex) uifind::SetActive(uifind::Child(t, "info/Grid/" + std::to_string(i)), false);
     int32_t k = tempnum[seIndex];
-    RunPanelServices::Instance().HeroAddEventAtt(k, attnum[k]);
+    GetRunPanelServices()->HeroAddEventAtt(k, attnum[k]);
     if (GameObject* grid = uifind::Child(t, "info/Grid"))
         if (auto* move = grid->GetComponent<eng::ui::TweenPosition>()) {
             move->ResetToBeginning();
@@ -99,5 +99,5 @@ void SeAttUI::OnCloseTimer(Timer*) {
 
 void SeAttUI::Close(GameObject*) {
     CloseUI();
-    RunPanelServices::Instance().CardChoiceBack();
+    GetRunPanelServices()->CardChoiceBack();
 }

@@ -38,7 +38,7 @@ void SetText(eng::Transform* from, const std::string& path, const std::string& t
 void SeSkillUI::Open(bool bbig) {
     bBig = bbig;
     bduchang = false;
-    RunPanelServices::Instance().Track(kAdsEnter, kAdsSceneKey, kAdScene);
+    GetRunPanelServices()->Track(kAdsEnter, kAdsSceneKey, kAdScene);
     PanelManager::Instance().CreatePanel(EUILogicType::SeSkillUI);
 }
 
@@ -76,7 +76,7 @@ bool SeSkillUI::RefreshGetSkill() {
     SkillIDList = {};
     auto table = DataManager::Instance().GetSkillConfigTable();
     if (!table) return false;
-    const std::vector<int32_t> notUse = RunPanelServices::Instance().SkillNotUseList();
+    const std::vector<int32_t> notUse = GetRunPanelServices()->SkillNotUseList();
     std::vector<std::shared_ptr<SkillConfig>> pool;
     for (const auto& c : table->Data()) {
         if (!c || c->Profession() < 0) continue;
@@ -133,7 +133,7 @@ void SeSkillUI::ReSkill() {
         desc += UITools::GetSkillDesc(config.get(), 1, 1);
         SetText(it, "desc", desc);
         if (host) host->AddClick(item, UIHostBase::VoidDelegate::Bind(this, &SeSkillUI::ItemClick));
-        uifind::SetActive(uifind::Child(it, "up"), RunPanelServices::Instance().HeroHaveSkill(config->Id()));
+        uifind::SetActive(uifind::Child(it, "up"), GetRunPanelServices()->HeroHaveSkill(config->Id()));
         runpanel::FadeSlideIn(item, i, x);
     }
     bCanClick = true;
@@ -157,12 +157,12 @@ void SeSkillUI::BtnClick(eng::GameObject*) {
     if (!bCanClick) return;
     AudioTools::PlaySound(kClickSound, 1.0f, false);
     const int32_t id = SkillIDList[seIndex];
-    auto& svc = RunPanelServices::Instance();
-    if (id <= 0 || !svc.HeroCouldAddSkill(id)) {
+    const auto svc = GetRunPanelServices();
+    if (id <= 0 || !svc->HeroCouldAddSkill(id)) {
         PopWordUI::Instance().Pop(Language::jinengyiman);
         return;
     }
-    svc.HeroAddAndUpdateSkill(id, true);
+    svc->HeroAddAndUpdateSkill(id, true);
     bCanClick = false;
     eng::Transform* t = transform.get();
     uifind::SetActive(uifind::Child(t, "info/btn"), false);
@@ -190,14 +190,14 @@ void SeSkillUI::TiaoGuoClick(eng::GameObject*) {
     uifind::SetActive(uifind::Child(t, "info/btn"), false);
     uifind::SetActive(uifind::Child(t, "info/tiaoguo"), false);
     CloseUI();
-    RunPanelServices::Instance().AddAndUpdateGold(kSkipGold);
+    GetRunPanelServices()->AddAndUpdateGold(kSkipGold);
     AudioTools::PlaySound("kz_coin_drop1_soundpkg", 1.0f, false);
     HandBack();
     AudioTools::PlaySound(kClickSound, 1.0f, false);
 }
 
 void SeSkillUI::AdClick(eng::GameObject*) {
-    RunPanelServices::Instance().ShowAd(kAdScene, [this] { ADBack(); });
+    GetRunPanelServices()->ShowAd(kAdScene, [this] { ADBack(); });
 }
 
 void SeSkillUI::ADBack() {
@@ -210,7 +210,7 @@ void SeSkillUI::HandBack() {
     if (bduchang)
         DuchangUI::Instance().ChoiceBack();
     else
-        RunPanelServices::Instance().CardChoiceBack();
+        GetRunPanelServices()->CardChoiceBack();
 }
 
 void SeSkillUI::HideClick(eng::GameObject*) {

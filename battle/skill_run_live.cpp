@@ -87,8 +87,8 @@ void BattleSkillRun::SetLastTarget(SkillCard* target) {
 }
 
 void InstallSkillHooks() {
-    static BattleSkillRun live;
-    SetCurrentSkillRun(&live);
+    // Kept when already live: a caller may be inside one of its answers.
+    if (!dynamic_cast<BattleSkillRun*>(GetSkillRun().get())) SetSkillRun(std::make_shared<BattleSkillRun>());
     Battlelogic& bl = BL();
     bl.updateSkill = [] {
         if (HeroSkillSlots* s = CurrentSkillRun().HeroSlots())

@@ -1,8 +1,6 @@
 #include "battle/skill_seams.h"
 
-#include <mutex>
-
-#include "core/singleton.h"
+#include "core/seam.h"
 
 namespace {
 
@@ -28,15 +26,9 @@ private:
     std::vector<int> empty_;
 };
 
-IdleSkillRun g_idle;
-SkillRun* g_run = nullptr;
+using SkillRunSeam = Seam<SkillRun, IdleSkillRun>;
 
 }  // namespace
 
-SkillRun& CurrentSkillRun() { return g_run ? *g_run : g_idle; }
-void SetCurrentSkillRun(SkillRun* run) {
-    // A process reset (tests) forgets the run with every manager.
-    static std::once_flag once;
-    std::call_once(once, [] { SingletonRegistry::AddResetHook([] { g_run = nullptr; }); });
-    g_run = run;
-}
+std::shared_ptr<SkillRun> GetSkillRun() { return SkillRunSeam::Get(); }
+void SetSkillRun(std::shared_ptr<SkillRun> run) { SkillRunSeam::Set(std::move(run)); }

@@ -2,6 +2,7 @@
 // What skills need of a card and of the run. The cards (hero and row cards)
 // and the run implement these; tests drive skills through fakes. Kept small
 // on purpose: one call per thing a skill does to a card or asks of the run.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,9 @@ public:
     virtual void SetLastTarget(SkillCard* /*target*/) {}
 };
 
-// The run in progress (set by the run when it starts; tests set fakes).
-// Never null: without a run, a quiet stand-in answers.
-SkillRun& CurrentSkillRun();
-void SetCurrentSkillRun(SkillRun* run);
+// The run in progress, a seam (core/seam.h): set by the run when it starts;
+// tests set fakes. Without a run, a quiet stand-in answers.
+std::shared_ptr<SkillRun> GetSkillRun();
+void SetSkillRun(std::shared_ptr<SkillRun> run);
+// Shorthand for the skill code's own calls: *GetSkillRun().
+inline SkillRun& CurrentSkillRun() { return *GetSkillRun(); }

@@ -1,10 +1,10 @@
-// The tap table of the row's card kinds. Every widget touched here is looked
-// up null-safe, so runs without a screen (tests, tools) resolve taps alike.
+// The tap table of the row's card kinds, the one the run uses with or without
+// a screen. Every widget touched here is looked up null-safe, so runs without
+// a screen (tests, tools) resolve taps alike.
 #include "battle/tap_effects.h"
 
 #include <memory>
 
-#include "battle/battle_end_ui.h"
 #include "battle/battlelogic.h"
 #include "battle/boss_rui.h"
 #include "battle/buff.h"
@@ -31,13 +31,7 @@ constexpr int32_t kPoisonBuffId = 101;
 
 void Sound(const char* name) { AudioTools::PlaySound(name, 1.0f, false); }
 
-void Toast(Battlelogic& b, const std::string& text) {
-    if (b.screen.Toast) {
-        b.screen.Toast(text);
-        return;
-    }
-    PopWordUI::Instance().Pop(text);
-}
+void Toast(const std::string& text) { GetBattleScreen()->Toast(text); }
 
 eng::GameObject* SlotChild(Battlelogic& b, int32_t index, const std::string& sub) {
     return uifind::Child(b.UITransform.get(), "info/card/" + std::to_string(index) + "/" + sub);
@@ -59,7 +53,6 @@ bool AllBottomCards(const Battlelogic& b) {
         if (!c || c->Type != ECardType_kong) return false;
     return true;
 }
-
 
 }  // namespace
 
@@ -164,7 +157,7 @@ bool TapEffect(Battlelogic& b, int32_t index) {
             for (int32_t i = 0; i < 3; ++i) {
                 CardBase* m = b.CardList[static_cast<size_t>(i)].get();
                 if (!m || m->Type != ECardType_Monster) continue;
-                if (m->buffManager) m->buffManager->AddBuff(kPoisonBuffId, layers, hero);
+                if (m->buffManager) m->buffManager->AddBuff(kPoisonBuffId, layers, nullptr, 0);
                 auto* model = SlotChild(b, i, "info/model");
                 BattleFuncion::ShowEffect("kz_zhongdu_yici_effectpkg", model ? model->transform() : nullptr,
                                           eng::Vector3(0, 0, 0), 2.0f);
@@ -176,7 +169,7 @@ bool TapEffect(Battlelogic& b, int32_t index) {
             const PortalCave cave = PortalRoll(BattleFuncion::GetRandomPCT());
             b.chuansongUnitID = cave.cardId;
             b.chuansongUnitNum = cave.count;
-            Toast(b, cave.toast);
+            Toast(cave.toast);
             b.RefreshAllCard();
             return true;
         }
@@ -185,9 +178,9 @@ bool TapEffect(Battlelogic& b, int32_t index) {
             return true;
         case ECardType_kong:
             if (!AllBottomCards(b)) return true;
-            Toast(b, "到达底层");
+            Toast("到达底层");
             b.ChangeState(EBattleState_End, 0);
-            BattleEndUI::Instance().Open();
+            GetBattleScreen()->OpenBattleEnd();
             return true;
         default:
             card->HP = 0;

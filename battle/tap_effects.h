@@ -1,6 +1,7 @@
 #pragma once
 // What a tap on a row card does, by the card's kind (the monster's attack is
-// the combat turn's). Installed as the run's tap hook by the battle screen.
+// the combat turn's). The run calls it for every tap on a card that is not a
+// monster.
 #include <cstdint>
 #include <string>
 

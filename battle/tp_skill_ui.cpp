@@ -39,6 +39,6 @@ void TpSkillUI::Confim(eng::GameObject* go) {
 
 void TpSkillUI::Close(eng::GameObject*) {
     if (!host) return;  // closed already: hand back once
-    RunPanelServices::Instance().CardChoiceBack();
+    GetRunPanelServices()->CardChoiceBack();
     CloseUI();
 }

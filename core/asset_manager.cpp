@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/seam.h"
 #include "core/file_path.h"
 #include "core/global_function.h"
 #include "core/global_variable.h"
@@ -173,12 +174,13 @@ void AssetInfoTable::clear() {
 // --- seams ----------------------------------------------------------------------------
 
 namespace {
-AssetObject EngineLoad(const std::string& path) {
-    return eng::Resources::Load(path);
-}
+class EngineLoader final : public AssetManager::ResourceLoader {
+  public:
+    AssetObject Load(const std::string& path) override { return eng::Resources::Load(path); }
+};
+using ResourceLoaderSeam = Seam<AssetManager::ResourceLoader, EngineLoader>;
 
 struct Seams {
-    AssetManager::ResourceLoader loader = EngineLoad;
     std::function<bool()> battleOpen;
 };
 Seams& S() {
@@ -189,8 +191,11 @@ Seams& S() {
 }
 }  // namespace
 
-void AssetManager::SetResourceLoader(ResourceLoader loader) {
-    S().loader = loader ? std::move(loader) : EngineLoad;
+std::shared_ptr<AssetManager::ResourceLoader> AssetManager::GetResourceLoader() {
+    return ResourceLoaderSeam::Get();
+}
+void AssetManager::SetResourceLoader(std::shared_ptr<ResourceLoader> loader) {
+    ResourceLoaderSeam::Set(std::move(loader));
 }
 void AssetManager::SetBattleScreenOpenQuery(std::function<bool()> query) {
     S().battleOpen = std::move(query);
@@ -228,6 +233,20 @@ AssetManager::AssetManager() {
     S();
 }
 
+// A name already loaded, by either road: the request joins it (taking it back
+// from a pending unload) and is answered at the next delivery pass.
+template <class Request>
+std::optional<AssetLoadRet> AssetManager::JoinFinished(const std::string& name, const Request& request) {
+    auto info = m_mapLocalAssetLoadFinish.Find(name);
+    if (!info) return std::nullopt;
+    if (info->LoadStatus() == ELoadStatus::Delete) info->Reset();
+    AssetLoadRet ret;
+    ret.id = info->AddCallbackParam(&request);
+    ret.name = name;
+    m_listLoadFinishCallback.push_back(name);
+    return ret;
+}
+
 std::optional<AssetLoadRet> AssetManager::LoadLocalResource(EAssetType kind, const std::string& name,
                                                             LoadLocalResourceCallback finish,
                                                             LoadLocalProgress progress, std::any param) {
@@ -235,19 +254,12 @@ std::optional<AssetLoadRet> AssetManager::LoadLocalResource(EAssetType kind, con
         eng::Log::Error("LoadLocalResource failed asset name is null");
         return std::nullopt;
     }
-    AssetLoadRet ret;
     LoadResourceCallback request(std::move(finish), std::move(progress), std::move(param));
-
-    if (auto info = m_mapLocalAssetLoadFinish.Find(name)) {
-        if (info->LoadStatus() == ELoadStatus::Delete) info->Reset();
-        ret.id = info->AddCallbackParam(&request);
-        ret.name = name;
-        m_listLoadFinishCallback.push_back(name);
-        return ret;
-    }
+    if (auto joined = JoinFinished(name, request)) return joined;
+    AssetLoadRet ret;
 
     std::string path = LocalResourcePath(kind, name);
-    AssetObject obj = S().loader(path);
+    AssetObject obj = GetResourceLoader()->Load(path);
     if (!obj) {
         eng::Log::Error(path + ": Load resource error!!!");
         return std::nullopt;
@@ -278,16 +290,9 @@ std::optional<AssetLoadRet> AssetManager::LoadLocalAsset(EAssetType kind, const 
         eng::Log::Error("LoadlocalAsset failed asset name is null");
         return std::nullopt;
     }
-    AssetLoadRet ret;
     LoadAssetCallback request(std::move(finish), std::move(progress), std::move(param));
-
-    if (auto info = m_mapLocalAssetLoadFinish.Find(name)) {
-        if (info->LoadStatus() == ELoadStatus::Delete) info->Reset();
-        ret.id = info->AddCallbackParam(&request);
-        ret.name = name;
-        m_listLoadFinishCallback.push_back(name);
-        return ret;
-    }
+    if (auto joined = JoinFinished(name, request)) return joined;
+    AssetLoadRet ret;
 
     auto info = m_mapLocalAssetLoading.Find(name);
     if (!info) {

@@ -247,9 +247,14 @@ class AssetManager : public Singleton<AssetManager> {
 
     // --- seams ---
     // Loads one object from the built-in resource folder by path without
-    // extension; the engine's resources by default.
-    using ResourceLoader = std::function<AssetObject(const std::string& path)>;
-    static void SetResourceLoader(ResourceLoader loader);
+    // extension. A seam (core/seam.h): the engine's resources by default.
+    class ResourceLoader {
+      public:
+        virtual ~ResourceLoader() = default;
+        virtual AssetObject Load(const std::string& path) = 0;
+    };
+    static std::shared_ptr<ResourceLoader> GetResourceLoader();
+    static void SetResourceLoader(std::shared_ptr<ResourceLoader> loader);
     // Whether the battle screen is open (its panel logic has a panel host):
     // the purge after an unload is skipped then. Set by the battle screen;
     // closed when unset.
@@ -265,6 +270,8 @@ class AssetManager : public Singleton<AssetManager> {
 
   private:
     AssetManager();
+    template <class Request>
+    std::optional<AssetLoadRet> JoinFinished(const std::string& name, const Request& request);
 
     AssetInfoTable m_mapLocalAssetLoadFinish;
     AssetInfoTable m_mapLocalAssetLoading;

@@ -87,17 +87,7 @@ eng::Task<void> LoginUI::Bind() {
 }
 
 void LoginUI::ResumeAnswer(bool yes) {
-    auto& data = GameData::Instance();
-    if (!yes) {
-        data.bHaveBattleSave = false;
-        data.isSaveBattleManual = false;
-        data.Save();
-        return;
-    }
-    metascreens::SetLoadSavedRun(true);
-    ChangeDayEffectUI::Instance().Open(1.5f);
-    AudioTools::StopMusic();
-    ResumeRun();
+    metascreens::ResumeAnswer(yes, [this] { ResumeRun(); });
 }
 
 eng::Task<void> LoginUI::ResumeRun() {

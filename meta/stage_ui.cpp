@@ -144,18 +144,9 @@ void StageUI::StartFresh(int32_t stageId) {
 }
 
 void StageUI::ResumeAnswer(bool yes) {
-    auto& data = GameData::Instance();
-    if (!yes) {
-        data.bHaveBattleSave = false;
-        data.isSaveBattleManual = false;
-        data.Save();
-        tapTaken_ = false;
-        return;
-    }
-    metascreens::SetLoadSavedRun(true);
-    ChangeDayEffectUI::Instance().Open(kResumeFade);
-    AudioTools::StopMusic();
-    Resume(true);
+    // A no lets the next stage tap start a run.
+    if (!yes) tapTaken_ = false;
+    metascreens::ResumeAnswer(yes, [this] { Resume(true); });
 }
 
 eng::Task<void> StageUI::Resume(bool asked) {

@@ -8,6 +8,7 @@
 #include "core/singleton.h"
 #include "engine/object.h"
 #include "engine/task.h"
+#include "meta/meta_screens.h"
 #include "ui/ui_logic_base.h"
 
 class Timer;
@@ -27,7 +28,7 @@ public:
 
     // How long the fade covers a start and the delays behind it.
     static constexpr float kStartDelay = 0.5f;
-    static constexpr float kResumeFade = 1.5f;
+    static constexpr float kResumeFade = metascreens::kResumeFade;
     static constexpr float kBackFade = 1.0f;
     static constexpr float kBackDelay = 0.4f;
 

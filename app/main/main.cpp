@@ -1,8 +1,10 @@
 #include "app/game_boot.h"
+#include "app/script_commands.h"
 #include "engine/runtime/app.h"
 #include "engine/runtime/runtime.h"
 
 int main(int argc, char** argv) {
+    RegisterGameScriptCommands();
     eng::SetGameStart(GameBoot);
     return eng::RunMain(argc, argv);
 }

@@ -86,10 +86,19 @@ const std::map<std::string, Shape>& Shapes() {
     return m;
 }
 
+std::map<std::string, ScriptCommand>& Added() {
+    static std::map<std::string, ScriptCommand> m;
+    return m;
+}
+
 std::string Where(const std::string& name, const ScriptRunner::Command& c, const std::string& why) {
     return name + ":" + std::to_string(c.line) + ": " + why + ": " + c.text;
 }
 }  // namespace
+
+void ScriptRunner::AddCommand(const std::string& verb, ScriptCommand command) {
+    Added()[verb] = std::move(command);
+}
 
 std::unique_ptr<ScriptRunner> ScriptRunner::FromFile(const std::string& path, std::string* error) {
     std::ifstream in(path, std::ios::binary);
@@ -126,6 +135,19 @@ std::unique_ptr<ScriptRunner> ScriptRunner::FromText(const std::string& text, co
             if (error) *error = Where(name, c, why);
             return nullptr;
         };
+        if (auto added = Added().find(c.verb); added != Added().end() && !Shapes().count(c.verb)) {
+            const ScriptCommand& sc = added->second;
+            for (int i = 0; i < sc.words; ++i) {
+                std::string w = TakeWord(rest);
+                if (w.empty()) return bad("missing argument (" + sc.usage + ")");
+                c.args.push_back(w);
+            }
+            if (!Trim(rest).empty()) return bad("too many arguments (" + sc.usage + ")");
+            if (sc.check)
+                if (std::string why = sc.check(c.args); !why.empty()) return bad(why + " (" + sc.usage + ")");
+            r->commands_.push_back(std::move(c));
+            continue;
+        }
         auto shape = Shapes().find(c.verb);
         if (shape == Shapes().end()) return bad("unknown command \"" + c.verb + "\"");
         for (int i = 0; i < shape->second.words; ++i) {
@@ -222,7 +244,9 @@ void ScriptRunner::Execute(App& app, const Command& c) {
         return t.point;
     };
 
-    if (v == "wait") {
+    if (auto added = Added().find(v); added != Added().end() && !Shapes().count(v)) {
+        if (added->second.run) added->second.run(c.args);
+    } else if (v == "wait") {
         int64_t n = FramesFor(c.seconds);
         if (n < 0)
             waitReal(c.seconds);

@@ -1,13 +1,14 @@
 #pragma once
-// Panel logic of MoreGameUI (the legacy panels). Registered in UILogicManager; the
-// panel's behaviour is filled in with the screens it belongs to.
+// The more-games list: each entry opens its store page in the device's browser.
 #include <string>
 #include <vector>
+
 #include "core/singleton.h"
+#include "engine/object.h"
 #include "ui/ui_logic_base.h"
 
 class MoreGameUI : public UILogicBase, public Singleton<MoreGameUI> {
-public:
+  public:
     MoreGameUI() = default;
     // Store pages of the studio's other games.
     std::vector<std::string> urlstr = {
@@ -15,4 +16,7 @@ public:
         "https://games.example.com/store/tower-keeper",
         "https://games.example.com/store/slime-garden",
     };
+    void Open();
+    void BindPanel(UIHostBase* host) override;
+    void ClickItem(eng::GameObject* go);
 };

@@ -35,6 +35,7 @@ struct RunResult {
 
 class ContentRunTest : public FreshProcessTest {
   protected:
+    runfix::ScreenHooks screen_;
     static Battlelogic& b() { return Battlelogic::Instance(); }
     static void Frame() {
         eng::Time::BeginFrame();
@@ -51,11 +52,13 @@ class ContentRunTest : public FreshProcessTest {
         EXPECT_TRUE(LoadBuiltTables());
         GameData::Instance().Init();
         BattleFuncion::SetRandomSeed(seed);
-        auto& s = b().screen;
+        auto& s = screen_;
+        s = {};
         s.Toast = [](const std::string&) {};
         s.OpenEndAd = [] { Battlelogic::Instance().ShowEnd(); };
         s.OpenBattleEnd = [] {};
         s.OpenCardInfo = [](std::shared_ptr<CardBase>) {};
+        s.Install();
         b().mapID = stage;
         b().InitBattle();
         for (int f = 0; f < 70; ++f) Frame();

@@ -16,7 +16,7 @@
 
 namespace {
 
-class RunInGameTest : public screen_test::ScreenTest {};
+class RunInGameTest : public screentest::ScreenTest {};
 
 TEST_F(RunInGameTest, DeathAfterTheReviveWasUsedSettlesTheRunIntoTheSaveData) {
     BattleFuncion::SetRandomSeed(77);

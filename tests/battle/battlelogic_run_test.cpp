@@ -49,8 +49,8 @@ TEST_F(StateTest, DealWaitsThenTapsResolveAndWaitsIgnoreTaps) {
 TEST_F(StateTest, AnOpenChoicePanelIsShownAgainInsteadOfResolvingTheTap) {
     Start();
     int shown = 0;
-    b().screen.ShopOpen = [] { return true; };
-    b().screen.ShowShop = [&] { ++shown; };
+    screen.ShopOpen = [] { return true; };
+    screen.ShowShop = [&] { ++shown; };
     auto& m = Put(0, 101);
     const int32_t hp = m.HP;
     b().CardClickIndex(0);
@@ -134,7 +134,7 @@ TEST_F(GoldScoreTest, HeldOffsetsAndTheGainWindow) {
     b().SetGold(0);
 
     std::vector<int32_t> gains;
-    b().screen.GoldChanged = [&](int32_t, int32_t gain) { gains.push_back(gain); };
+    screen.GoldChanged = [&](int32_t, int32_t gain) { gains.push_back(gain); };
     b().AddAndUpdateGold(5);
     Run(0.2);
     b().AddAndUpdateGold(5);
@@ -369,7 +369,9 @@ TEST_F(SnapshotTest, SameSeedSameRun) {
         for (auto& h : GameData::Instance().HeroDataList) h.SkillList.clear();
         MapData::Instance().SetStageNum(1, 1);
         BattleFuncion::SetRandomSeed(99);
-        Battlelogic::Instance().screen.Toast = [](const std::string&) {};
+        screen = {};
+        screen.Toast = [](const std::string&) {};
+        screen.Install();
         Start();
         std::vector<int32_t> seen;
         for (int step = 0; step < 120 && b().battleState != EBattleState_End; ++step) {

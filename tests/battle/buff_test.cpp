@@ -11,7 +11,7 @@
 #include "tests/battle/card_env.h"
 #include "tests/support/expect_log.h"
 
-namespace card_test {
+namespace cardtest {
 namespace {
 
 enum : int {
@@ -311,4 +311,4 @@ TEST_F(Blessings, CursesAreNeverOnesTheHeroHolds) {
 }
 
 }  // namespace
-}  // namespace card_test
+}  // namespace cardtest

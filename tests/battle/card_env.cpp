@@ -12,7 +12,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/world.h"
 
-namespace card_test {
+namespace cardtest {
 
 using eng::GameObject;
 namespace ui = eng::ui;
@@ -39,13 +39,12 @@ void CardTest::SetUp() {
     AudioTools::CreateSceneObject();
     eng::Time::SetFixedFrameTime(1.0 / 32);  // exact binary steps
     TimerManager::Instance().Init();
-    card_run::SetStub(&stub);
+    cardrun::SetCardRun(stubRun);
     LoadBuffs({});
     LoadHeroes({HeroRow{}});
 }
 
 void CardTest::TearDown() {
-    card_run::SetStub(nullptr);
     FreshProcessTest::TearDown();
 }
 
@@ -236,4 +235,4 @@ void CardTest::Advance(double seconds) {
     }
 }
 
-}  // namespace card_test
+}  // namespace cardtest

@@ -1,6 +1,6 @@
 #pragma once
 // Cards and buffs on their own: a fresh process, tables made in code, a
-// stand-in run (card_run::Stub) and, where a test needs widgets, a small
+// stand-in run (StubRun) and, where a test needs widgets, a small
 // battle-screen tree with one row slot and the hero panel.
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "engine/object.h"
 #include "tests/support/reset.h"
 
-namespace card_test {
+namespace cardtest {
 
 struct BuffRow {
     int id = 0;
@@ -62,6 +62,47 @@ struct ZhufuRow {
     int layer = 1;
 };
 
+// The run as the cards see it, answered from plain fields; what the cards
+// send to the run is recorded.
+struct StubRun : cardrun::CardRun {
+    eng::GameObject* uiRoot = nullptr;
+    UIHostBase* host = nullptr;
+    CHero* hero = nullptr;
+    std::vector<CardBase*> row;
+    int32_t level = 1;
+    int32_t bossNum = 0;
+    std::vector<int32_t> bossIds;
+    bool stateNormal = true;
+    bool loadBattle = false;
+    int32_t goldGained = 0;
+    int32_t heroStateOpened = 0;
+    struct Text {
+        std::string text;
+        HeadTextColorType type;
+        int32_t index;
+    };
+    std::vector<Text> texts;
+
+    eng::GameObject* UIRoot() override { return uiRoot; }
+    UIHostBase* ScreenHost() override { return host; }
+    CHero* Hero() override { return hero; }
+    std::vector<CardBase*> Row() override { return row; }
+    int32_t Level() override { return level; }
+    int32_t BossNum() override { return bossNum; }
+    bool BBoss(int32_t cardId) override {
+        for (int32_t id : bossIds)
+            if (id == cardId) return true;
+        return false;
+    }
+    bool LoadBattle() override { return loadBattle; }
+    bool StateNormal() override { return stateNormal; }
+    void ShowTextEff(const std::string& text, HeadTextColorType type, int32_t index) override {
+        texts.push_back({text, type, index});
+    }
+    void AddAndUpdateGold(int32_t n) override { goldGained += n; }
+    void OpenHeroState() override { ++heroStateOpened; }
+};
+
 class CardTest : public FreshProcessTest {
 protected:
     void SetUp() override;
@@ -88,8 +129,9 @@ protected:
     // Runs timers for `seconds` of game time in 1/30 s steps.
     void Advance(double seconds);
 
-    card_run::Stub stub;
+    std::shared_ptr<StubRun> stubRun = std::make_shared<StubRun>();
+    StubRun& stub = *stubRun;
     eng::GameObject* screen = nullptr;
 };
 
-}  // namespace card_test
+}  // namespace cardtest

@@ -11,7 +11,7 @@
 #include "save/hero_data.h"
 #include "tests/battle/card_env.h"
 
-namespace card_test {
+namespace cardtest {
 namespace {
 
 enum : int {
@@ -300,4 +300,4 @@ TEST_F(Hero, FloatingTextsAndSameTargetCount) {
 }
 
 }  // namespace
-}  // namespace card_test
+}  // namespace cardtest

@@ -9,7 +9,7 @@
 #include "tests/battle/card_env.h"
 #include "tests/support/expect_log.h"
 
-namespace card_test {
+namespace cardtest {
 namespace {
 
 enum : int {
@@ -196,4 +196,4 @@ TEST_F(Kills, AResumedHeroTakesItsBuffsSlotsAndNumbersBack) {
 }
 
 }  // namespace
-}  // namespace card_test
+}  // namespace cardtest

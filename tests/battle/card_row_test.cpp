@@ -11,7 +11,7 @@
 #include "engine/ui/sprite.h"
 #include "tests/battle/card_env.h"
 
-namespace card_test {
+namespace cardtest {
 namespace {
 
 enum : int {
@@ -282,4 +282,4 @@ TEST_F(RowCards, BuffIconsFollowTheBuffsAndShowLayers) {
 }
 
 }  // namespace
-}  // namespace card_test
+}  // namespace cardtest

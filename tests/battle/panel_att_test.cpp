@@ -7,7 +7,7 @@
 #include "core/battle_funcion.h"
 #include "tests/battle/panel_env.h"
 
-using namespace panel_test;
+using namespace paneltest;
 
 namespace {
 

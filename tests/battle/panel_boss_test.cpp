@@ -3,7 +3,7 @@
 #include "engine/ui/toolkit.h"
 #include "tests/battle/panel_env.h"
 
-using namespace panel_test;
+using namespace paneltest;
 
 namespace {
 

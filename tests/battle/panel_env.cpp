@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/picture.h"
 #include "config/data_manager.h"
 #include "config/tables.h"
 #include "config/thrift_serialize.h"
@@ -16,7 +17,7 @@
 #include "engine/world.h"
 #include "ui/pop_word_ui.h"
 
-namespace panel_test {
+namespace paneltest {
 namespace {
 
 class PanelLoop : public eng::Component {
@@ -56,63 +57,63 @@ void LoadBuilt(const std::string& record) {
 }  // namespace
 
 void FakeRun::Install() {
-    auto& s = RunPanelServices::Instance();
-    s.GetGold = [this] { return gold; };
-    s.AddAndUpdateGold = [this](int32_t n) {
-        gold += n;
-        goldChanges.push_back(n);
-    };
-    s.CardChoiceBack = [this] { ++choiceBacks; };
-    s.BossNum = [this] { return bossNum; };
-    s.SkillNotUseList = [this] { return notUse; };
-    s.CreateAndAddZhufu = [this] { ++zhufu; };
-    s.CreateAndAddZuzhou = [this] { ++zuzhou; };
-    s.HeroHP = [this] { return hp; };
-    s.HeroMP = [this] { return mp; };
-    s.HeroMaxHP = [this] { return maxHp; };
-    s.HeroMaxMP = [this] { return maxMp; };
-    s.HeroSkillNum = [this] { return skillNum; };
-    s.HeroIncHP = [this](int32_t v) { hp += v; };
-    s.HeroIncMP = [this](int32_t v) { mp += v; };
-    s.HeroDecHP = [this](int32_t v) { hp -= v; };
-    s.HeroDecMP = [this](int32_t v) { mp = std::max(0, mp - v); };
-    s.HeroAddEventAtt = [this](int32_t k, int32_t v) { eventAtt.at(k) += v; };
-    s.HeroAddASkillNum = [this] { skillNum = std::min(12, skillNum + 1); };
-    s.HeroHaveSkill = [this](int32_t id) { return std::count(skills.begin(), skills.end(), id) > 0; };
-    s.HeroCouldAddSkill = [this](int32_t id) {
-        if (std::count(skills.begin(), skills.end(), id)) return skillLevels[id] < maxLevel;
-        return static_cast<int>(skills.size()) < skillNum;
-    };
-    s.HeroAddAndUpdateSkill = [this](int32_t id, bool) {
-        if (!std::count(skills.begin(), skills.end(), id)) skills.push_back(id);
-        ++skillLevels[id];
-    };
-    s.HeroHasUpgradableSkill = [this] { return upgradable; };
-    s.HaveShijianList = [this] { return &haveShijian; };
-    s.HeroBuffByType = [this](int32_t type) -> std::optional<RunBuffView> {
-        auto it = buffsByType.find(type);
-        if (it == buffsByType.end()) return std::nullopt;
-        RunBuffView v;
-        v.value1 = it->second.value1;
-        v.value2 = it->second.value2;
-        v.skillLevel = it->second.level;
-        v.trigger = [this, type] { cues.push_back(type); };
-        return v;
-    };
-    s.HeroAddBuff = [this](int32_t id, int32_t layer) { addedBuffs.emplace_back(id, layer); };
-    s.HeroJinghua = [this] { ++jinghua; };
-    s.OpenSeSkill = [this](bool big) { seSkill.push_back(big); };
-    s.OpenSeSkillByDuchang = [this] { ++seSkillByDuchang; };
-    s.OpenUpSkill = [this] { ++upSkill; };
-    s.ShowAd = [this](const std::string& scene, std::function<void()> reward) {
-        adScenes.push_back(scene);
-        if (adReady) pendingAd = std::move(reward);
-        else PopWordUI::Instance().Pop("广告没有准备好");
-    };
-    s.Track = [this](const std::string& e, const std::string& k, const std::string& v) {
-        tracked.push_back(e + ":" + k + "=" + v);
-    };
+    // Owned by the fixture: the seam holds it without owning it.
+    SetRunPanelServices(std::shared_ptr<RunPanelServices>(std::shared_ptr<void>(), this));
 }
+
+int32_t FakeRun::GetGold() { return gold; }
+void FakeRun::AddAndUpdateGold(int32_t n) {
+    gold += n;
+    goldChanges.push_back(n);
+}
+void FakeRun::CardChoiceBack() { ++choiceBacks; }
+int32_t FakeRun::BossNum() { return bossNum; }
+std::vector<int32_t> FakeRun::SkillNotUseList() { return notUse; }
+void FakeRun::CreateAndAddZhufu() { ++zhufu; }
+void FakeRun::CreateAndAddZuzhou() { ++zuzhou; }
+int32_t FakeRun::HeroHP() { return hp; }
+int32_t FakeRun::HeroMP() { return mp; }
+int32_t FakeRun::HeroMaxHP() { return maxHp; }
+int32_t FakeRun::HeroMaxMP() { return maxMp; }
+int32_t FakeRun::HeroSkillNum() { return skillNum; }
+void FakeRun::HeroIncHP(int32_t v) { hp += v; }
+void FakeRun::HeroIncMP(int32_t v) { mp += v; }
+void FakeRun::HeroDecHP(int32_t v) { hp -= v; }
+void FakeRun::HeroDecMP(int32_t v) { mp = std::max(0, mp - v); }
+void FakeRun::HeroAddEventAtt(int32_t k, int32_t v) { eventAtt.at(k) += v; }
+void FakeRun::HeroAddASkillNum() { skillNum = std::min(12, skillNum + 1); }
+bool FakeRun::HeroHaveSkill(int32_t id) { return std::count(skills.begin(), skills.end(), id) > 0; }
+bool FakeRun::HeroCouldAddSkill(int32_t id) {
+    if (std::count(skills.begin(), skills.end(), id)) return skillLevels[id] < maxLevel;
+    return static_cast<int>(skills.size()) < skillNum;
+}
+void FakeRun::HeroAddAndUpdateSkill(int32_t id, bool) {
+    if (!std::count(skills.begin(), skills.end(), id)) skills.push_back(id);
+    ++skillLevels[id];
+}
+bool FakeRun::HeroHasUpgradableSkill() { return upgradable; }
+std::vector<int32_t>* FakeRun::HaveShijianList() { return &haveShijian; }
+std::optional<RunBuffView> FakeRun::HeroBuffByType(int32_t type) {
+    auto it = buffsByType.find(type);
+    if (it == buffsByType.end()) return std::nullopt;
+    RunBuffView v;
+    v.value1 = it->second.value1;
+    v.value2 = it->second.value2;
+    v.skillLevel = it->second.level;
+    v.trigger = [this, type] { cues.push_back(type); };
+    return v;
+}
+void FakeRun::HeroAddBuff(int32_t id, int32_t layer) { addedBuffs.emplace_back(id, layer); }
+void FakeRun::HeroJinghua() { ++jinghua; }
+void FakeRun::OpenSeSkill(bool big) { seSkill.push_back(big); }
+void FakeRun::OpenSeSkillByDuchang() { ++seSkillByDuchang; }
+void FakeRun::OpenUpSkill() { ++upSkill; }
+void FakeRun::ShowAd(const std::string& scene, std::function<void()> reward) {
+    adScenes.push_back(scene);
+    if (adReady) pendingAd = std::move(reward);
+    else PopWordUI::Instance().Pop("广告没有准备好");
+}
+void FakeRun::Track(const std::string& e, const std::string& k, const std::string& v) { tracked.push_back(e + ":" + k + "=" + v); }
 
 void PanelTest::SetUp() {
     eng::HarnessOptions o;
@@ -191,13 +192,7 @@ void PanelTest::LoadSkills(const std::vector<std::pair<int, int>>& idQuality) {
 }
 
 std::string PanelTest::Shot(const std::string& name) {
-    const char* dir = std::getenv("QORV_SCREENSHOT_DIR");
-    std::string folder = dir && *dir ? dir : h().DataDir();
-    std::filesystem::create_directories(folder);
-    std::string path = folder + "/" + name;
-    std::string error;
-    EXPECT_TRUE(h().app().Screenshot(path, &error)) << error;
-    return path;
+    return WriteScreenshot(h(), name);
 }
 
-}  // namespace panel_test
+}  // namespace paneltest

@@ -16,12 +16,12 @@
 
 class TBase;
 
-namespace panel_test {
+namespace paneltest {
 
 constexpr const char* kNormalLayer = "UIRoot_uipkg/Camera/UIParent";
 
 // The run as the panels see it.
-struct FakeRun {
+struct FakeRun final : RunPanelServices {
     int gold = 0;
     int bossNum = 0;
     int hp = 100, maxHp = 100, mp = 50, maxMp = 50;
@@ -48,6 +48,38 @@ struct FakeRun {
     std::vector<int> goldChanges;
 
     void Install();
+
+    int32_t GetGold() override;
+    void AddAndUpdateGold(int32_t n) override;
+    void CardChoiceBack() override;
+    int32_t BossNum() override;
+    std::vector<int32_t> SkillNotUseList() override;
+    void CreateAndAddZhufu() override;
+    void CreateAndAddZuzhou() override;
+    int32_t HeroHP() override;
+    int32_t HeroMP() override;
+    int32_t HeroMaxHP() override;
+    int32_t HeroMaxMP() override;
+    int32_t HeroSkillNum() override;
+    void HeroIncHP(int32_t v) override;
+    void HeroIncMP(int32_t v) override;
+    void HeroDecHP(int32_t v) override;
+    void HeroDecMP(int32_t v) override;
+    void HeroAddEventAtt(int32_t type, int32_t value) override;
+    void HeroAddASkillNum() override;
+    bool HeroHaveSkill(int32_t id) override;
+    bool HeroCouldAddSkill(int32_t id) override;
+    void HeroAddAndUpdateSkill(int32_t id, bool showEffect) override;
+    bool HeroHasUpgradableSkill() override;
+    std::vector<int32_t>* HaveShijianList() override;
+    std::optional<RunBuffView> HeroBuffByType(int32_t type) override;
+    void HeroAddBuff(int32_t buffId, int32_t layer) override;
+    void HeroJinghua() override;
+    void OpenSeSkill(bool big) override;
+    void OpenSeSkillByDuchang() override;
+    void OpenUpSkill() override;
+    void ShowAd(const std::string& scene, std::function<void()> reward) override;
+    void Track(const std::string& event, const std::string& key, const std::string& value) override;
 };
 
 class PanelTest : public ::testing::Test {
@@ -83,4 +115,4 @@ class PanelTest : public ::testing::Test {
     std::unique_ptr<eng::Harness> harness_;
 };
 
-}  // namespace panel_test
+}  // namespace paneltest

@@ -13,7 +13,7 @@
 #include "tests/battle/screen_env.h"
 #include "ui/panel_manager.h"
 
-using namespace screen_test;
+using namespace screentest;
 
 namespace {
 

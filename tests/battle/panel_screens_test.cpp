@@ -9,7 +9,7 @@
 #include "battle/shop_ui.h"
 #include "tests/battle/panel_env.h"
 
-using namespace panel_test;
+using namespace paneltest;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "config/data_manager.h"
 #include "tests/battle/panel_env.h"
 
-using namespace panel_test;
+using namespace paneltest;
 
 namespace {
 

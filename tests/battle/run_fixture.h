@@ -5,10 +5,12 @@
 // run as the battle screen would run them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/battle_screen.h"
 #include "battle/battlelogic.h"
 #include "battle/c_hero.h"
 #include "battle/card_base.h"
@@ -141,6 +143,38 @@ inline void InstallContent() {
                               BuffRow(kFirstFalse, 41, 0), BuffRow(kStealGold, 108, 0), BuffRow(101, 2, 0)});
 }
 
+// The run's screen side as a test sets it: an answer that is set replaces the
+// screenless one.
+struct ScreenHooks {
+    std::function<void(int32_t gold, int32_t gain)> GoldChanged;
+    std::function<void()> OpenBattleEnd, OpenEndAd, ShowShop;
+    std::function<void(std::shared_ptr<CardBase>)> OpenCardInfo;
+    std::function<bool()> ShopOpen;
+    std::function<void(const std::string&)> Toast;
+
+    // Makes these hooks the run's screen (until the next reset).
+    void Install() {
+        struct Hooked final : NoBattleScreen {
+            ScreenHooks* h;
+            explicit Hooked(ScreenHooks* hooks) : h(hooks) {}
+            void GoldChanged(int32_t gold, int32_t gain) override {
+                if (h->GoldChanged) h->GoldChanged(gold, gain);
+            }
+            void OpenBattleEnd() override { h->OpenBattleEnd ? h->OpenBattleEnd() : NoBattleScreen::OpenBattleEnd(); }
+            void OpenEndAd() override { h->OpenEndAd ? h->OpenEndAd() : NoBattleScreen::OpenEndAd(); }
+            void OpenCardInfo(std::shared_ptr<CardBase> card) override {
+                if (h->OpenCardInfo) h->OpenCardInfo(std::move(card));
+            }
+            bool ShopOpen() override { return h->ShopOpen && h->ShopOpen(); }
+            void ShowShop() override {
+                if (h->ShowShop) h->ShowShop();
+            }
+            void Toast(const std::string& text) override { h->Toast ? h->Toast(text) : NoBattleScreen::Toast(text); }
+        };
+        SetBattleScreen(std::make_shared<Hooked>(this));
+    }
+};
+
 class RunTest : public FreshProcessTest {
   protected:
     void SetUp() override {
@@ -158,9 +192,10 @@ class RunTest : public FreshProcessTest {
         for (auto& h : gd.HeroDataList) h.SkillList.clear();
         // Played before, so the first-run teaching card stays away.
         MapData::Instance().SetStageNum(1, 1);
-        b().screen.OpenEndAd = [this] { ++endAdOpened; };
-        b().screen.OpenBattleEnd = [this] { ++battleEndOpened; };
-        b().screen.Toast = [this](const std::string& t) { toasts.push_back(t); };
+        screen.OpenEndAd = [this] { ++endAdOpened; };
+        screen.OpenBattleEnd = [this] { ++battleEndOpened; };
+        screen.Toast = [this](const std::string& t) { toasts.push_back(t); };
+        screen.Install();
     }
 
     static Battlelogic& b() { return Battlelogic::Instance(); }
@@ -186,6 +221,7 @@ class RunTest : public FreshProcessTest {
         return *b().CardList[static_cast<size_t>(i)];
     }
 
+    ScreenHooks screen;
     int endAdOpened = 0;
     int battleEndOpened = 0;
     std::vector<std::string> toasts;

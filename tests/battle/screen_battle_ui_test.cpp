@@ -18,7 +18,7 @@
 #include "ui/panel_manager.h"
 #include "ui/screen_events.h"
 
-using namespace screen_test;
+using namespace screentest;
 
 namespace {
 

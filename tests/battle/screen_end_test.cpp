@@ -15,7 +15,7 @@
 #include "save/map_data.h"
 #include "tests/battle/screen_env.h"
 
-using namespace screen_test;
+using namespace screentest;
 
 namespace {
 
@@ -40,12 +40,17 @@ class EndTest : public ScreenTest {
     }
     // Rewarded videos pay at once; returns the scenes asked for.
     std::vector<std::string>* AdsPay() {
-        auto* scenes = &scenes_;
-        RunPanelServices::Instance().ShowAd = [scenes](const std::string& scene, std::function<void()> reward) {
-            scenes->push_back(scene);
-            reward();
+        // The run as the game has it, but every video pays at once.
+        struct PayingRun final : RunPanelServicesOfRun {
+            std::vector<std::string>* scenes;
+            explicit PayingRun(std::vector<std::string>* s) : scenes(s) {}
+            void ShowAd(const std::string& scene, std::function<void()> reward) override {
+                scenes->push_back(scene);
+                reward();
+            }
         };
-        return scenes;
+        SetRunPanelServices(std::make_shared<PayingRun>(&scenes_));
+        return &scenes_;
     }
     bool HasToast(const std::string& s) const {
         auto t = Toasts();

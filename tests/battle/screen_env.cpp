@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/picture.h"
 #include "battle/battle_ui.h"
 #include "battle/battlelogic.h"
 #include "app/game_boot.h"
@@ -12,7 +13,7 @@
 #include "engine/ui/label.h"
 #include "meta/login_ui.h"
 
-namespace screen_test {
+namespace screentest {
 
 void ScreenTest::SetUp() {
     // The game boots, saves and ends runs: its trace lines.
@@ -63,13 +64,7 @@ std::vector<std::string> ScreenTest::Toasts() const {
 }
 
 std::string ScreenTest::Shot(const std::string& name) {
-    const char* dir = std::getenv("QORV_SCREENSHOT_DIR");
-    std::string folder = dir && *dir ? dir : h().DataDir();
-    std::filesystem::create_directories(folder);
-    std::string path = folder + "/" + name;
-    std::string error;
-    EXPECT_TRUE(h().app().Screenshot(path, &error)) << error;
-    return path;
+    return WriteScreenshot(h(), name);
 }
 
-}  // namespace screen_test
+}  // namespace screentest

@@ -10,7 +10,7 @@
 
 #include "engine/runtime/harness.h"
 
-namespace screen_test {
+namespace screentest {
 
 constexpr const char* kLayer = "UIRoot_uipkg/Camera/UIParent/";
 constexpr const char* kBattle = "UIRoot_uipkg/Camera/UIParent/BattleUI";
@@ -35,4 +35,4 @@ class ScreenTest : public ::testing::Test {
     std::unique_ptr<eng::Harness> harness_;
 };
 
-}  // namespace screen_test
+}  // namespace screentest

@@ -14,7 +14,7 @@
 #include "tests/battle/screen_env.h"
 #include "ui/language.h"
 
-using namespace screen_test;
+using namespace screentest;
 
 namespace {
 

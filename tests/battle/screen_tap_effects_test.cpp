@@ -12,7 +12,7 @@
 #include "tests/battle/screen_env.h"
 #include "ui/panel_manager.h"
 
-using namespace screen_test;
+using namespace screentest;
 
 namespace {
 
@@ -123,6 +123,8 @@ TEST_F(TapTest, PoisonBottleGivesEveryMonsterItsLayers) {
         auto poison = m.buffManager->GetABuffByID(101);
         ASSERT_TRUE(poison) << i;
         EXPECT_EQ(poison->Layer, bottle->Value) << i;
+        // The bottle gives it, not the hero: no adder.
+        EXPECT_EQ(poison->addunitId, nullptr) << i;
     }
 }
 

@@ -227,10 +227,10 @@ protected:
         heroCard.slots = slots.get();
         run.slots = slots.get();
         for (int i = 0; i < 3; ++i) run.row[i] = &m[i];
-        SetCurrentSkillRun(&run);
+        SetSkillRun(std::shared_ptr<SkillRun>(std::shared_ptr<void>(), &run));  // the fixture owns it
     }
     void TearDown() override {
-        SetCurrentSkillRun(nullptr);
+        SetSkillRun(nullptr);
         slots.reset();
         FreshProcessTest::TearDown();
     }

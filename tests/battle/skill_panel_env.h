@@ -8,7 +8,7 @@
 #include "tests/battle/panel_env.h"
 #include "tests/battle/skill_fakes.h"
 
-class SkillPanelTest : public panel_test::PanelTest {
+class SkillPanelTest : public paneltest::PanelTest {
 protected:
     ::FakeRun skillRun;
     FakeCard heroCard;
@@ -21,10 +21,10 @@ protected:
         slots = std::make_unique<HeroSkillSlots>(&heroCard);
         heroCard.slots = slots.get();
         skillRun.slots = slots.get();
-        SetCurrentSkillRun(&skillRun);
+        SetSkillRun(std::shared_ptr<SkillRun>(std::shared_ptr<void>(), &skillRun));  // the fixture owns it
     }
     void TearDown() override {
-        SetCurrentSkillRun(nullptr);
+        SetSkillRun(nullptr);
         PanelTest::TearDown();
         slots.reset();
     }

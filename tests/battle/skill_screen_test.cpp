@@ -7,9 +7,9 @@
 
 namespace {
 
-using screen_test::kBattle;
+using screentest::kBattle;
 
-class SkillScreenTest : public screen_test::ScreenTest {
+class SkillScreenTest : public screentest::ScreenTest {
 protected:
     std::string Slot(int i) const { return std::string(kBattle) + "/info/hero/info/skill/grid/" + std::to_string(i); }
     HeroSkillSlots& Slots() { return *Battlelogic::Instance().Hero->slots; }

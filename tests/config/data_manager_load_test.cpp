@@ -15,6 +15,7 @@
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "tests/support/expect_log.h"
+#include "tests/support/loader.h"
 #include "tests/support/reset.h"
 
 namespace {
@@ -39,13 +40,13 @@ protected:
     }
     // Serves the built resources, with some replaced or left out.
     void OverrideResources(std::map<std::string, std::vector<uint8_t>> replaced, std::vector<std::string> missing) {
-        AssetManager::SetResourceLoader([replaced, missing](const std::string& path) -> AssetObject {
+        AssetManager::SetResourceLoader(LoaderOf([replaced, missing](const std::string& path) -> AssetObject {
             for (const auto& m : missing)
                 if (path == "ResTxt/" + m) return nullptr;
             for (const auto& [name, bytes] : replaced)
                 if (path == "ResTxt/" + name) return std::make_shared<eng::TextAsset>(name, bytes);
             return eng::Resources::Load(path);
-        });
+        }));
     }
     DataManager& dm() { return DataManager::Instance(); }
     int calls = 0;

@@ -17,6 +17,7 @@
 #include "engine/time.h"
 #include "engine/world.h"
 #include "tests/support/expect_log.h"
+#include "tests/support/loader.h"
 #include "tests/support/reset.h"
 
 namespace {
@@ -29,12 +30,12 @@ class AudioToolsTest : public FreshProcessTest {
         eng::PlayerPrefs::UseMemory();
         eng::PlayerPrefs::DeleteAll();
         eng::Time::SetFixedFrameTime(0.0625);  // exact binary steps
-        AssetManager::SetResourceLoader([this](const std::string& path) -> std::shared_ptr<eng::Object> {
+        AssetManager::SetResourceLoader(LoaderOf([this](const std::string& path) -> std::shared_ptr<eng::Object> {
             loads.push_back(path);
             const std::string prefix = "ResSound/";
             if (path.rfind(prefix, 0) != 0) return nullptr;
             return eng::AudioClip::Create(path.substr(prefix.size()), 1.0);
-        });
+        }));
     }
     void TearDown() override {
         eng::PlayerPrefs::DeleteAll();

@@ -14,6 +14,7 @@
 #include "engine/time.h"
 #include "engine/world.h"
 #include "tests/support/expect_log.h"
+#include "tests/support/loader.h"
 #include "tests/support/reset.h"
 
 namespace {
@@ -29,12 +30,12 @@ class EffectTest : public FreshProcessTest {
         TimerManager::Instance().Init();
         tmpl = GameObject::CreateDetached("template");
         GameObject::Create("Spark", tmpl.get());
-        AssetManager::SetResourceLoader([this](const std::string& path) -> std::shared_ptr<eng::Object> {
+        AssetManager::SetResourceLoader(LoaderOf([this](const std::string& path) -> std::shared_ptr<eng::Object> {
             if (path == "BuildResData/ResEffect/EffectPKG/hit_effectpkg") return tmpl;
             if (path == "BuildResData/ResEffect/EffectPKG/text_effectpkg")
                 return std::make_shared<eng::TextAsset>("text", std::vector<uint8_t>{});
             return nullptr;
-        });
+        }));
         parent = GameObject::Create("Row");
     }
     void Frame() {

@@ -14,6 +14,7 @@
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "tests/support/expect_log.h"
+#include "tests/support/loader.h"
 #include "tests/support/reset.h"
 
 namespace {
@@ -22,11 +23,11 @@ class DependTest : public FreshProcessTest {
   protected:
     void SetUp() override {
         FreshProcessTest::SetUp();
-        AssetManager::SetResourceLoader([this](const std::string& path) -> std::shared_ptr<eng::Object> {
+        AssetManager::SetResourceLoader(LoaderOf([this](const std::string& path) -> std::shared_ptr<eng::Object> {
             requested.push_back(path);
             if (path.find("Missing") != std::string::npos) return nullptr;
             return std::make_shared<eng::TextAsset>(path, std::vector<uint8_t>{});
-        });
+        }));
     }
     void TearDown() override {
         ResourceManager::isUseBundle = false;

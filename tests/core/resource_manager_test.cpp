@@ -22,6 +22,7 @@
 #include "engine/time.h"
 #include "engine/world.h"
 #include "tests/support/expect_log.h"
+#include "tests/support/loader.h"
 #include "tests/support/reset.h"
 
 namespace {
@@ -51,7 +52,7 @@ class ResourceTest : public FreshProcessTest {
         for (auto* p : {"ResTxt/HeroConfig_txtpkg", "ResTxt/CardConfig_txtpkg", "ResSound/click_soundpkg",
                         "BuildResData/ResUI/UIPKG/LoginUI_uipkg"})
             folder.Add(p);
-        AssetManager::SetResourceLoader([this](const std::string& p) { return folder.Load(p); });
+        AssetManager::SetResourceLoader(LoaderOf([this](const std::string& p) { return folder.Load(p); }));
     }
     // One frame of game time followed by the loader's passes.
     void Frame() {

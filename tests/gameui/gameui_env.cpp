@@ -9,8 +9,9 @@
 #include "engine/time.h"
 #include "engine/ui/toolkit.h"
 #include "engine/world.h"
+#include "tests/support/loader.h"
 
-namespace gameui_test {
+namespace gameuitest {
 namespace {
 
 // The game's per-frame services, in the application's order.
@@ -48,14 +49,14 @@ void GameUITest::SetUp() {
     o.start = BuildScene;
     Configure(o);
     harness_ = std::make_unique<eng::Harness>(o);
-    AssetManager::SetResourceLoader([this](const std::string& path) -> std::shared_ptr<eng::Object> {
+    AssetManager::SetResourceLoader(LoaderOf([this](const std::string& path) -> std::shared_ptr<eng::Object> {
         auto slash = path.rfind('/');
         std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
         ++loads_[name];
         auto it = served_.find(name);
         if (it != served_.end()) return it->second;
         return eng::Resources::Load(path);
-    });
+    }));
 }
 
 void GameUITest::TearDown() {
@@ -128,4 +129,4 @@ double GameUITest::Now() const {
     return eng::Time::time();
 }
 
-}  // namespace gameui_test
+}  // namespace gameuitest

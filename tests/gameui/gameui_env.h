@@ -16,7 +16,7 @@
 
 class TBase;
 
-namespace gameui_test {
+namespace gameuitest {
 
 constexpr const char* kNormalLayer = "UIRoot_uipkg/Camera/UIParent";
 constexpr const char* kTipLayer = "UIRoot_uipkg/Camera/UITips";
@@ -59,4 +59,4 @@ class GameUITest : public ::testing::Test {
     std::map<std::string, int> loads_;
 };
 
-}  // namespace gameui_test
+}  // namespace gameuitest

@@ -12,7 +12,7 @@
 #include "ui/panel_manager.h"
 #include "ui/ui_host_base.h"
 
-using namespace gameui_test;
+using namespace gameuitest;
 using eng::GameObject;
 
 namespace {

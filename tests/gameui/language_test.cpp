@@ -9,7 +9,7 @@
 #include "tests/gameui/gameui_env.h"
 #include "tests/support/expect_log.h"
 
-using namespace gameui_test;
+using namespace gameuitest;
 
 namespace {
 

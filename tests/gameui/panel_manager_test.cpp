@@ -16,7 +16,7 @@
 #include "ui/motion_widgets.h"
 #include "ui/ui_host_base.h"
 
-using namespace gameui_test;
+using namespace gameuitest;
 using eng::GameObject;
 
 namespace {

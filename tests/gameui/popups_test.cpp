@@ -16,7 +16,7 @@
 #include "ui/top_menu_ui.h"
 #include "ui/wait_loading_ui.h"
 
-using namespace gameui_test;
+using namespace gameuitest;
 using eng::GameObject;
 using eng::ui::UILabel;
 

@@ -15,7 +15,7 @@
 #include "ui/message_box_ui.h"
 #include "ui/pop_word_ui.h"
 
-using namespace gameui_test;
+using namespace gameuitest;
 
 namespace {
 
@@ -23,13 +23,7 @@ namespace {
 class ScreensTest : public GameUITest {
   protected:
     std::string Shot(const std::string& name) {
-        const char* dir = std::getenv("QORV_SCREENSHOT_DIR");
-        std::string folder = dir && *dir ? dir : h().DataDir();
-        std::filesystem::create_directories(folder);
-        std::string path = folder + "/" + name;
-        std::string error;
-        EXPECT_TRUE(h().app().Screenshot(path, &error)) << error;
-        return path;
+        return WriteScreenshot(h(), name);
     }
 };
 

@@ -11,7 +11,7 @@
 #include "tests/gameui/gameui_env.h"
 #include "tests/support/expect_log.h"
 
-using namespace gameui_test;
+using namespace gameuitest;
 using eng::GameObject;
 
 namespace {

@@ -14,7 +14,7 @@
 #include "ui/motion_widgets.h"
 #include "ui/render_state.h"
 
-using namespace gameui_test;
+using namespace gameuitest;
 using eng::GameObject;
 using eng::Vector3;
 using eng::ui::UILabel;

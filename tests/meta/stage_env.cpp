@@ -1,6 +1,7 @@
 #include "tests/meta/stage_env.h"
 
 #include "tests/support/expect_log.h"
+#include "tests/support/picture.h"
 #include "tests/support/screen_text.h"
 
 
@@ -123,13 +124,7 @@ bool MetaTest::BattleRequested() {
 }
 
 std::string MetaTest::Shot(const std::string& name) {
-    const char* dir = std::getenv("QORV_SCREENSHOT_DIR");
-    std::string folder = dir && *dir ? dir : h().DataDir();
-    std::filesystem::create_directories(folder);
-    std::string path = folder + "/" + name;
-    std::string error;
-    EXPECT_TRUE(h().app().Screenshot(path, &error)) << error;
-    return path;
+    return WriteScreenshot(h(), name);
 }
 
 void MetaTest::Relaunch() {

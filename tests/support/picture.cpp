@@ -1,6 +1,22 @@
 #include "tests/support/picture.h"
 
+#include <gtest/gtest.h>
 #include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/runtime/harness.h"
+
+std::string WriteScreenshot(eng::Harness& h, const std::string& name) {
+    const char* dir = std::getenv("QORV_SCREENSHOT_DIR");
+    std::string folder = dir && *dir ? dir : h.DataDir();
+    std::filesystem::create_directories(folder);
+    std::string path = folder + "/" + name;
+    std::string error;
+    EXPECT_TRUE(h.app().Screenshot(path, &error)) << error;
+    return path;
+}
 
 double Picture::Brightness(double x0, double y0, double x1, double y1) const {
     double sum = 0;

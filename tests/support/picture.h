@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace eng {
+class Harness;
+}
+
 struct Picture {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
@@ -12,3 +16,8 @@ struct Picture {
     // An empty picture (width 0) when the file cannot be read.
     static Picture Read(const std::string& path);
 };
+
+// Writes the harness's screen as "<name>" into $QORV_SCREENSHOT_DIR (made when
+// missing) or else the harness's data folder, and returns the file's path; a
+// failed write fails the test.
+std::string WriteScreenshot(eng::Harness& h, const std::string& name);

@@ -7,9 +7,10 @@
 #include <set>
 #include <string>
 
+#include "config/skill_kinds.h"
 #include "config/tables_json_gen.h"
 
-namespace tables_tool {
+namespace tablestool {
 namespace {
 
 // Text ids the code looks up by number (the UI's text constants, the box and
@@ -36,11 +37,6 @@ constexpr int kCardHpPotion = 1;
 constexpr int kCardMpPotion = 2;
 constexpr int kCardGold = 5;
 constexpr int kCardPoison = 12;
-// Skill effect kinds whose second value is a buff id.
-constexpr int kSkillAddBuff = 4;
-constexpr int kSkillAddBuffFirst = 6;
-constexpr int kSkillSacrificeBuff = 18;
-constexpr int kSkillTwoBuffs = 26;  // value2 on the caster, value3 on the target
 // Buff kinds whose value3 names a further buff (kind 54 also value2).
 constexpr int kBuffsGivingValue3[] = {25, 29, 36, 37, 39, 52, 53, 54, 72, 104, 105};
 constexpr int kBuffBossBuffs = 54;
@@ -208,14 +204,16 @@ private:
             MinSize(w, "skill_leveladd", s.HasSkill_leveladd(), s.Skill_leveladd().size(), n);
             for (size_t k = 0; k < n && k < s.Skill_value2().size(); ++k) {
                 const int kind = s.Skill_type().items()[k];
-                if (kind == kSkillAddBuff || kind == kSkillAddBuffFirst || kind == kSkillSacrificeBuff ||
-                    kind == kSkillTwoBuffs) {
+                // Effect kinds whose second value is a buff id (kind 26: value2
+                // on the caster, value3 on the target).
+                if (kind == ECardSkillType_addbuff || kind == ECardSkillType_addbuff_first ||
+                    kind == ECardSkillType_xianji || kind == ECardSkillType_buffatt_new) {
                     const int buff = s.Skill_value2().items()[k];
                     if (!buffIds_.count(buff))
                         Problem(w + ": skill_value2[" + std::to_string(k) + "] = " + std::to_string(buff) +
                                 " (an added buff) is not a BuffConfig id");
                 }
-                if (kind == kSkillTwoBuffs && k < s.Skill_value3().size()) {
+                if (kind == ECardSkillType_buffatt_new && k < s.Skill_value3().size()) {
                     const int buff = s.Skill_value3().items()[k];
                     if (!buffIds_.count(buff))
                         Problem(w + ": skill_value3[" + std::to_string(k) + "] = " + std::to_string(buff) +
@@ -391,4 +389,4 @@ private:
 
 std::vector<std::string> CheckContent(const std::string& dir) { return Checker(dir).Run(); }
 
-}  // namespace tables_tool
+}  // namespace tablestool

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-namespace tables_tool {
+namespace tablestool {
 
 // Reads DIR/<Record>.json of the 13 loaded tables; returns one line per
 // problem, each naming the table, row and field.
 std::vector<std::string> CheckContent(const std::string& dir);
 
-}  // namespace tables_tool
+}  // namespace tablestool

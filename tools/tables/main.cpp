@@ -117,7 +117,7 @@ int Encode(const std::string& record, const std::string& in, const std::string& 
 }
 
 int Check(const std::string& dir) {
-    const std::vector<std::string> problems = tables_tool::CheckContent(dir);
+    const std::vector<std::string> problems = tablestool::CheckContent(dir);
     for (const std::string& p : problems) std::cerr << "qorv-tables: " << p << "\n";
     if (!problems.empty()) {
         std::cerr << "qorv-tables: content check failed (" << problems.size() << " problem"

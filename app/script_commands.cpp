@@ -1,0 +1,29 @@
+#include "app/script_commands.h"
+
+#include <optional>
+#include <string>
+
+#include "engine/runtime/script.h"
+#include "ui/panel_manager.h"
+#include "ui/ui_logic_type.h"
+
+namespace {
+std::optional<EUILogicType> PanelByName(const std::string& name) {
+    for (int32_t v = 0; v < static_cast<int32_t>(EUILogicType::Max); ++v)
+        if (EUILogicTypeName(static_cast<EUILogicType>(v)) == name) return static_cast<EUILogicType>(v);
+    return std::nullopt;
+}
+}  // namespace
+
+void RegisterGameScriptCommands() {
+    eng::ScriptCommand open;
+    open.usage = "open NAME";
+    open.words = 1;
+    open.check = [](const std::vector<std::string>& args) -> std::string {
+        return PanelByName(args[0]) ? "" : "no panel named \"" + args[0] + "\"";
+    };
+    open.run = [](const std::vector<std::string>& args) {
+        if (auto type = PanelByName(args[0])) PanelManager::Instance().CreatePanel(*type);
+    };
+    eng::ScriptRunner::AddCommand("open", std::move(open));
+}

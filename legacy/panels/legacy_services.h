@@ -1,0 +1,27 @@
+#pragma once
+// What the legacy panels need from the screens of other subsystems (the
+// battle screen, the rewarded-ad front, the analytics tracker, the settings
+// panel), gathered in one place as functions. The application start installs
+// the real ones; tests stand in with plain recorders. The defaults do
+// nothing (no video is ever ready, no battle starts).
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/singleton.h"
+
+class LegacyServices : public Singleton<LegacyServices> {
+  public:
+    LegacyServices();
+
+    // Sets the next run's map id and opens the battle screen with its banner.
+    std::function<void(int32_t mapId)> StartBattle;
+    // A rewarded video for the ad scene; `reward` runs when it pays out.
+    std::function<void(const std::string& scene, std::function<void()> reward)> ShowAd;
+    // One analytics event with one property.
+    std::function<void(const std::string& event, const std::string& key, const std::string& value)> Track;
+    // The settings panel outside a run.
+    std::function<void()> OpenSettings;
+    // The skill codex.
+    std::function<void()> OpenCodex;
+};

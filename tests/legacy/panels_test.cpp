@@ -1,0 +1,152 @@
+// Every legacy panel of the hub, team, hero, recruiting, trial, mode, tip and
+// save-slot screens: opened by name it binds (registered) or shows its bare
+// bundle (not registered); bound through the seam it finds every child its
+// logic looks up.
+#include <string>
+#include <vector>
+
+#include "legacy/panels/hero_info_tip_ui.h"
+#include "legacy/panels/hero_info_ui.h"
+#include "legacy/panels/info_tip_ui.h"
+#include "legacy/panels/language_ui.h"
+#include "legacy/panels/load_game_ui.h"
+#include "legacy/panels/main_ui.h"
+#include "legacy/panels/mode_panels.h"
+#include "legacy/panels/more_game_ui.h"
+#include "legacy/panels/redeem_gm_ui.h"
+#include "legacy/panels/team_ui.h"
+#include "legacy/panels/trial_panels.h"
+#include "legacy/panels/zhaomu_ui.h"
+#include "tests/legacy/legacy_env.h"
+#include "tests/support/expect_log.h"
+#include "ui/panel_manager.h"
+#include "ui/ui_host_base.h"
+
+namespace legacytest {
+namespace {
+
+struct PanelCase {
+    EUILogicType type;
+    bool registered;
+    UILogicBase& (*logic)();
+    std::vector<std::string> paths;
+    bool tipLayer = false;
+};
+
+template <class T>
+UILogicBase& L() {
+    return T::Instance();
+}
+
+std::vector<std::string> Range(const std::string& stem, int from, int to, const std::string& tail = "") {
+    std::vector<std::string> out;
+    for (int i = from; i <= to; ++i) out.push_back(stem + std::to_string(i) + tail);
+    return out;
+}
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+const std::vector<PanelCase>& Cases() {
+    static const std::vector<PanelCase> cases = {
+        {EUILogicType::MainUI, true, L<MainUI>,
+         {"TR/Panel/Button1/Label", "TR/Panel/Button/Label", "TR/Panel/Button2", "Panel", "Panel/newpos", "Panel/effect",
+          "AnchorTR/Button2/light", "AnchorTR/Button2/Label", "AnchorTR/Button2/Sprite"}},
+        {EUILogicType::LanguageUI, true, L<LanguageUI>, {"bg", "setting/Grid/1", "setting/Grid/2", "setting/Grid/3"}},
+        {EUILogicType::LoadGameUI, true, L<LoadGameUI>,
+         {"B/info/Sprite2/Button", "B/info/Sprite1/Button/Label", "info/item", "info/Grid", "info/Grid/1/Label",
+          "info/Grid/4/Sprite1/Button/Label", "info/Grid/4/Sprite2/Button", "info/Grid/4/Grid"}},
+        {EUILogicType::TeamUI, false, L<TeamUI>,
+         Join({Range("info/teamGrid/", 0, 3), Range("info/tag/Grid/", 0, 2), Range("info/card/", 0, 4),
+               {"info/teamAdd", "info/item/name", "info/item/chuzhan", "info/item/model", "info2/ScrollView/Grid",
+                "info/teamskill/desc", "info/carditem/Sprite", "info/carditem/up", "info/guild"}})},
+        {EUILogicType::SelectHeroUI, false, L<SelectHeroUI>, {"info"}},
+        {EUILogicType::HeroInfoUI, false, L<HeroInfoUI>,
+         Join({Range("info/right/topGrid/", 0, 4, "/Label"), Range("info/right/att/Grid/", 0, 2, "/Button"),
+               Range("info/hero/Grid/", 0, 5), Range("info/right/skill/Grid/", 0, 3), Range("info/right/train/Grid/", 0, 4, "/Button"),
+               {"info/right/att", "info/right/skill", "info/right/equip", "info/right/train", "info/right/talent",
+                "info/left/ScrollView/select", "info/right/skill/select", "info/right/att/confim/cancle", "info/right/att/confim/ok",
+                "info/right/skill/Button", "info/right/att/Gridbtn/upstar", "info/right/att/Gridbtn/levelup",
+                "info/right/att/Gridbtn/reset", "info/hero/click", "info/right/skill/yiwang", "info/left/item/icon",
+                "info/left/item/quality", "info/left/item/Label", "info/left/ScrollView/Grid", "info/right/topselect", "info/hero/model"}})},
+        {EUILogicType::HeroListUI, false, L<HeroListUI>,
+         {"info", "B/info", "B/info/Sprite2/Button", "info/ScrollView/Grid/1/model/Texture", "info/ScrollView/Grid/8/level",
+          "info/ScrollView/Grid/8/name", "info/ScrollView/Grid/8/lock"}},
+        {EUILogicType::HeroInfoTipUI, true, L<HeroInfoTipUI>, {"info/hero/model"}},
+        {EUILogicType::HeroTipUI, false, L<HeroTipUI>, {"title", "bg", "model/Texture", "desc"}},
+        {EUILogicType::HeroCardInfoUI, false, L<HeroCardInfoUI>,
+         Join({Range("info/hero/att/", 1, 3),
+               {"B/info/Sprite2/Button", "info/title", "info/skill/teamskill/desc", "info/hero/model/heromodel",
+                "info/hero/profession/info"}})},
+        {EUILogicType::ChoiceHuoBanUI, false, L<ChoiceHuoBanUI>, {"info", "info/Grid/0/Button"}},
+        {EUILogicType::ZhaomuUI, false, L<ZhaomuUI>,
+         Join({Range("info/Grid/", 0, 2, "/bg"),
+               {"info/Grid2/btn1/Button", "info/Grid2/btn2/Button", "info/Grid2/btn1/Button/time", "info/Grid2/btn1/Button/Label",
+                "info/Grid2/btn1/Button/Background", "AnchorTR/Button1", "AnchorTR/tip"}})},
+        {EUILogicType::ShiLianUI, false, L<ShiLianUI>, {"B/info/Sprite2/Button", "info/Button", "info/layer/Label", "info/teamskill/desc"}},
+        {EUILogicType::ShiLianHeroInfoUI, false, L<ShiLianHeroInfoUI>,
+         Join({Range("info/hero/att/", 1, 3), Range("info/hero/card/", 0, 4), Range("info/skill/skill/", 0, 4),
+               {"B/info", "B/info/Sprite2/Button", "skillinfo", "info/attLabel", "info/title", "info/hero/card/carditem",
+                "info/skill/teamskill/desc", "skillinfo/bg", "info/hero/model/heromodel", "info/hero/profession/info",
+                "skillinfo/info/item/Sprite", "skillinfo/info/item/name", "skillinfo/info/desc", "skillinfo/info/bg/Sprite",
+                "skillinfo/info/item/type", "skillinfo/info/tip"}})},
+        {EUILogicType::ShilianchangUI, false, L<ShilianchangUI>, {"info/Button", "info/layer", "info/teamGrid", "info/teamGrid2"}},
+        {EUILogicType::ShilaimuListUI, false, L<ShilaimuListUI>, {"B/info/Sprite2/Button", "info/item", "info/ScrollView/Grid"}},
+        {EUILogicType::ActivityUI, false, L<ActivityUI>,
+         Join({Range("info/item", 1, 4),
+               {"info/play/Button", "info/item1/num", "info/select", "info/item2/s1", "info/item2/s2", "info/item1/tip",
+                "info/item2/tip"}})},
+        {EUILogicType::BossListUI, false, L<BossListUI>, {"info"}},
+        {EUILogicType::JingJiChangUI, false, L<JingJiChangUI>,
+         {"info/changeenemy", "info/Button", "info/changemap", "info/changemap/mapstr", "info/layer", "info/teamGrid",
+          "info/teamGrid2"}},
+        {EUILogicType::ChangeMapUI, false, L<ChangeMapUI>,
+         Join({Range("info/Grid/", 0, 2), Range("info/Grid/", 0, 2, "/select"), {"info/closeButton", "info/Button"}})},
+        {EUILogicType::DuihuanUI, false, L<DuihuanUI>, {"bg", "info", "info/ButtonOK/Button"}},
+        {EUILogicType::GMUI, false, L<GMUI>, {"UI", "BtnOpenGM", "UI/closebtn", "UI/item/Button"}, true},
+        {EUILogicType::MoreGameUI, true, L<MoreGameUI>,
+         Join({Range("info/scview/Grid/", 1, 3, "/Button"), {"bg"}})},
+        {EUILogicType::InfoTipUI, true, L<InfoTipUI>, {"bg", "info", "info/des1", "info/des2"}},
+    };
+    return cases;
+}
+
+class PanelTableTest : public LegacyTest {};
+
+TEST_F(PanelTableTest, EveryPanelBindsOrStaysInertAndHasItsChildren) {
+    for (const PanelCase& c : Cases()) {
+        const std::string& name = EUILogicTypeName(c.type);
+        SCOPED_TRACE(name);
+        UILogicBase& logic = c.logic();
+        const std::string root = (c.tipLayer ? kTips : kNormal) + "/" + name;
+        ExpectLog inert("UILogicManager GetUILogic notfind" + name);
+        if (c.tipLayer)
+            PanelManager::Instance().CreateTipPanel(c.type, eng::Action());
+        else
+            PanelManager::Instance().CreatePanel(c.type);
+        ASSERT_TRUE(h().RunUntil([&] { return h().IsActive(root); }, 60)) << "never opened";
+        h().Seconds(0.5);
+        EXPECT_EQ(static_cast<bool>(logic.host), c.registered) << "bound when opened";
+        for (const auto& p : c.paths) EXPECT_NE(h().Find(root + "/" + p), nullptr) << p;
+        Shot(name + ".png");
+        if (c.tipLayer)
+            PanelManager::Instance().CloseTipPanel(name);
+        else
+            PanelManager::Instance().ForceCLosePanel(name);
+        h().Frames(2);
+        ASSERT_EQ(h().Find(root), nullptr);
+
+        if (c.registered) continue;
+        UIHostBase* host = BindDirect(logic, c.type);
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(logic.host.get(), host) << "bound through the seam";
+        PanelManager::Instance().ForceCLosePanel(name);
+        h().Frames(2);
+    }
+}
+
+}  // namespace
+}  // namespace legacytest
