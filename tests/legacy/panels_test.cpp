@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "legacy/panels/gift_bag_box_ui.h"
 #include "legacy/panels/hero_info_tip_ui.h"
 #include "legacy/panels/hero_info_ui.h"
 #include "legacy/panels/info_tip_ui.h"
@@ -110,6 +111,12 @@ const std::vector<PanelCase>& Cases() {
         {EUILogicType::MoreGameUI, true, L<MoreGameUI>,
          Join({Range("info/scview/Grid/", 1, 3, "/Button"), {"bg"}})},
         {EUILogicType::InfoTipUI, true, L<InfoTipUI>, {"bg", "info", "info/des1", "info/des2"}},
+        {EUILogicType::OpenGiftUI, false, L<OpenGiftUI>, {"gift", "tip", "burst/diamond", "burst/gold"}},
+        {EUILogicType::PackageUI, false, L<PackageUI>,
+         Join({Range("info/topGrid/", 0, 3, "/Label"),
+               {"info/topselect", "info/equip/ScrollView", "info/equip/ScrollView/Grid", "info/equip/ScrollView/item/icon",
+                "info/equip/ScrollView/item/quality", "info/equip/ScrollView/item/up", "info/equip/ScrollView/item/num",
+                "info/equip/ScrollView/item/suipian", "info/book", "info/fenjieButton"}})},
     };
     return cases;
 }
