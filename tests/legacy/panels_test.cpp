@@ -9,6 +9,7 @@
 #include "legacy/panels/hero_info_tip_ui.h"
 #include "legacy/panels/hero_info_ui.h"
 #include "legacy/panels/info_tip_ui.h"
+#include "legacy/panels/play_panels_ui.h"
 #include "legacy/panels/language_ui.h"
 #include "legacy/panels/load_game_ui.h"
 #include "legacy/panels/main_ui.h"
@@ -111,6 +112,7 @@ const std::vector<PanelCase>& Cases() {
         {EUILogicType::MoreGameUI, true, L<MoreGameUI>,
          Join({Range("info/scview/Grid/", 1, 3, "/Button"), {"bg"}})},
         {EUILogicType::InfoTipUI, true, L<InfoTipUI>, {"bg", "info", "info/des1", "info/des2"}},
+        {EUILogicType::PlayUI, false, L<PlayUI>, {"play/Button", "AnchorTR/Button", "AnchorTR/Button1", "AnchorTR/Button2/Label"}},
         {EUILogicType::OpenGiftUI, false, L<OpenGiftUI>, {"gift", "tip", "burst/diamond", "burst/gold"}},
         {EUILogicType::PackageUI, false, L<PackageUI>,
          Join({Range("info/topGrid/", 0, 3, "/Label"),
