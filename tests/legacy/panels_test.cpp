@@ -16,6 +16,7 @@
 #include "legacy/panels/mode_panels.h"
 #include "legacy/panels/more_game_ui.h"
 #include "legacy/panels/redeem_gm_ui.h"
+#include "legacy/panels/se_hero_ui.h"
 #include "legacy/panels/team_ui.h"
 #include "legacy/panels/trial_panels.h"
 #include "legacy/panels/zhaomu_ui.h"
@@ -112,6 +113,9 @@ const std::vector<PanelCase>& Cases() {
         {EUILogicType::MoreGameUI, true, L<MoreGameUI>,
          Join({Range("info/scview/Grid/", 1, 3, "/Button"), {"bg"}})},
         {EUILogicType::InfoTipUI, true, L<InfoTipUI>, {"bg", "info", "info/des1", "info/des2"}},
+        {EUILogicType::SeHeroUI, true, L<SeHeroUI>,
+         Join({Range("info/sv/Grid/", 0, 4, "/Button1"), Range("info/sv/Grid/", 0, 4, "/model/sp"),
+               {"B/info/Sprite2/Button", "info/tip", "tipinfo/bg", "info/heroitem/a3"}})},
         {EUILogicType::PlayUI, false, L<PlayUI>, {"play/Button", "AnchorTR/Button", "AnchorTR/Button1", "AnchorTR/Button2/Label"}},
         {EUILogicType::OpenGiftUI, false, L<OpenGiftUI>, {"gift", "tip", "burst/diamond", "burst/gold"}},
         {EUILogicType::PackageUI, false, L<PackageUI>,
