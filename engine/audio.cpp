@@ -12,15 +12,40 @@ namespace {
 struct AudioState {
     std::mutex mutex;
     std::vector<PlayedSound> played;
+    // Live sources (main thread only), for the device's voices.
+    std::vector<AudioSource*> sources;
+    uint64_t serials = 0;
 };
 AudioState& S() {
-    static AudioState s;
-    return s;
+    // Never destroyed: sources held by statics go after it at exit.
+    static AudioState* s = new AudioState;
+    return *s;
 }
 double Now() {
     return Time::realtimeSinceStartup();
 }
 }  // namespace
+
+AudioSource::AudioSource() : serial_(++S().serials) {
+    S().sources.push_back(this);
+}
+
+AudioSource::AudioSource(const AudioSource& o)
+    : Component(o),
+      clip(o.clip),
+      volume(o.volume),
+      loop(o.loop),
+      pitch(o.pitch),
+      mute(o.mute),
+      playOnAwake(o.playOnAwake),
+      serial_(++S().serials) {
+    S().sources.push_back(this);
+}
+
+AudioSource::~AudioSource() {
+    auto& v = S().sources;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
 
 double AudioSource::Elapsed() const {
     return (Now() - startClock_) * std::max(0.0f, pitch);
@@ -67,6 +92,7 @@ void AudioSource::Play() {
     startClock_ = Now();
     playing_ = true;
     paused_ = false;
+    ++plays_;
     PlayedSound rec;
     rec.frame = Time::frameCount();
     rec.time = Time::unscaledTime();
@@ -107,6 +133,26 @@ void AudioSource::Awake() {
 
 void AudioSource::OnDisable() {
     Stop();
+}
+
+std::vector<VoiceState> AudioBackend::Voices() {
+    std::vector<VoiceState> out;
+    for (AudioSource* s : S().sources) {
+        // A clip that ran out on the engine's clock is still listed until it is
+        // stopped: the device ends it at its own last sample.
+        if (s->IsDestroyed() || !s->clip || !s->playing_) continue;
+        VoiceState v;
+        v.source = s->serial();
+        v.play = s->plays();
+        v.clip = s->clip;
+        v.from = s->startPos_;
+        v.gain = s->mute ? 0.0f : std::clamp(s->volume, 0.0f, 1.0f);
+        v.pitch = s->pitch;
+        v.loop = s->loop;
+        v.paused = s->paused();
+        out.push_back(std::move(v));
+    }
+    return out;
 }
 
 const std::vector<PlayedSound>& AudioBackend::Played() {

@@ -15,15 +15,9 @@ namespace eng {
 class AudioSource : public Component {
     QORV_COMPONENT(AudioSource)
   public:
-    AudioSource() = default;
-    AudioSource(const AudioSource& o)
-        : Component(o),
-          clip(o.clip),
-          volume(o.volume),
-          loop(o.loop),
-          pitch(o.pitch),
-          mute(o.mute),
-          playOnAwake(o.playOnAwake) {}
+    AudioSource();
+    AudioSource(const AudioSource& o);
+    ~AudioSource() override;
 
     std::shared_ptr<AudioClip> clip;
     float volume = 1.0f;
@@ -45,8 +39,16 @@ class AudioSource : public Component {
     void Awake() override;
     void OnDisable() override;
 
+    // Unique for the process; counts the plays of this source.
+    uint64_t serial() const { return serial_; }
+    uint64_t plays() const { return plays_; }
+    bool paused() const { return paused_; }
+
   private:
+    friend class AudioBackend;
     double Elapsed() const;
+    uint64_t serial_ = 0;
+    uint64_t plays_ = 0;
     bool playing_ = false;
     double startPos_ = 0;    // clip position when the current run began
     double startClock_ = 0;  // real time when it began
@@ -65,8 +67,23 @@ struct PlayedSound {
     double from = 0;  // clip position it started at
 };
 
+// What an audio device plays for one source: the clip from `from` seconds
+// at the start of play number `play`, and its current gain (0 when muted),
+// pitch, loop and pause.
+struct VoiceState {
+    uint64_t source = 0;
+    uint64_t play = 0;
+    std::shared_ptr<AudioClip> clip;
+    double from = 0;
+    float gain = 1, pitch = 1;
+    bool loop = false, paused = false;
+};
+
 class AudioBackend {
   public:
+    // Every source started and not stopped since (playing, paused, or at the
+    // end of its clip), in creation order.
+    static std::vector<VoiceState> Voices();
     // The sounds started since the last Reset, oldest first: the latest
     // kMaxPlayed / 2 to kMaxPlayed of them.
     static constexpr size_t kMaxPlayed = 4096;

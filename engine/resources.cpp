@@ -60,7 +60,8 @@ uint32_t Be32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
 }
 
-std::shared_ptr<Object> MakeClip(const std::string& name, const std::vector<uint8_t>& b, std::string& err) {
+std::shared_ptr<Object> MakeClip(const std::string& name, const std::string& file, const std::vector<uint8_t>& b,
+                                 std::string& err) {
     if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
         std::string(b.begin() + 8, b.begin() + 12) != "WAVE") {
         err = "not a RIFF WAVE file";
@@ -86,7 +87,7 @@ std::shared_ptr<Object> MakeClip(const std::string& name, const std::vector<uint
             // A truncated file plays what it has.
             size_t have = std::min<size_t>(size, b.size() - body);
             return std::make_shared<AudioClip>(name, static_cast<double>(have) / byteRate,
-                                               static_cast<int>(rate), channels);
+                                               static_cast<int>(rate), channels, file);
         }
         pos = body + size + (size & 1);
     }
@@ -188,7 +189,7 @@ std::shared_ptr<Object> Resources::Load(const std::string& path) {
             }
         }
     } else if (ext == ".wav") {
-        obj = MakeClip(name, bytes, err);
+        obj = MakeClip(name, file, bytes, err);
     } else if (ext == ".png") {
         obj = MakeTexture(name, file, bytes, err);
     } else {

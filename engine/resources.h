@@ -8,7 +8,8 @@
 //   .bytes .txt .json  -> TextAsset (raw bytes)
 //   .layout.json       -> a scene-object template (detached GameObject), made
 //                         by the layout loader the UI toolkit installs
-//   .wav               -> AudioClip (length from the header; no samples kept)
+//   .wav               -> AudioClip (length from the header; no samples kept:
+//                         an audio device reads them from the file)
 //   .png               -> Texture2D (size from the header; no pixels kept)
 // Two files of one stem are an error (the load fails and says so), as is a
 // path that leaves the resource folder. A loaded object is shared: loading
@@ -39,8 +40,12 @@ class TextAsset : public Object {
 
 class AudioClip : public Object {
   public:
-    AudioClip(std::string name, double lengthSeconds, int frequency = 44100, int channels = 1)
-        : name_(std::move(name)), length_(lengthSeconds), frequency_(frequency), channels_(channels) {}
+    AudioClip(std::string name, double lengthSeconds, int frequency = 44100, int channels = 1, std::string file = {})
+        : name_(std::move(name)),
+          length_(lengthSeconds),
+          frequency_(frequency),
+          channels_(channels),
+          file_(std::move(file)) {}
     static std::shared_ptr<AudioClip> Create(std::string name, double lengthSeconds) {
         return std::make_shared<AudioClip>(std::move(name), lengthSeconds);
     }
@@ -48,11 +53,14 @@ class AudioClip : public Object {
     double length() const { return length_; }
     int frequency() const { return frequency_; }
     int channels() const { return channels_; }
+    // The WAV file it came from, for an audio device that plays its samples.
+    const std::string& file() const { return file_; }
 
   private:
     std::string name_;
     double length_;
     int frequency_, channels_;
+    std::string file_;
 };
 
 class Texture2D : public Object {

@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       libthrift-dev thrift-compiler libboost-dev nlohmann-json3-dev
-      libsdl2-dev libsdl2-ttf-dev libpng-dev fonts-wqy-microhei
+      libsdl2-dev libsdl2-ttf-dev libpng-dev fonts-wqy-microhei fonts-noto-color-emoji
       libcurl4-openssl-dev libcpp-httplib-dev libssl-dev python3-aiosmtpd openssl
       libprotobuf-dev protobuf-compiler clang clang-format libclang-rt-dev)
 missing=()

@@ -17,6 +17,9 @@
 #include <memory>
 #include <tuple>
 
+#include "engine/application.h"
+#include "engine/audio.h"
+#include "engine/audio_mixer.h"
 #include "engine/hooks.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -315,16 +318,34 @@ private:
             if (tex) {
                 SDL_UpdateTexture(tex, nullptr, rgba.data(), w * 4);
                 SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
             }
         }
         pictures_[file] = tex;
         return tex;
     }
 
+    // The picture of an atlas sprite that shows a thing (the generated
+    // BuildResData/ResUI/Sprite/<name>.png), null for the others. Looked up
+    // once a name.
+    SDL_Texture* SpritePicture(const std::string& name) {
+        if (name.empty()) return nullptr;
+        auto it = sprites_.find(name);
+        if (it != sprites_.end()) return it->second;
+        std::string file = Application::resourcePath() + "/BuildResData/ResUI/Sprite/" + name + ".png";
+        std::error_code ec;
+        SDL_Texture* tex = std::filesystem::is_regular_file(file, ec) ? Picture(file) : nullptr;
+        sprites_[name] = tex;
+        return tex;
+    }
+
     void DrawImage(const ui::DrawItem& it) {
         using FD = ui::UIBasicSprite::FillDirection;
-        if (it.kind == ui::DrawItem::Kind::Texture) {
-            if (SDL_Texture* pic = Picture(it.file)) {
+        SDL_Texture* shown = it.kind == ui::DrawItem::Kind::Texture ? Picture(it.file)
+                             : it.kind == ui::DrawItem::Kind::Sprite ? SpritePicture(it.name)
+                                                                    : nullptr;
+        {
+            if (SDL_Texture* pic = shown) {
                 int tw = 0, th = 0;
                 SDL_QueryTexture(pic, nullptr, nullptr, &tw, &th);
                 SDL_FRect dst = ToPx(it.rect);
@@ -475,6 +496,64 @@ private:
     int64_t frame_ = 0;
     std::map<std::tuple<std::string, int, int>, TextImage> texts_;
     std::map<std::string, SDL_Texture*> pictures_;
+    std::map<std::string, SDL_Texture*> sprites_;  // textures owned by pictures_
+};
+
+// --- sound ---------------------------------------------------------------------------------
+
+// SDL's audio device fed by our mixer (window runs only; headless stays on
+// the engine's recording backend). A device that cannot be opened is told
+// once a process and the game goes on silent.
+class SdlAudio {
+public:
+    ~SdlAudio() { Close(); }
+    void Open() {
+        Close();
+        static bool told = false;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            if (!told) Log::Warning(std::string("no audio device: the game is silent (") + SDL_GetError() + ")");
+            told = true;
+            return;
+        }
+        up_ = true;
+        SDL_AudioSpec want{}, have{};
+        want.freq = 44100;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 1024;
+        want.callback = &SdlAudio::Fill;
+        want.userdata = this;
+        // The mixer makes mono 16-bit at this rate; SDL converts for the device.
+        mixer_ = std::make_unique<AudioMixer>(want.freq);
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device_ == 0) {
+            if (!told) Log::Warning(std::string("no audio device: the game is silent (") + SDL_GetError() + ")");
+            told = true;
+            Close();
+            return;
+        }
+        SDL_PauseAudioDevice(device_, 0);
+    }
+    // Once a frame: the sources' state to the device.
+    void Sync() {
+        if (mixer_ && device_) mixer_->Sync(AudioBackend::Voices());
+    }
+    void Close() {
+        if (device_) SDL_CloseAudioDevice(device_);
+        device_ = 0;
+        mixer_.reset();
+        if (up_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        up_ = false;
+    }
+
+private:
+    static void Fill(void* self, Uint8* stream, int len) {
+        auto* a = static_cast<SdlAudio*>(self);
+        a->mixer_->Mix(reinterpret_cast<int16_t*>(stream), len / 2);
+    }
+    bool up_ = false;
+    SDL_AudioDeviceID device_ = 0;
+    std::unique_ptr<AudioMixer> mixer_;
 };
 
 // --- the backend -----------------------------------------------------------------------------
@@ -527,6 +606,7 @@ public:
             if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
             if (!renderer_) return Fail("renderer");
             SDL_StartTextInput();
+            audio_.Open();
         }
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         painter_ = std::make_unique<Painter>(renderer_);
@@ -552,6 +632,7 @@ public:
         painter_->Frame();
         if (window_) SDL_RenderPresent(renderer_);
         rendered_ = true;
+        audio_.Sync();
     }
 
     bool SavePng(const std::string& path) override {
@@ -583,6 +664,7 @@ public:
     }
 
     void Close() override {
+        audio_.Close();
         painter_.reset();
         if (renderer_) SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
@@ -727,6 +809,7 @@ private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<Painter> painter_;
+    SdlAudio audio_;
 };
 
 }  // namespace

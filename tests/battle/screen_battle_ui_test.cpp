@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "app/screen_links.h"
 #include "battle/battle_ui.h"
@@ -12,6 +15,7 @@
 #include "battle/card_base.h"
 #include "config/data_manager.h"
 #include "core/game_event_mgr.h"
+#include "engine/ui/draw.h"
 #include "engine/ui/widget.h"
 #include "save/map_data.h"
 #include "tests/battle/screen_env.h"
@@ -144,4 +148,29 @@ TEST_F(ScreenTest, EveryControlFitsTheNarrowSafeArea) {
     };
     walk(root);
     EXPECT_GE(checked, 6);  // three slots, the hero button, auto, settings
+}
+
+// Every kind of card shows its own picture on the row: the texture drawn for
+// it is its model's generated picture, never a bare panel.
+TEST_F(ScreenTest, EveryCardKindShowsItsOwnPicture) {
+    OpenBattle();
+    auto& b = Battlelogic::Instance();
+    const std::vector<std::vector<int32_t>> rows = {
+        {1, 3, 4}, {5, 8, 10}, {12, 13, 15}, {16, 17, 18}, {19, 20, 21}, {49, 101, 113}, {110, 157, 201}};
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (int i = 0; i < 3; ++i) b.PlaceCard(i, rows[r][static_cast<size_t>(i)]);
+        h().Frames(20);
+        std::set<std::string> drawn;
+        for (const auto& item : eng::ui::BuildDrawList()) {
+            if (item.kind != eng::ui::DrawItem::Kind::Texture) continue;
+            EXPECT_FALSE(item.file.empty()) << item.name << " is drawn without its picture";
+            drawn.insert(item.name);
+        }
+        for (int32_t id : rows[r]) {
+            const auto cfg = DataManager::Instance().GetCardConfig(id);
+            ASSERT_TRUE(cfg) << id;
+            EXPECT_TRUE(drawn.count(cfg->Model())) << "card " << id << " (" << cfg->Model() << ") is not shown";
+        }
+        Shot("run_cards_" + std::to_string(r + 1) + ".png");
+    }
 }

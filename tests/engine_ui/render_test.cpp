@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/application.h"
 #include "engine/backend/sdl_backend.h"
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -139,6 +140,59 @@ TEST_F(RenderTest, TexturesWithAPictureFileDrawThePicture) {
     EXPECT_GT(img.Count({-140, -140, 280, 280}, pictureRed), 16000);  // the whole picture is drawn
     EXPECT_EQ(img.Count({-140, -540, 280, 280}, pictureRed), 0);      // without a file: a named panel
     EXPECT_GT(img.Count({-140, -540, 280, 280}, [](auto* q) { return !Background(q); }), 16000);
+}
+
+TEST_F(RenderTest, SpritesWithAPictureOfTheirNameDrawItAndTheOthersStayPanels) {
+    // The picture: a red square, as the asset generator writes sprite pictures.
+    GameObject* p = Panel("P", 0);
+    GameObject* fill = Box("fill", p, {0, 0}, 2000, 2000);
+    fill->GetComponent<UISprite>()->color = {1, 0, 0, 1};
+    const fs::path res = fs::path(SandboxDataDir()) / "res";
+    fs::create_directories(res / "BuildResData/ResUI/Sprite");
+    backend->Render();
+    ASSERT_TRUE(backend->SavePng((res / "BuildResData/ResUI/Sprite/skill_1.png").string()));
+    GameObject::Destroy(fill);
+    const std::string before = Application::resourcePath();
+    Application::SetResourcePath(res.string());
+    backend->Close();
+    ASSERT_TRUE(backend->Open(375, 667, true, "test"));  // pictures are looked up afresh
+
+    GameObject* icon = Box("icon", p, {0, 200}, 200, 200);
+    icon->GetComponent<UISprite>()->SetSpriteName("skill_1");
+    icon->GetComponent<UISprite>()->color = {1, 1, 1, 1};
+    Box("frame", p, {0, -200}, 200, 200)->GetComponent<UISprite>()->color = {1, 1, 1, 1};
+    Image img = Shot();
+    auto pictureRed = [](auto* q) { return q[0] > 100 && q[1] < 40 && q[2] < 40; };
+    EXPECT_GT(img.Count({-90, 110, 180, 180}, pictureRed), 7000) << "the named sprite shows its picture";
+    EXPECT_EQ(img.Count({-90, -290, 180, 180}, pictureRed), 0) << "a sprite without a picture is a panel";
+    EXPECT_GT(img.Count({-90, -290, 180, 180}, [](auto* q) { return !Background(q); }), 7000);
+    Application::SetResourcePath(before);
+}
+
+// A window whose audio device cannot be opened says so once and goes on
+// silent: it still draws and plays (records) sounds.
+TEST(WindowAudio, ADeviceThatCannotBeOpenedIsToldOnceAndTheGameGoesOnSilent) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const char* was = std::getenv("SDL_AUDIODRIVER");
+    const std::string before = was ? was : "";
+    setenv("SDL_AUDIODRIVER", "no_such_audio_driver", 1);
+    Log::Clear();
+    InstallSdlBackend();
+    for (int round = 0; round < 2; ++round) {
+        auto window = GetRenderBackendFactory()();
+        ASSERT_TRUE(window->Open(375, 667, false, "test"));
+        window->PumpEvents();
+        window->Render();
+        window->Close();
+    }
+    int told = 0;
+    for (const auto& e : Log::Captured())
+        told += e.level == LogLevel::Warning && e.message.find("no audio device: the game is silent") != std::string::npos;
+    EXPECT_EQ(told, 1);
+    if (was)
+        setenv("SDL_AUDIODRIVER", before.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
 }
 
 namespace {

@@ -22,6 +22,7 @@
 #include "tests/support/expect_log.h"
 #include "tests/support/reset.h"
 #include "tools/assetgen/check.h"
+#include "tools/assetgen/emoji.h"
 #include "tools/assetgen/generate.h"
 #include "tools/assetgen/manifest.h"
 #include "tools/assetgen/picture.h"
@@ -413,6 +414,80 @@ TEST_F(AssetGen, CheckNamesEveryMissingResourceWhereItIsNamed) {
     EXPECT_TRUE(Has(problems, "not a PNG file")) << Joined(problems);
     EXPECT_TRUE(Has(problems, "dpeth")) << Joined(problems);
     EXPECT_EQ(problems.size(), expected.size()) << Joined(problems);
+}
+
+// --- pictures of things -------------------------------------------------------------
+
+// How much of an image is strongly coloured (a glyph, not the card's soft
+// gradient or a white emblem).
+double Colourful(const Image& img) {
+    size_t n = 0;
+    for (size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
+        const int hi = std::max({img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]});
+        const int lo = std::min({img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]});
+        n += img.rgba[i + 3] > 200 && hi - lo > 50;
+    }
+    return static_cast<double>(n) / std::max<size_t>(1, img.rgba.size() / 4);
+}
+
+TEST_F(AssetGen, PictureMapGivesIconsAndSpritesTheirGlyphAndAMissingGlyphFailsWithTheName) {
+    const fs::path res = dir_ / "res";
+    Write(dir_ / "pictures.json", R"({"font":"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf",
+        "pictures":{"monster_9_iconpkg":"🦇","skill_2":"🔥","extra_iconpkg":"🐉"}})");
+    std::vector<std::string> errors;
+    const PictureMap map = LoadPictureMap((dir_ / "pictures.json").string(), errors);
+    ASSERT_TRUE(errors.empty()) << Joined(errors);
+    Asset bat = Make(Kind::Icon, "monster_9_iconpkg");
+    bat.colour = Rgb{0x4A, 0x4A, 0x5A};
+    bat.width = bat.height = 128;
+    const auto r = Generate({bat}, res.string(), (dir_ / "list").string(), &map);
+    // A name with a resource suffix the manifest does not make is refused.
+    EXPECT_TRUE(Has(r.errors, "pictures.extra_iconpkg: no such picture in the manifest")) << Joined(r.errors);
+    EXPECT_EQ(r.errors.size(), 1u) << Joined(r.errors);
+
+    auto read = [&](const std::string& rel) {
+        std::ifstream in(res / rel, std::ios::binary);
+        return DecodePng({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    };
+    const Image icon = read(OutputPath(bat)), sprite = read(SpritePath("skill_2"));
+    ASSERT_EQ(icon.width, 128);
+    ASSERT_EQ(sprite.width, kSpriteSide);
+    ASSERT_EQ(sprite.height, kSpriteSide);
+    // The glyph's colours are there; the plain card has none of them; the
+    // card's frame is kept (its corner pixel is the same as without a glyph).
+    const Image plain = Paint(bat);
+    EXPECT_GT(Colourful(icon), Colourful(plain) + 0.02);
+    EXPECT_GT(Colourful(sprite), 0.05);
+    const size_t edge = (static_cast<size_t>(64) * 128 + 2) * 4;
+    EXPECT_EQ(std::vector<uint8_t>(icon.rgba.begin() + edge, icon.rgba.begin() + edge + 4),
+              std::vector<uint8_t>(plain.rgba.begin() + edge, plain.rgba.begin() + edge + 4));
+
+    // A glyph the font does not have: the picture's name, not a blank file.
+    PictureMap lacking = map;
+    lacking.glyphs = {{"skill_7", "一"}};
+    const auto bad = Generate({}, res.string(), (dir_ / "list2").string(), &lacking);
+    EXPECT_TRUE(Has(bad.errors, "skill_7: the picture font has no glyph for U+4E00")) << Joined(bad.errors);
+    EXPECT_FALSE(fs::exists(res / SpritePath("skill_7")));
+
+    // More than one code point, or no font, is refused with the entry.
+    Write(dir_ / "two.json", R"({"font":"x.ttf","pictures":{"a":"🦇🦇"}})");
+    LoadPictureMap((dir_ / "two.json").string(), errors);
+    EXPECT_TRUE(Has(errors, "pictures.a: expected one emoji")) << Joined(errors);
+}
+
+TEST(AssetPictures, EveryThingARowShowsNeedsAPictureNamedWhereTheRowIs) {
+    const json table = json::parse(R"({"Data":[
+        {"id":1,"icon":"skill_1","model":"card_1_iconpkg"},
+        {"id":2,"icon":"skill_2"},
+        {"id":3,"icon":""}]})");
+    const std::map<std::string, std::string> pictured = {{"skill_1", "💥"}};
+    const auto problems = PictureProblems(table, "content/tables/CardConfig.json", {"icon", "model"}, pictured);
+    const std::vector<std::string> expected = {
+        "content/tables/CardConfig.json: Data[0] (id 1).model: \"card_1_iconpkg\" has no picture in content/pictures.json",
+        "content/tables/CardConfig.json: Data[1] (id 2).icon: \"skill_2\" has no picture in content/pictures.json"};
+    EXPECT_EQ(problems, expected);
+    for (const char* t : {"CardConfig", "HeroConfig", "ItemConfig", "SkillConfig", "BuffConfig", "BattleSkillConfig"})
+        EXPECT_TRUE(PictureFields().count(t)) << t;
 }
 
 // The authored content, the built resource folder and the game's code agree.

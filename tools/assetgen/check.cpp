@@ -15,6 +15,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/ui/layout.h"
+#include "tools/assetgen/emoji.h"
 #include "tools/assetgen/generate.h"
 #include "tools/assetgen/manifest.h"
 
@@ -186,6 +187,34 @@ std::vector<Reference> TableReferences(const json& table, const std::string& fil
     return out;
 }
 
+const std::map<std::string, std::vector<std::string>>& PictureFields() {
+    static const std::map<std::string, std::vector<std::string>> fields = {
+        {"CardConfig", {"model"}},  {"HeroConfig", {"model", "icon"}},  {"ItemConfig", {"icon"}},
+        {"SkillConfig", {"icon"}},  {"BuffConfig", {"icon"}},           {"BattleSkillConfig", {"icon"}}};
+    return fields;
+}
+
+std::vector<std::string> PictureProblems(const json& table, const std::string& file,
+                                         const std::vector<std::string>& fields,
+                                         const std::map<std::string, std::string>& pictured) {
+    std::vector<std::string> out;
+    if (!table.is_object() || !table.contains("Data") || !table["Data"].is_array()) return out;
+    const json& rows = table["Data"];
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].is_object()) continue;
+        std::string where = file + ": Data[" + std::to_string(i) + "]";
+        if (rows[i].contains("id") && rows[i]["id"].is_number_integer())
+            where += " (id " + std::to_string(rows[i]["id"].get<long long>()) + ")";
+        for (const auto& f : fields) {
+            if (!rows[i].contains(f) || !rows[i][f].is_string()) continue;
+            const std::string name = rows[i][f].get<std::string>();
+            if (name.empty() || pictured.count(name)) continue;
+            out.push_back(where + "." + f + ": \"" + name + "\" has no picture in content/pictures.json");
+        }
+    }
+    return out;
+}
+
 std::vector<Reference> LayoutReferences(const json& layout, const std::string& file) {
     std::vector<Reference> out;
     if (!layout.is_object() || !layout.contains("root")) return out;
@@ -270,6 +299,20 @@ std::vector<std::string> CheckResources(const CheckOptions& o) {
         auto it = verdict.find(a.name);
         if (it == verdict.end()) it = verdict.emplace(a.name, Verify(a.name)).first;
         if (!it->second.empty()) problems.push_back("content/assets.json: " + a.where + ": " + it->second);
+    }
+
+    // Every thing a table row shows has a picture.
+    if (fs::exists(content / "pictures.json")) {
+        const PictureMap pictures = LoadPictureMap((content / "pictures.json").string(), problems);
+        for (const auto& [table, fields] : PictureFields()) {
+            json j;
+            std::string err;
+            const fs::path p = content / "tables" / (table + ".json");
+            if (!fs::exists(p)) continue;
+            if (!ReadJson(p, j, err)) continue;  // reported above
+            for (auto& line : PictureProblems(j, "content/tables/" + table + ".json", fields, pictures.glyphs))
+                problems.push_back(line);
+        }
     }
     return problems;
 }

@@ -4,6 +4,7 @@
 // as its kind's object. Run by the content build over the tables and layouts,
 // and by the tests over the code as well.
 #include <nlohmann/json_fwd.hpp>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,16 @@ std::vector<Reference> LayoutReferences(const nlohmann::json& layout, const std:
 // is the folder's name in the locations.
 std::vector<Reference> CodeReferences(const std::string& dir, const std::string& display);
 
+// The table fields that name a picture of a thing (a monster or card's model,
+// a hero's portrait and icon, the icons of items, skills and buffs).
+// Each problem names the row and field whose name has no glyph in `pictured`
+// (the names of content/pictures.json).
+std::vector<std::string> PictureProblems(const nlohmann::json& table, const std::string& file,
+                                         const std::vector<std::string>& fields,
+                                         const std::map<std::string, std::string>& pictured);
+// Which fields of which table (by file name without .json) name pictures.
+const std::map<std::string, std::vector<std::string>>& PictureFields();
+
 struct CheckOptions {
     std::string contentDir;             // content/: tables/, ui/, other/, assets.json
     std::string resDir;                 // the built resource folder
@@ -37,7 +48,8 @@ struct CheckOptions {
 // One line per problem, each naming the resource and where it is named (or
 // the manifest entry): a name with no file, a file that does not load as its
 // kind, a name of a kind the resource manager refuses, a manifest entry that
-// is also authored under content/other.
+// is also authored under content/other, a table row whose picture name has
+// no glyph in content/pictures.json.
 std::vector<std::string> CheckResources(const CheckOptions& options);
 
 }  // namespace assetgen

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <memory>
+#include <optional>
 #include <set>
 
 #include "core/asset_manager.h"
@@ -155,14 +157,14 @@ std::string ModelLayout(const Asset& asset) {
     return layout.dump(1) + "\n";
 }
 
-std::vector<uint8_t> BuildAsset(const Asset& asset) {
+std::vector<uint8_t> BuildAsset(const Asset& asset, const Image* glyph) {
     switch (asset.kind) {
         case Kind::Sound:
         case Kind::Music:
             return EncodeWav(Synthesize(asset));
         case Kind::Texture:
         case Kind::Icon:
-            return EncodePng(Paint(asset));
+            return EncodePng(Paint(asset, glyph));
         case Kind::Effect: {
             const std::string s = EffectLayout(asset);
             return {s.begin(), s.end()};
@@ -175,23 +177,60 @@ std::vector<uint8_t> BuildAsset(const Asset& asset) {
 }
 
 GenerateResult Generate(const std::vector<Asset>& assets, const std::string& resDir,
-                        const std::string& listFile) {
+                        const std::string& listFile, const PictureMap* pictures) {
     GenerateResult r;
     const fs::path root(resDir);
     std::set<std::string> now;
     std::string list;
+    std::unique_ptr<GlyphRenderer> glyphs;
+    if (pictures) {
+        try {
+            glyphs = std::make_unique<GlyphRenderer>(pictures->font);
+        } catch (const std::exception& e) {
+            r.errors.push_back(pictures->file + ": " + e.what());
+            return r;
+        }
+    }
+    struct Job {
+        const Asset* asset = nullptr;  // null: a sprite picture
+        std::string name, where, rel;
+    };
+    std::vector<Job> jobs;
+    std::set<std::string> manifestNames;
     for (const auto& a : assets) {
-        const std::string rel = OutputPath(a);
+        jobs.push_back({&a, a.name, a.where, OutputPath(a)});
+        manifestNames.insert(a.name);
+    }
+    if (pictures)
+        for (const auto& [name, glyph] : pictures->glyphs) {
+            if (name.ends_with("pkg")) {
+                if (!manifestNames.count(name))
+                    r.errors.push_back(pictures->file + ": pictures." + name + ": no such picture in the manifest");
+                continue;
+            }
+            jobs.push_back({nullptr, name, pictures->file + ": pictures." + name, SpritePath(name)});
+        }
+    for (const auto& job : jobs) {
+        const std::string& rel = job.rel;
         if (!now.insert(rel).second) {
-            r.errors.push_back(a.where + ": " + rel + " is made twice");
+            r.errors.push_back(job.where + ": " + rel + " is made twice");
             continue;
         }
         list += rel + "\n";
         std::vector<uint8_t> bytes;
         try {
-            bytes = BuildAsset(a);
+            std::optional<Image> glyph;
+            if (glyphs)
+                if (auto it = pictures->glyphs.find(job.name); it != pictures->glyphs.end())
+                    glyph = glyphs->Render(job.name, it->second);
+            if (job.asset) {
+                const bool picture = job.asset->kind == Kind::Texture || job.asset->kind == Kind::Icon;
+                bytes = BuildAsset(*job.asset, picture && glyph ? &*glyph : nullptr);
+            } else {
+                bytes = EncodePng(FitInto(*glyph, kSpriteSide, kSpriteSide));
+            }
         } catch (const std::exception& e) {
-            r.errors.push_back(a.where + ": " + e.what());
+            r.errors.push_back(job.where + ": " + e.what());
             continue;
         }
         const fs::path target = root / rel;
@@ -204,7 +243,7 @@ GenerateResult Generate(const std::vector<Asset>& assets, const std::string& res
         if (WriteAll(target, bytes, err))
             r.written++;
         else
-            r.errors.push_back(a.where + ": " + err);
+            r.errors.push_back(job.where + ": " + err);
     }
     // Files an earlier run made and this one does not.
     std::ifstream before(listFile);

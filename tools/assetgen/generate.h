@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/assetgen/emoji.h"
 #include "tools/assetgen/manifest.h"
 
 namespace assetgen {
@@ -15,7 +16,7 @@ namespace assetgen {
 std::string OutputPath(const Asset& asset);
 
 // The file's bytes.
-std::vector<uint8_t> BuildAsset(const Asset& asset);
+std::vector<uint8_t> BuildAsset(const Asset& asset, const Image* glyph = nullptr);
 
 // Placeholder templates in the layout format: an effect is a coloured flash
 // that pulses (a "burst") or breathes (a "glow") in its own panel above its
@@ -33,8 +34,10 @@ struct GenerateResult {
 // Writes every asset under `resDir`, rewriting only files whose bytes
 // change. `listFile` keeps the paths written, one a line: files listed by an
 // earlier run and no longer generated are removed, so a name dropped from the
-// manifest does not linger in the resource folder.
+// manifest does not linger in the resource folder. With `pictures`, the
+// pictures it names show their glyph, and each plain name in it becomes a
+// sprite picture (SpritePath); a glyph the font lacks is an error naming it.
 GenerateResult Generate(const std::vector<Asset>& assets, const std::string& resDir,
-                        const std::string& listFile);
+                        const std::string& listFile, const PictureMap* pictures = nullptr);
 
 }  // namespace assetgen

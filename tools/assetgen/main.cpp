@@ -1,8 +1,9 @@
 // qorv-assetgen: makes the game's sounds, music, pictures and placeholder
-// templates from content/assets.json, and checks that every resource the
+// templates from content/assets.json (pictures of things from the glyphs
+// content/pictures.json names), and checks that every resource the
 // content names is in the built resource folder.
 //
-//   qorv-assetgen generate MANIFEST RESDIR LISTFILE
+//   qorv-assetgen generate MANIFEST RESDIR LISTFILE [PICTURES]
 //   qorv-assetgen check CONTENTDIR RESDIR [--code DIR]...
 //
 // generate writes only files whose bytes change and removes files an earlier
@@ -21,19 +22,22 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: qorv-assetgen generate MANIFEST RESDIR LISTFILE\n"
+    std::cerr << "usage: qorv-assetgen generate MANIFEST RESDIR LISTFILE [PICTURES]\n"
                  "       qorv-assetgen check CONTENTDIR RESDIR [--code DIR]...\n";
     return 2;
 }
 
-int Generate(const std::string& manifest, const std::string& resDir, const std::string& listFile) {
+int Generate(const std::string& manifest, const std::string& resDir, const std::string& listFile,
+             const std::string& picturesFile) {
     std::vector<std::string> errors;
     const auto assets = assetgen::LoadManifest(manifest, errors);
+    assetgen::PictureMap pictures;
+    if (!picturesFile.empty()) pictures = assetgen::LoadPictureMap(picturesFile, errors);
     if (!errors.empty()) {
         for (const auto& e : errors) std::cerr << "qorv-assetgen: " << e << "\n";
         return 1;
     }
-    const auto r = assetgen::Generate(assets, resDir, listFile);
+    const auto r = assetgen::Generate(assets, resDir, listFile, picturesFile.empty() ? nullptr : &pictures);
     for (const auto& e : r.errors) std::cerr << "qorv-assetgen: " << e << "\n";
     std::cout << "qorv-assetgen: " << assets.size() << " assets, " << r.written << " written, " << r.unchanged
               << " unchanged, " << r.removed << " removed\n";
@@ -58,7 +62,8 @@ int Check(const assetgen::CheckOptions& options) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 4 && args[0] == "generate") return Generate(args[1], args[2], args[3]);
+    if ((args.size() == 4 || args.size() == 5) && args[0] == "generate")
+        return Generate(args[1], args[2], args[3], args.size() == 5 ? args[4] : std::string());
     if (args.size() >= 3 && args[0] == "check") {
         assetgen::CheckOptions o{args[1], args[2], {}};
         for (size_t i = 3; i < args.size(); ++i) {

@@ -1,4 +1,5 @@
 #include "tools/assetgen/picture.h"
+#include "tools/assetgen/emoji.h"
 
 #include <png.h>
 
@@ -108,7 +109,7 @@ std::string EmblemOf(const Asset& asset) {
     return kEmblemNames[rng.Range(0, 7)];
 }
 
-Image Paint(const Asset& asset) {
+Image Paint(const Asset& asset, const Image* glyph) {
     Image img;
     img.width = asset.width > 0 ? asset.width : kDefaultPictureSize;
     img.height = asset.height > 0 ? asset.height : kDefaultPictureSize;
@@ -121,7 +122,7 @@ Image Paint(const Asset& asset) {
 
     const double W = img.width, H = img.height, m = std::min(W, H);
     const double corner = 0.12 * m, edge = std::max(2.0, 0.025 * m);
-    const double medalR = 0.30 * m, rim = std::max(1.5, 0.02 * m), emblemR = 0.19 * m;
+    const double medalR = (glyph ? 0.40 : 0.30) * m, rim = std::max(1.5, 0.02 * m), emblemR = 0.19 * m;
     const Emblem emblem(EmblemOf(asset), emblemR);
     // Faint diagonal stripes, their spacing from the name, so that two
     // pictures of one colour still differ at a glance.
@@ -144,7 +145,7 @@ Image Paint(const Asset& asset) {
             Over(p, medalRim, 0.5 - dc);
             Over(p, medal, 0.5 - (dc + rim));
             // The emblem, 4 x 4 samples a pixel near it.
-            if (std::abs(px) <= emblemR + 1 && std::abs(py) <= emblemR + 1) {
+            if (!glyph && std::abs(px) <= emblemR + 1 && std::abs(py) <= emblemR + 1) {
                 int hits = 0;
                 for (int sy = 0; sy < 4; ++sy)
                     for (int sx = 0; sx < 4; ++sx)
@@ -161,6 +162,10 @@ Image Paint(const Asset& asset) {
             o[2] = ch(p.b);
             o[3] = static_cast<uint8_t>(std::lround(std::clamp(a, 0.0, 1.0) * 255));
         }
+    }
+    if (glyph) {
+        const int side = static_cast<int>(std::lround(0.62 * m));
+        Composite(img, FitInto(*glyph, side, side), (img.width - side) / 2, (img.height - side) / 2);
     }
     return img;
 }

@@ -17,7 +17,9 @@ struct Image {
     std::vector<uint8_t> rgba;  // rows top to bottom, 4 bytes a pixel
 };
 
-Image Paint(const Asset& asset);
+// With a glyph (a picture of the thing), the glyph takes the emblem's place on
+// a larger medallion.
+Image Paint(const Asset& asset, const Image* glyph = nullptr);
 // A PNG file of the image (RGBA, 8 bits a channel, no time stamp, so the
 // same image always gives the same bytes). Throws std::runtime_error when
 // libpng fails.
