@@ -39,9 +39,10 @@ void Retween(eng::ui::UITweener* tw) {
     tw->PlayForward();
 }
 
-// Copies of `coin` fly from `from` to the hub's counter at `counterPath`;
-// without the hub they only burst out.
-void Burst(GameObject* coin, GameObject* from, const std::string& counterPath, int32_t count) {
+}  // namespace
+
+namespace legacy {
+void CoinBurst(GameObject* coin, GameObject* from, const std::string& counterPath, int32_t count) {
     if (!coin || !from) return;
     GameObject* counter = uifind::Child(MainUI::Instance().transform.get(), counterPath);
     for (int32_t i = 0; i < count; ++i) {
@@ -54,6 +55,9 @@ void Burst(GameObject* coin, GameObject* from, const std::string& counterPath, i
         fly->End2pos = end;
     }
 }
+}  // namespace legacy
+
+namespace {
 
 std::vector<std::shared_ptr<ItemConfig>> Rows(bool (*take)(const ItemConfig&)) {
     std::vector<std::shared_ptr<ItemConfig>> out;
@@ -100,13 +104,13 @@ void OpenGiftUI::OpenGift(GameObject*) {
     auto& gd = GameData::Instance();
     if (BattleFuncion::GetRandomPCT() > kDiamondAbove) {
         AudioTools::PlaySound("Drop_Gem_01_soundpkg");
-        Burst(uifind::Child(t, "burst/diamond"), gift, "TR/Panel/Button", 10);
+        legacy::CoinBurst(uifind::Child(t, "burst/diamond"), gift, "TR/Panel/Button", 10);
         gd.AddDiamond(kDiamonds);
         legacy::SetLabel(t, "tip", Language::GetLanguage(Language::zuanshi) + "+" + std::to_string(kDiamonds));
     } else {
         gd.AddGold(kGold);
         legacy::SetLabel(t, "tip", Language::GetLanguage(Language::jinbi) + "+" + std::to_string(kGold));
-        Burst(uifind::Child(t, "burst/gold"), gift, "TR/Panel/Button1", 20);
+        legacy::CoinBurst(uifind::Child(t, "burst/gold"), gift, "TR/Panel/Button1", 20);
         AudioTools::PlaySound("coin_drop1_soundpkg");
     }
     legacy::OneShot(1.0f, eng::Action([this] { CloseUI(); }));

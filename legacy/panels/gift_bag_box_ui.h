@@ -9,6 +9,12 @@
 #include "engine/object.h"
 #include "ui/ui_logic_base.h"
 
+namespace legacy {
+// `count` copies of `coin` burst out at `from` and fly to the hub's counter at
+// `counterPath`; without the hub they only burst out.
+void CoinBurst(eng::GameObject* coin, eng::GameObject* from, const std::string& counterPath, int32_t count);
+}  // namespace legacy
+
 class OpenGiftUI : public UILogicBase, public Singleton<OpenGiftUI> {
   public:
     static constexpr int32_t kDiamondAbove = 59;

@@ -17,6 +17,7 @@
 #include "legacy/panels/more_game_ui.h"
 #include "legacy/panels/redeem_gm_ui.h"
 #include "legacy/panels/se_hero_ui.h"
+#include "legacy/panels/shop_panels_ui.h"
 #include "legacy/panels/team_ui.h"
 #include "legacy/panels/trial_panels.h"
 #include "legacy/panels/zhaomu_ui.h"
@@ -116,6 +117,11 @@ const std::vector<PanelCase>& Cases() {
         {EUILogicType::SeHeroUI, true, L<SeHeroUI>,
          Join({Range("info/sv/Grid/", 0, 4, "/Button1"), Range("info/sv/Grid/", 0, 4, "/model/sp"),
                {"B/info/Sprite2/Button", "info/tip", "tipinfo/bg", "info/heroitem/a3"}})},
+        {EUILogicType::BuyUI, false, L<BuyUI>,
+         Join({Range("info/item2/", 1, 3, "/Button"), Range("info/item6/Grid/", 1, 4),
+               {"info", "info/item3/guild", "info/item4/Button", "info/item4/teamskill/desc", "info/item4/m", "burst/gold",
+                "burst/gutou", "burst/diamond"}})},
+        {EUILogicType::ChongZhiUI, false, L<ChongZhiUI>, {"ButtonConfim/Button", "ButtonCancle/Button", "gold/Label"}},
         {EUILogicType::PlayUI, false, L<PlayUI>, {"play/Button", "AnchorTR/Button", "AnchorTR/Button1", "AnchorTR/Button2/Label"}},
         {EUILogicType::OpenGiftUI, false, L<OpenGiftUI>, {"gift", "tip", "burst/diamond", "burst/gold"}},
         {EUILogicType::PackageUI, false, L<PackageUI>,
