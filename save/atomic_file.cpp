@@ -21,6 +21,7 @@ struct State {
     std::mutex mutex;
     std::set<std::string> knownGood;
     std::function<void(const std::string&)> beforeRename;
+    SaveFault fault;
 };
 
 State& S() {
@@ -30,6 +31,7 @@ State& S() {
             std::lock_guard lock(S().mutex);
             S().knownGood.clear();
             S().beforeRename = nullptr;
+            S().fault = nullptr;
         });
         return true;
     }();
@@ -37,19 +39,42 @@ State& S() {
     return s;
 }
 
+// The installed fault's answer for this step (0: go on), with errno set.
+int Fault(SaveStep step, const std::string& file) {
+    SaveFault fault;
+    {
+        std::lock_guard lock(S().mutex);
+        fault = S().fault;
+    }
+    if (!fault) return 0;
+    const int e = fault(step, file);
+    if (e != 0) errno = e;
+    return e;
+}
+
+// Removes a file; false (errno set) when it could not be removed. A missing
+// file counts as removed.
+bool RemoveFile(const std::string& file) {
+    if (Fault(SaveStep::Unlink, file) != 0) return false;
+    return ::unlink(file.c_str()) == 0 || errno == ENOENT;
+}
+
 std::string ErrnoText(const char* what, const std::string& path) {
     return std::string(what) + " " + path + ": " + std::strerror(errno);
 }
 
 bool WriteAllAndSync(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = Fault(SaveStep::Open, path) != 0
+                       ? -1
+                       : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (error) *error = ErrnoText("cannot create", path);
         return false;
     }
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n =
+            Fault(SaveStep::Write, path) != 0 ? -1 : ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (error) *error = ErrnoText("cannot write", path);
@@ -58,7 +83,7 @@ bool WriteAllAndSync(const std::string& path, std::span<const uint8_t> bytes, st
         }
         done += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) {
+    if (Fault(SaveStep::Fsync, path) != 0 || ::fsync(fd) != 0) {
         if (error) *error = ErrnoText("cannot flush", path);
         ::close(fd);
         return false;
@@ -85,7 +110,7 @@ void SyncFolderOf(const std::string& path) {
 void KeepBackup(const std::string& path) {
     const std::string bak = BakPathOf(path);
     std::error_code ec;
-    fs::remove(bak, ec);
+    RemoveFile(bak);
     if (::link(path.c_str(), bak.c_str()) == 0) return;
     fs::copy_file(path, bak, fs::copy_options::overwrite_existing, ec);
 }
@@ -163,7 +188,7 @@ bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, st
 
     if (IsKnownGood(path) && fs::is_regular_file(path, ec)) KeepBackup(path);
 
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (Fault(SaveStep::Rename, path) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
         if (error) *error = ErrnoText("cannot replace", path);
         fs::remove(tmp, ec);
         return false;
@@ -210,10 +235,25 @@ bool IsKnownGood(const std::string& path) {
 }
 
 void DeleteWithCompanions(const std::string& path) {
-    std::error_code ec;
-    for (const auto& p : {path, TmpPathOf(path), BakPathOf(path)}) fs::remove(p, ec);
+    for (const auto& p : {path, TmpPathOf(path), BakPathOf(path)}) RemoveFile(p);
     std::lock_guard lock(S().mutex);
     S().knownGood.erase(path);
+}
+
+const char* SaveStepName(SaveStep step) {
+    switch (step) {
+        case SaveStep::Open: return "open";
+        case SaveStep::Write: return "write";
+        case SaveStep::Fsync: return "fsync";
+        case SaveStep::Rename: return "rename";
+        case SaveStep::Unlink: return "unlink";
+    }
+    return "?";
+}
+
+void SetSaveFault(SaveFault fault) {
+    std::lock_guard lock(S().mutex);
+    S().fault = std::move(fault);
 }
 
 void SetBeforeRenameHook(std::function<void(const std::string& path)> hook) {

@@ -52,4 +52,16 @@ std::string BakPathOf(const std::string& path);
 // before it is renamed over the file (a test kills the process here).
 void SetBeforeRenameHook(std::function<void(const std::string& path)> hook);
 
+// The steps of a save, in the order WriteFileAtomic takes them; Unlink is the
+// removal of an old backup and of a deleted file's companions.
+enum class SaveStep { Open, Write, Fsync, Rename, Unlink };
+const char* SaveStepName(SaveStep step);
+
+// Test support (the kill drill): asked before each step on `file`; a non-zero
+// answer makes that step fail with that errno, as a full disk (ENOSPC), a
+// failing device (EIO) or a read-only mount (EROFS) would. The fault may also
+// end the process there. Cleared between tests.
+using SaveFault = std::function<int(SaveStep step, const std::string& file)>;
+void SetSaveFault(SaveFault fault);
+
 }  // namespace save

@@ -2,7 +2,9 @@
 // writing and renaming leaves the old file in place.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include "save/atomic_file.h"
@@ -49,6 +51,42 @@ TEST_F(AtomicFileTest, FailedWriteLeavesTheFile) {
     EXPECT_FALSE(save::WriteFileAtomic(path, Int32Bytes({2}), &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(ReadBytes(path), Int32Bytes({1}));
+}
+
+TEST_F(AtomicFileTest, EachFailingStepLeavesTheOldFileAndSaysWhy) {
+    struct Case {
+        save::SaveStep step;
+        int err;
+        bool saved;  // a backup that cannot be replaced does not stop the save
+    };
+    const Case cases[] = {
+        {save::SaveStep::Open, ENOSPC, false},  {save::SaveStep::Write, EIO, false},
+        {save::SaveStep::Fsync, EROFS, false},  {save::SaveStep::Rename, EIO, false},
+        {save::SaveStep::Unlink, EROFS, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(save::SaveStepName(c.step));
+        const std::string path = SaveFile(std::string("file_") + save::SaveStepName(c.step));
+        std::string error;
+        ASSERT_TRUE(save::WriteFileAtomic(path, Int32Bytes({1}), &error)) << error;
+        ASSERT_TRUE(save::WriteFileAtomic(path, Int32Bytes({2}), &error)) << error;  // a backup to replace
+        int asked = 0;
+        save::SetSaveFault([&](save::SaveStep step, const std::string&) {
+            if (step != c.step) return 0;
+            ++asked;
+            return c.err;
+        });
+        EXPECT_EQ(save::WriteFileAtomic(path, Int32Bytes({3, 3}), &error), c.saved);
+        save::SetSaveFault(nullptr);
+        EXPECT_GT(asked, 0);
+        EXPECT_EQ(ReadBytes(path), c.saved ? Int32Bytes({3, 3}) : Int32Bytes({2}));
+        EXPECT_FALSE(fs::exists(save::TmpPathOf(path)));
+        if (c.saved) {
+            EXPECT_EQ(ReadBytes(save::BakPathOf(path)), Int32Bytes({2}));
+        } else {
+            EXPECT_NE(error.find(std::strerror(c.err)), std::string::npos) << error;
+        }
+    }
 }
 
 TEST_F(AtomicFileTest, ReadTellsMissingFromUnreadable) {

@@ -1,0 +1,175 @@
+// qorv-kill-drill: the save files under kills and failing disks.
+//
+//   qorv-kill-drill loop DIR            saves forever in DIR, alternating the
+//                                       player's save and the pause snapshot;
+//                                       prints "N" on stdout after save N is on disk
+//   qorv-kill-drill step DIR N STEP HOW   one save (N+1) whose STEP (open, write,
+//                                       fsync, rename, unlink) fails with HOW
+//                                       (ENOSPC, EIO, EROFS) or where the process
+//                                       ends (exit); prints "ok" or "failed"
+//   qorv-kill-drill check DIR LOW HIGH  a fresh start on DIR: the player's save
+//                                       must load and hold a count in LOW..HIGH;
+//                                       when it says a run is unfinished the
+//                                       snapshot must load and be no older
+//
+// The count is the player's diamonds; the snapshot's score is set to the same
+// count just before the pause writes the snapshot and then the player's save
+// with the unfinished-run flag.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "engine/application.h"
+#include "engine/log.h"
+#include "engine/scene_dump.h"
+#include "save/atomic_file.h"
+#include "save/battle_save_data.h"
+#include "save/game_data.h"
+#include "save/run_snapshot.h"
+
+namespace {
+
+class DrillRun : public save::RunState {
+public:
+    explicit DrillRun(int32_t score) : score_(score) {}
+    bool BattleScreenOpen() const override { return true; }
+    bool HeroAlive() const override { return true; }
+    bool RunEnded() const override { return false; }
+    int32_t HeldScore() const override { return score_; }
+    void CopyTo(BattleSnapshot& s) const override {
+        s.score = score_;
+        s.mapid = 1;
+    }
+
+private:
+    int32_t score_;
+};
+
+void Start(const std::string& dir) {
+    eng::ResetEngineState();
+    eng::Log::SetStderr(false);
+    eng::Application::SetPersistentDataPath(dir);
+}
+
+// The player's data as a start-up finds it; a missing file is a new player.
+bool LoadPlayer(std::string& why) {
+    auto& gd = GameData::Instance();
+    const auto r = gd.Load();
+    if (r == GameDataLoad::Loaded) return true;
+    why = r == GameDataLoad::Missing ? "no save: a new player" : "save unreadable: " + gd.LastLoadError();
+    return false;
+}
+
+// Save N: odd ones are the player's save alone, even ones a pause (snapshot
+// first, then the player's save with the flag).
+bool SaveNumber(int32_t n) {
+    auto& gd = GameData::Instance();
+    gd.AddDiamond(n - gd.GetDiamond());
+    if (n % 2 == 1) {
+        gd.bHaveBattleSave = false;
+        return gd.Save();
+    }
+    return save::SnapshotOnPause(DrillRun(n)) == save::PauseOutcome::Saved && gd.bHaveBattleSave;
+}
+
+// Makes the first save so that every later one replaces a good file.
+int Prime(const std::string& dir) {
+    Start(dir);
+    std::string why;
+    if (!LoadPlayer(why)) {
+        GameData::Instance().Init();
+        if (!SaveNumber(1)) return 1;
+    }
+    return 0;
+}
+
+int Loop(const std::string& dir) {
+    if (Prime(dir) != 0) return 1;
+    for (int32_t n = GameData::Instance().GetDiamond() + 1;; ++n) {
+        if (!SaveNumber(n)) {
+            std::cerr << "save " << n << " failed\n";
+            return 1;
+        }
+        std::printf("%d\n", n);
+        std::fflush(stdout);
+    }
+}
+
+int ErrnoOf(const std::string& how) {
+    if (how == "ENOSPC") return ENOSPC;
+    if (how == "EIO") return EIO;
+    if (how == "EROFS") return EROFS;
+    return 0;
+}
+
+int Step(const std::string& dir, int32_t n, const std::string& stepName, const std::string& how) {
+    if (Prime(dir) != 0) return 1;
+    auto& gd = GameData::Instance();
+    // Bring the files to save n (which has a backup and, when even, a snapshot).
+    while (gd.GetDiamond() < n)
+        if (!SaveNumber(gd.GetDiamond() + 1)) return 1;
+    const int err = ErrnoOf(how);
+    bool hit = false;
+    save::SetSaveFault([&](save::SaveStep step, const std::string&) {
+        if (hit || stepName != save::SaveStepName(step)) return 0;
+        hit = true;
+        if (how == "exit") ::_exit(0);
+        return err;
+    });
+    // Even saves touch the snapshot too; an unlink happens when a finished
+    // run's snapshot is deleted, so the drill ends the run after it.
+    bool ok = SaveNumber(n + 1);
+    if (stepName == "unlink" && ok) {
+        BattleSaveData::Instance().DelSave();
+        gd.bHaveBattleSave = false;
+        ok = gd.Save();
+    }
+    save::SetSaveFault(nullptr);
+    std::printf("%s %s\n", ok ? "ok" : "failed", hit ? "hit" : "missed");
+    return 0;
+}
+
+int Check(const std::string& dir, int32_t low, int32_t high) {
+    Start(dir);
+    std::string why;
+    if (!LoadPlayer(why)) {
+        std::cerr << why << "\n";
+        return 1;
+    }
+    auto& gd = GameData::Instance();
+    const int32_t count = gd.GetDiamond();
+    if (count < low || count > high) {
+        std::cerr << "count " << count << " outside " << low << ".." << high << "\n";
+        return 1;
+    }
+    if (gd.bHaveBattleSave) {
+        auto& snap = BattleSaveData::Instance();
+        const auto r = snap.LoadLocal();
+        if (r != SnapshotLoad::Loaded) {
+            std::cerr << "the save says a run is unfinished but its snapshot does not load\n";
+            return 1;
+        }
+        if (snap.score < count) {
+            std::cerr << "snapshot " << snap.score << " older than the save " << count << "\n";
+            return 1;
+        }
+    }
+    std::printf("%d\n", count);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "loop" && argc == 3) return Loop(argv[2]);
+    if (mode == "step" && argc == 6) return Step(argv[2], std::atoi(argv[3]), argv[4], argv[5]);
+    if (mode == "check" && argc == 5) return Check(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    std::cerr << "usage: qorv-kill-drill loop DIR | step DIR N STEP HOW | check DIR LOW HIGH\n";
+    return 2;
+}
