@@ -3,6 +3,7 @@
 #include "app/app_main.h"
 #include "app/panel_table.h"
 #include "app/screen_links.h"
+#include "app/script_commands.h"
 #include "app/startup.h"
 #include "battle/battle_ui.h"
 #include "battle/run_panel_services.h"
@@ -17,6 +18,15 @@
 #include "engine/world.h"
 #include "meta/ad_manager.h"
 #include "meta/new_open_tip_ui.h"
+#include "net/encrypt_helper.h"
+#include "platform/install.h"
+#include "platform/platform_config.h"
+#include "platform/video_ads.h"
+#include "publishing/core/pub_data_track.h"
+#include "publishing/core/pub_manager.h"
+#include "publishing/core/sdk_android.h"
+#include "publishing/core/sdk_ios.h"
+#include "publishing/core/toast_notification.h"
 #include "battle/battlelogic.h"
 #include "legacy/panels/legacy_services.h"
 #include "meta/game_set_ui.h"
@@ -40,6 +50,43 @@ class RunWithAds final : public RunPanelServicesOfRun {
     }
 };
 
+// The rewarded-ad front's part of the main scene: it starts serving once this
+// runs.
+class AdFrontHost : public eng::Component {
+    QORV_COMPONENT(AdFrontHost)
+public:
+    AdFrontHost() = default;
+    AdFrontHost(const AdFrontHost&) = default;
+    void Start() override { AdManager::Instance().MarkStarted(); }
+};
+
+// The front asks the publishing facades through its own small interface.
+class AndroidAdsFacade : public RewardedAdsFacade {
+public:
+    bool IsRewardedAdsReady(const std::string& scene) override { return SDKAndroid::Instance().IsRewardedAdsReady(scene); }
+    void HandleAdsShow(eng::Action done, bool mainThread, const std::string& scene) override {
+        SDKAndroid::Instance().HandleAdsShow([done] { done(); }, mainThread, scene);
+    }
+};
+class IOSAdsFacade : public RewardedAdsFacade {
+public:
+    bool IsRewardedAdsReady(const std::string& scene) override { return SDKIOS::Instance().IsRewardedAdsReady(scene); }
+    void HandleAdsShow(eng::Action done, bool mainThread, const std::string& scene) override {
+        SDKIOS::Instance().HandleAdsShow([done] { done(); }, mainThread, scene);
+    }
+};
+
+void InstallPublishing() {
+    AdManager& ads = AdManager::Instance();
+    ads.SetAndroidFacade(std::make_shared<AndroidAdsFacade>());
+    ads.SetIOSFacade(std::make_shared<IOSAdsFacade>());
+    ads.trackEvent = [](const std::string& event, const std::map<std::string, std::string>& props) {
+        TrackProps p = TrackProps::object();
+        for (auto& [k, v] : props) p[k] = v;
+        PubDataTrack::Instance().SendTrackEvent(event, p);
+    };
+}
+
 // The UI root, from its bundle; it survives scene loads so the panel manager
 // can cache its layers once.
 void BuildUiRoot() {
@@ -57,6 +104,7 @@ void BuildMainScene() {
     AudioTools::CreateSceneObject();
 
     auto* mainRoot = eng::GameObject::Create("MainRoot");
+    eng::GameObject::Create("AdManager", mainRoot)->AddComponent<AdFrontHost>();
     eng::GameObject::Create("EffectRoot", mainRoot);
 
     auto* mapRoot = eng::GameObject::Create("MapRoot");
@@ -96,6 +144,12 @@ void RegisterGameScenes() {
 }
 
 void GameBoot() {
+    // The platform's own settings first: a bad platform.json ends the start
+    // (exit code 1) with the file and key named.
+    platform::InstallStandIns();
+    platform::PlatformConfig::Load();
+    EncryptHelper::SetKey(platform::PlatformConfig::Get().storeKey);
+    RegisterGameScriptCommands();
     // The game's own random source follows the engine's seed (--seed N), so a
     // headless run repeats exactly.
     BattleFuncion::SetRandomSeed(static_cast<int32_t>(eng::Random::startSeed()));
@@ -111,9 +165,13 @@ void GameBoot() {
     InstallLegacyServices();
 
     BuildUiRoot();
-    // The publishing manager's object; its manager joins with the publishing layer.
+    InstallPublishing();
+    // The publishing layer's toasts, on the engine's canvas of the first scene.
+    ToastNotification::MakeDefault();
+    // The publishing manager: its creation starts the channel.
     auto* pub = eng::GameObject::Create("PublishManager");
     eng::GameObject::DontDestroyOnLoad(pub);
+    pub->AddComponent<PubManager>();
 
     auto* app = eng::GameObject::Create("AppMain");
     app->AddComponent<AppMain>();

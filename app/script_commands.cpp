@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/runtime/script.h"
+#include "platform/video_ads.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_logic_type.h"
 
@@ -26,4 +27,13 @@ void RegisterGameScriptCommands() {
         if (auto type = PanelByName(args[0])) PanelManager::Instance().CreatePanel(*type);
     };
     eng::ScriptRunner::AddCommand("open", std::move(open));
+
+    eng::ScriptCommand adState;
+    adState.usage = "ad-state ready|not-ready|fail";
+    adState.words = 1;
+    adState.check = [](const std::vector<std::string>& a) -> std::string {
+        return a[0] == "ready" || a[0] == "not-ready" || a[0] == "fail" ? "" : "unknown ad state \"" + a[0] + "\"";
+    };
+    adState.run = [](const std::vector<std::string>& a) { platform::VideoAdSdk::SetState(a[0]); };
+    eng::ScriptRunner::AddCommand("ad-state", std::move(adState));
 }

@@ -8,6 +8,7 @@
 #include "battle/battle_ui.h"
 #include "battle/battlelogic.h"
 #include "battle/c_hero.h"
+#include "battle/run_events.h"
 #include "battle/run_panel_services.h"
 #include "config/data_manager.h"
 #include "core/audio_tools.h"
@@ -41,12 +42,22 @@ void After(float seconds, std::function<void()> fn) {
         true);
 }
 
+// Every panel a run may have open over the battle screen: none outlives the
+// run's summary or the way out of the run.
+void CloseInRunPanels() {
+    auto& pm = PanelManager::Instance();
+    for (EUILogicType t :
+         {EUILogicType::SeSkillUI, EUILogicType::ShopUI, EUILogicType::SeAttUI, EUILogicType::RanSJUI,
+          EUILogicType::DuchangUI, EUILogicType::BossRUI, EUILogicType::TpSkillUI, EUILogicType::UpSkillUI,
+          EUILogicType::CardInfoUI, EUILogicType::HeroStateUI, EUILogicType::EndAdUI})
+        pm.ClosePanel(t);
+}
+
 }  // namespace
 
 void BattleEndUI::Open() {
     auto& pm = PanelManager::Instance();
-    pm.ClosePanel(EUILogicType::SeSkillUI);
-    pm.ClosePanel(EUILogicType::ShopUI);
+    CloseInRunPanels();
     Battlelogic::Instance().BLoadBattle = false;
     auto& gd = GameData::Instance();
     gd.bHaveBattleSave = false;
@@ -58,6 +69,7 @@ void BattleEndUI::Open() {
 void BattleEndUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     leaving = false;
+    runevents::RunEnd();
     eng::Transform* root = transform.get();
     h->AddClick(uifind::Child(root, "info/btn/back"), UIHostBase::VoidDelegate::Bind(this, &BattleEndUI::BackClick));
     h->AddClick(uifind::Child(root, "info/btn/chose"), UIHostBase::VoidDelegate::Bind(this, &BattleEndUI::ChoseClick));
@@ -164,7 +176,8 @@ void BattleEndUI::Leave(bool again) {
     After(0.4f, [again] {
         auto& pm = PanelManager::Instance();
         pm.ClosePanel(EUILogicType::BattleEndUI);
-        pm.ClosePanel(EUILogicType::CardInfoUI);
+        CloseInRunPanels();
+        pm.ClosePanel(EUILogicType::GameSetUI);
         pm.ClosePanel(EUILogicType::BattleUI);
         if (!again) {
             pm.CreatePanel(EUILogicType::LoginUI);

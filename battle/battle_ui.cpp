@@ -43,7 +43,7 @@ class TheBattleScreen final : public NoBattleScreen {
     void GoldChanged(int32_t gold, int32_t gain) override {
         auto& ui = BattleUI::Instance();
         ui.UpdateGold(gold);
-        if (gain != 0) ui.AddGoldEff(gain);
+        ui.AddGoldEff(gain);  // a gain of 0 shows 0, never the last gain
     }
     void AutoAttackCue() override { BattleUI::Instance().AutoEff(); }
     void OpenBattleEnd() override { BattleEndUI::Instance().Open(); }

@@ -9,6 +9,7 @@
 #include "battle/battlelogic_detail.h"
 #include "battle/c_hero.h"
 #include "battle/card_base.h"
+#include "battle/run_events.h"
 #include "battle/run_panel_services.h"
 #include "battle/skill_run_live.h"
 #include "config/data_manager.h"
@@ -100,6 +101,11 @@ void Battlelogic::InitBattle() {
     stageConfig = dm.GetStageConfig(mapID);
     MaxLayer = stageConfig ? stageConfig->Max_layer() : 0;
     CHeroID = GameData::Instance().CurrentHeroID;
+    // A resumed run keeps the hero it was played with: its slots and buffs
+    // are that hero's. A hero the snapshot cannot name (0, unknown, no longer
+    // owned) leaves the current one.
+    if (BLoadBattle && snap.heroid > 0 && dm.GetHeroData(snap.heroid) && GameData::Instance().BHaveHero(snap.heroid))
+        CHeroID = snap.heroid;
     if (stageConfig && stageConfig->Type() == 2) CHeroID = stageConfig->Open_id();
 
     BossBarMax = 35;
@@ -182,6 +188,7 @@ void Battlelogic::InitBattle() {
         auto it = std::find(skillnotUseList.begin(), skillnotUseList.end(), id);
         if (it != skillnotUseList.end()) skillnotUseList.erase(it);
     }
+    runevents::RunStart();
 }
 
 void Battlelogic::CardAndHeroInit() {
@@ -232,6 +239,13 @@ void Battlelogic::DealTimers() {
                 battledetail::Delayed(eng::ui::TweenScale::Begin(face, cardScaleTime, eng::Vector3::one()),
                                       d + 0.21f);
             }
+            // The model bobs once the face is up.
+            if (auto* model = SlotObject(i, "info/model"))
+                if (auto* bob = model->GetComponent<eng::ui::TweenPosition>()) {
+                    bob->duration = 0.2f;
+                    bob->ResetToBeginning();
+                    battledetail::Delayed(bob, d + 0.46f);
+                }
         }
     });
     for (float t : {1.6f, 1.85f, 2.1f})
@@ -379,7 +393,9 @@ void Battlelogic::CardClickIndex(int32_t index) {
         return;
     }
     if (index < 0 || index > 2) return;
+    const EBattleState before = battleState;
     CardClickEff(index);
+    if (battleState != before) runevents::Turn();
 }
 
 void Battlelogic::CardPressIndex(int32_t index, bool state) {

@@ -15,6 +15,7 @@
 
 #include "battle/battle_screen.h"
 #include "battle/battle_types.h"
+#include "battle/run_math.h"
 #include "config/tables.h"
 #include "core/singleton.h"
 #include "engine/math.h"
@@ -122,10 +123,10 @@ class Battlelogic : public Singleton<Battlelogic> {
     void CardAndHeroInit();
 
     // --- small accessors and hooks ---
-    int32_t GetScore() const { return score + 10; }
-    int32_t GetGold() const { return m_goldNum + 51; }
-    void SetGold(int32_t n) { m_goldNum = n - 51; }
-    void AddGold(int32_t n) { m_goldNum += n; }
+    int32_t GetScore() const { return runmath::Add(score, 10); }
+    int32_t GetGold() const { return runmath::Add(m_goldNum, 51); }
+    void SetGold(int32_t n) { m_goldNum = runmath::Sub(n, 51); }
+    void AddGold(int32_t n) { runmath::AddTo(m_goldNum, n); }
     bool BBoss(int32_t id) const;
     bool bHaveCardDie() const;
     void ShowTextEff(int32_t index, const std::string& text, HeadTextColorType type);

@@ -7,6 +7,7 @@
 #include "battle/battlelogic_detail.h"
 #include "battle/c_hero.h"
 #include "battle/card_base.h"
+#include "battle/run_math.h"
 #include "core/audio_tools.h"
 #include "core/battle_funcion.h"
 #include "ui/panel_manager.h"
@@ -49,56 +50,56 @@ void Hit(CardBase* target, int32_t value, CardBase* attacker, int32_t dtype = 0)
 
 int32_t Battlelogic::GetAttackDamage(CardBase* player, CardBase* target, int32_t pct, int32_t damagettype) {
     if (!player || !target) return 1;
-    int32_t base = static_cast<int32_t>(static_cast<float>(pct * player->Attack) * 0.01f + 0.5f);
+    int32_t base = runmath::Trunc(static_cast<float>(static_cast<int64_t>(pct) * player->Attack) * 0.01f + 0.5f);
 
     if (damagettype == 0) {
         int32_t r = std::min(base / 2, target->Defense);
         if (auto armour = BuffOf(target, BuffType_linshihujia)) {
-            r += armour->Layer;
+            runmath::AddTo(r, armour->Layer);
             armour->BuffTriggerSkillEff();
             armour->LayerDec(1);
         }
-        base -= r;
+        base = runmath::Sub(base, r);
     }
 
     int32_t b = 0;
     if (auto f = BuffOf(player, BuffType_lesshp_addDamage); f && player->GetHPBarValue() < 0.5f) {
-        b = static_cast<int32_t>(static_cast<float>(player->Attack * f->GetBuffValue()) * 0.01f);
+        b = runmath::Trunc(static_cast<float>(static_cast<int64_t>(player->Attack) * f->GetBuffValue()) * 0.01f);
         f->BuffTriggerSkillEff();
     }
     if (auto f = BuffOf(target, BuffType_liuxue)) {
-        b += f->Layer;
+        runmath::AddTo(b, f->Layer);
         f->BuffTriggerSkillEff();
         f->LayerDec(1);
     }
     if (auto f = BuffOf(player, BuffType_mpmorehp_addskilldamage);
-        f && player->MP >= 4 && player->MP - player->HP >= 3) {
+        f && player->MP >= 4 && static_cast<int64_t>(player->MP) - player->HP >= 3) {
         f->BuffTriggerSkillEff();
-        const int32_t extra = (player->MP - player->HP) / 3;
-        b += extra;
+        const int32_t extra = runmath::Sub(player->MP, player->HP) / 3;
+        runmath::AddTo(b, extra);
         if (preshenqutype) {
             player->DecMP(extra, true);
             preshenqutype = false;
         }
     }
     if (auto f = BuffOf(player, BuffType_zengshang_adddamage)) {
-        b += f->Layer;
+        runmath::AddTo(b, f->Layer);
         f->BuffTriggerSkillEff();
         f->LayerDec(1);
     }
     if (auto f = BuffOf(player, BuffType_attack_sametarget_adddamage)) {
         const int32_t c = player->GetLastTargetNum(target);
         if (c > 0) {
-            const int32_t e =
-                static_cast<int32_t>(static_cast<float>(c * base * f->GetBuffValue()) * 0.01f + 0.5f);
-            b += std::max(e, 1);
+            const int32_t e = runmath::Trunc(
+                static_cast<float>(runmath::Mul(runmath::Mul(c, base), f->GetBuffValue())) * 0.01f + 0.5f);
+            runmath::AddTo(b, std::max(e, 1));
             f->BuffTriggerSkillEff();
         }
     }
-    int32_t damage = base + b;
+    int32_t damage = runmath::Add(base, b);
     if (auto f = BuffOf(player, BuffType_zhansha);
         f && target->GetHPBarValue() * 100.0f < static_cast<float>(f->GetBuffValue())) {
-        damage = target->HP + 10;
+        damage = runmath::Add(target->HP, 10);
         f->BuffTriggerSkillEff();
     }
     return std::max(damage, 1);
@@ -122,7 +123,7 @@ void Battlelogic::AttackPreLogic(CardBase* player, CardBase* target) {
         }
     }
     if (auto f = BuffOf(player, BuffType_shixue); f && player->GetHPBarValue() > 0.5f) {
-        Hit(player, static_cast<int32_t>(static_cast<float>(player->MaxHp) * 0.1f), nullptr, 1);
+        Hit(player, runmath::Trunc(static_cast<float>(player->MaxHp) * 0.1f), nullptr, 1);
         AddBuffTo(player, Value3(*f), f->GetBuffValue(), player);
         f->BuffTriggerSkillEff();
     }
@@ -138,7 +139,7 @@ void Battlelogic::AttackPreLogic(CardBase* player, CardBase* target) {
         }
     }
     if (auto f = BuffOf(player, BuffType_luolei); f && BattleFuncion::GetRandomPCT() < 30) {
-        const int32_t d = GetAttackDamage(player, target, 100, 0) + BattleFuncion::GetRandom(-2, 2);
+        const int32_t d = runmath::Add(GetAttackDamage(player, target, 100, 0), BattleFuncion::GetRandom(-2, 2));
         if (d > 3) {
             Hit(target, d, nullptr);
             f->BuffTriggerSkillEff();
@@ -365,7 +366,7 @@ void Battlelogic::MonsterPlayAttack() {
                     ModelOf(n.get()), eng::Vector3(0, 0, 0), 1.0f);
                 const int32_t g = BattleFuncion::GetRandom(2, 4);
                 n->Gold = std::max(n->Gold - g, 0);
-                m->Gold += g;
+                runmath::AddTo(m->Gold, g);
                 thief->BuffTriggerSkillEff();
                 break;
             }
@@ -410,8 +411,7 @@ void battledetail::PotionExplosion(Battlelogic& b, int index) {
     auto f = BuffOf(b.Hero.get(), BuffType_yaoshui_baozha);
     if (!potion || !f) return;
     f->BuffTriggerSkillEff();
-    const int32_t d = static_cast<int32_t>(static_cast<float>(f->GetBuffValue()) * 0.01f *
-                                           static_cast<float>(potion->Value));
+    const int32_t d = runmath::Trunc(static_cast<float>(f->GetBuffValue()) * 0.01f * static_cast<float>(potion->Value));
     eng::Transform* slot = potion->CardTrans.get() ? potion->CardTrans->transform() : nullptr;
     eng::Transform* anchor = slot ? slot->Find("info/effect") : nullptr;
     BattleFuncion::ShowEffect("kz_yaoping_baozha_effectpkg", anchor, eng::Vector3(0, 0, 0), 2.0f);

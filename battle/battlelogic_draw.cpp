@@ -12,6 +12,7 @@
 #include "core/audio_tools.h"
 #include "core/battle_funcion.h"
 #include "core/global_function.h"
+#include "engine/log.h"
 #include "engine/ui/tween.h"
 #include "ui/ui_find.h"
 
@@ -72,7 +73,7 @@ int32_t Battlelogic::BossLevelIncrease(int32_t bossNum) const {
                   {45, 16},  {35, 10},  {25, 6},  {15, 3},  {10, 1}};
     for (const auto& s : kSteps) {
         if (bossNum >= s.from) {
-            inc += s.add;
+            runmath::AddTo(inc, s.add);
             break;
         }
     }
@@ -87,7 +88,7 @@ int32_t Battlelogic::GetCardID(int32_t index) {
         if (card->Type == ECardType_Monster && !card->BRun && card->BDie()) {
             const int32_t drop = Hero ? Hero->Diaolv : 0;
             if (monsterLootCD < 0 || Roll() < drop + 5) {
-                monsterLootCD = monsterLootCDMax + BossNum / 10;
+                monsterLootCD = runmath::Add(monsterLootCDMax, BossNum / 10);
                 return GetMonsterLootID();
             }
             --monsterLootCD;
@@ -106,12 +107,12 @@ int32_t Battlelogic::GetCardID(int32_t index) {
                 if (id > 0) bosses.push_back(id);
         // A stage without a boss cannot meet one; its bar simply stays full.
         if (!bosses.empty()) {
-            ++BossNum;
+            BossNum = runmath::Add(BossNum, 1);
             BossBarNum = 0;
-            BossBarMax = Level / 2 + 35;
+            BossBarMax = runmath::Add(Level / 2, 35);
             UpdateStageName();
             UpdateBossBar();
-            Level += BossLevelIncrease(BossNum);
+            runmath::AddTo(Level, BossLevelIncrease(BossNum));
             return bosses[static_cast<size_t>(Rand(0, static_cast<int32_t>(bosses.size()) - 1))];
         }
     }
@@ -135,11 +136,11 @@ int32_t Battlelogic::GetCardID(int32_t index) {
         return 12;
     }
     if (shopCD < -25 || (shopCD < 0 && Roll() < luck + shopPCT)) {
-        shopCD = V(stageConfig, 2) + BossNum / 2;
+        shopCD = runmath::Add(V(stageConfig, 2), BossNum / 2);
         return 13;
     }
     if (jitanCD < -22 || (jitanCD < 0 && Roll() < luck + jitanPCT)) {
-        jitanCD = V(stageConfig, 4) + BossNum / 3;
+        jitanCD = runmath::Add(V(stageConfig, 4), BossNum / 3);
         return 17;
     }
     if (shuxingCD < -15 || (shuxingCD < 0 && Roll() < luck + shuxingPCT)) {
@@ -148,7 +149,7 @@ int32_t Battlelogic::GetCardID(int32_t index) {
     }
     if (duchangPCT > 0 && BossNum < 30 &&
         (duchangCD < -30 || (duchangCD < 0 && Roll() < luck + duchangPCT))) {
-        duchangCD = V(stageConfig, 8) + BossNum;
+        duchangCD = runmath::Add(V(stageConfig, 8), BossNum);
         return 19;
     }
     if (chuansongCD < 0 && Roll() < 10) {
@@ -197,15 +198,34 @@ int32_t Battlelogic::GetMonsterLootID() {
 void Battlelogic::AddAndUpdateBossBar(CardBase* lastcard) {
     const int32_t n = BossBarNum;
     if (lastcard && lastcard->Type == ECardType_Monster) {
-        BossBarNum = (n + 3 > BossBarMax && n + 1 < BossBarMax) ? BossBarMax : n + 3;
+        const int64_t n1 = static_cast<int64_t>(n) + 1, n3 = static_cast<int64_t>(n) + 3;
+        BossBarNum = (n3 > BossBarMax && n1 < BossBarMax) ? BossBarMax : runmath::Clamp32(n3);
     } else {
-        BossBarNum = n + 1;
+        BossBarNum = runmath::Add(n, 1);
     }
     UpdateBossBar();
 }
 
 void Battlelogic::PlaceCard(int32_t index, int32_t id) {
     if (index < 0 || index > 2) return;
+    auto& dm = DataManager::Instance();
+    if (!dm.GetCardConfig(id)) {
+        // A card without a row would be a dead monster paying a free kill:
+        // the stage's normal-monster draw takes the slot instead.
+        eng::Log::Error("Battlelogic: card " + std::to_string(id) +
+                        " has no card table row; a monster of the stage takes its place");
+        if (stageConfig) {
+            const auto& list = stageConfig->Monster_id();
+            const int32_t r = BattleFuncion::GetRandom(0, 4);
+            for (int32_t k = 0; k < 5; ++k) {
+                const size_t at = static_cast<size_t>((r + k) % 5 + (BossNum % 3) * 5);
+                if (at < list.size() && dm.GetCardConfig(list[at])) {
+                    id = list[at];
+                    break;
+                }
+            }
+        }
+    }
     CardList[static_cast<size_t>(index)] = std::make_shared<CardBase>(id, index);
 }
 

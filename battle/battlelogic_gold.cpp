@@ -17,10 +17,10 @@
 void Battlelogic::AddAndUpdateGold(int32_t addnum) {
     const float now = TimeControl::Instance().GetTime();
     if (now - lastAddGoldTime < 0.3f)
-        lastAddGoldNum += addnum;
+        runmath::AddTo(lastAddGoldNum, addnum);
     else
         lastAddGoldNum = addnum;
-    m_goldNum += addnum;
+    runmath::AddTo(m_goldNum, addnum);
     lastAddGoldTime = now;
     GetBattleScreen()->GoldChanged(GetGold(), lastAddGoldNum);
 }
@@ -51,7 +51,7 @@ void Battlelogic::ChooseUnlockChecks() {
 }
 
 void Battlelogic::AddAndUpdateStore(int32_t num) {
-    score += num;
+    runmath::AddTo(score, num);
     const int32_t shown = GetScore();
     if (auto* l = JifenLabelCount.get()) l->SetLabel(shown, false);
 
@@ -109,7 +109,7 @@ void Battlelogic::CreateCardLoot(CardBase* card) {
     if (bm) {
         for (auto& f : bm->GetBuffbyType(BuffType_kill_addgold)) {
             if (!f || f->bremove) continue;
-            g += f->GetBuffValue();
+            runmath::AddTo(g, f->GetBuffValue());
             f->BuffTriggerSkillEff();
         }
     }

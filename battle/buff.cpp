@@ -6,6 +6,7 @@
 #include "battle/c_hero.h"
 #include "battle/card_base.h"
 #include "battle/card_run.h"
+#include "battle/run_math.h"
 #include "config/data_manager.h"
 #include "core/battle_funcion.h"
 #include "core/global_variable.h"
@@ -188,11 +189,10 @@ void Buff::changeAttribute(int32_t sign) {
     bool changed = false;
     for (size_t k = 0; k < ids.size(); ++k) {
         int32_t index = ids[k];
-        // Index 0 (maximum health) is a real attribute: the health blessing
-        // names it, so only indices outside the six are skipped.
-        if (index < 0 || index >= static_cast<int32_t>(carrier->AddAtt.size())) continue;
+        // Only entries above 0 name an attribute (attack to drop rate).
+        if (index <= 0 || index >= static_cast<int32_t>(carrier->AddAtt.size())) continue;
         if (k >= amounts.size()) continue;
-        carrier->AddAtt[static_cast<size_t>(index)] += sign * amounts[k];
+        runmath::AddTo(carrier->AddAtt[static_cast<size_t>(index)], runmath::Mul(sign, amounts[k]));
         changed = true;
     }
     if (changed) carrier->UpdateAtt();

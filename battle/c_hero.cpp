@@ -5,6 +5,7 @@
 
 #include "battle/card_run.h"
 #include "battle/hero_skill_slots.h"
+#include "battle/run_math.h"
 #include "config/data_manager.h"
 #include "core/audio_tools.h"
 #include "core/battle_funcion.h"
@@ -39,7 +40,7 @@ int32_t CHero::XintiaoSoundID = 0;
 
 namespace {
 int32_t Pct(int32_t base, int32_t pct) {
-    return static_cast<int32_t>(static_cast<float>(base) * static_cast<float>(pct) * 0.01f + 0.5f);
+    return runmath::Trunc(static_cast<float>(base) * static_cast<float>(pct) * 0.01f + 0.5f);
 }
 }  // namespace
 
@@ -136,7 +137,7 @@ void CHero::Init() {
     } else {
         for (size_t i = 0; i < 6; ++i) {
             int32_t train = data ? data->TrainData[i] : 0;
-            AddAtt[i] = (i == 0 || i == 3) ? train * 10 : train;
+            AddAtt[i] = (i == 0 || i == 3) ? runmath::Mul(train, 10) : train;
         }
         if (hConfig) {
             for (int32_t id : hConfig->Bufflist())
@@ -176,22 +177,22 @@ void CHero::CreateHudTextComponent() {
 
 void CHero::ChangeAtt(int32_t type, int32_t v) {
     if (type < 0 || type >= 6) return;
-    AddAtt[static_cast<size_t>(type)] += v;
+    runmath::AddTo(AddAtt[static_cast<size_t>(type)], v);
     UpdateAtt();
     AttChangeEff(type);
 }
 
 void CHero::AddEventAtt(int32_t type, int32_t v) {
     if (type < 0 || type >= 6) return;
-    EventAtt[static_cast<size_t>(type)] += v;
+    runmath::AddTo(EventAtt[static_cast<size_t>(type)], v);
     UpdateAtt();
     AttChangeEff(type);
 }
 
 void CHero::UpdateAtt() {
     auto att = [&](size_t i) {
-        int32_t base = hConfig ? hConfig->Att_value()[i] : 0;
-        return base + AddAtt[i] + EventAtt[i];
+        const int32_t base = hConfig && i < hConfig->Att_value().size() ? hConfig->Att_value()[i] : 0;
+        return runmath::Add(base, AddAtt[i], EventAtt[i]);
     };
     const int32_t oldMaxHp = MaxHp, oldMaxMp = MaxMp;
     MaxHp = att(0);
@@ -207,13 +208,13 @@ void CHero::UpdateAtt() {
     SetLabel(Child(root, "att/4/Label"), std::to_string(Diaolv));
     if (MaxHp != oldMaxHp) {
         if (oldMaxHp == 0 || HP > MaxHp) HP = MaxHp;
-        hpminiWidth = std::min(static_cast<int32_t>(static_cast<float>(MaxHp) / 100.0f * 150.0f), 450);
+        hpminiWidth = std::min(runmath::Trunc(static_cast<float>(MaxHp) / 100.0f * 150.0f), 450);
         UpdateHPbar();
         HPWidthEff();
     }
     if (MaxMp != oldMaxMp) {
         if (oldMaxMp == 0 || MP > MaxMp) MP = MaxMp;
-        mpminiWidth = std::min(static_cast<int32_t>(static_cast<float>(MaxMp) / 100.0f * 150.0f), 450);
+        mpminiWidth = std::min(runmath::Trunc(static_cast<float>(MaxMp) / 100.0f * 150.0f), 450);
         UpdateMpBar();
         MPWidthEff();
     }
@@ -229,6 +230,8 @@ void CHero::AttChangeEff(int32_t type) {
     ts->from = eng::Vector3{1, 1, 1};
     ts->to = eng::Vector3{2, 2, 2};
     ts->duration = 0.2f;
+    // There and back: the widget swells and ends at its own size.
+    ts->animationCurve = {{0.f, 0.f}, {0.5f, 1.f}, {1.f, 0.f}};
     ts->ResetToBeginning();
     ts->PlayForward();
 }
@@ -237,7 +240,7 @@ void CHero::AttChangeEff(int32_t type) {
 
 namespace {
 void PaintBar(GameObject* root, const std::string& part, ui::UISprite* bar, int32_t v, int32_t max, int32_t width) {
-    int32_t w = max > 0 ? static_cast<int32_t>(static_cast<float>(v * width) / static_cast<float>(max)) : 0;
+    int32_t w = max > 0 ? runmath::Trunc(static_cast<double>(static_cast<int64_t>(v) * width) / max) : 0;
     if (w < 0) w = 0;
     if (bar) bar->SetWidth(w);
     SetLabel(Child(root, part + "/Label"), std::to_string(v) + "/" + std::to_string(max));
@@ -273,14 +276,14 @@ void CHero::WidthTween(const std::string& path, int32_t to, bool first) {
 }
 
 void CHero::HPWidthEff() {
-    int32_t w = MaxHp > 0 ? static_cast<int32_t>(static_cast<float>(HP * hpminiWidth) / static_cast<float>(MaxHp)) : 0;
+    int32_t w = MaxHp > 0 ? runmath::Trunc(static_cast<double>(static_cast<int64_t>(HP) * hpminiWidth) / MaxHp) : 0;
     WidthTween("hp/Background", hpminiWidth + 8, bfirsthpeff);
     WidthTween("hp/back", hpminiWidth, bfirsthpeff);
     WidthTween("hp/Foreground", std::max(0, w), bfirsthpeff);
 }
 
 void CHero::MPWidthEff() {
-    int32_t w = MaxMp > 0 ? static_cast<int32_t>(static_cast<float>(MP * mpminiWidth) / static_cast<float>(MaxMp)) : 0;
+    int32_t w = MaxMp > 0 ? runmath::Trunc(static_cast<double>(static_cast<int64_t>(MP) * mpminiWidth) / MaxMp) : 0;
     WidthTween("mp/Background", mpminiWidth + 8, bfirsthpeff);
     WidthTween("mp/back", mpminiWidth, bfirsthpeff);
     WidthTween("mp/Foreground", std::max(0, w), bfirsthpeff);
@@ -315,7 +318,7 @@ void CHero::DecHP(DamageResult damage, const std::string& eff, HeadTextColorType
         }
     }
     if (bm.BHaveBuffType(BuffType_zuzou)) {
-        v += std::max(1, static_cast<int32_t>(static_cast<float>(v) * 0.3f));
+        v = runmath::Add(v, std::max(1, runmath::Trunc(static_cast<float>(v) * 0.3f)));
         colortype = HeadTextColorType::Zhuzhou;
     }
     if (MP > 0) {
@@ -323,19 +326,19 @@ void CHero::DecHP(DamageResult damage, const std::string& eff, HeadTextColorType
             ms->BuffTriggerSkillEff();
             int32_t c = ms->GetBuffValue();
             if (c > 0) {
-                int32_t e = static_cast<int32_t>(static_cast<float>(v) / static_cast<float>(c) + 0.5f);
+                int32_t e = runmath::Trunc(static_cast<float>(v) / static_cast<float>(c) + 0.5f);
                 if (MP >= e) {
                     DecMP(e, true);
                     return;
                 }
                 int32_t mpBefore = MP;
                 DecMP(MP, true);
-                v -= mpBefore * c;
+                v = runmath::Sub(v, runmath::Mul(mpBefore, c));
                 if (v <= 0) return;
             }
         }
     }
-    HP -= v;
+    HP = runmath::Sub(HP, v);
     if (HP < 0) {
         HP = 0;
     } else {
@@ -378,14 +381,14 @@ void CHero::IncHP(int32_t value, const std::string& eff) {
     BuffManager& bm = *buffManager;
     if (bm.BHaveBuffType(BuffType_jinzhi_huifu)) return;
     if (auto b = bm.GetABuffbyType(BuffType_addhp_addpct)) {
-        value += Pct(value, b->GetBuffValue());
+        value = runmath::Add(value, Pct(value, b->GetBuffValue()));
         b->BuffTriggerSkillEff();
     }
-    HP += value;
+    HP = runmath::Add(HP, value);
     if (HP > MaxHp) {
         if (MP < MaxMp) {
             if (auto b = bm.GetABuffbyType(BuffType_addhp_out_addmp)) {
-                IncMP(HP - MaxHp);
+                IncMP(runmath::Sub(HP, MaxHp));
                 b->BuffTriggerSkillEff();
             }
         }
@@ -401,7 +404,7 @@ void CHero::IncHP(int32_t value, const std::string& eff) {
 }
 
 void CHero::DecMP(int32_t value, bool bshow) {
-    MP = std::max(0, MP - value);
+    MP = std::max(0, runmath::Sub(MP, value));
     UpdateMpBar();
     if (value > 0 && bshow) ShowTextEff("-" + std::to_string(value), HeadTextColorType::MP);
 }
@@ -409,11 +412,11 @@ void CHero::DecMP(int32_t value, bool bshow) {
 void CHero::IncMP(int32_t value) {
     BuffManager& bm = *buffManager;
     if (bm.BHaveBuffType(BuffType_jinzhi_huifu)) return;
-    MP += value;
+    MP = runmath::Add(MP, value);
     if (MP > MaxMp) {
         if (HP < MaxHp) {
             if (auto b = bm.GetABuffbyType(BuffType_addmp_out_addhp)) {
-                IncHP(MP - MaxMp, "");
+                IncHP(runmath::Sub(MP, MaxMp), "");
                 b->BuffTriggerSkillEff();
             }
         }

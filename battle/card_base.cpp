@@ -6,6 +6,7 @@
 
 #include "battle/c_hero.h"
 #include "battle/card_run.h"
+#include "battle/run_math.h"
 #include "battle/card_skill_base.h"
 #include "battle/card_skill_card.h"
 #include "config/data_manager.h"
@@ -227,7 +228,7 @@ void CardBase::MonsterInit() {
     BuffManager* hb = hero ? hero->buffManager.get() : nullptr;
     if (hb) {
         if (auto b = hb->GetABuffbyType(BuffType_newcard_monster_decDefence)) {
-            AddAtt[2] += b->GetBuffValue();
+            runmath::AddTo(AddAtt[2], b->GetBuffValue());
             b->BuffTriggerSkillEff();
         }
     }
@@ -235,21 +236,21 @@ void CardBase::MonsterInit() {
     int32_t base[3] = {0, 0, 0};
     const BossMultiplier mul = CardBossMultiplier(cardrun::BossNum());
     for (size_t k = 0; k < 3; ++k) {
-        int32_t att = cardConfig ? cardConfig->Att_value()[k] : 0;
-        int32_t add = cardConfig ? cardConfig->Add_value()[k] : 0;
-        float grow = static_cast<float>(Level * add) * 0.1f;
-        base[k] = att + static_cast<int32_t>(grow);
+        int32_t att = cardConfig && k < cardConfig->Att_value().size() ? cardConfig->Att_value()[k] : 0;
+        int32_t add = cardConfig && k < cardConfig->Add_value().size() ? cardConfig->Add_value()[k] : 0;
+        float grow = static_cast<float>(static_cast<int64_t>(Level) * add) * 0.1f;
+        base[k] = runmath::Add(att, runmath::Trunc(grow));
         if (bBoss && k < 2) {
             float m = k == 0 ? mul.hp : mul.attack;
-            base[k] = static_cast<int32_t>(m * (grow + static_cast<float>(att)));
+            base[k] = runmath::Trunc(m * (grow + static_cast<float>(att)));
         }
     }
     baseMaxHP = base[0];
     baseAttack = base[1];
     baseDefence = base[2];
-    HP = MaxHp = baseMaxHP + AddAtt[0];
-    Attack = baseAttack + AddAtt[1];
-    Defense = baseDefence + AddAtt[2];
+    HP = MaxHp = runmath::Add(baseMaxHP, AddAtt[0]);
+    Attack = runmath::Add(baseAttack, AddAtt[1]);
+    Defense = runmath::Add(baseDefence, AddAtt[2]);
 
     Show(SlotChild("info/m"), true);
     Show(SlotChild("info/item"), false);
@@ -349,14 +350,14 @@ void CardBase::BuffInit() {
 
 void CardBase::ChangeAtt(int32_t type, int32_t v) {
     if (type < 0 || type >= static_cast<int32_t>(AddAtt.size())) return;
-    AddAtt[static_cast<size_t>(type)] += v;
+    runmath::AddTo(AddAtt[static_cast<size_t>(type)], v);
     UpdateAtt();
 }
 
 void CardBase::UpdateAtt() {
-    MaxHp = baseMaxHP + AddAtt[0];
-    Attack = std::max(1, baseAttack + AddAtt[1]);
-    Defense = baseDefence + AddAtt[2];
+    MaxHp = runmath::Add(baseMaxHP, AddAtt[0]);
+    Attack = std::max(1, runmath::Add(baseAttack, AddAtt[1]));
+    Defense = runmath::Add(baseDefence, AddAtt[2]);
     UpdateAttackAndDefeceUI();
 }
 
@@ -543,7 +544,7 @@ bool CardBase::bCanDecHP(const DamageResult& damage) {
     if (damage.Attacker && damage.Attacker != this) {
         if (auto b = buffManager->GetABuffbyType(BuffType_podunshanghai)) {
             float pct = static_cast<float>(b->GetBuffValue()) * 0.01f * static_cast<float>(damage.Value);
-            int32_t back = static_cast<int32_t>(pct + 0.5f);
+            int32_t back = runmath::Trunc(pct + 0.5f);
             damage.Attacker->DecHP(DamageResult(EDamageType::Normal, back, nullptr), "", HeadTextColorType::DecHp, 0);
             b->BuffTriggerSkillEff();
         }
@@ -561,7 +562,7 @@ void CardBase::DecHP(DamageResult damage, const std::string& eff, HeadTextColorT
     if (dtype == 0) {
         if (!bCanDecHP(damage)) return;
         if (buffManager && buffManager->BHaveBuffType(BuffType_zuzou) && colortype != HeadTextColorType::DeBuff) {
-            v += std::max(1, static_cast<int32_t>(static_cast<float>(v) * 0.3f));
+            v = runmath::Add(v, std::max(1, runmath::Trunc(static_cast<float>(v) * 0.3f)));
             colortype = HeadTextColorType::Zhuzhou;
         }
     }
@@ -569,7 +570,7 @@ void CardBase::DecHP(DamageResult damage, const std::string& eff, HeadTextColorT
         (damage.Type == EDamageType::Normal || damage.Type == EDamageType::Skill)) {
         if (buffManager) {
             if (auto b = buffManager->GetABuffbyType(BuffType_monster_attacked_addattackatt)) {
-                AddAtt[1] += b->GetBuffValue();
+                runmath::AddTo(AddAtt[1], b->GetBuffValue());
                 b->BuffTriggerSkillEff();
                 UpdateAtt();
             }
@@ -582,7 +583,7 @@ void CardBase::DecHP(DamageResult damage, const std::string& eff, HeadTextColorT
         }
     }
     int32_t h = HP;
-    HP = std::max(0, h - v);
+    HP = std::max(0, runmath::Sub(h, v));
     if (HpBar) HpBar->SetValue(GetHPBarValue());
     SetLabel(Child(MonsterTrans.get(), "hp/Label"), std::to_string(HP));
     PlayEffect(eff, SlotChild("info/effect"), eng::Vector3{0, 0, 0}, 2.0f);
@@ -598,11 +599,11 @@ void CardBase::DecHP(DamageResult damage, const std::string& eff, HeadTextColorT
         GotoDie();
         Show(Child(MonsterTrans.get(), "state"), false);
     }
-    if (v - h > 0) {
+    if (static_cast<int64_t>(v) - h > 0) {
         CHero* hero = cardrun::Hero();
         if (hero && hero->buffManager) {
             if (auto b = hero->buffManager->GetABuffbyType(BuffType_kill_hpOut_addgold)) {
-                int32_t gold = (v - h) * b->GetBuffValue();
+                int32_t gold = runmath::Mul(runmath::Sub(v, h), b->GetBuffValue());
                 cardrun::AddAndUpdateGold(gold);
                 b->BuffTriggerSkillEff();
                 ShowTextEff("+" + std::to_string(gold), HeadTextColorType::Gold);
@@ -612,10 +613,10 @@ void CardBase::DecHP(DamageResult damage, const std::string& eff, HeadTextColorT
 }
 
 void CardBase::IncHP(int32_t value, const std::string& eff) {
-    HP += value;
+    HP = runmath::Add(HP, value);
     if (HP > MaxHp) {
         MaxHp = HP;
-        const int32_t cap = 2 * baseMaxHP;
+        const int32_t cap = runmath::Mul(2, baseMaxHP);
         MaxHp = std::min(MaxHp, cap);
         HP = std::min(HP, std::max(MaxHp, cap));
         HP = std::min(HP, MaxHp);
@@ -648,7 +649,7 @@ void CardBase::GotoDie() {
             b->BuffTriggerSkillEff();
         }
         if (auto b = hb->GetABuffbyType(BuffType_kill_AddHP)) {
-            hero->IncHP(static_cast<int32_t>(static_cast<float>(hero->MaxHp) * b->GetBuffValue() * 0.01f), "");
+            hero->IncHP(runmath::Trunc(static_cast<float>(hero->MaxHp) * static_cast<float>(b->GetBuffValue()) * 0.01f), "");
             b->BuffTriggerSkillEff();
         }
         if (auto b = hb->GetABuffbyType(BuffType_kill_Addmp)) {
@@ -721,7 +722,7 @@ void CardBase::ShowMonsterNormallAttacked(eng::Vector3 pos) {
 }
 
 void CardBase::JinkuangClick() {
-    HP -= 1;
+    HP = runmath::Sub(HP, 1);
     if (UIHostBase* host = cardrun::ScreenHost())
         if (GameObject* model = ModelTrans.get()) host->SetUITexture(model, "jk_" + std::to_string(HP) + "_iconpkg");
 }

@@ -120,10 +120,14 @@ void RanSJUI::BindPanel(UIHostBase* h) {
     }
     const float L = static_cast<float>(Utf8Length(desc));
     const auto& types = sjConfig->Type();
-    for (int j = 0; j <= 4 && j < static_cast<int>(types.size()); ++j) {
-        if (types[j] <= 0) continue;
+    for (int j = 0; j < kMaxOptions; ++j) {
         GameObject* item = uifind::Child(t, "info/Grid/" + std::to_string(j));
         if (!item) continue;
+        // An option the event does not have is no widget at all: an invisible
+        // one would still take taps.
+        const bool used = j < static_cast<int>(types.size()) && types[j] > 0;
+        item->SetActive(used);
+        if (!used) continue;
         runpanel::FadeIn(item, 0.5f, L / 30.0f + 0.5f * static_cast<float>(j));
         auto* label = uifind::Get<eng::ui::UILabel>(item, "desc");
         std::string text = j < static_cast<int>(sjConfig->Sjdes().size()) ? sjConfig->Sjdes()[j] : std::string();

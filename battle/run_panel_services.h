@@ -131,5 +131,7 @@ void FadeSlideIn(eng::GameObject* go, int i, float x);
 void FadeIn(eng::GameObject* go, float duration, float delay);
 // The object's name as a number (-1 when it is not one).
 int NameIndex(const eng::GameObject* go);
-constexpr float OfferX(int i) { return 233.0f * static_cast<float>(i) - 233.0f; }
+// The x of offer i of a three-column panel: the columns fit the 600 units a
+// tall phone shows, with the cards inside their frame.
+constexpr float OfferX(int i) { return 194.0f * static_cast<float>(i) - 194.0f; }
 }  // namespace runpanel

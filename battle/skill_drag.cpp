@@ -32,6 +32,17 @@ void SkillDragDropItem::EnableCollider() {
     if (auto* c = mCollider.get()) c->SetEnabled(true);
 }
 
+void SkillDragDropItem::OnDragStart() {
+    // Rearranging slots sets the run's short wait, which would cut a cast off
+    // half-way (no answer of the monsters, no cooldown) or hand a dead hero
+    // its turn back: outside the hero's own turn a drag does nothing.
+    SkillRun& run = CurrentSkillRun();
+    if (run.State() != SkillRunState::Normal) return;
+    if (HeroSkillSlots* slots = run.HeroSlots())
+        if (slots->hero && slots->hero->HP() <= 0) return;
+    UIDragDropItem::OnDragStart();
+}
+
 void SkillDragDropItem::OnDragDropStart() {
     UIDragDropItem::OnDragDropStart();
     mCollider = GetComponent<eng::ui::BoxCollider>();

@@ -32,6 +32,8 @@ public:
     float scalesize = 1.06f;
     eng::Ref<eng::ui::BoxCollider> mCollider;
 
+    // A drag starts only in the hero's own turn (see the .cpp).
+    void OnDragStart() override;
     void OnDragDropStart() override;
     void OnDragDropRelease(eng::GameObject* surface) override;
     void DragEnd();

@@ -25,6 +25,7 @@ namespace {
 struct AppState {
     std::mutex mutex;
     std::string dataDir;
+    std::string platformDir;
     std::string resDir;
     std::string deviceId;
     std::string deviceName = "qorv-desktop";
@@ -36,6 +37,8 @@ struct AppState {
 };
 constexpr const char* kNoDataFolder =
     "no data folder: neither HOME nor XDG_DATA_HOME is set; give one with --data-dir DIR";
+constexpr const char* kNoPlatformFolder =
+    "no platform folder: neither HOME nor XDG_DATA_HOME is set; give one with --platform-dir DIR";
 
 AppState& S() {
     static AppState s;
@@ -44,11 +47,11 @@ AppState& S() {
 
 // Empty without a home: a shared scratch folder would be cleared by a reboot
 // and open to whatever another user planted there.
-std::string DefaultDataDir() {
+std::string DefaultDataDir(const std::string& leaf = "qorv") {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg == '/') return std::string(xdg) + "/qorv";
+    if (xdg && *xdg == '/') return std::string(xdg) + "/" + leaf;
     const char* home = std::getenv("HOME");
-    if (home && *home) return std::string(home) + "/.local/share/qorv";
+    if (home && *home) return std::string(home) + "/.local/share/" + leaf;
     return {};
 }
 
@@ -83,6 +86,14 @@ std::string Application::persistentDataPath() {
     return Ensure(s.dataDir);
 }
 
+std::string Application::platformDataPath() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    if (s.platformDir.empty()) s.platformDir = DefaultDataDir("qorv-platform");
+    if (s.platformDir.empty()) throw std::runtime_error(kNoPlatformFolder);
+    return Ensure(s.platformDir);
+}
+
 std::string Application::CheckDataFolder() {
     std::string dir;
     {
@@ -92,6 +103,18 @@ std::string Application::CheckDataFolder() {
     if (dir.empty()) return kNoDataFolder;
     if (std::string foreign = ForeignSymlinkOn(dir); !foreign.empty())
         return "the data folder " + dir + " is not used: " + foreign + "; give another with --data-dir DIR";
+    return {};
+}
+
+std::string Application::CheckPlatformFolder() {
+    std::string dir;
+    {
+        std::lock_guard lock(S().mutex);
+        dir = S().platformDir.empty() ? DefaultDataDir("qorv-platform") : S().platformDir;
+    }
+    if (dir.empty()) return kNoPlatformFolder;
+    if (std::string foreign = ForeignSymlinkOn(dir); !foreign.empty())
+        return "the platform folder " + dir + " is not used: " + foreign + "; give another with --platform-dir DIR";
     return {};
 }
 
@@ -170,6 +193,10 @@ void Application::SetPersistentDataPath(const std::string& dir) {
     std::lock_guard lock(S().mutex);
     S().dataDir = dir;
 }
+void Application::SetPlatformDataPath(const std::string& dir) {
+    std::lock_guard lock(S().mutex);
+    S().platformDir = dir;
+}
 void Application::SetDeviceUniqueIdentifier(const std::string& id) {
     std::lock_guard lock(S().mutex);
     S().deviceId = id;
@@ -190,6 +217,7 @@ void Application::Reset() {
     auto& s = S();
     std::lock_guard lock(s.mutex);
     s.dataDir.clear();
+    s.platformDir.clear();
     s.resDir.clear();
     s.deviceId.clear();
     s.deviceName = "qorv-desktop";

@@ -16,9 +16,18 @@ class Application {
     // unless set (--data-dir). Made on first use. Without a home and without
     // a folder set there is none, and asking throws (start-up refuses first).
     static std::string persistentDataPath();
+    // The platform's own folder, outside the data folder, where the vendor
+    // SDK stand-ins keep their settings and state (deleting the data folder
+    // is a reinstall; this one survives it): $XDG_DATA_HOME/qorv-platform
+    // (else ~/.local/share/qorv-platform) unless set (--platform-dir). Made
+    // on first use, like the data folder, with its rules (no home and none
+    // set: asking throws).
+    static std::string platformDataPath();
     // Why the data folder cannot be used, or empty: none at all (no home and
     // no --data-dir), or its path runs through a symlink another user owns.
     static std::string CheckDataFolder();
+    // The same for the platform folder (--platform-dir).
+    static std::string CheckPlatformFolder();
     // Files shipped read-only with the application: <resource folder>/StreamingAssets.
     static std::string streamingAssetsPath();
     // Scratch space: <persistent data folder>/cache. Made on first use.
@@ -48,6 +57,7 @@ class Application {
 
     // --- settings, for the runtime and tests ---
     static void SetPersistentDataPath(const std::string& dir);
+    static void SetPlatformDataPath(const std::string& dir);
     static void SetDeviceUniqueIdentifier(const std::string& id);
     static void SetDeviceName(const std::string& name);
     static void SetPlatform(RuntimePlatform p);

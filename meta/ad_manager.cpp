@@ -16,6 +16,7 @@ int64_t AdManager::NowSeconds() const {
 }
 
 bool AdManager::ShowAd(eng::Action back, const std::string& scene) {
+    if (!started_) return false;
     backaction = std::move(back);
     showAdTime = NowSeconds();
     eng::Log::Info("start ADshow");

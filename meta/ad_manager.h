@@ -59,8 +59,12 @@ public:
     static AdManager* instance() { return &Instance(); }
 
     // Requests a rewarded video for `scene`; `back` grants the reward.
-    // Always true.
+    // True once the front has started (MarkStarted); before that nothing is
+    // requested, recorded or shown, and the answer is false.
     bool ShowAd(eng::Action back, const std::string& scene);
+    // The front's host component calls this when it starts running.
+    void MarkStarted() { started_ = true; }
+    bool started() const { return started_; }
     // The completion handed to the facade: runs the latest request's action
     // when at least 5 whole seconds have passed since that request.
     void ShowAdBack();
@@ -90,6 +94,7 @@ private:
     AdManager() = default;
     ~AdManager() override = default;
 
+    bool started_ = false;
     std::shared_ptr<RewardedAdsFacade> android_;
     std::shared_ptr<RewardedAdsFacade> ios_;
 };

@@ -3,6 +3,7 @@
 #include "core/depend_resource_manager.h"
 #include "core/resource_manager.h"
 #include "core/timer_manager.h"
+#include "engine/event_log.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/time.h"
@@ -29,6 +30,10 @@ void UIHostBase::Awake() {
     Language::ChangLanguage(transform());
     logic->BindPanel(this);
 }
+
+// A panel shown or hidden (opened, closed, or brought back) is noticeable.
+void UIHostBase::OnEnable() { eng::EventLog::Add("panel-open", {{"name", gameObject()->name()}}); }
+void UIHostBase::OnDisable() { eng::EventLog::Add("panel-close", {{"name", gameObject()->name()}}); }
 
 void UIHostBase::Update() {
     if (UpdateAction) {

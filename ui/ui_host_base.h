@@ -59,6 +59,8 @@ class UIHostBase : public eng::Component {
 
     void Awake() override;
     void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
   private:

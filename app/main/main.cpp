@@ -1,3 +1,4 @@
+#include "app/autoplay/autoplay.h"
 #include "app/game_boot.h"
 #include "app/script_commands.h"
 #include "engine/runtime/app.h"
@@ -6,5 +7,6 @@
 int main(int argc, char** argv) {
     RegisterGameScriptCommands();
     eng::SetGameStart(GameBoot);
+    autoplay::Install();
     return eng::RunMain(argc, argv);
 }

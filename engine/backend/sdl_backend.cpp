@@ -489,6 +489,14 @@ private:
             case ui::DrawItem::Kind::Texture: DrawImage(it); break;
             case ui::DrawItem::Kind::Text: DrawText(it); break;
             case ui::DrawItem::Kind::Bar: DrawBar(it); break;
+            case ui::DrawItem::Kind::Fill: {
+                SDL_FRect r = ToPx(it.rect);
+                SDL_Color k = ToSdl(it.color);
+                SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(r_, k.r, k.g, k.b, k.a);
+                SDL_RenderFillRectF(r_, &r);
+                break;
+            }
         }
     }
 

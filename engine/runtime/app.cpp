@@ -17,6 +17,7 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
+#include "engine/runtime/extensions.h"
 #include "engine/runtime/script.h"
 #include "engine/scene_dump.h"
 #include "engine/time.h"
@@ -96,6 +97,14 @@ bool App::Start() {
         std::string why = UsableFolder(options_.dataDir);
         if (!why.empty()) return fail(kExitFatal, "the data folder " + options_.dataDir + " cannot be used: " + why);
     }
+    if (!options_.platformDir.empty()) Application::SetPlatformDataPath(options_.platformDir);
+    if (std::string why = Application::CheckPlatformFolder(); !why.empty()) return fail(kExitFatal, why);
+    if (!options_.platformDir.empty()) {
+        std::string why = UsableFolder(options_.platformDir);
+        if (!why.empty())
+            return fail(kExitFatal, "the platform folder " + options_.platformDir + " cannot be used: " + why);
+        Application::SetPlatformDataPath(options_.platformDir);
+    }
     MainThreadDispatcher::SetMainThread();
 
     if (!options_.script.empty()) {
@@ -103,6 +112,14 @@ bool App::Start() {
         auto s = ScriptRunner::FromFile(options_.script, &err);
         if (!s) return fail(kExitBadLine, err);
         script_ = std::move(s);
+    } else if (!script_) {
+        // A script the game plays when none is given (e.g. its autoplay).
+        if (auto text = DefaultScript()) {
+            std::string err;
+            auto s = ScriptRunner::FromText(*text, "(default script)", &err);
+            if (!s) return fail(kExitBadLine, err);
+            script_ = std::move(s);
+        }
     }
 
     // A window when a display is available, headless otherwise.
@@ -252,6 +269,10 @@ int App::Finish() {
             Log::CurrentException();
         }
         PlayerPrefs::Save();
+        for (const auto& e : RunExitWork()) {
+            Log::Error(e);
+            failedAtExit = true;
+        }
         if (!options_.dumpScene.empty() && !WriteSceneDump(options_.dumpScene)) failedAtExit = true;
         if (!options_.screenshot.empty()) {
             std::string err;

@@ -41,6 +41,7 @@ Harness::~Harness() {
     if (ownsDir_) {
         std::error_code ec;
         fs::remove_all(dataDir_, ec);
+        fs::remove_all(PlatformDir(), ec);
     }
 }
 
@@ -54,6 +55,7 @@ void Harness::Boot() {
     o.screenWidth = options_.screenWidth;
     o.screenHeight = options_.screenHeight;
     o.dataDir = dataDir_;
+    o.platformDir = PlatformDir();
     std::function<void()> start = options_.start;
     if (!start && !options_.useGameStart)
         start = [] {

@@ -97,6 +97,9 @@ class Harness {
 
     // --- files, relative to the data folder ---
     const std::string& DataDir() const { return dataDir_; }
+    // The platform folder (--platform-dir) beside the sandbox, so that a
+    // test's stand-ins never touch the user's.
+    std::string PlatformDir() const { return dataDir_ + ".platform"; }
     std::string Path(const std::string& relative) const;
     bool FileExists(const std::string& relative) const;
     std::string ReadFile(const std::string& relative) const;

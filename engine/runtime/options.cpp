@@ -1,5 +1,7 @@
 #include "engine/runtime/options.h"
 
+#include "engine/runtime/extensions.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +23,8 @@ bool ParseDouble(const std::string& s, double& out) {
 }  // namespace
 
 std::string UsageText() {
+    std::string extra;
+    for (const auto& o : ExtraOptions()) extra += "  " + o.usage + "\n";
     return "usage: qorv [engine options]\n"
            "  --headless          run without a window\n"
            "  --frames N          quit after N frames\n"
@@ -28,12 +32,15 @@ std::string UsageText() {
            "  --seed N            seed of the engine's and the game's random numbers\n"
            "  --screen WxH        screen size in pixels when headless (default 1080x2400)\n"
            "  --data-dir DIR      persistent data folder (default $XDG_DATA_HOME/qorv)\n"
+           "  --platform-dir DIR  the platform stand-ins' settings and state\n"
+           "                      (default $XDG_DATA_HOME/qorv-platform)\n"
            "  --log-file FILE     also write the log to FILE\n"
            "  --event-log FILE    write noticeable events as JSON lines to FILE\n"
            "  --dump-scene FILE   write the scene tree as JSON to FILE at exit\n"
            "  --screenshot FILE   write a PNG of the last frame to FILE at exit\n"
            "  --script FILE       play the commands of FILE\n"
-           "  --help              show this text\n"
+           "  --help              show this text\n" +
+           extra +
            "exit codes: 0 success, 1 fatal error, 2 a bad option or script line, 3 a failed expect\n";
 }
 
@@ -88,6 +95,7 @@ std::string ParseOptions(int argc, const char* const* argv, RuntimeOptions& o) {
              return {};
          }},
         {"--data-dir", path(o.dataDir)},
+        {"--platform-dir", path(o.platformDir)},
         {"--log-file", path(o.logFile)},
         {"--event-log", path(o.eventLog)},
         {"--dump-scene", path(o.dumpScene)},
@@ -112,7 +120,21 @@ std::string ParseOptions(int argc, const char* const* argv, RuntimeOptions& o) {
             inlineValue = true;
         }
         auto it = withValue.find(arg);
-        if (it == withValue.end()) return "unknown option " + arg;
+        if (it == withValue.end()) {
+            // Options the game adds (extensions.h).
+            const ExtraOption* extra = nullptr;
+            for (const auto& x : ExtraOptions())
+                if (x.name == arg) extra = &x;
+            if (!extra) return "unknown option " + arg;
+            if (extra->takesValue && !inlineValue) {
+                if (i + 1 >= argc) return arg + " needs a value";
+                value = argv[++i];
+            } else if (!extra->takesValue && inlineValue) {
+                return arg + " takes no value";
+            }
+            if (auto err = extra->set(value); !err.empty()) return arg + " " + err;
+            continue;
+        }
         if (!inlineValue) {
             if (i + 1 >= argc) return arg + " needs a value";
             value = argv[++i];

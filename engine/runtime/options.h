@@ -14,6 +14,7 @@ struct RuntimeOptions {
     int screenWidth = 1080;
     int screenHeight = 2400;
     std::string dataDir;
+    std::string platformDir;
     std::string logFile;
     std::string eventLog;
     std::string dumpScene;

@@ -14,6 +14,7 @@
 #include "engine/object.h"
 #include "engine/runtime/app.h"
 #include "engine/runtime/driver.h"
+#include "engine/runtime/extensions.h"
 #include "engine/runtime/options.h"
 #include "engine/scene_dump.h"
 #include "engine/time.h"
@@ -81,6 +82,7 @@ const std::map<std::string, Shape>& Shapes() {
         {"expect", {1, true, "expect PATH TEXT"}},
         {"expect-active", {1, false, "expect-active PATH"}},
         {"expect-gone", {1, false, "expect-gone PATH"}},
+        {"wait-until", {2, false, "wait-until PATH SECONDS"}},
         {"quit", {0, false, "quit"}},
     };
     return m;
@@ -149,7 +151,19 @@ std::unique_ptr<ScriptRunner> ScriptRunner::FromText(const std::string& text, co
             continue;
         }
         auto shape = Shapes().find(c.verb);
-        if (shape == Shapes().end()) return bad("unknown command \"" + c.verb + "\"");
+        if (shape == Shapes().end()) {
+            // Commands the game adds (extensions.h).
+            const ExtraCommand* extra = FindExtraCommand(c.verb);
+            if (!extra) return bad("unknown command \"" + c.verb + "\"");
+            for (int i = 0; i < extra->words; ++i) {
+                std::string w = TakeWord(rest);
+                if (w.empty()) return bad("missing argument (" + extra->usage + ")");
+                c.args.push_back(w);
+            }
+            if (!Trim(rest).empty()) return bad("too many arguments (" + extra->usage + ")");
+            r->commands_.push_back(std::move(c));
+            continue;
+        }
         for (int i = 0; i < shape->second.words; ++i) {
             std::string w = TakeWord(rest);
             if (w.empty()) return bad("missing argument (" + std::string(shape->second.usage) + ")");
@@ -170,6 +184,8 @@ std::unique_ptr<ScriptRunner> ScriptRunner::FromText(const std::string& text, co
             return bad("SECONDS must be a number from 0 to " + std::to_string(static_cast<int64_t>(kMaxWaitSeconds)));
         if (c.verb == "frames" && (!ParseCount(c.args[0], c.count) || c.count > kMaxFrames))
             return bad("N must be a whole number from 0 to " + std::to_string(kMaxFrames));
+        if (c.verb == "wait-until" && (!ParseSeconds(c.args[1], c.seconds) || c.seconds > kMaxWaitSeconds))
+            return bad("SECONDS must be a number from 0 to " + std::to_string(static_cast<int64_t>(kMaxWaitSeconds)));
         if (c.verb == "key" && c.args[0] != "back")
             return bad("unknown key \"" + c.args[0] + "\" (key back)");
         r->commands_.push_back(std::move(c));
@@ -194,8 +210,10 @@ void ScriptRunner::OnFrameStart(App& app) {
         if (stopped_) return;
     }
     if (!steps_.empty()) {
-        // One step a frame; a step that is not done yet stays first.
-        if (steps_.front()()) steps_.pop_front();
+        // One step a frame; a step that is not done yet stays first. The
+        // step runs from a copy: a failing step clears the queue.
+        auto step = steps_.front();
+        if (step() && !steps_.empty()) steps_.pop_front();
         return;
     }
     if (!finished_) {
@@ -322,6 +340,32 @@ void ScriptRunner::Execute(App& app, const Command& c) {
         GameObject* go = GameObject::FindPath(c.args[0], true);
         if (go && go->activeInHierarchy())
             return Fail(kExitExpect, c, "expected " + c.args[0] + " gone, it is active");
+    } else if (v == "wait-until") {
+        // Game time (scaled), checked at each frame start.
+        const std::string path = c.args[0];
+        const double seconds = c.seconds;
+        auto until = std::make_shared<double>(-1);
+        steps_.push_back([this, c, path, seconds, until] {
+            GameObject* go = GameObject::FindPath(path, true);
+            if (go && go->activeInHierarchy()) return true;
+            const double now = Time::time();
+            if (*until < 0) *until = now + seconds;
+            if (now + 1e-7 >= *until) {
+                Fail(kExitExpect, c, path + " did not become active within " + c.args[1] + " s of game time");
+                return false;
+            }
+            return false;
+        });
+    } else if (const ExtraCommand* extra = FindExtraCommand(v)) {
+        auto step = extra->start(c.args);
+        steps_.push_back([this, c, step] {
+            ExtraStep r = step();
+            if (r.failCode != 0) {
+                Fail(r.failCode, c, r.why);
+                return false;
+            }
+            return r.done;
+        });
     } else if (v == "quit") {
         finished_ = true;
         next_ = commands_.size();

@@ -16,9 +16,13 @@
 //   expect PATH TEXT    the label's text, tags stripped, equals TEXT (rest of line)
 //   expect-active PATH  the object exists and is active in the hierarchy
 //   expect-gone PATH    the object is absent or not active in the hierarchy
+//   wait-until PATH SECONDS  let frames pass until the object is active in the
+//                       hierarchy; a failed expect when SECONDS of game time
+//                       (scaled) pass first
 //   quit                end the run (exit 0)
-// and the commands the layers above add (AddCommand), e.g. the game's
-// "ad-state ready|not-ready|fail".
+// and the commands the layers above add (AddCommand, or
+// engine/runtime/extensions.h), e.g. the game's "ad-state
+// ready|not-ready|fail" and "autoplay-run".
 // PATH is an object path from the scene roots; FILE is relative to the
 // working directory (its folder must exist). TEXT is the rest of the line
 // after one blank, its own blanks kept, trailing ones too. A byte-order mark

@@ -1,5 +1,7 @@
 #include "engine/ui/draw.h"
 
+#include "engine/ui/canvas.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -96,6 +98,40 @@ void AddText(UILabel* l, DrawItem& item, float alpha) {
 
 }  // namespace
 
+namespace {
+// The engine's own canvas (canvas.h) lies above every widget, in tree order.
+void AddCanvasItems(const detail::SceneIndex& idx, std::vector<DrawItem>& out) {
+    idx.ForEach([&](GameObject* go) {
+        auto* rect = go->GetComponent<CanvasRect>();
+        if (!rect) return;
+        float alpha = CanvasGroup::AlphaOf(go);
+        if (alpha <= 0.002f) return;
+        Rect r = rect->WorldRect();
+        if (auto* img = go->GetComponent<CanvasImage>(); img && img->enabled() && r.width > 0 && r.height > 0) {
+            DrawItem item;
+            item.kind = DrawItem::Kind::Fill;
+            item.source = go;
+            item.rect = r;
+            item.color = {img->color.r, img->color.g, img->color.b, img->color.a * alpha};
+            out.push_back(std::move(item));
+        }
+        if (auto* t = go->GetComponent<CanvasText>(); t && t->enabled() && !t->text.empty()) {
+            DrawItem item;
+            item.kind = DrawItem::Kind::Text;
+            item.source = go;
+            item.fontSize = static_cast<float>(t->fontSize);
+            item.color = {t->color.r, t->color.g, t->color.b, t->color.a * alpha};
+            Vector2 size = MeasureText(t->text, t->fontSize);
+            Rect piece{r.x, r.y, size.x, r.height};
+            if (t->alignment == CanvasText::Align::MiddleCenter) piece.x = r.x + (r.width - size.x) / 2;
+            item.rect = r;
+            item.pieces.push_back({t->text, piece, item.color});
+            out.push_back(std::move(item));
+        }
+    });
+}
+}  // namespace
+
 std::vector<DrawItem> BuildDrawList() {
     detail::SceneIndex idx;
     idx.Build();
@@ -169,6 +205,7 @@ std::vector<DrawItem> BuildDrawList() {
     std::vector<DrawItem> out;
     out.reserve(items.size());
     for (auto& [o, item] : items) out.push_back(std::move(item));
+    AddCanvasItems(idx, out);
     return out;
 }
 

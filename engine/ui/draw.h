@@ -12,7 +12,7 @@
 namespace eng::ui {
 
 struct DrawItem {
-    enum class Kind { Sprite, Texture, Text, Bar };
+    enum class Kind { Sprite, Texture, Text, Bar, Fill };  // Fill: a plain rectangle (canvas images)
     Kind kind = Kind::Sprite;
     const GameObject* source = nullptr;
     // Design units, bottom-left corner and size (y up).

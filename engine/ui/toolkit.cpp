@@ -3,6 +3,8 @@
 #include <cstdio>
 #include "engine/ui/toolkit.h"
 
+#include "engine/ui/canvas.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
@@ -78,7 +80,13 @@ std::optional<std::string> LabelText(const GameObject* go) {
 void InstallToolkit() {
     (void)IsComponentTypeRegistered("UIWidget");  // registers the toolkit's types once
     UiHooks& h = GetUiHooks();
-    h.dispatchPointer = [](const PointerEvent& e) { UICamera::Dispatch(e); };
+    h.dispatchPointer = [](const PointerEvent& e) {
+        // The engine's canvas lies above the widgets: what it takes, they do not see.
+        if (DispatchCanvasPointer(static_cast<int>(e.phase), UIRoot::ScreenToUi(e.screen)) &&
+            e.phase != PointerPhase::Move)
+            return;
+        UICamera::Dispatch(e);
+    };
     h.hitTest = [](Vector2 s) { return UICamera::HitTest(s); };
     h.screenCenterOf = ScreenCenterOf;
     h.typeText = TypeText;

@@ -42,6 +42,7 @@ class HeroInfoUI : public UILogicBase, public Singleton<HeroInfoUI> {
     std::vector<eng::Ref<eng::GameObject>> EquipObjList;
 
     void Open(int32_t id);
+    void ChongZhiBack() {}
     void BindPanel(UIHostBase* host) override;
     void Close();
     void tabClick(eng::GameObject* go);

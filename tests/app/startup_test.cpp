@@ -481,7 +481,8 @@ TEST(Startup, BackKeyAsksForTheExitDialog) {
     h.Back();
     h.Frames(2);
     EXPECT_TRUE(h.LogContains("[Pub] invoke OnAppExit"));
-    EXPECT_GE(platform::ChannelSdk::ExitDialogCount(), 1);
+    // Asked by the application object and by the publishing manager.
+    EXPECT_EQ(platform::ChannelSdk::ExitDialogCount(), 2);
     EXPECT_FALSE(h.quitting());
     platform::ChannelSdk::Reset();
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <limits>
 
 #include "tests/battle/run_fixture.h"
 
@@ -12,6 +13,7 @@ using runfix::RunTest;
 class DamageTest : public RunTest {};
 
 TEST_F(DamageTest, FormulaTable) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     struct Case {
         const char* name;
         int32_t attack, pct, defence, damagetype;
@@ -33,6 +35,8 @@ TEST_F(DamageTest, FormulaTable) {
         {"execute below the threshold deals health + 10", 10, 100, 0, 0, 15, 100, 0, 0, runfix::kExecute, 1,
          25, -1},
         {"execute at the threshold does not fire", 10, 100, 0, 0, 20, 100, 0, 0, runfix::kExecute, 1, 10, -1},
+        {"a huge attack clamps instead of wrapping", kMax, 150, 0, 0, 20, 20, 0, 0, runfix::kDamageUp, 4, kMax, 3},
+        {"a huge attack against huge defence", kMax, 100, kMax, 0, 20, 20, runfix::kArmour, kMax, 0, 0, 1, -1},
     };
     Start();
     for (const auto& c : cases) {
@@ -225,6 +229,24 @@ TEST_F(TurnTest, AReviveBuffKeepsTheRunGoing) {
     EXPECT_EQ(endAdOpened, 0);
     EXPECT_EQ(battleEndOpened, 0);
     EXPECT_GT(b().Hero->HP, 0);
+}
+
+TEST_F(DamageTest, HugeGoldAndScoreClampInsteadOfWrapping) {
+    Start();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    b().m_goldNum = kMax;
+    b().score = kMax;
+    EXPECT_EQ(b().GetGold(), kMax);
+    EXPECT_EQ(b().GetScore(), kMax);
+    b().AddAndUpdateGold(kMax);
+    b().AddAndUpdateStore(kMax);
+    EXPECT_EQ(b().GetGold(), kMax);
+    EXPECT_EQ(b().GetScore(), kMax);
+    b().BossBarNum = kMax;
+    auto& m = Put(0, 101);
+    m.HP = 0;
+    b().AddAndUpdateBossBar(&m);
+    EXPECT_EQ(b().BossBarNum, kMax);
 }
 
 }  // namespace

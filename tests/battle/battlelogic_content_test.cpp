@@ -1,7 +1,8 @@
 // Whole runs on the game's own tables (the built table resources), played
-// headless by a simple player with a fixed seed: taps the first live
-// monster, else the first card; choice panels hand their card straight back;
-// the revive offer is declined.
+// headless by a simple player with a fixed seed through the game's own tap
+// table: taps the first live monster, else the first card that is not the
+// bottom; choice panels hand their card straight back; the revive offer is
+// declined.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -72,7 +73,7 @@ class ContentRunTest : public FreshProcessTest {
                  f < 60 && b().battleState != EBattleState_Normal && b().battleState != EBattleState_End; ++f)
                 Frame();
             if (b().battleState != EBattleState_Normal) break;
-            int32_t slot = 0;
+            int32_t slot = -1, other = -1;
             for (int32_t i = 0; i < 3; ++i) {
                 const auto& c = b().CardList[static_cast<size_t>(i)];
                 EXPECT_TRUE(c) << "slot " << i << " empty at tap " << t;
@@ -80,7 +81,9 @@ class ContentRunTest : public FreshProcessTest {
                     slot = i;
                     break;
                 }
+                if (other < 0 && c && !c->BDie() && c->Type != ECardType_kong) other = i;
             }
+            if (slot < 0) slot = other < 0 ? 0 : other;
             const auto card = b().CardList[static_cast<size_t>(slot)];
             r.tapped.push_back(card->ID);
             b().CardClickIndex(slot);
@@ -105,14 +108,30 @@ TEST_F(ContentRunTest, SeededRunsOnTheGameTablesReplayExactly) {
     ExpectLog traces = ExpectLog::GameTraces();
     for (int32_t stage : {1, 2}) {
         SCOPED_TRACE(stage);
-        const auto first = Play(stage, 2024 + stage, 400);
-        const auto second = Play(stage, 2024 + stage, 400);
+        const auto first = Play(stage, 2024 + stage, 3000);
+        const auto second = Play(stage, 2024 + stage, 3000);
+        EXPECT_TRUE(first.ended) << "the run reached its end";
         EXPECT_EQ(first.tapped, second.tapped);
         EXPECT_EQ(first.score, second.score);
         EXPECT_EQ(first.gold, second.gold);
         EXPECT_GT(first.kills, 3);
         EXPECT_GT(first.tapped.size(), 10u);
     }
+}
+
+TEST_F(ContentRunTest, AttributeBuffsNameOnlyAttributesTheRuleApplies) {
+    ResetProcessState();
+    ASSERT_TRUE(LoadBuiltTables());
+    auto& dm = DataManager::Instance();
+    int attributeRows = 0;
+    for (int32_t id = 1; id <= 2000; ++id) {
+        auto row = dm.GetBuffData(id);
+        if (!row || row->Buff_type() != BuffType_Attribute) continue;
+        ++attributeRows;
+        ASSERT_FALSE(row->Attribute_id().empty()) << row->Name();
+        for (int32_t index : row->Attribute_id()) EXPECT_TRUE(index >= 1 && index <= 5) << row->Name();
+    }
+    EXPECT_GT(attributeRows, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "tests/battle/run_fixture.h"
+#include "tests/support/expect_log.h"
 
 namespace {
 
@@ -181,6 +182,28 @@ TEST_F(DrawTest, ReplacementDrawsAgainWhenTheIdHasNoRow) {
     ASSERT_TRUE(b().CardList[1]);
     EXPECT_NE(b().CardList[1]->ID, 777);
     EXPECT_EQ(b().chuansongUnitNum, 0);
+}
+
+TEST_F(DrawTest, AnIdWithoutARowTwiceBecomesAMonsterOfTheStage) {
+    // The second draw of the chain has no row either: no dead card, no free
+    // kill, but one of the stage's normal monsters.
+    ExpectLog missing("has no card table row");
+    b().chuansongUnitID = 777;
+    b().chuansongUnitNum = 2;
+    const int32_t kills = b().KillMonsterNum, score = b().GetScore();
+    b().CreateNewCard(1);
+    Run(0.5);
+    const auto& c = b().CardList[1];
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->ID >= 101 && c->ID <= 105) << c->ID;
+    EXPECT_EQ(c->Type, ECardType_Monster);
+    EXPECT_GT(c->HP, 0);
+    // A resumed row of such an id goes the same way.
+    b().PlaceCard(2, 778);
+    EXPECT_TRUE(b().CardList[2]->ID >= 101 && b().CardList[2]->ID <= 105) << b().CardList[2]->ID;
+    EXPECT_EQ(b().KillMonsterNum, kills);
+    EXPECT_EQ(b().GetScore(), score);
+    EXPECT_EQ(missing.Count(), 2) << "each missing id is logged";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The run's states, gold and score, unlocks, the autosave and the resume.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 
 #include "battle/battle_ui.h"
@@ -354,6 +356,48 @@ TEST_F(SnapshotTest, RoundTripThroughTheFileAndResume) {
     EXPECT_EQ(b().Hero->HP, 33);
     EXPECT_EQ(b().Hero->AddAtt[1], 4);
     EXPECT_EQ(b().Hero->Attack, 14);
+}
+
+TEST_F(SnapshotTest, AResumeKeepsTheSnapshotsHeroWhenThePlayerOwnsIt) {
+    auto& gd = GameData::Instance();
+    gd.AddHero(2);
+    struct Case {
+        const char* what;
+        int32_t snapHero, current, played;
+    } cases[] = {
+        {"another hero chosen since", 2, 1, 2},
+        {"no hero in the snapshot", 0, 2, 2},
+        {"an unknown hero", 77, 1, 1},
+    };
+    for (const auto& c : cases) {
+        gd.CurrentHeroID = c.current;
+        auto& file = BattleSaveData::Instance();
+        file.Values() = BattleSnapshot{};
+        file.mapid = 1;
+        file.heroid = c.snapHero;
+        file.HP = 40;
+        b().BLoadBattle = true;
+        b().InitBattle();
+        Run(2.1);
+        EXPECT_EQ(b().CHeroID, c.played) << c.what;
+        EXPECT_EQ(b().Hero->ID, c.played) << c.what;
+    }
+    // Not owned any more: the current hero.
+    gd.HeroDataList.erase(std::remove_if(gd.HeroDataList.begin(), gd.HeroDataList.end(),
+                                         [](const HeroData& h) { return h.ID == 2; }),
+                          gd.HeroDataList.end());
+    gd.CurrentHeroID = 1;
+    BattleSaveData::Instance().heroid = 2;
+    b().BLoadBattle = true;
+    b().InitBattle();
+    EXPECT_EQ(b().CHeroID, 1);
+    // A stage of type 2 plays its own hero whatever the snapshot says.
+    gd.AddHero(2);
+    BattleSaveData::Instance().mapid = 3;
+    BattleSaveData::Instance().heroid = 2;
+    b().BLoadBattle = true;
+    b().InitBattle();
+    EXPECT_EQ(b().CHeroID, b().stageConfig->Open_id());
 }
 
 TEST_F(SnapshotTest, SameSeedSameRun) {

@@ -145,7 +145,7 @@ TEST_F(Buffs, AttributeBuffsApplyWhilePresentAndComeOffOnRemoval) {
     EXPECT_EQ(m->Attack, 8);
     EXPECT_EQ(m->Defense, 1);
     BM(m).AddBuff(kHealthAttr, 1);
-    EXPECT_EQ(m->MaxHp, 80) << "attribute index 0 is maximum health";
+    EXPECT_EQ(m->MaxHp, 50) << "an entry of 0 names no attribute";
     BM(m).AddBuff(kLevelChange, 1);
     EXPECT_EQ(m->AddAtt[1], 3 + 3) << "type 65 changes attribute value3 by value1 + value2";
     BM(m).RemoveBuff(kAttr);

@@ -4,6 +4,8 @@
 // the skill slot limits.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/ui/head_text.h"
 #include "engine/ui/label.h"
 #include "engine/ui/sprite.h"
@@ -243,6 +245,52 @@ TEST_F(Hero, LabelsShowAttributesAndTheHeroName) {
     EXPECT_EQ(h->EventAtt[1], 5);
     Hit(*h, 30);
     EXPECT_EQ(LabelText("info/hero/info/hp/Label"), "70/100");
+}
+
+TEST_F(Hero, AnAttributeChangeSwellsItsWidgetAndBringsItBack) {
+    BuildScreen();
+    LoadHeroes({{.id = 1, .att = {100, 10, 2, 50, 3, 4}}});
+    auto h = MakeHero();
+    const char* const widgets[6] = {"hp/icon", "att/1/Label", "att/2/Label", "mp/icon", "att/3/Label", "att/4/Label"};
+    for (int type = 0; type < 6; ++type) {
+        auto* go = Find(std::string("info/hero/info/") + widgets[type]);
+        ASSERT_NE(go, nullptr) << widgets[type];
+        h->AddEventAtt(type, 1);
+        Advance(0.1);
+        EXPECT_GT(go->transform()->localScale.x, 1.5f) << widgets[type];
+        Advance(0.3);
+        EXPECT_FLOAT_EQ(go->transform()->localScale.x, 1.0f) << widgets[type];
+        EXPECT_FLOAT_EQ(go->transform()->localScale.y, 1.0f) << widgets[type];
+    }
+}
+
+TEST_F(Hero, HugeValuesFromTheSaveAndTheTablesClampInsteadOfWrapping) {
+    BuildScreen();
+    constexpr int kMax = std::numeric_limits<int32_t>::max();
+    LoadHeroes({{.id = 1, .att = {kMax, kMax, kMax, kMax, 0, 0}}});
+    GameData::Instance().AddHero(1);
+    GameData::Instance().GetHeroData(1)->TrainData = {1000000, 1000000, 0, 1000000, 0, 0};
+    auto h = MakeHero();
+    // Whatever the tables let through, the sums neither wrap nor go negative.
+    EXPECT_GT(h->MaxHp, 0);
+    EXPECT_GT(h->Attack, 0);
+    EXPECT_GT(h->MaxMp, 0);
+    h->AddEventAtt(1, kMax);
+    EXPECT_EQ(h->Attack, kMax);
+    h->MaxHp = h->HP = kMax;
+    h->IncHP(kMax, "");
+    EXPECT_EQ(h->HP, kMax);
+    h->MaxMp = h->MP = kMax;
+    h->IncMP(kMax);
+    EXPECT_EQ(h->MP, kMax);
+    h->UpdateHPbar();
+    h->UpdateMpBar();
+    h->HPWidthEff();
+    h->MPWidthEff();
+    Hit(*h, kMax);
+    EXPECT_EQ(h->HP, 0);
+    h->DecMP(std::numeric_limits<int32_t>::min(), false);
+    EXPECT_EQ(h->MP, kMax);
 }
 
 TEST_F(Hero, LowHitPointsShowTheOverlayUntilHealed) {

@@ -3,6 +3,8 @@
 // labels, bar and buff icons.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/battle_funcion.h"
 #include "core/game_event_mgr.h"
 #include "core/global_variable.h"
@@ -69,6 +71,22 @@ TEST_F(RowCards, MonsterStatsGrowWithTheRunLevel) {
     EXPECT_EQ(m->Defense, 2);
     EXPECT_FALSE(m->BMonsterAttack);
     EXPECT_TRUE(m->bFirstAttacked);
+}
+
+TEST_F(RowCards, HugeTableValuesClampInsteadOfWrapping) {
+    constexpr int kMax = std::numeric_limits<int32_t>::max();
+    LoadCards({{.id = 30, .att = {kMax, kMax, kMax}, .add = {kMax, kMax, 0}}});
+    stub.level = 1000000;
+    auto m = Card(30);
+    EXPECT_EQ(m->MaxHp, kMax);
+    EXPECT_EQ(m->Attack, kMax);
+    EXPECT_GT(m->Defense, 0);
+    m->ChangeAtt(0, kMax);
+    EXPECT_EQ(m->MaxHp, kMax);
+    m->IncHP(kMax, "");
+    EXPECT_EQ(m->HP, kMax);
+    Hit(*m, kMax);
+    EXPECT_EQ(m->HP, 0);
 }
 
 TEST_F(RowCards, BossMultipliersFollowTheBossCount) {

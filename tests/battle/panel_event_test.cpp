@@ -83,9 +83,8 @@ TEST_F(EventTest, TheEventShowsItsTitleStoryAndOnlyItsOptions) {
     Seconds(1.5);
     for (int j = 0; j < 3; ++j) EXPECT_GT(Alpha(j), 0.9f) << j;
     EXPECT_EQ(Text(Item(1) + "/desc"), "乙");
-    EXPECT_EQ(Alpha(3), 0.f);
-    EXPECT_EQ(Alpha(4), 0.f);
-    TapPanel(Item(3));  // invisible: no tap bound
+    // Options the event does not have are no widgets: nothing there takes a tap.
+    for (int j : {3, 4}) EXPECT_TRUE(h().IsGone(std::string(kNormalLayer) + "/RanSJUI/" + Item(j))) << j;
     EXPECT_TRUE(Panel("RanSJUI"));
     EXPECT_EQ(run.choiceBacks, 0);
     TapPanel(Item(2));  // an outcome of no kind: nothing but the close

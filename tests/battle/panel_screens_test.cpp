@@ -6,7 +6,9 @@
 #include "battle/duchang_ui.h"
 #include "battle/ran_sjui.h"
 #include "battle/se_att_ui.h"
+#include "battle/se_skill_ui.h"
 #include "battle/shop_ui.h"
+#include "engine/ui/widget.h"
 #include "tests/battle/panel_env.h"
 
 using namespace paneltest;
@@ -33,18 +35,59 @@ TEST_P(PanelScreensTest, ThePanelIsDrawnInsideTheNarrowSafeArea) {
     ASSERT_EQ(pic.width, 750);
     // The panel lights the middle; the mask darkens the board at the edges.
     EXPECT_GT(pic.Brightness(0.3, 0.4, 0.7, 0.6), pic.Brightness(0.0, 0.0, 0.05, 0.05) + 5);
-    // Nothing important in the 75-unit strips a 600-unit phone cuts off.
-    EXPECT_NEAR(pic.Brightness(0.0, 0.1, 0.09, 0.9), pic.Brightness(0.0, 0.0, 0.05, 0.05), 25);
-    EXPECT_NEAR(pic.Brightness(0.91, 0.1, 1.0, 0.9), pic.Brightness(0.95, 0.0, 1.0, 0.05), 25);
+    // Every widget shown, but the masks and backdrops that fill the screen,
+    // lies inside the 600 units a tall phone shows.
+    auto* root = eng::GameObject::FindPath(std::string(kNormalLayer) + "/" + GetParam().name, true);
+    ASSERT_NE(root, nullptr);
+    const float cx = root->transform()->position().x;
+    int checked = 0;
+    std::function<void(eng::GameObject*)> walk = [&](eng::GameObject* g) {
+        if (!g->activeInHierarchy()) return;
+        if (auto* w = g->GetComponent<eng::ui::UIWidget>(); w && w->alpha() > 0.01f) {
+            const eng::Rect r = w->worldRect();
+            if (r.width > 0 && r.width < 700) {
+                EXPECT_GE(r.x - cx, -300.5f) << g->Path();
+                EXPECT_LE(r.x + r.width - cx, 300.5f) << g->Path();
+                ++checked;
+            }
+        }
+        for (const auto& c : g->children()) walk(c.get());
+    };
+    walk(root);
+    EXPECT_GT(checked, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Panels, PanelScreensTest,
     ::testing::Values(ScreenCase{"ShopUI", [] { ShopUI::Instance().Open(nullptr); }, 1.5},
                       ScreenCase{"SeAttUI", [] { SeAttUI::Instance().Open(nullptr); }, 1.5},
+                      ScreenCase{"SeSkillUI", [] { SeSkillUI::Instance().Open(false); }, 1.5},
                       ScreenCase{"RanSJUI", [] { RanSJUI::Instance().Open(nullptr); }, 6},
                       ScreenCase{"DuchangUI", [] { DuchangUI::Instance().Open(nullptr); }, 0.5},
                       ScreenCase{"BossRUI", [] { BossRUI::Instance().Open(); }, 4}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PanelTest, TheShopsCoinIconsKeepClearOfThePrices) {
+    run.gold = 120;
+    ShopUI::Instance().Open(nullptr);
+    Seconds(1.5);
+    ASSERT_TRUE(Panel("ShopUI"));
+    for (int i = 0; i < 3; ++i) {
+        const std::string card = std::string(kNormalLayer) + "/ShopUI/info/card/" + std::to_string(i);
+        auto rect = [&](const std::string& sub) {
+            auto* go = eng::GameObject::FindPath(card + "/" + sub, true);
+            EXPECT_NE(go, nullptr) << sub;
+            return go ? go->GetComponent<eng::ui::UIWidget>()->worldRect() : eng::Rect{};
+        };
+        const eng::Rect icon = rect("jb/icon"), price = rect("jb/Label"), frame = rect("");
+        EXPECT_LE(icon.x + icon.width + 4, price.x) << i << ": the coin touches the price";
+        EXPECT_GE(price.x + price.width, price.x);
+        for (const char* text : {"yao/desc", "skill/desc"}) {
+            const eng::Rect r = rect(text);
+            EXPECT_GE(r.x, frame.x) << text;
+            EXPECT_LE(r.x + r.width, frame.x + frame.width) << text;
+        }
+    }
+}
 
 }  // namespace

@@ -96,6 +96,7 @@ inline void InstallContent() {
     for (int32_t id : {101, 102, 103, 104, 105}) cards.push_back(Card(id, ECardType_Monster, {20, 5, 1}));
     cards.push_back(Card(301, ECardType_Monster, {15, 4, 0}, EMonsterType_gebulin));
     cards.push_back(Card(302, ECardType_Monster, {15, 4, 0}, EMonsterType_bianfu));
+    cards.push_back(Card(48, ECardType_Monster, {15, 4, 0}));  // a portal cave's snake
     cards.push_back(Card(201, ECardType_Monster, {60, 8, 2}));
     cards.push_back(Card(1, ECardType_kong, {0}));
     cards.push_back(Card(3, ECardType_tupo, {0}));

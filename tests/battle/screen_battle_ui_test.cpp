@@ -16,6 +16,7 @@
 #include "config/data_manager.h"
 #include "core/game_event_mgr.h"
 #include "engine/ui/draw.h"
+#include "engine/ui/tween.h"
 #include "engine/ui/widget.h"
 #include "save/map_data.h"
 #include "tests/battle/screen_env.h"
@@ -89,10 +90,16 @@ TEST_F(ScreenTest, GainLabelShowsTheSignedAmount) {
         BattleUI::Instance().AddGoldEff(c.gain);
         EXPECT_EQ(Text("TL/jb/effectnum"), c.shown) << c.gain;
     }
+    // Through the run: a gain of 0 outside the merge window shows 0 as well.
+    Battlelogic::Instance().AddAndUpdateGold(7);
+    EXPECT_EQ(Text("TL/jb/effectnum"), "+7");
+    h().Seconds(0.5);
+    Battlelogic::Instance().AddAndUpdateGold(0);
+    EXPECT_EQ(Text("TL/jb/effectnum"), "0");
     // The run's gold reaches the counting label.
     Battlelogic::Instance().AddAndUpdateGold(25);
     h().Seconds(2.0);
-    EXPECT_EQ(Text("TL/jb/Label"), "25");
+    EXPECT_EQ(Text("TL/jb/Label"), "32");
 }
 
 TEST_F(ScreenTest, ClosingTheScreenStopsTheHeartbeatAndTheRunsFrameStep) {
@@ -125,6 +132,87 @@ TEST_F(ScreenTest, TheTopRightButtonsOpenTheSettingsWithTheirFlag) {
     h().Seconds(0.5);  // past the button's repeat guard
     ASSERT_TRUE(h().Tap(std::string(kBattle) + "/TR/back"));
     EXPECT_TRUE(h().RunUntil([&] { return Active("GameSetUI"); }, 30));
+}
+
+TEST_F(ScreenTest, TheHerosNameClearsTheSkillSlotsBelowIt) {
+    OpenBattle();
+    auto rect = [&](const std::string& path) {
+        auto* go = h().Find(std::string(kBattle) + "/info/hero/info/" + path);
+        auto* w = go ? go->GetComponent<eng::ui::UIWidget>() : nullptr;
+        EXPECT_NE(w, nullptr) << path;
+        return w ? w->worldRect() : eng::Rect{};
+    };
+    const eng::Rect name = rect("head/Label");
+    ASSERT_GT(name.width, 0.f) << "the name is shown";
+    for (const char* other : {"skill/grid/0", "skill/grid/0/s/level", "skill/grid/1", "skill/grid/1/s/level"}) {
+        const eng::Rect r = rect(other);
+        const bool overlap = name.x < r.x + r.width && r.x < name.x + name.width && name.y < r.y + r.height &&
+                             r.y < name.y + name.height;
+        EXPECT_FALSE(overlap) << other;
+    }
+}
+
+TEST_F(ScreenTest, CardsBobWhenDealtSwellWhenTheyAttackAndFlashWhenHit) {
+    OpenBattle();
+    h().Seconds(0.6);  // the last model's bob is over
+    for (int i = 0; i < 3; ++i) {
+        auto* bob = h().Find(std::string(kBattle) + "/info/card/" + std::to_string(i) + "/info/model")
+                        ->GetComponent<eng::ui::TweenPosition>();
+        ASSERT_NE(bob, nullptr);
+        EXPECT_FLOAT_EQ(bob->tweenFactor(), 1.0f) << "slot " << i << ": the deal played the model's bob";
+    }
+    auto card = Battlelogic::Instance().CardList[0];
+    ASSERT_TRUE(card);
+    auto* face = h().Find(std::string(kBattle) + "/info/card/0/info")->transform();
+    card->AttackEff();
+    h().Frames(3);
+    EXPECT_GT(face->localScale.x, 1.05f) << "the attack motion";
+    h().Seconds(0.3);
+    EXPECT_FLOAT_EQ(face->localScale.x, 1.0f);
+    EXPECT_FLOAT_EQ(face->localScale.y, 1.0f);
+
+    auto* model = h().Find(std::string(kBattle) + "/info/card/0/info/model")->GetComponent<eng::ui::UIWidget>();
+    card->HP = card->MaxHp = 1000;
+    card->DecHP(DamageResult(EDamageType::Normal, 1, nullptr), "", HeadTextColorType::DecHp, 0);
+    h().Frames(3);
+    EXPECT_LT(model->color.g, 0.9f) << "the hit flash";
+    h().Seconds(0.3);
+    EXPECT_FLOAT_EQ(model->color.g, 1.0f);
+}
+
+TEST_F(ScreenTest, BuffTagsStayInsideTheirCard) {
+    OpenBattle();
+    std::vector<int32_t> shown;  // buffs of the game's table that show a tag
+    for (int32_t id = 1; id <= 200 && shown.size() < 5; ++id)
+        if (auto row = DataManager::Instance().GetBuffData(id); row && row->Bshow() > 0) shown.push_back(id);
+    ASSERT_GE(shown.size(), 3u);
+    // Monsters in every slot, each with its tags.
+    auto& b = Battlelogic::Instance();
+    for (int slot = 0; slot < 3; ++slot) {
+        b.PlaceCard(slot, b.GetMonsterID());
+        auto card = b.CardList[static_cast<size_t>(slot)];
+        ASSERT_TRUE(card && card->buffManager) << slot;
+        for (int32_t id : shown) card->buffManager->AddBuff(id, 2, nullptr, 0);
+        card->UpdateBuffIcon();
+    }
+    h().Frames(2);
+    for (int slot = 0; slot < 3; ++slot) {
+        const std::string base = std::string(kBattle) + "/info/card/" + std::to_string(slot) + "/info";
+        const eng::Rect face = h().Find(base)->GetComponent<eng::ui::UIWidget>()->worldRect();
+        auto* grid = h().Find(base + "/m/bs/buff");
+        ASSERT_NE(grid, nullptr);
+        int tags = 0;
+        for (const auto& icon : grid->children()) {
+            if (!icon->activeInHierarchy()) continue;
+            auto* m = icon->transform()->Find("m");
+            ASSERT_NE(m, nullptr);
+            const eng::Rect r = m->gameObject()->GetComponent<eng::ui::UIWidget>()->worldRect();
+            EXPECT_GE(r.x, face.x - 0.5f) << icon->Path();
+            EXPECT_LE(r.x + r.width, face.x + face.width + 0.5f) << icon->Path();
+            ++tags;
+        }
+        EXPECT_GT(tags, 0) << slot;
+    }
 }
 
 // Tall phones show 600 design units of width: every control of the screen

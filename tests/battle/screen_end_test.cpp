@@ -1,5 +1,6 @@
 // The revive offer and the run-end summary: their flows, the settlement and
 // the way back to the title screen or into a new run.
+#include "platform/video_ads.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "battle/battlelogic.h"
 #include "battle/c_hero.h"
 #include "battle/end_ad_ui.h"
+#include "battle/hero_state_ui.h"
 #include "battle/run_panel_services.h"
 #include "save/game_data.h"
 #include "save/map_data.h"
@@ -74,6 +76,7 @@ class EndTest : public ScreenTest {
 }  // namespace
 
 TEST_F(EndTest, WithoutAVideoTheOfferStaysAndBothButtonsStillWork) {
+    platform::VideoAdSdk::SetState("not-ready");  // the channel has no video
     Fall(101);
     ASSERT_TRUE(h().Tap(kEndAd + "/ButtonConfim/Button"));
     h().Frames(3);
@@ -172,6 +175,28 @@ TEST_F(EndTest, BackLeavesForTheTitleScreen) {
     // Faded panels go after their fade.
     EXPECT_TRUE(h().RunUntil([&] { return h().IsGone(kEnd) && h().IsGone(kBattle); }, 30));
     EXPECT_EQ(Battlelogic::Instance().battleState, EBattleState_End);
+}
+
+TEST_F(EndTest, NoInRunPanelOutlivesTheSummary) {
+    // The hero-state and card panels opened during the death wait.
+    auto& b = Battlelogic::Instance();
+    b.Hero->HP = 0;
+    b.BEndAD = true;  // no revive offer: straight to the summary
+    HeroStateUI::Instance().Open();
+    b.CardPressIndex(0, true);
+    ASSERT_TRUE(h().RunUntil([&] {
+        return h().IsActive(std::string(kLayer) + "HeroStateUI") && h().IsActive(std::string(kLayer) + "CardInfoUI");
+    }, 30));
+    b.HeroDeathStep();
+    ASSERT_TRUE(h().RunUntil([&] { return h().IsActive(kEnd); }, 120));
+    for (const char* name : {"HeroStateUI", "CardInfoUI"})
+        EXPECT_TRUE(h().RunUntil([&] { return h().IsGone(std::string(kLayer) + name); }, 30)) << name;
+    // Opened during the summary, still gone on the title screen.
+    HeroStateUI::Instance().Open();
+    h().Seconds(1.5);
+    ASSERT_TRUE(h().Tap(kEnd + "/info/btn/back")) << h().LastError();
+    ASSERT_TRUE(h().RunUntil([&] { return h().IsActive(std::string(kLayer) + "LoginUI"); }, 90));
+    EXPECT_TRUE(h().RunUntil([&] { return h().IsGone(std::string(kLayer) + "HeroStateUI"); }, 30));
 }
 
 TEST_F(EndTest, PlayAgainStartsAFreshRunOfTheSameStage) {

@@ -114,4 +114,30 @@ TEST_F(SkillDragTest, ReleaseElsewhereSlidesHomeThenShrinks) {
     EXPECT_TRUE(collider->enabled());
 }
 
+TEST_F(SkillDragTest, ADragOutsideTheHerosOwnTurnMovesNothing) {
+    struct Case {
+        const char* when;
+        SkillRunState state;
+        int hp;
+    } cases[] = {
+        {"during a cast", SkillRunState::skillPlay, 100},
+        {"while aiming", SkillRunState::skillWait, 100},
+        {"in the wait after a cast", SkillRunState::Wait, 100},
+        {"after the hero's death", SkillRunState::Normal, 0},
+    };
+    for (const auto& c : cases) {
+        skillRun.state = c.state;
+        skillRun.changes.clear();
+        skillRun.delStates.clear();
+        heroCard.hp = c.hp;
+        ASSERT_TRUE(h().Drag(Slot(0) + "/s", Slot(5))) << h().LastError();
+        Seconds(0.5);
+        EXPECT_EQ(slots->SkillList[0].ID, 1) << c.when;
+        EXPECT_EQ(slots->SkillList[5].ID, 0) << c.when;
+        EXPECT_TRUE(skillRun.delStates.empty()) << c.when << ": the bin showed";
+        EXPECT_TRUE(skillRun.changes.empty()) << c.when << ": the run's state changed";
+        EXPECT_EQ(Face(0)->localPosition, eng::Vector3(0, 0, 0)) << c.when;
+    }
+}
+
 }  // namespace

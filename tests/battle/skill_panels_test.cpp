@@ -25,7 +25,7 @@ TEST_F(SkillPanelTest, OfferShowsThreeDifferentSkillsOutsideTheExcludedList) {
         EXPECT_EQ(Text(item + "/type"), "主动");
         EXPECT_NE(Text(item + "/desc").find("最大等级：5\n魔法：10\n"), std::string::npos) << Text(item + "/desc");
         EXPECT_EQ(Active(item + "/up"), ids[i] == 3) << "the marker shows a skill the hero knows";
-        EXPECT_FLOAT_EQ(Panel(item)->transform()->localPosition.x, 233.f * i - 233.f);
+        EXPECT_FLOAT_EQ(Panel(item)->transform()->localPosition.x, 194.f * i - 194.f);
     }
     EXPECT_FALSE(Active("SeSkillUI/info/btn")) << "no selection yet";
     EXPECT_TRUE(Active("SeSkillUI/info/re"));

@@ -359,6 +359,9 @@ TEST_F(Services, DataFolderIsRefusedWithoutAHomeOrThroughAForeignSymlink) {
         RuntimeOptions o;
         o.headless = true;
         o.dataDir = c.setUp();
+        // The platform folder follows the same rules; given here, so that the
+        // data folder's case decides.
+        if (!o.dataDir.empty()) o.platformDir = (dir / "platform").string();
         App app(o, [] {});
         EXPECT_EQ(app.Start(), c.refusal == nullptr);
         if (c.refusal) {

@@ -47,8 +47,9 @@ void LegacyTest::OpenPanel(EUILogicType type) {
     h().Seconds(0.5);  // past any fade-in
 }
 
-UIHostBase* LegacyTest::BindDirect(UILogicBase& logic, EUILogicType type) {
-    const std::string& name = EUILogicTypeName(type);
+UIHostBase* LegacyTest::BindDirect(UILogicBase& logic, EUILogicType type) { return BindDirect(logic, EUILogicTypeName(type)); }
+
+UIHostBase* LegacyTest::BindDirect(UILogicBase& logic, const std::string& name) {
     auto tmpl = eng::Resources::Load<eng::GameObject>("BuildResData/ResUI/UIPKG/" + name + "_uipkg");
     EXPECT_TRUE(tmpl) << "no bundle for " << name;
     eng::Transform* parent = PanelManager::Instance().GetParent();

@@ -32,6 +32,8 @@ class LegacyTest : public ::testing::Test {
     // Builds the panel's bundle on the normal layer, attaches a host and binds
     // `logic` to it directly (the registry does not hold it).
     UIHostBase* BindDirect(UILogicBase& logic, EUILogicType type);
+    // The same for a panel known only by its bundle name.
+    UIHostBase* BindDirect(UILogicBase& logic, const std::string& name);
     std::string P(const std::string& panel, const std::string& child = "") const {
         return kNormal + "/" + panel + (child.empty() ? "" : "/" + child);
     }

@@ -5,15 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "legacy/panels/gift_bag_box_ui.h"
 #include "legacy/panels/hero_info_tip_ui.h"
 #include "legacy/panels/hero_info_ui.h"
 #include "legacy/panels/info_tip_ui.h"
+#include "legacy/panels/play_panels_ui.h"
 #include "legacy/panels/language_ui.h"
 #include "legacy/panels/load_game_ui.h"
 #include "legacy/panels/main_ui.h"
 #include "legacy/panels/mode_panels.h"
 #include "legacy/panels/more_game_ui.h"
 #include "legacy/panels/redeem_gm_ui.h"
+#include "legacy/panels/se_hero_ui.h"
+#include "legacy/panels/shop_panels_ui.h"
 #include "legacy/panels/team_ui.h"
 #include "legacy/panels/trial_panels.h"
 #include "legacy/panels/zhaomu_ui.h"
@@ -110,6 +114,21 @@ const std::vector<PanelCase>& Cases() {
         {EUILogicType::MoreGameUI, true, L<MoreGameUI>,
          Join({Range("info/scview/Grid/", 1, 3, "/Button"), {"bg"}})},
         {EUILogicType::InfoTipUI, true, L<InfoTipUI>, {"bg", "info", "info/des1", "info/des2"}},
+        {EUILogicType::SeHeroUI, true, L<SeHeroUI>,
+         Join({Range("info/sv/Grid/", 0, 4, "/Button1"), Range("info/sv/Grid/", 0, 4, "/model/sp"),
+               {"B/info/Sprite2/Button", "info/tip", "tipinfo/bg", "info/heroitem/a3"}})},
+        {EUILogicType::BuyUI, false, L<BuyUI>,
+         Join({Range("info/item2/", 1, 3, "/Button"), Range("info/item6/Grid/", 1, 4),
+               {"info", "info/item3/guild", "info/item4/Button", "info/item4/teamskill/desc", "info/item4/m", "burst/gold",
+                "burst/gutou", "burst/diamond"}})},
+        {EUILogicType::ChongZhiUI, false, L<ChongZhiUI>, {"ButtonConfim/Button", "ButtonCancle/Button", "gold/Label"}},
+        {EUILogicType::PlayUI, false, L<PlayUI>, {"play/Button", "AnchorTR/Button", "AnchorTR/Button1", "AnchorTR/Button2/Label"}},
+        {EUILogicType::OpenGiftUI, false, L<OpenGiftUI>, {"gift", "tip", "burst/diamond", "burst/gold"}},
+        {EUILogicType::PackageUI, false, L<PackageUI>,
+         Join({Range("info/topGrid/", 0, 3, "/Label"),
+               {"info/topselect", "info/equip/ScrollView", "info/equip/ScrollView/Grid", "info/equip/ScrollView/item/icon",
+                "info/equip/ScrollView/item/quality", "info/equip/ScrollView/item/up", "info/equip/ScrollView/item/num",
+                "info/equip/ScrollView/item/suipian", "info/book", "info/fenjieButton"}})},
     };
     return cases;
 }

@@ -86,7 +86,6 @@ TEST_F(SceneUnit, WalkingFacesTheWay) {
 }
 
 TEST_F(SceneUnit, TwoStageLoadsCountEveryName) {
-    ExpectLog missing({"missing_effectpkg: Load resource error!!!", "资源加载出错  name=no_kind_at_all"});
     struct Case {
         const char* name;
         std::vector<std::string> names;
@@ -99,6 +98,9 @@ TEST_F(SceneUnit, TwoStageLoadsCountEveryName) {
         {"a refused name counts as arrived", {"shouji1_effectpkg", "no_kind_at_all"}, false, true},
         {"only refused or missing names", {"no_kind_at_all", "missing_effectpkg"}, true, true},
     };
+    // The resource manager logs the name it refuses and the one it cannot find.
+    ExpectLog refused("资源加载出错  name=no_kind_at_all"),
+        missing("BuildResData/ResEffect/EffectPKG/missing_effectpkg: Load resource error!!!");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (int stage = 0; stage < 2; ++stage) {
@@ -123,6 +125,8 @@ TEST_F(SceneUnit, TwoStageLoadsCountEveryName) {
             }
         }
     }
+    EXPECT_TRUE(refused.Seen());
+    EXPECT_TRUE(missing.Seen());
 }
 
 TEST_F(SceneUnit, LaterMonstersFinishTheirSecondStageLater) {
@@ -266,9 +270,10 @@ TEST_F(SceneUnit, ClipsByName) {
 }
 
 TEST_F(SceneUnit, AnimationFromAResourceThatIsNotThereIsAskedForOnce) {
-    ExpectLog missing({"GetResource  null shouji1_effectpkg", "anipkg  error  name=shouji1_effectpkg"});
     Unit u(3, 0);
     eng::Log::Clear();
+    ExpectLog notLoaded(" ResourceManager.Instance.GetResource  null shouji1_effectpkg"),
+        noAnimation("anipkg  error  name=shouji1_effectpkg");
     u.InitAnimation("shouji1_effectpkg", "attack");  // arrives without a clip holder
     Frames(3);
     EXPECT_TRUE(u.animObj);

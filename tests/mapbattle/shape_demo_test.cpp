@@ -70,7 +70,6 @@ TEST_F(Shapes, ItemsAreCentredOnTheirBox) {
 }
 
 TEST_F(Shapes, TurningMovesTheHeroesWithTheirCells) {
-    ExpectLog noRow("Shape: no HeroConfig row for id=77");
     Shape s(EShapeType_31, {1, 2, 103});
     EXPECT_EQ(s.heroNum, 3);
     EXPECT_EQ(s.data[1][2], 103);
@@ -91,6 +90,7 @@ TEST_F(Shapes, TurningMovesTheHeroesWithTheirCells) {
     EXPECT_EQ(sprite(0), "hero_2_texpkg1");
     EXPECT_EQ(sprite(1), "hero_1_texpkg1");
     EXPECT_EQ(sprite(2), "hero_103_texpkg1");
+    ExpectLog noRow("Shape: no HeroConfig row for id=77");
     Shape unknown(EShapeType_1, {77});
     unknown.InitItem(*ItemTemplate(), GameObject::Create("shape"));
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "no HeroConfig row for id=77"));

@@ -24,7 +24,6 @@ using eng::Vector3;
 class Skills : public UnitTest {};
 
 TEST_F(Skills, EffectEntriesReachTheQueriedTargets) {
-    ExpectLog outOfRange("table list index 7 out of range in SkillConfig.");
     LoadSkills({{5, {2, 1, 9}, {150, 80, 1}}});
     auto caster = Hero(2);  // attack 40
     auto target = Hero(1);
@@ -43,12 +42,13 @@ TEST_F(Skills, EffectEntriesReachTheQueriedTargets) {
     EXPECT_EQ(target->HP(), 80);
     EXPECT_EQ(skill.DamageTargetList, (std::vector<BUnitbase*>{target.get()}));
     skill.SkillEffect(2);
+    ExpectLog pastTheLists("table list index 7 out of range in SkillConfig.");
     skill.SkillEffect(7);  // past the design's lists: nothing, logged by the table
+    EXPECT_EQ(pastTheLists.Count(), 2);
     EXPECT_EQ(target->HP(), 80);
 }
 
 TEST_F(Skills, ManagerAddsKnownSkillsOnly) {
-    ExpectLog unknown({"addskil config null id=99", "getnormallskill null playerid=0"});
     LoadSkills({{5, {1}, {1}}, {211, {1}, {1}}});
     SkillManager m(nullptr);
     eng::Log::Clear();
@@ -56,6 +56,7 @@ TEST_F(Skills, ManagerAddsKnownSkillsOnly) {
     m.AddSKill(211);
     EXPECT_TRUE(m.SkillList.empty());
     EXPECT_TRUE(eng::Log::Captured().empty());
+    ExpectLog unknown("addskil config null id=99"), noSkill("getnormallskill null playerid=0");
     m.AddSKill(99);
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "addskil config null id=99"));
     m.AddSKill(5);
@@ -308,7 +309,6 @@ TEST_F(MapBuffs, OneBuffACellShownOnItsTile) {
 }
 
 TEST_F(MapBuffs, ABuffReleasedBeforeItsEffectKeepsItsCellAndShowsNothing) {
-    ExpectLog unknown("Mapbuff config null id=9");
     LoadBuffs({{3, "kz_hudun_effectpkg"}});
     auto& mb = MapBuffManager::Instance();
     mb.AddBuff(3, 305, nullptr);
@@ -317,6 +317,7 @@ TEST_F(MapBuffs, ABuffReleasedBeforeItsEffectKeepsItsCellAndShowsNothing) {
     Frames(1);
     EXPECT_FALSE(mb.buffList[0]->objbuff);
     EXPECT_EQ(GameObject::Find("mapbuff_305"), nullptr);
+    ExpectLog noRow("Mapbuff config null id=9");
     mb.AddBuff(9, 406, nullptr);  // no such row
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "Mapbuff config null id=9"));
     mb.Clean();

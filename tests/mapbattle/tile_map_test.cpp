@@ -134,6 +134,12 @@ class MapTest : public FreshProcessTest {
         return "";
     }
     int Pieces() const { return info->transform()->childCount(); }
+    // The loader traces every map it reads at error level: the map's name,
+    // then the text's width and height.
+    static ExpectLog LoadTraces(const std::string& name) {
+        ExpectLog::Line(name);
+        return ExpectLog({"width =", "height ="});
+    }
 
     GameObject *map = nullptr, *info = nullptr, *mask = nullptr;
     MapMannager* mm_ = nullptr;
@@ -176,8 +182,9 @@ TEST_F(MapTest, WallPiecesFollowTheFloorAround) {
 }
 
 TEST_F(MapTest, LoadsTheShippedMapAndBuildsItsPieces) {
-    ExpectLog traces({"mapdata/", "height =", "width ="});  // a map load's own trace lines
+    ExpectLog traces = LoadTraces("mapdata/1");
     ASSERT_TRUE(mm_->LoadMapData(1));
+    EXPECT_EQ(traces.Count(), 2);
     EXPECT_EQ(mm_->height, 6);
     EXPECT_EQ(mm_->width, 8);
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "mapdata/1"));
@@ -220,18 +227,22 @@ TEST_F(MapTest, ThreeTilesAlternateTheirShade) {
 }
 
 TEST_F(MapTest, BadMapsAreErrorsThatNameThem) {
-    ExpectLog traces({"mapdata/", "height =", "width ="});  // a map load's own trace lines
+    ExpectLog traces = LoadTraces("mapdata/1");
     ASSERT_TRUE(mm_->LoadMapData(1));
     eng::Log::Clear();
+    ExpectLog missingTraces = LoadTraces("mapdata/99"), missing("mapdata/99: no such map text"),
+              tooShort("mapdata/7: the header height 4");
     EXPECT_FALSE(mm_->LoadMapData(99));
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "mapdata/99: no such map text"));
     EXPECT_FALSE(mm_->SetMapGrid(LoadMapLogic::ParseMapText("4,1\n1,1"), "mapdata/7"));
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "mapdata/7: the header height 4"));
     EXPECT_EQ(mm_->height, 6);  // the loaded map stays
+    EXPECT_EQ(missing.Count(), 1);
+    EXPECT_EQ(tooShort.Count(), 1);
 }
 
 TEST_F(MapTest, PathsOnTheMap) {
-    ExpectLog traces({"mapdata/", "height =", "width ="});  // a map load's own trace lines
+    LoadTraces("mapdata/1");
     ASSERT_TRUE(mm_->LoadMapData(1));
     // Nothing is reachable before the path grid exists.
     EXPECT_FALSE(mm_->BCouldReach(1, 2));
@@ -274,7 +285,7 @@ TEST_F(MapTest, PathsOnTheMap) {
 }
 
 TEST_F(MapTest, UnitPoolGrowsOnlyToTheLargestMap) {
-    ExpectLog traces({"mapdata/", "height =", "width ="});  // a map load's own trace lines
+    LoadTraces("mapdata/1");
     ASSERT_TRUE(mm_->LoadMapData(1));
     mm_->InitAstar();
     mm_->InitAstar();

@@ -42,8 +42,7 @@ void UnitTest::SetUp() {
     eng::InstallPlatformLayers();  // templates are read through the toolkit's layout loader
     eng::Time::SetFixedFrameTime(1.0 / 32);
     TimerManager::Instance().Init();
-    // The main scene's sound players: units and skills play their sounds.
-    AudioTools::CreateSceneObject();
+    AudioTools::CreateSceneObject();  // made at start by the game: units play their sounds on it
     run = std::make_shared<TargetsRun>();
     SetMapBattleRun(run);
     Load("HeroConfig",

@@ -67,9 +67,9 @@ class UnitNoBar : public UnitTest {
 };
 
 TEST_F(UnitNoBar, WithoutTheBarResourceActivationSaysSoAndGoesOn) {
-    ExpectLog noBar("InitAI: ");
     BUnitbase u;
     u.heroConfig = DataManager::Instance().GetHeroData(1);
+    ExpectLog noBar("InitAI: unitHpBar_modelpkg is not loaded"), noRow("no HeroConfig row for unit id=42");
     u.InitAI();
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "unitHpBar_modelpkg is not loaded"));
     EXPECT_EQ(u.HP(), 100);
@@ -185,9 +185,9 @@ TEST_F(UnitBase, ReviveAndSummonShares) {
 }
 
 TEST_F(UnitBase, TheDesignModelGetsItsSuffixOnce) {
-    ExpectLog noRow("heroConfig= null id=77");
     BHero a(1, 1), b(1, 2);
     EXPECT_EQ(DataManager::Instance().GetHeroData(1)->Model(), "hero_1_texpkg_");
+    ExpectLog noRow("heroConfig= null id=77");
     BHero missing(77, 3);
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "heroConfig= null id=77"));
 }
@@ -210,7 +210,6 @@ TEST_F(UnitBase, UnitOneOhThreeMayRevive) {
 }
 
 TEST_F(UnitBase, CellsAndPositions) {
-    ExpectLog noShoot("GetPointShoot error id=1");
     BUnitbase u;
     u.SetPositionCell(2, 3);
     EXPECT_EQ(u.Position(), Vector3(224, -180, -0.002f));
@@ -225,6 +224,7 @@ TEST_F(UnitBase, CellsAndPositions) {
     auto h = Hero(1);
     h->SetPositionCell(1, 4);
     EXPECT_EQ(h->GetCurrentPosInt(), 104);
+    ExpectLog noShootPoint("GetPointShoot error id=1");  // the test model has no weapon point
     EXPECT_EQ(h->GetPointShoot(), h->GetPointTou());
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "GetPointShoot error id=1"));
     h->setFace(true);

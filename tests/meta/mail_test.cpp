@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -428,7 +429,6 @@ class LoopbackMail : public ::testing::Test {
 };
 
 TEST_F(LoopbackMail, SendsOnlyOverAVerifiedConnectionWithTheRightAccount) {
-    ExpectLog refused({"SendEmailUrl", "mail: "});
     DeadPort down;
     struct Case {
         const char* what;
@@ -455,6 +455,9 @@ TEST_F(LoopbackMail, SendsOnlyOverAVerifiedConnectionWithTheRightAccount) {
         const size_t links = eng::Application::openedUrls().size();
         const size_t mails = server_->Mail().size();
         h.Seconds(0.5);  // past the button's repeat guard
+        // A mail that cannot go is logged, and so is the offer of the mail application.
+        std::optional<ExpectLog> failure;
+        if (*c.logged) failure.emplace(ExpectLog{"SendEmailUrl", c.logged});
         ASSERT_TRUE(h.Tap(kSend));
         for (const auto& line : h.LogLines()) {
             EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
@@ -464,6 +467,7 @@ TEST_F(LoopbackMail, SendsOnlyOverAVerifiedConnectionWithTheRightAccount) {
             EXPECT_TRUE(h.IsActive(kMail));
             EXPECT_EQ(eng::Application::openedUrls().size(), links + 1) << "the mail application is offered";
             EXPECT_TRUE(h.LogContains(c.logged));
+            EXPECT_EQ(failure->Count(), 2);
             EXPECT_EQ(server_->Mail().size(), mails);
             continue;
         }

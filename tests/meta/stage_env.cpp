@@ -1,5 +1,7 @@
 #include "tests/meta/stage_env.h"
 
+#include "platform/video_ads.h"
+
 #include "tests/support/expect_log.h"
 #include "tests/support/picture.h"
 #include "tests/support/screen_text.h"
@@ -77,7 +79,10 @@ void MetaTest::Boot() {
         save::SetCloudSave(c);
         GameBoot();
         auto& ads = *AdManager::instance();
-        if (v) ads.SetAndroidFacade(v);
+        if (v)
+            ads.SetAndroidFacade(v);
+        else
+            platform::VideoAdSdk::SetState("not-ready");  // no video comes
         ads.trackEvent = [log](const std::string& event, const std::map<std::string, std::string>& props) {
             auto it = props.find(AdManager::PropertyKeyScene);
             log->emplace_back(event, it == props.end() ? "" : it->second);

@@ -72,7 +72,17 @@ bool LoopbackPeer::Accept(double waitSeconds) {
 }
 
 void LoopbackPeer::CloseClient() {
-    if (conn_ >= 0) ::close(conn_);
+    if (conn_ < 0) return;
+    // Closing with bytes unread would reset the connection, and the client
+    // logs a reset: end our side, then read up to the client's end of stream.
+    ::shutdown(conn_, SHUT_WR);
+    uint8_t sink[4096];
+    while (true) {
+        pollfd p{conn_, POLLIN, 0};
+        if (::poll(&p, 1, 2000) <= 0) break;
+        if (::recv(conn_, sink, sizeof sink, 0) <= 0) break;
+    }
+    ::close(conn_);
     conn_ = -1;
 }
 

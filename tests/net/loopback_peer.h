@@ -46,6 +46,8 @@ class LoopbackPeer {
     std::optional<Frame> ReadFrame(double waitSeconds = 5);
     // Whether the client closed the connection (end of stream) within the wait.
     bool ClientClosed(double waitSeconds = 5);
+    // Ends the connection as a server that closes in order would (the
+    // client sees the end of the stream, never a reset).
     void CloseClient();
     bool keyed() const { return crypto_.inited(); }
 

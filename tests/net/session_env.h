@@ -11,19 +11,12 @@
 #include "engine/time.h"
 #include "loopback_peer.h"
 #include "net/client_session.h"
-#include "tests/support/expect_log.h"
 #include "tests/support/reset.h"
 
 namespace nettest {
 
 class SessionTest : public FreshProcessTest {
   protected:
-    void SetUp() override {
-        FreshProcessTest::SetUp();
-        // The loopback peer closes at its own moment: how far the session
-        // got in noticing it (and logging so) depends on the timing.
-        ExpectLog closing({"read: ", "write: ", "Disconnect!"});
-    }
     ClientSession& s() { return ClientSession::Instance(); }
 
     // Ticks (without moving the clocks) until `done` holds.

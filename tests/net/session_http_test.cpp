@@ -49,7 +49,6 @@ class SessionHttp : public nettest::SessionTest {
 };
 
 TEST_F(SessionHttp, RepliesAndTheirLayout) {
-    ExpectLog failed({"GetResponseCallBack Exception raised!", "GetRequestStreamCallBack Exception, msg = ", "HttpGet: ", "HttpPost: "});
     const std::string bom8 = "\xEF\xBB\xBF\xE4\xBD\xA0\xE5\xA5\xBD";       // UTF-8 mark, then 你好
     const std::string bom16 = std::string("\xFF\xFE\x41\x00\x60\x4F", 6);  // UTF-16LE mark, then A你
     const std::string bin = std::string("\x00\x01\x02\xFF", 4);
@@ -61,7 +60,9 @@ TEST_F(SessionHttp, RepliesAndTheirLayout) {
         std::optional<Bytes> userData;
         std::string response;  // empty: the server is not there
         Bytes expected;
+        std::vector<std::string> logged = {};  // the error lines a failed request writes
     };
+    const std::string failed = "GetResponseCallBack Exception raised! \nMessage:";
     const std::vector<Case> cases = {
         {"POST text", true, false, std::nullopt, HttpPeer::Reply(200, "hello"),
          Cat({I32(200), Text("hello")})},
@@ -76,22 +77,30 @@ TEST_F(SessionHttp, RepliesAndTheirLayout) {
          Cat({I32(200), Text("A\xE4\xBD\xA0")})},
         {"long text", false, false, std::nullopt, HttpPeer::Reply(200, std::string(300, 'x')),
          Cat({I32(200), Bytes({0xAC, 0x02}), B(std::string(300, 'x'))})},
-        {"status 500", false, false, ud, HttpPeer::Reply(500, "oops"), Cat({I32(5), ud, I32(404)})},
-        {"POST status 404", true, false, std::nullopt, HttpPeer::Reply(404, ""), I32(404)},
+        {"status 500", false, false, ud, HttpPeer::Reply(500, "oops"), Cat({I32(5), ud, I32(404)}),
+         {failed + "HTTP status 500", "HttpGet: HTTP status 500"}},
+        {"POST status 404", true, false, std::nullopt, HttpPeer::Reply(404, ""), I32(404),
+         {failed + "HTTP status 404", "HttpPost: HTTP status 404"}},
         {"binary without a length", false, true, std::nullopt,
-         "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + bin, Cat({I32(200), I32(417)})},
+         "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + bin, Cat({I32(200), I32(417)}),
+         {"HttpGet: binary reply without a usable length"}},
         {"binary above 16 MiB", false, true, std::nullopt,
          "HTTP/1.1 200 OK\r\nContent-Length: 16777217\r\nConnection: close\r\n\r\nabc",
-         Cat({I32(200), I32(417)})},
+         Cat({I32(200), I32(417)}), {"HttpGet: binary reply without a usable length"}},
         {"binary of exactly the cap is declared fine but cut short", false, true, std::nullopt,
          "HTTP/1.1 200 OK\r\nContent-Length: 16777216\r\nConnection: close\r\n\r\nabc",
-         Cat({I32(200), I32(404)})},
-        {"POST, nobody there", true, false, std::nullopt, "", I32(503)},
-        {"GET, nobody there", false, false, ud, "", Cat({I32(5), ud, I32(404)})},
+         Cat({I32(200), I32(404)}),
+         {failed + "Transferred a partial file", "HttpGet: Transferred a partial file"}},
+        {"POST, nobody there", true, false, std::nullopt, "", I32(503),
+         {"GetRequestStreamCallBack Exception, msg = Couldn't connect to server"}},
+        {"GET, nobody there", false, false, ud, "", Cat({I32(5), ud, I32(404)}),
+         {failed + "Couldn't connect to server", "HttpGet: Couldn't connect to server"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ResetProcessState();
+        std::vector<ExpectLog> logged;
+        for (auto& line : c.logged) logged.emplace_back(line);
         HttpPeer peer([&](const HttpSeen&) { return HttpAnswer{c.response}; });
         std::string url =
             c.response.empty() ? "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x" : peer.Url("/x");
@@ -102,6 +111,7 @@ TEST_F(SessionHttp, RepliesAndTheirLayout) {
         auto reply = ReplyOf(got);
         ASSERT_TRUE(reply);
         EXPECT_EQ(*reply, c.expected);
+        for (size_t i = 0; i < logged.size(); ++i) EXPECT_EQ(logged[i].Count(), 1) << c.logged[i];
     }
 }
 
@@ -141,10 +151,12 @@ TEST_F(SessionHttp, RequestsAsSent) {
 }
 
 TEST_F(SessionHttp, EachWaitIsWatchedFor15Seconds) {
-    ExpectLog aborted({"Operation was aborted by an application callback", "GetResponseCallBack Exception raised!"});
     // The response never comes: 404 once 15 s of the engine's real time passed.
     HttpPeer silent([](const HttpSeen&) { return HttpAnswer{"", true}; });
     auto& got = Record(300);
+    const std::string abortedByUs = "Operation was aborted by an application callback";
+    ExpectLog aborted(
+        {"GetResponseCallBack Exception raised! \nMessage:" + abortedByUs, "HttpGet: " + abortedByUs});
     ASSERT_TRUE(s().HttpGet(silent.Url(), 300, false, B("u")));
     ASSERT_TRUE(Pump([&] { return silent.Seen().size() == 1; }));
     Advance(14.9);
@@ -167,6 +179,7 @@ TEST_F(SessionHttp, EachWaitIsWatchedFor15Seconds) {
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     auto& posted = Record(301);
+    ExpectLog neverSent("GetRequestStreamCallBack Exception, msg = " + abortedByUs);
     ASSERT_TRUE(
         s().HttpPost("http://127.0.0.1:" + std::to_string(full.port()) + "/", nullptr, 0, 301, false));
     s().Tick();
@@ -179,8 +192,8 @@ TEST_F(SessionHttp, EachWaitIsWatchedFor15Seconds) {
 }
 
 TEST_F(SessionHttp, RefusedBeforeStarting) {
-    ExpectLog refused({"HttpGet refused: ", "HttpPost refused: ", "HttpGet: not an HTTP address: "});
     HttpPeer peer([](const HttpSeen&) { return HttpAnswer{HttpPeer::Reply(200, "")}; });
+    ExpectLog ownId("refused: reply id "), notHttp("HttpGet: not an HTTP address: ");
     for (uint16_t id : {1, 2, 51, 109}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(s().HttpGet(peer.Url(), id, false, std::nullopt));
@@ -190,6 +203,8 @@ TEST_F(SessionHttp, RefusedBeforeStarting) {
         SCOPED_TRACE(url);
         EXPECT_FALSE(s().HttpGet(url, 300, false, std::nullopt));
     }
+    EXPECT_EQ(ownId.Count(), 8);
+    EXPECT_EQ(notHttp.Count(), 3);
     auto& got = Record(300);
     for (int i = 0; i < 3; ++i) s().Tick();
     EXPECT_TRUE(got.empty());

@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include "engine/log.h"
 #include "net/frame_reader.h"
 #include "net/test_messages.pb.h"  // generated from tests/net/test_messages.proto
@@ -175,17 +177,18 @@ TEST_F(Session, PairedRequestAndReply) {
 }
 
 TEST_F(Session, ReconnectResendsTheOutstandingRequest) {
-    ExpectLog dropped({"Disconnect!", "ReSendPair requestMsgID=", "Reconnect error, status = ESS_Connect"});
     LoopbackPeer peer;
     ConnectTo(peer);
     s().RegisterMsgPair(200, 201);
     ASSERT_TRUE(s().SendFromLua(200, B("request")));
     ASSERT_TRUE(peer.ReadFrame());
+    ExpectLog disconnect = ExpectLog::Line("Disconnect!");
     peer.CloseClient();
     ASSERT_TRUE(Pump([&] { return s().State() == ESS::ESS_None; }));
     EXPECT_EQ(s().LastStop(), Stop::Disconnect);
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "Disconnect!"));
 
+    ExpectLog refused("Reconnect error, status = ESS_Connect");
     s().Reconnect();
     s().Reconnect();  // refused: no longer in ESS_None
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "Reconnect error, status = ESS_Connect"));
@@ -207,17 +210,19 @@ TEST_F(Session, ReconnectResendsTheOutstandingRequest) {
     peer.SendFrame(201, {});
     ASSERT_TRUE(Pump([&] { return !s().BHavePairMsg(); }));
     EXPECT_EQ(s().PairMsgReSendTimes, 0);
+    ExpectLog nothingToResend("ReSendPair requestMsgID=0 ");
     s().ReSendPair();
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "ReSendPair requestMsgID=0 "));
 }
 
 TEST_F(Session, RequestConnectDoesNotResendAndTimesOut25sAfterConnecting) {
-    ExpectLog dropped("Disconnect!");
     LoopbackPeer peer;
     ConnectTo(peer);
     s().RegisterMsgPair(200, 201);
     ASSERT_TRUE(s().SendFromLua(200, B("request")));
     ASSERT_TRUE(peer.ReadFrame());
+    // The closed connection's end may be reported before the new connect starts.
+    ExpectLog oldEnd = ExpectLog::Line("Disconnect!");
     s().RequestConnect();
     s().Tick();
     ASSERT_TRUE(peer.Accept());
@@ -237,7 +242,6 @@ TEST_F(Session, RequestConnectDoesNotResendAndTimesOut25sAfterConnecting) {
 }
 
 TEST_F(Session, ConnectWithTheSameValues) {
-    ExpectLog dropped({"Disconnect!", "host is empty"});
     LoopbackPeer peer;
     ConnectTo(peer);
     s().Connect(peer.host(), peer.port(), "acc-7", "key-of-acc-7", "android", "vivo", 99);
@@ -246,6 +250,8 @@ TEST_F(Session, ConnectWithTheSameValues) {
     ASSERT_TRUE(s().SendFromLua(60, B("same connection")));
     ASSERT_TRUE(peer.ReadFrame());
 
+    // The old connection's end may be reported before the new connect starts.
+    ExpectLog oldEnd = ExpectLog::Line("Disconnect!");
     s().HandleError(ESS::ESE_GamingDisconnect);
     s().Connect(peer.host(), peer.port(), "acc-7", "key-of-acc-7", "android", "vivo", 3);
     EXPECT_EQ(s().State(), ESS::ESS_Connect) << "from ESS_None the same values connect again";
@@ -253,19 +259,20 @@ TEST_F(Session, ConnectWithTheSameValues) {
     ASSERT_TRUE(peer.Accept());
     ASSERT_TRUE(Pump([&] { return s().State() == ESS::ESS_Gaming; }));
 
+    ExpectLog noHost("host is empty");
     s().Connect("", 1, "", "", "", "", 0);
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "host is empty"));
     EXPECT_EQ(s().State(), ESS::ESS_Gaming);
 }
 
 TEST_F(Session, ConnectRefusedOrNeverAnswered) {
-    ExpectLog refused("connect: ");
     int closedPort;
     {
         LoopbackPeer gone;
         closedPort = gone.port();
     }
     s().BindHandlers();
+    ExpectLog refused("connect: Connection refused");
     s().Connect("127.0.0.1", closedPort, "a", "k", "p", "c", 0);
     ASSERT_TRUE(Pump([&] { return s().State() == ESS::ESS_None; }));
     EXPECT_EQ(s().LastStop(), Stop::ConnectFailed);
@@ -293,7 +300,6 @@ TEST_F(Session, ConnectRefusedOrNeverAnswered) {
 }
 
 TEST_F(Session, ThrowingHandlerIsLoggedAndOrderKept) {
-    ExpectLog fault("handler fault");
     LoopbackPeer peer;
     std::vector<std::string> seen;
     s().Register(60, [](net::NetStream&) { throw std::runtime_error("handler fault"); });
@@ -303,12 +309,14 @@ TEST_F(Session, ThrowingHandlerIsLoggedAndOrderKept) {
             seen.push_back(std::to_string(id) + std::string(b.begin(), b.end()));
         });
     ConnectTo(peer);
+    ExpectLog fault("handler fault");
     peer.SendFrame(60, B("a"));
     peer.SendFrame(61, B("b"));
     peer.SendFrame(60, B("c"));
     ASSERT_TRUE(Pump([&] { return seen.size() == 3; }));
     EXPECT_EQ(seen, (std::vector<std::string>{"60a", "61b", "60c"}));
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Exception, "handler fault"));
+    EXPECT_EQ(fault.Count(), 2);
 }
 
 TEST_F(Session, BindingTwiceBindsOnce) {
@@ -326,7 +334,6 @@ TEST_F(Session, BindingTwiceBindsOnce) {
 }
 
 TEST_F(Session, LargestBodiesGoAndOversizedRequestIsRefused) {
-    ExpectLog refused("Message 200 refused: body of 524283 bytes is above 524282");
     LoopbackPeer peer;
     auto& down = Record(70);
     ConnectTo(peer);
@@ -335,6 +342,7 @@ TEST_F(Session, LargestBodiesGoAndOversizedRequestIsRefused) {
     Bytes largest(net::kMaxFrameBody);
     for (size_t i = 0; i < largest.size(); ++i) largest[i] = static_cast<uint8_t>(i ^ (i >> 8));
 
+    ExpectLog refused("Message 200 refused: body of 524283 bytes");
     EXPECT_FALSE(s().SendFromLua(200, Bytes(net::kMaxFrameBody + 1, 1)));
     EXPECT_FALSE(s().BHavePairMsg()) << "refused before it becomes the outstanding request";
     EXPECT_EQ(s().State(), ESS::ESS_Gaming) << "and no reconnect";
@@ -350,7 +358,6 @@ TEST_F(Session, LargestBodiesGoAndOversizedRequestIsRefused) {
 }
 
 TEST_F(Session, BadStreamsFromTheServerEndTheSession) {
-    ExpectLog bad({"Disconnect!", "frame body length out of range"});
     auto header = [](int32_t length) {
         Bytes b;
         net::AppendU16(b, 70);
@@ -375,9 +382,16 @@ TEST_F(Session, BadStreamsFromTheServerEndTheSession) {
         LoopbackPeer peer;
         auto& got = Record(70);
         ConnectTo(peer);
+        ExpectLog disconnect = ExpectLog::Line("Disconnect!");
+        std::optional<ExpectLog> bad;
+        if (!c.close) bad.emplace("frame body length out of range");
         peer.SendRaw(c.wire);
         if (c.close) peer.CloseClient();
         ASSERT_TRUE(Pump([&] { return s().State() == ESS::ESS_None; }));
+        EXPECT_EQ(disconnect.Count(), 1);
+        if (bad) {
+            EXPECT_EQ(bad->Count(), 1);
+        }
         EXPECT_EQ(s().LastStop(), Stop::Disconnect);
         EXPECT_TRUE(got.empty());
         EXPECT_FALSE(s().SendFromLua(60, {})) << "a failed send asks for a reconnect";

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,7 +125,6 @@ TEST_F(Transport, LargestBodyBothWaysAndLargerRefused) {
 }
 
 TEST_F(Transport, BadStreamsEndTheConnectionOnce) {
-    ExpectLog bad("frame body length out of range");
     struct Case {
         const char* name;
         Bytes wire;
@@ -152,12 +152,17 @@ TEST_F(Transport, BadStreamsEndTheConnectionOnce) {
         j.Attach(t);
         ASSERT_TRUE(t.Connect(peer.host(), peer.port()));
         ASSERT_TRUE(peer.Accept());
+        std::optional<ExpectLog> bad;
+        if (!c.closeAfter) bad.emplace("frame body length out of range");
         peer.SendRaw(good);
         peer.SendRaw(c.wire);
         if (c.closeAfter) peer.CloseClient();
         ASSERT_TRUE(j.Wait([&] { return j.disconnects > 0; }));
         Settle();
         EXPECT_EQ(j.disconnects, 1);
+        if (bad) {
+            EXPECT_EQ(bad->Count(), 1);
+        }
         EXPECT_EQ(j.frames.size(), 1u) << "only the whole frame before the fault";
         EXPECT_FALSE(t.Connected());
         EXPECT_FALSE(t.Send(60, nullptr, 0));
@@ -192,7 +197,6 @@ TEST_F(Transport, CloseReportsOneDisconnectUnlessReplaced) {
 }
 
 TEST_F(Transport, RefusedConnectAndSendWithoutConnection) {
-    ExpectLog refused({"bad port 70000", "connect: "});
     journal.Attach(client);
     EXPECT_FALSE(client.Send(3, nullptr, 0)) << "before any connect";
     int closedPort;
@@ -200,6 +204,7 @@ TEST_F(Transport, RefusedConnectAndSendWithoutConnection) {
         LoopbackPeer gone;
         closedPort = gone.port();
     }
+    ExpectLog refused("connect: Connection refused");
     ASSERT_TRUE(client.Connect("127.0.0.1", closedPort));
     ASSERT_TRUE(journal.Wait([&] { return !journal.connects.empty(); }));
     EXPECT_EQ(journal.connects, std::vector<int>{1});
@@ -207,7 +212,9 @@ TEST_F(Transport, RefusedConnectAndSendWithoutConnection) {
     EXPECT_FALSE(client.Send(3, nullptr, 0));
     EXPECT_EQ(journal.disconnects, 0);
 
+    ExpectLog badPort("bad port 70000");
     EXPECT_FALSE(client.Connect("127.0.0.1", 70000)) << "no such port";
+    EXPECT_TRUE(badPort.Seen());
 }
 
 TEST_F(Transport, ColonInTheHostMeansIpv6) {

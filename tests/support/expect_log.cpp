@@ -35,6 +35,9 @@ State& S() {
 
 void Observe(const eng::LogEntry& e) {
     if (e.level != eng::LogLevel::Error && e.level != eng::LogLevel::Exception) return;
+    // The publishing layer's channel callbacks log at error level by design
+    // in every run that boots the game (README, "Error lines ... by design").
+    if (e.level == eng::LogLevel::Error && e.message.rfind("[Pub] invoke ", 0) == 0) return;
     auto& s = S();
     std::lock_guard lock(s.mutex);
     if (!s.inTest) return;

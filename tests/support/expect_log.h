@@ -24,6 +24,8 @@ class ExpectLog {
     // The error-level lines the game writes by design (the README lists
     // them): "load" after reading its progress, "savebattle" after saving a
     // battle, "battleload" after reading one back, "死亡  " when a run ends.
+    // (The publishing layer's "[Pub] invoke ..." lines, written by every
+    // start, need no announcement.)
     static ExpectLog GameTraces();
 
     // Error-level lines that matched since the announcement.

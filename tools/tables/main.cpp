@@ -100,6 +100,7 @@ int Encode(const std::string& record, const std::string& in, const std::string& 
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+        out.close();  // a full disk shows only when the buffer is flushed
         if (!out) {
             std::cerr << "qorv-tables: cannot write " << tmp << "\n";
             return 1;

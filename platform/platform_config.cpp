@@ -1,0 +1,166 @@
+#include "platform/platform_config.h"
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+
+#include "engine/application.h"
+#include "engine/log.h"
+
+namespace platform {
+namespace {
+std::mutex gMutex;
+PlatformConfig& Current() {
+    static PlatformConfig c;
+    return c;
+}
+
+using nlohmann::json;
+
+[[noreturn]] void Fail(const std::string& file, const std::string& key, const std::string& why) {
+    throw PlatformConfigError(file + ": " + key + ": " + why);
+}
+
+std::string Text(const json& v, const std::string& file, const std::string& key) {
+    if (!v.is_string()) Fail(file, key, "needs a text");
+    return v.get<std::string>();
+}
+std::string OneOf(const json& v, const std::string& file, const std::string& key,
+                  std::initializer_list<const char*> allowed) {
+    std::string s = Text(v, file, key);
+    std::string list;
+    for (const char* a : allowed) {
+        if (s == a) return s;
+        list += (list.empty() ? "" : ", ") + std::string(a);
+    }
+    Fail(file, key, "needs one of " + list + ", not \"" + s + "\"");
+}
+double Seconds(const json& v, const std::string& file, const std::string& key, double max) {
+    if (!v.is_number()) Fail(file, key, "needs a number of seconds");
+    double d = v.get<double>();
+    if (!(d >= 0 && d <= max))
+        Fail(file, key, "needs seconds from 0 to " + std::to_string(static_cast<int>(max)));
+    return d;
+}
+const json& Object(const json& v, const std::string& file, const std::string& key) {
+    if (!v.is_object()) Fail(file, key, "needs an object");
+    return v;
+}
+
+std::string MakeDeviceId() {
+    std::random_device rd;
+    std::ostringstream out;
+    for (int i = 0; i < 4; ++i) {
+        char buf[9];
+        std::snprintf(buf, sizeof buf, "%08x", rd());
+        out << buf;
+    }
+    return out.str();
+}
+
+std::string ReadFile(const std::string& path, bool* exists) {
+    std::ifstream in(path, std::ios::binary);
+    *exists = static_cast<bool>(in);
+    std::stringstream s;
+    if (in) s << in.rdbuf();
+    return s.str();
+}
+}  // namespace
+
+PlatformConfig PlatformConfig::Parse(const std::string& text, const std::string& file) {
+    PlatformConfig c;
+    json j;
+    try {
+        j = json::parse(text);
+    } catch (const json::parse_error& e) {
+        throw PlatformConfigError(file + ": not valid JSON: " + e.what());
+    }
+    if (!j.is_object()) throw PlatformConfigError(file + ": needs a JSON object of settings");
+    for (auto& [key, v] : j.items()) {
+        if (key == "deviceId") {
+            c.deviceId = Text(v, file, key);
+        } else if (key == "channel") {
+            for (auto& [k, x] : Object(v, file, key).items()) {
+                std::string full = "channel." + k;
+                if (k == "privacy")
+                    c.channel.privacy = OneOf(x, file, full, {"agree", "refuse"});
+                else if (k == "login")
+                    c.channel.login = OneOf(x, file, full, {"ok", "cancel", "fail", "logout-later"});
+                else if (k == "loginDelay")
+                    c.channel.loginDelay = Seconds(x, file, full, 3600);
+                else if (k == "exitDialog")
+                    c.channel.exitDialog = OneOf(x, file, full, {"confirm", "cancel"});
+                else
+                    Fail(file, full, "unknown key");
+            }
+        } else if (key == "ads") {
+            for (auto& [k, x] : Object(v, file, key).items()) {
+                std::string full = "ads." + k;
+                if (k == "state")
+                    c.ads.state = OneOf(x, file, full, {"ready", "not-ready", "fail"});
+                else if (k == "videoSeconds")
+                    c.ads.videoSeconds = Seconds(x, file, full, 600);
+                else
+                    Fail(file, full, "unknown key");
+            }
+        } else if (key == "store") {
+            for (auto& [k, x] : Object(v, file, key).items()) {
+                std::string full = "store." + k;
+                if (k == "key")
+                    c.storeKey = Text(x, file, full);
+                else
+                    Fail(file, full, "unknown key");
+            }
+        } else {
+            Fail(file, key, "unknown key");
+        }
+    }
+    return c;
+}
+
+void PlatformConfig::Load() {
+    namespace fs = std::filesystem;
+    const std::string dir = eng::Application::platformDataPath();
+    const std::string file = (fs::path(dir) / kFileName).string();
+    bool exists = false;
+    std::string text = ReadFile(file, &exists);
+    PlatformConfig c = exists ? Parse(text, file) : PlatformConfig{};
+    if (c.deviceId.empty()) {
+        // Made once and kept beside the settings, so that it survives a
+        // reinstall (a new data folder).
+        const std::string idFile = (fs::path(dir) / kDeviceIdFile).string();
+        bool have = false;
+        std::string id = ReadFile(idFile, &have);
+        while (!id.empty() && (id.back() == '\n' || id.back() == '\r' || id.back() == ' ')) id.pop_back();
+        if (id.empty()) {
+            id = MakeDeviceId();
+            std::ofstream out(idFile, std::ios::binary | std::ios::trunc);
+            out << id << "\n";
+            if (!out) eng::Log::Warning("the device id could not be kept in " + idFile);
+        }
+        c.deviceId = id;
+    }
+    eng::Application::SetDeviceUniqueIdentifier(c.deviceId);
+    std::lock_guard lock(gMutex);
+    Current() = std::move(c);
+}
+
+PlatformConfig PlatformConfig::Get() {
+    std::lock_guard lock(gMutex);
+    return Current();
+}
+
+void PlatformConfig::Update(const std::function<void(PlatformConfig&)>& change) {
+    std::lock_guard lock(gMutex);
+    change(Current());
+}
+
+void PlatformConfig::Reset() {
+    std::lock_guard lock(gMutex);
+    Current() = PlatformConfig{};
+}
+
+}  // namespace platform

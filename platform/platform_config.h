@@ -1,0 +1,61 @@
+#pragma once
+// The platform stand-ins' settings: "platform.json" in the platform folder
+// (Application::platformDataPath, --platform-dir), outside the data folder,
+// so that deleting the data folder is a reinstall and these survive it.
+//
+// A missing file means the defaults. A file that is not a JSON object, a key
+// the stand-ins do not know, or a value of the wrong kind is an error naming
+// the file and the key (PlatformConfigError); the game ends with exit code 1.
+// The README has the table of every key.
+//
+// The values are shared with the SDK stand-ins' own threads: read them with
+// Get (a copy) and change them with Update, both under one lock.
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+class PlatformConfigError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ChannelConfig {
+    std::string privacy = "agree";       // agree | refuse
+    std::string login = "ok";            // ok | cancel | fail | logout-later
+    double loginDelay = 0;               // seconds on the engine's clock
+    std::string exitDialog = "confirm";  // confirm | cancel
+};
+
+struct AdsConfig {
+    std::string state = "ready";  // ready | not-ready | fail
+    double videoSeconds = 6;
+};
+
+struct PlatformConfig {
+    static constexpr const char* kFileName = "platform.json";
+    // Where the made device id is kept when the file gives none.
+    static constexpr const char* kDeviceIdFile = "device-id";
+
+    std::string deviceId;
+    ChannelConfig channel;
+    AdsConfig ads;
+    std::string storeKey;  // store.key: the encrypted store's key; "" none
+
+    // Parses a settings text; `file` names it in errors.
+    static PlatformConfig Parse(const std::string& text, const std::string& file);
+
+    // Reads platform.json from the platform folder (the defaults when it is
+    // missing), makes the device id once when none is given and keeps it in
+    // the folder, and makes the result current. Throws PlatformConfigError.
+    static void Load();
+    // A copy of the current settings (the defaults before Load). Any thread.
+    static PlatformConfig Get();
+    // Changes the current settings (tests, the script's ad-state). Any thread.
+    static void Update(const std::function<void(PlatformConfig&)>& change);
+    // Back to the defaults, not loaded.
+    static void Reset();
+};
+
+}  // namespace platform

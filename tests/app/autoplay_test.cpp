@@ -1,0 +1,151 @@
+// The scripted player on the real game, headless: whole runs from the title
+// screen through stage select and the battle to the summary and back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/autoplay/autoplay.h"
+#include "app/game_boot.h"
+#include "engine/event_log.h"
+#include "engine/runtime/extensions.h"
+#include "engine/runtime/harness.h"
+#include "engine/runtime/options.h"
+#include "tests/support/expect_log.h"
+
+namespace {
+
+const std::string kUI = "UIRoot_uipkg/Camera/UIParent/";
+
+class Autoplay : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        autoplay::Current() = autoplay::Settings{};
+        autoplay::Install();
+    }
+    void TearDown() override {
+        eng::ClearRuntimeExtensions();
+        autoplay::Current() = autoplay::Settings{};
+    }
+    static eng::HarnessOptions Options(uint32_t seed) {
+        eng::HarnessOptions o;
+        o.seed = seed;
+        o.start = [] { GameBoot(); };
+        return o;
+    }
+    // The run's own entries of the event log, in order.
+    static std::vector<nlohmann::json> RunEvents() {
+        std::vector<nlohmann::json> out;
+        for (const auto& e : eng::EventLog::Entries()) {
+            const std::string kind = e.value("kind", "");
+            if (kind == "run-start" || kind == "turn" || kind == "panel-open" || kind == "panel-close" ||
+                kind == "run-end")
+                out.push_back(e);
+        }
+        return out;
+    }
+    // One autoplayed run of a fresh player; the run's events.
+    static std::vector<nlohmann::json> PlayOnce(uint32_t seed) {
+        eng::Harness h(Options(seed));
+        std::string why;
+        EXPECT_EQ(h.RunScript("autoplay-run\n", &why, 200000), 0) << why;
+        EXPECT_TRUE(h.IsActive(kUI + "LoginUI")) << "back on the title screen";
+        return RunEvents();
+    }
+};
+
+TEST_F(Autoplay, OneSeedPlaysTheSameRunTwice) {
+    ExpectLog traces = ExpectLog::GameTraces();
+    const auto first = PlayOnce(7);
+    const auto second = PlayOnce(7);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+    int starts = 0, ends = 0, turns = 0;
+    for (const auto& e : first) {
+        const std::string kind = e["kind"];
+        starts += kind == "run-start";
+        ends += kind == "run-end";
+        turns += kind == "turn";
+    }
+    EXPECT_EQ(starts, 1);
+    ASSERT_EQ(ends, 1) << "the run reached its end";
+    EXPECT_GT(turns, 5);
+    const auto& start = *std::find_if(first.begin(), first.end(), [](auto& e) { return e["kind"] == "run-start"; });
+    EXPECT_EQ(start["seed"], 7);
+    EXPECT_EQ(start["stage"], 1) << "the first open stage";
+    const auto& end = *std::find_if(first.begin(), first.end(), [](auto& e) { return e["kind"] == "run-end"; });
+    for (const char* field : {"stage", "hero", "floors", "kills", "gold", "score", "reason"})
+        EXPECT_TRUE(end.contains(field)) << field;
+    const std::string reason = end["reason"];
+    EXPECT_TRUE(reason == "death" || reason == "bottom" || reason == "timeout") << reason;
+}
+
+TEST_F(Autoplay, OptionsAreTakenAndRefused) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+        int runs, stage, hero;
+    } cases[] = {
+        {{"--autoplay", "--autoplay-runs", "3", "--start-stage", "2", "--hero", "4"}, true, 3, 2, 4},
+        {{"--autoplay", "--dump-run=run.json"}, true, 1, 0, 0},
+        {{"--autoplay-runs", "0"}, false, 1, 0, 0},
+        {{"--hero", "x"}, false, 1, 0, 0},
+        {{"--autoplay=yes"}, false, 1, 0, 0},
+        {{"--start-stage"}, false, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        autoplay::Current() = autoplay::Settings{};
+        std::vector<const char*> argv{"qorv"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        eng::RuntimeOptions o;
+        const std::string err = eng::ParseOptions(static_cast<int>(argv.size()), argv.data(), o);
+        EXPECT_EQ(err.empty(), c.ok) << c.args[0] << ": " << err;
+        if (!c.ok) continue;
+        EXPECT_TRUE(autoplay::Current().on);
+        EXPECT_EQ(autoplay::Current().runs, c.runs);
+        EXPECT_EQ(autoplay::Current().startStage, c.stage);
+        EXPECT_EQ(autoplay::Current().hero, c.hero);
+    }
+    EXPECT_NE(eng::UsageText().find("--autoplay-runs N"), std::string::npos);
+}
+
+TEST_F(Autoplay, WaitUntilAndTheRunsStateAtExit) {
+    ExpectLog traces = ExpectLog::GameTraces();
+    ExpectLog refused({"did not become active within", "missing argument (wait-until", "SECONDS must be a number"});
+    eng::Harness h(Options(3));
+    struct Case {
+        const char* script;
+        int code;
+    } cases[] = {
+        {"wait-until UIRoot_uipkg/Camera/UIParent/LoginUI 30\n", 0},
+        {"wait-until UIRoot_uipkg/Camera/UIParent/NoSuchPanel 0.5\n", 3},
+        {"wait-until UIRoot_uipkg/Camera/UIParent/LoginUI\n", 2},
+        {"wait-until UIRoot_uipkg/Camera/UIParent/LoginUI soon\n", 2},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(h.RunScript(c.script, &why), c.code) << c.script << why;
+    }
+    // The run's state after a run, as --dump-run writes it.
+    autoplay::Current().dumpRun = h.Path("run.json");
+    std::string why;
+    ASSERT_EQ(h.RunScript("autoplay-run\n", &why, 200000), 0) << why;
+    ASSERT_TRUE(eng::RunExitWork().empty());
+    std::ifstream in(h.Path("run.json"));
+    const auto state = nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+    ASSERT_TRUE(state.is_object());
+    for (const char* field : {"floor", "gold", "score", "row", "hero"}) EXPECT_TRUE(state.contains(field)) << field;
+    ASSERT_EQ(state["row"].size(), 3u);
+    for (const char* field : {"hp", "max_hp", "mp", "max_mp", "attack", "defence", "slots", "buffs"})
+        EXPECT_TRUE(state["hero"].contains(field)) << field;
+    for (const auto& card : state["row"])
+        if (!card.is_null()) {
+            EXPECT_TRUE(card.contains("kind") && card.contains("id") && card.contains("hp")) << card;
+        }
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The channel start, login and exit dialog against the union SDK's stand-in.
+#include <gtest/gtest.h>
+
+#include "engine/runtime/app.h"
+#include "engine/scene_dump.h"
+#include "platform/channel_sdk.h"
+#include "tests/publishing/pub_env.h"
+
+using namespace pubtest;
+
+namespace {
+
+class Channel : public ::testing::Test {
+  protected:
+    void SetUp() override { traces_ = std::make_unique<ExpectLog>(ExpectLog::GameTraces()); }
+    std::unique_ptr<ExpectLog> traces_;
+};
+
+TEST_F(Channel, StartsInOrderAndTheTrackersFollowTheAdvertisingId) {
+    eng::Harness h(GameWith(""));
+    h.Frames(3);
+    const std::vector<std::string> order = {
+        "[Pub] invoke OnCheckUpdate",  "[Pub] start UMGameAgent, channel: vivo", "[Pub] start init ads",
+        "[Pub_Vivo] ads init success", "[Pub] invoke onPrivacyAgreed",           "[Pub] invoke OnStartLogin",
+        "[Pub_Volc] Ready Init Volc"};
+    int last = -1;
+    for (const auto& line : order) {
+        SCOPED_TRACE(line);
+        int at = LogIndex(h, line);
+        EXPECT_GT(at, last);
+        last = at;
+    }
+    // The advertising id's user properties leave before the user-acquisition
+    // tracker starts; the app-log tracker starts after the login request.
+    auto j = Journal();
+    auto pos = [&](const std::string& s) { return std::find(j.begin(), j.end(), s) - j.begin(); };
+    EXPECT_EQ(pos("UMGameAgent init "), 0);
+    EXPECT_LT(pos("GravitySDK userSetOnce "), pos("GravitySDK start "));
+    EXPECT_LT(pos("VolcSDK userSetOnce "), pos("VolcSDK init "));
+    EXPECT_EQ(PropsOf("GravitySDK", "").value("channel", ""), "vivo");
+    EXPECT_TRUE(platform::ChannelSdk::PrivacyAgreed());
+}
+
+TEST_F(Channel, LoginLogsTheAccountButNeverTheToken) {
+    eng::Harness h(GameWith(R"({"channel": {"login": "logout-later", "loginDelay": 1.5}})"));
+    h.Frames(2);
+    EXPECT_LT(LogIndex(h, "onVivoAccountLogin, openid: "), 0);
+    h.Seconds(1.6);
+    EXPECT_GE(LogIndex(h, "[Pub] invoke onVivoAccountLogin, openid: vivo-"), 0);
+    EXPECT_GE(LogIndex(h, " username: vivo-player"), 0);
+    const std::string token = platform::ChannelSdk::LastAuthToken();
+    ASSERT_FALSE(token.empty());
+    EXPECT_LT(LogIndex(h, token), 0);
+    h.Seconds(5.1);
+    EXPECT_GE(LogIndex(h, "[Pub] invoke onVivoAccountLogout"), 0);
+    EXPECT_FALSE(h.quitting());
+}
+
+TEST_F(Channel, ACancelledLoginQuitsOnceTheQueueIsDrained) {
+    for (const char* settings :
+         {R"({"channel": {"login": "cancel"}})", R"({"channel": {"privacy": "refuse"}})"}) {
+        SCOPED_TRACE(settings);
+        eng::Harness h(GameWith(settings));
+        h.Frames(1);  // the manager starts running: the login is asked for and cancelled
+        EXPECT_GE(LogIndex(h, "[Pub] invoke onVivoAccountLoginCancel"), 0);
+        EXPECT_FALSE(h.quitting());
+        h.Frames(1);
+        EXPECT_TRUE(h.quitting());
+    }
+}
+
+TEST_F(Channel, OneBackPressAsksForTheExitDialogTwice) {
+    struct Case {
+        const char* settings;
+        bool quits;
+    };
+    for (const Case& c : {Case{R"({"channel": {"exitDialog": "cancel"}})", false},
+                          Case{R"({"channel": {"exitDialog": "confirm"}})", true}}) {
+        SCOPED_TRACE(c.settings);
+        eng::Harness h(GameWith(c.settings));
+        ASSERT_TRUE(ReachTitle(h));
+        h.Back();
+        EXPECT_EQ(platform::ChannelSdk::ExitDialogCount(), 2);
+        h.Frames(2);
+        EXPECT_EQ(h.quitting(), c.quits);
+        EXPECT_EQ(LogIndex(h, "This is executed from the main thread") >= 0, c.quits);
+    }
+}
+
+TEST(PlatformSettings, ABadPlatformFileEndsTheStartNamingFileAndKey) {
+    struct Case {
+        const char* text;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {R"({"channel": {"login": "maybe"}})", "channel.login: needs one of ok, cancel, fail, logout-later"},
+        {R"({"ads": {"colour": 1}})", "ads.colour: unknown key"},
+        {R"({"advert": {}})", "advert: unknown key"},
+        {R"({"ads": {"videoSeconds": -1}})", "ads.videoSeconds: needs seconds from 0 to 600"},
+        {R"({"deviceId": 7})", "deviceId: needs a text"},
+        {R"([1, 2])", "needs a JSON object"},
+        {R"({"store": )", "not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ExpectLog refused({c.why});
+        namespace fs = std::filesystem;
+        const fs::path dir = fs::temp_directory_path() / ("qorv-platform-test-" + std::to_string(::getpid()));
+        fs::create_directories(dir / "plat");
+        std::ofstream(dir / "plat" / "platform.json") << c.text;
+        eng::RuntimeOptions o;
+        o.headless = true;
+        o.dataDir = (dir / "data").string();
+        o.platformDir = (dir / "plat").string();
+        {
+            eng::App app(o, GameBoot);
+            EXPECT_FALSE(app.Start());
+            EXPECT_EQ(app.exitCode(), 1);
+            app.Finish();
+        }
+        EXPECT_TRUE(refused.Seen());
+        eng::ResetEngineState();
+        fs::remove_all(dir);
+    }
+}
+
+TEST(PlatformSettings, TheDeviceIdIsMadeOnceAndSurvivesAReinstall) {
+    std::string first;
+    std::string platformDir;
+    {
+        ExpectLog traces = ExpectLog::GameTraces();
+        eng::HarnessOptions o = GameWith("");
+        o.keepDataDir = true;
+        eng::Harness h(o);
+        first = eng::Application::deviceUniqueIdentifier();
+        platformDir = h.PlatformDir();
+        std::filesystem::remove_all(h.DataDir());  // a reinstall: the data folder goes
+    }
+    ASSERT_EQ(first.size(), 32u);
+    {
+        ExpectLog traces = ExpectLog::GameTraces();
+        eng::HarnessOptions o = GameWith("");
+        o.dataDir = platformDir.substr(0, platformDir.size() - std::string(".platform").size());
+        eng::Harness h(o);
+        EXPECT_EQ(eng::Application::deviceUniqueIdentifier(), first);
+        std::filesystem::remove_all(h.DataDir());
+    }
+    std::filesystem::remove_all(platformDir);
+}
+
+}  // namespace
