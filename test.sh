@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
-# test; then builds the game as ./play.sh does (release, -O2 warnings are
-# errors there too) and runs each fuzz target for a short, bounded time.
+# Checks the sources' formatting, builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs every test; then builds the game as
+# ./play.sh does (release, -O2 warnings are errors there too) and runs each
+# fuzz target for a short, bounded time.
 # QORV_JOBS sets the number of parallel jobs (default: tools/jobs.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh
 jobs="$(tools/jobs.sh)"
+
+echo "== formatting"
+tools/format.sh --check
 
 [ -f build-asan/build.ninja ] || cmake --preset asan
 cmake --build build-asan -j "$jobs"

@@ -2,16 +2,16 @@
 
 #include <cmath>
 
-#include "battle/battlelogic.h"
 #include "app/game_manager.h"
+#include "battle/battlelogic.h"
 #include "core/asset_manager.h"
 #include "core/time_control.h"
 #include "core/timer_manager.h"
 #include "engine/application.h"
 #include "engine/input.h"
+#include "engine/prefs.h"
 #include "engine/time.h"
 #include "engine/world.h"
-#include "engine/prefs.h"
 #include "publishing/core/sdk_android.h"
 #include "ui/language.h"
 #include "ui/panel_manager.h"
@@ -60,7 +60,9 @@ void AppMain::OnDestroy() {
     if (sInstance == this) sInstance = nullptr;
 }
 
-void AppMain::OnApplicationPause(bool paused) { MainGame::Instance().OnPause(paused); }
+void AppMain::OnApplicationPause(bool paused) {
+    MainGame::Instance().OnPause(paused);
+}
 
 void AppMain::OnApplicationFocus(bool focused) {
     if (!focused) Battlelogic::Instance().Onpause();

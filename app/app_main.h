@@ -14,7 +14,7 @@ class Timer;
 
 class AppMain : public eng::Component {
     QORV_COMPONENT(AppMain)
-public:
+  public:
     static inline AppMain* sInstance = nullptr;
     static AppMain* Singleton() { return sInstance; }
 
@@ -41,7 +41,7 @@ public:
     int32_t scaleWidth = 0;
     int32_t scaleHeight = 0;
 
-private:
+  private:
     static eng::Routine Invoke_Impl(std::function<void()> action, float seconds);
     int logToken_ = 0;
     int levelToken_ = 0;
@@ -55,7 +55,7 @@ struct DesignResolution {
 DesignResolution ComputeDesignResolution(int32_t screenWidth, int32_t screenHeight, float scale);
 
 class MainGame : public Singleton<MainGame> {
-public:
+  public:
     using CallbackApplicationQuit = std::function<void()>;
 
     void OnStart(eng::GameObject* root, AppMain* script);
@@ -75,23 +75,23 @@ public:
     eng::Ref<eng::GameObject> MainObject;
     eng::Ref<AppMain> MainScript;
 
-private:
+  private:
     static void Report(const char* prefix, const std::exception& e);
 };
 
 class GameStartLogic : public eng::Component {
     QORV_COMPONENT(GameStartLogic)
-public:
+  public:
     void Start() override;
     void LoginUICreateBack();
 
-private:
+  private:
     void OnTick(Timer*);
 };
 
 class DoNotDestory : public eng::Component {
     QORV_COMPONENT(DoNotDestory)
-public:
+  public:
     void Start() override { eng::GameObject::DontDestroyOnLoad(gameObject()); }
 };
 

@@ -6,18 +6,22 @@
 #include "app/script_commands.h"
 #include "app/startup.h"
 #include "battle/battle_ui.h"
+#include "battle/battlelogic.h"
 #include "battle/run_panel_services.h"
 #include "core/asset_manager.h"
 #include "core/audio_tools.h"
-#include "core/game_camera.h"
 #include "core/battle_funcion.h"
-#include "engine/random.h"
+#include "core/game_camera.h"
 #include "engine/log.h"
+#include "engine/random.h"
 #include "engine/render.h"
 #include "engine/resources.h"
 #include "engine/world.h"
+#include "legacy/panels/legacy_services.h"
 #include "meta/ad_manager.h"
+#include "meta/game_set_ui.h"
 #include "meta/new_open_tip_ui.h"
+#include "meta/tujian_ui.h"
 #include "net/encrypt_helper.h"
 #include "platform/install.h"
 #include "platform/platform_config.h"
@@ -27,10 +31,6 @@
 #include "publishing/core/sdk_android.h"
 #include "publishing/core/sdk_ios.h"
 #include "publishing/core/toast_notification.h"
-#include "battle/battlelogic.h"
-#include "legacy/panels/legacy_services.h"
-#include "meta/game_set_ui.h"
-#include "meta/tujian_ui.h"
 #include "save/save_seams.h"
 
 namespace {
@@ -54,7 +54,7 @@ class RunWithAds final : public RunPanelServicesOfRun {
 // runs.
 class AdFrontHost : public eng::Component {
     QORV_COMPONENT(AdFrontHost)
-public:
+  public:
     AdFrontHost() = default;
     AdFrontHost(const AdFrontHost&) = default;
     void Start() override { AdManager::Instance().MarkStarted(); }
@@ -62,15 +62,19 @@ public:
 
 // The front asks the publishing facades through its own small interface.
 class AndroidAdsFacade : public RewardedAdsFacade {
-public:
-    bool IsRewardedAdsReady(const std::string& scene) override { return SDKAndroid::Instance().IsRewardedAdsReady(scene); }
+  public:
+    bool IsRewardedAdsReady(const std::string& scene) override {
+        return SDKAndroid::Instance().IsRewardedAdsReady(scene);
+    }
     void HandleAdsShow(eng::Action done, bool mainThread, const std::string& scene) override {
         SDKAndroid::Instance().HandleAdsShow([done] { done(); }, mainThread, scene);
     }
 };
 class IOSAdsFacade : public RewardedAdsFacade {
-public:
-    bool IsRewardedAdsReady(const std::string& scene) override { return SDKIOS::Instance().IsRewardedAdsReady(scene); }
+  public:
+    bool IsRewardedAdsReady(const std::string& scene) override {
+        return SDKIOS::Instance().IsRewardedAdsReady(scene);
+    }
     void HandleAdsShow(eng::Action done, bool mainThread, const std::string& scene) override {
         SDKIOS::Instance().HandleAdsShow([done] { done(); }, mainThread, scene);
     }

@@ -2,18 +2,23 @@
 
 #include "app/app_main.h"
 #include "app/startup.h"
+#include "core/audio_tools.h"
 #include "core/timer_manager.h"
 #include "engine/log.h"
 #include "ui/panel_manager.h"
-#include "core/audio_tools.h"
 
 const char* LogicStepName(eLogicStep step) {
     switch (step) {
-        case Logic_Null: return "Logic_Null";
-        case Logic_Login: return "Logic_Login";
-        case Logic_Main: return "Logic_Main";
-        case Logic_Battle: return "Logic_Battle";
-        case Logic_Max: return "Logic_Max";
+        case Logic_Null:
+            return "Logic_Null";
+        case Logic_Login:
+            return "Logic_Login";
+        case Logic_Main:
+            return "Logic_Main";
+        case Logic_Battle:
+            return "Logic_Battle";
+        case Logic_Max:
+            return "Logic_Max";
     }
     return "";
 }
@@ -54,7 +59,9 @@ void LogicMainScene::OnInit() {
     StartTableLoad([this] { DataLoadBack(0); });
 }
 
-void LogicMainScene::OnDestroy() { LogicSceneBase::OnDestroy(); }
+void LogicMainScene::OnDestroy() {
+    LogicSceneBase::OnDestroy();
+}
 
 void LogicMainScene::Deactive() {
     LogicSceneBase::OnDestroy();
@@ -73,10 +80,13 @@ void LogicMainScene::OnDesignTimer() {
     if (AppMain::sInstance) AppMain::sInstance->setDesignContentScale(1.0f);
 }
 
-void LogicMainScene::OnDesignTimerTick(Timer*) { OnDesignTimer(); }
+void LogicMainScene::OnDesignTimerTick(Timer*) {
+    OnDesignTimer();
+}
 
 void LogicMainScene::ScheduleDesignResolution() {
-    TimerManager::Instance().Schedule(0.5f, TimerTickCallback::Bind(this, &LogicMainScene::OnDesignTimerTick), true);
+    TimerManager::Instance().Schedule(0.5f, TimerTickCallback::Bind(this, &LogicMainScene::OnDesignTimerTick),
+                                      true);
 }
 
 void LoginSceneLogic::OnInit() {
@@ -185,7 +195,9 @@ void SceneManager::LoadSceneProgressCallBack(int32_t loadId, const std::string&,
     if (it != m_SceneInfo.end() && it->second.progresscallback) it->second.progresscallback(fraction);
 }
 
-void SceneManager::ReleaseScene(int32_t loadId) { m_SceneInfo.erase(loadId); }
+void SceneManager::ReleaseScene(int32_t loadId) {
+    m_SceneInfo.erase(loadId);
+}
 
 const SceneInfo* SceneManager::GetSceneInfo(int32_t loadId) const {
     auto it = m_SceneInfo.find(loadId);

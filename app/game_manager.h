@@ -22,7 +22,7 @@ enum eLogicStep : int32_t {
 const char* LogicStepName(eLogicStep step);
 
 class LogicSceneBase {
-public:
+  public:
     virtual ~LogicSceneBase() = default;
 
     virtual void OnInit() { isInit = true; }
@@ -43,7 +43,7 @@ public:
 };
 
 class LogicMainScene : public LogicSceneBase {
-public:
+  public:
     void OnInit() override;
     void OnDestroy() override;
     void Active() override;
@@ -64,25 +64,25 @@ public:
     // Step 8 of start-up: the design resolution 0.5 s after the title screen.
     void ScheduleDesignResolution();
 
-private:
+  private:
     void OnDesignTimer();
     void OnDesignTimerTick(Timer*);
 };
 
 class LoginSceneLogic : public LogicSceneBase {
-public:
+  public:
     void OnInit() override;
     void OnDestroy() override { LogicSceneBase::OnDestroy(); }
     void Active() override { LoadScene("LoginScene"); }
     void Deactive() override;
     void Update() override {}
 
-private:
+  private:
     void OnTimer(Timer*);
 };
 
 class LogicBattleScene : public LogicSceneBase {
-public:
+  public:
     void OnInit() override;
     void OnDestroy() override { LogicSceneBase::OnDestroy(); }
     void Active() override { LoadScene("BattleScene"); }
@@ -100,7 +100,7 @@ public:
 };
 
 class GameManager : public Singleton<GameManager> {
-public:
+  public:
     GameManager();
 
     void RequestChangeLogic(eLogicStep next, bool loading);
@@ -128,7 +128,7 @@ struct SceneInfo {
 };
 
 class SceneManager : public Singleton<SceneManager> {
-public:
+  public:
     int32_t CreateScene(const SceneInfo& info);
     void LoadSceneCallBack(int32_t loadId, const std::string& param);
     void LoadSceneProgressCallBack(int32_t loadId, const std::string& param, float fraction);

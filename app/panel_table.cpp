@@ -22,7 +22,6 @@
 #include "legacy/panels/hero_info_tip_ui.h"
 #include "legacy/panels/info_tip_ui.h"
 #include "legacy/panels/language_ui.h"
-#include "legacy/panels/team_ui.h"
 #include "legacy/panels/load_game_ui.h"
 #include "legacy/panels/main_ui.h"
 #include "legacy/panels/more_game_ui.h"
@@ -31,6 +30,7 @@
 #include "legacy/panels/skill_up_ui.h"
 #include "legacy/panels/stage_box_ui.h"
 #include "legacy/panels/teach_ui.h"
+#include "legacy/panels/team_ui.h"
 #include "legacy/panels/tujian_book_ui.h"
 #include "legacy/panels/unit_info_ui.h"
 #include "legacy/panels/upgreade_ui.h"
@@ -53,8 +53,8 @@
 #include "ui/pop_word_ui.h"
 #include "ui/red_point_ui.h"
 #include "ui/top_menu_ui.h"
-#include "ui/wait_loading_ui.h"
 #include "ui/ui_logic_manager.h"
+#include "ui/wait_loading_ui.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 
 void LinkScreens() {
     auto& events = EventManager::Instance();
-    events.AddEventListener<bool>(screenevents::kOpenBattle, [](bool banner) { BattleUI::Instance().Open(banner); });
+    events.AddEventListener<bool>(screenevents::kOpenBattle,
+                                  [](bool banner) { BattleUI::Instance().Open(banner); });
     events.AddEventListener<bool>(screenevents::kLoadSavedRun,
                                   [](bool load) { Battlelogic::Instance().BLoadBattle = load; });
     events.AddEventListener<int32_t>(screenevents::kChooseStage,
@@ -21,5 +22,6 @@ void LinkScreens() {
         BattleEndUI::Instance().Open();
     });
     events.AddEventListener(screenevents::kPauseRun, [] { Battlelogic::Instance().Onpause(); });
-    events.AddEventListener<bool>(screenevents::kOpenSettings, [](bool back) { GameSetUI::Instance().Open(back); });
+    events.AddEventListener<bool>(screenevents::kOpenSettings,
+                                  [](bool back) { GameSetUI::Instance().Open(back); });
 }

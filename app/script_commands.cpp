@@ -32,7 +32,8 @@ void RegisterGameScriptCommands() {
     adState.usage = "ad-state ready|not-ready|fail";
     adState.words = 1;
     adState.check = [](const std::vector<std::string>& a) -> std::string {
-        return a[0] == "ready" || a[0] == "not-ready" || a[0] == "fail" ? "" : "unknown ad state \"" + a[0] + "\"";
+        return a[0] == "ready" || a[0] == "not-ready" || a[0] == "fail" ? ""
+                                                                        : "unknown ad state \"" + a[0] + "\"";
     };
     adState.run = [](const std::vector<std::string>& a) { platform::VideoAdSdk::SetState(a[0]); };
     eng::ScriptRunner::AddCommand("ad-state", std::move(adState));

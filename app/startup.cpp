@@ -2,21 +2,21 @@
 
 #include <filesystem>
 
-#include "config/data_manager.h"
 #include "app/app_main.h"
 #include "app/game_manager.h"
+#include "config/data_manager.h"
 #include "core/file_path.h"
 #include "core/global_variable.h"
 #include "core/resource_manager.h"
+#include "core/singleton.h"
+#include "core/timer_manager.h"
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/object.h"
 #include "engine/prefs.h"
 #include "engine/resources.h"
-#include "core/timer_manager.h"
-#include "core/singleton.h"
-#include "engine/object.h"
-#include "save/atomic_file.h"
 #include "meta/login_ui.h"
+#include "save/atomic_file.h"
 #include "save/game_data.h"
 #include "save/save_seams.h"
 #include "ui/language.h"
@@ -37,20 +37,23 @@ void FailTables(const std::vector<std::string>& names) {
 
 // Checks, once the deliveries are due, that every table came in.
 class TableWatch {
-public:
+  public:
     static TableWatch& Get() {
         static TableWatch w;
         return w;
     }
-    void Arm() { TimerManager::Instance().Schedule(0.5f, TimerTickCallback::Bind(this, &TableWatch::Check), true); }
+    void Arm() {
+        TimerManager::Instance().Schedule(0.5f, TimerTickCallback::Bind(this, &TableWatch::Check), true);
+    }
 
-private:
+  private:
     void Check(Timer*) {
         TimerManager::Instance().Dispose(TimerTickCallback::Bind(this, &TableWatch::Check));
         auto& dm = DataManager::Instance();
         if (dm.LoadCount() >= DataManager::kTableCount) return;
         std::vector<std::string> failed = dm.FailedTables();
-        if (failed.empty()) failed.push_back(std::to_string(DataManager::kTableCount - dm.LoadCount()) + " tables");
+        if (failed.empty())
+            failed.push_back(std::to_string(DataManager::kTableCount - dm.LoadCount()) + " tables");
         FailTables(failed);
     }
 };
@@ -90,7 +93,9 @@ const bool gResetHooked = [] {
     return true;
 }();
 
-void Notice(int32_t textId) { gNotices.push_back(Language::GetLanguage(textId)); }
+void Notice(int32_t textId) {
+    gNotices.push_back(Language::GetLanguage(textId));
+}
 
 void Toast(int32_t textId) {
     if (PopWordUI::Instance().itemObj)
@@ -100,7 +105,7 @@ void Toast(int32_t textId) {
 }
 
 class UploadGuard : public save::CloudSave {
-public:
+  public:
     explicit UploadGuard(std::shared_ptr<save::CloudSave> inner) : inner_(std::move(inner)) {}
     eng::Task<void> UploadSaveFile(const std::string& path, const std::string& key) override {
         if (IsCloudStateUnknown(key)) {
@@ -115,7 +120,7 @@ public:
     }
     eng::Task<void> ForgetSave(const std::string& key) override { return inner_->ForgetSave(key); }
 
-private:
+  private:
     std::shared_ptr<save::CloudSave> inner_;
 };
 
@@ -270,11 +275,21 @@ eng::Task<void> WatchCloud(std::string path, std::string key, bool askNow) {
 }
 }  // namespace
 
-std::string CloudUnknownKey(const std::string& saveKey) { return "VeskCloudStateUnknown" + saveKey; }
-bool IsCloudStateUnknown(const std::string& saveKey) { return eng::PlayerPrefs::GetInt(CloudUnknownKey(saveKey), 0) != 0; }
-SaveSource LastSaveSource() { return gLastSource; }
-const std::vector<std::string>& PendingNotices() { return gNotices; }
-std::vector<std::string> TakeNotices() { return std::exchange(gNotices, {}); }
+std::string CloudUnknownKey(const std::string& saveKey) {
+    return "VeskCloudStateUnknown" + saveKey;
+}
+bool IsCloudStateUnknown(const std::string& saveKey) {
+    return eng::PlayerPrefs::GetInt(CloudUnknownKey(saveKey), 0) != 0;
+}
+SaveSource LastSaveSource() {
+    return gLastSource;
+}
+const std::vector<std::string>& PendingNotices() {
+    return gNotices;
+}
+std::vector<std::string> TakeNotices() {
+    return std::exchange(gNotices, {});
+}
 
 std::shared_ptr<save::CloudSave> GuardUploads(std::shared_ptr<save::CloudSave> inner) {
     return std::make_shared<UploadGuard>(std::move(inner));
@@ -293,7 +308,9 @@ eng::Task<SaveSource> LoadPlayerSave() {
     bool lost = false;
     SaveSource found = SaveSource::NewPlayer;
     switch (data.Load()) {
-        case GameDataLoad::Loaded: found = SaveSource::Local; break;
+        case GameDataLoad::Loaded:
+            found = SaveSource::Local;
+            break;
         case GameDataLoad::Unreadable:
             SetAsideFile(path);
             lost = true;
@@ -364,8 +381,8 @@ eng::Routine WatchStartupPanels() {
     }
     for (const auto& n : needs) {
         if (n.seen) continue;
-        eng::Application::FatalError(std::string("The title screen could not be shown: the bundle ") + n.bundle +
-                                     " is missing or was refused; the installation is damaged.");
+        eng::Application::FatalError(std::string("The title screen could not be shown: the bundle ") +
+                                     n.bundle + " is missing or was refused; the installation is damaged.");
         co_return;
     }
 }

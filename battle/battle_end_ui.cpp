@@ -71,8 +71,10 @@ void BattleEndUI::BindPanel(UIHostBase* h) {
     leaving = false;
     runevents::RunEnd();
     eng::Transform* root = transform.get();
-    h->AddClick(uifind::Child(root, "info/btn/back"), UIHostBase::VoidDelegate::Bind(this, &BattleEndUI::BackClick));
-    h->AddClick(uifind::Child(root, "info/btn/chose"), UIHostBase::VoidDelegate::Bind(this, &BattleEndUI::ChoseClick));
+    h->AddClick(uifind::Child(root, "info/btn/back"),
+                UIHostBase::VoidDelegate::Bind(this, &BattleEndUI::BackClick));
+    h->AddClick(uifind::Child(root, "info/btn/chose"),
+                UIHostBase::VoidDelegate::Bind(this, &BattleEndUI::ChoseClick));
     auto& gd = GameData::Instance();
     gd.bHaveBattleSave = false;
 
@@ -98,7 +100,8 @@ void BattleEndUI::BindPanel(UIHostBase* h) {
     auto& map = MapData::Instance();
     uifind::SetActive(uifind::Child(root, "info/Grid/2/new"), map.GetStageNum(b.mapID) < score);
 
-    h->AddClick(uifind::Child(root, "info/btn/ad"), UIHostBase::VoidDelegate::Bind(this, &BattleEndUI::AdClick));
+    h->AddClick(uifind::Child(root, "info/btn/ad"),
+                UIHostBase::VoidDelegate::Bind(this, &BattleEndUI::AdClick));
 
     if (auto* grid = uifind::Child(root, "info/Grid")) {
         int d = 0;
@@ -131,12 +134,14 @@ void BattleEndUI::BindPanel(UIHostBase* h) {
             item->SetActive(true);
             item->SetName(std::to_string(s.ID));
             if (auto* sp = uifind::Get<eng::ui::UISprite>(item, "icon")) sp->SetSpriteName(cfg->Icon());
-            if (auto* sp = uifind::Get<eng::ui::UISprite>(item, "q")) sp->SetSpriteName("q" + std::to_string(cfg->Quality()));
+            if (auto* sp = uifind::Get<eng::ui::UISprite>(item, "q"))
+                sp->SetSpriteName("q" + std::to_string(cfg->Quality()));
             if (auto* l = uifind::Get<eng::ui::UILabel>(item, "level"))
                 l->SetText(std::to_string(s.Level) + "/" + std::to_string(cfg->Maxlevel()));
             UITools::SetSkillName(uifind::Child(item, "name"), cfg.get());
             auto& codex = gd.TuJianSkillIDList;
-            const bool fresh = std::find(codex.begin(), codex.end(), s.ID) == codex.end() && cfg->Profession() != -1;
+            const bool fresh =
+                std::find(codex.begin(), codex.end(), s.ID) == codex.end() && cfg->Profession() != -1;
             if (fresh) codex.push_back(s.ID);
             uifind::SetActive(uifind::Child(item, "new"), fresh);
         }
@@ -187,6 +192,12 @@ void BattleEndUI::Leave(bool again) {
     });
 }
 
-void BattleEndUI::BackClick(eng::GameObject*) { Leave(false); }
-void BattleEndUI::ChoseClick(eng::GameObject*) { Leave(true); }
-void BattleEndUI::Close(eng::GameObject*) { CloseUI(); }
+void BattleEndUI::BackClick(eng::GameObject*) {
+    Leave(false);
+}
+void BattleEndUI::ChoseClick(eng::GameObject*) {
+    Leave(true);
+}
+void BattleEndUI::Close(eng::GameObject*) {
+    CloseUI();
+}

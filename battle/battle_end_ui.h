@@ -8,7 +8,7 @@
 #include "ui/ui_logic_base.h"
 
 class BattleEndUI : public UILogicBase, public Singleton<BattleEndUI> {
-public:
+  public:
     BattleEndUI() = default;
 
     void Open();
@@ -22,7 +22,7 @@ public:
     // The settlement bonus of a run: score + 15 x bosses killed.
     static int32_t Bonus(int32_t score, int32_t killBoss) { return score + 15 * killBoss; }
 
-private:
+  private:
     // Fades, then closes the run's panels; `again` starts the stage anew.
     void Leave(bool again);
     bool leaving = false;

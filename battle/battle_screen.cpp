@@ -5,9 +5,13 @@
 #include "ui/pop_word_ui.h"
 #include "ui/ui_logic_type.h"
 
-void NoBattleScreen::OpenBattleEnd() { PanelManager::Instance().CreatePanel(EUILogicType::BattleEndUI); }
+void NoBattleScreen::OpenBattleEnd() {
+    PanelManager::Instance().CreatePanel(EUILogicType::BattleEndUI);
+}
 
-void NoBattleScreen::OpenEndAd() { PanelManager::Instance().CreatePanel(EUILogicType::EndAdUI); }
+void NoBattleScreen::OpenEndAd() {
+    PanelManager::Instance().CreatePanel(EUILogicType::EndAdUI);
+}
 
 void NoBattleScreen::Toast(const std::string& text) {
     if (PopWordUI::Instance().host) PopWordUI::Instance().Pop(text);
@@ -17,5 +21,9 @@ namespace {
 using BattleScreenSeam = Seam<BattleScreen, NoBattleScreen>;
 }  // namespace
 
-std::shared_ptr<BattleScreen> GetBattleScreen() { return BattleScreenSeam::Get(); }
-void SetBattleScreen(std::shared_ptr<BattleScreen> screen) { BattleScreenSeam::Set(std::move(screen)); }
+std::shared_ptr<BattleScreen> GetBattleScreen() {
+    return BattleScreenSeam::Get();
+}
+void SetBattleScreen(std::shared_ptr<BattleScreen> screen) {
+    BattleScreenSeam::Set(std::move(screen));
+}

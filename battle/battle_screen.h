@@ -10,7 +10,7 @@
 class CardBase;
 
 class BattleScreen {
-public:
+  public:
     virtual ~BattleScreen() = default;
     // The gold label counts to `gold`; the gain label shows `gain`.
     virtual void GoldChanged(int32_t gold, int32_t gain) = 0;
@@ -33,7 +33,7 @@ public:
 };
 
 class NoBattleScreen : public BattleScreen {
-public:
+  public:
     void GoldChanged(int32_t, int32_t) override {}
     void AutoAttackCue() override {}
     void OpenBattleEnd() override;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "battle/skill_data.h"
-#include "core/damage_codes.h"
 #include "config/tables.h"
+#include "core/damage_codes.h"
 
 class CardBase;
 
@@ -40,4 +40,3 @@ enum EMonsterType : int32_t {
 
 // EDamageType, DamageResult and HeadTextColorType are shared with the map
 // battle (core/damage_codes.h).
-

@@ -2,9 +2,6 @@
 // frame action to it; the rest is the gold labels and the switches.
 #include "battle/battle_ui.h"
 
-#include "battle/se_skill_ui.h"
-#include "battle/shop_ui.h"
-
 #include <string>
 
 #include "battle/battle_end_ui.h"
@@ -35,7 +32,9 @@ void Banner(const std::function<void()>& f) {
     if (f) f();
 }
 
-void Toast(const std::string& text) { PopWordUI::Instance().Pop(text); }
+void Toast(const std::string& text) {
+    PopWordUI::Instance().Pop(text);
+}
 
 // The run's screen side: this screen and the panels it opens.
 class TheBattleScreen final : public NoBattleScreen {
@@ -48,7 +47,9 @@ class TheBattleScreen final : public NoBattleScreen {
     void AutoAttackCue() override { BattleUI::Instance().AutoEff(); }
     void OpenBattleEnd() override { BattleEndUI::Instance().Open(); }
     void OpenEndAd() override { EndAdUI::Instance().Open(); }
-    void OpenCardInfo(std::shared_ptr<CardBase> card) override { CardInfoUI::Instance().Open(std::move(card)); }
+    void OpenCardInfo(std::shared_ptr<CardBase> card) override {
+        CardInfoUI::Instance().Open(std::move(card));
+    }
     // While the skill offer or the shop exists (shown or hidden), row taps
     // bring it back instead of acting.
     bool SkillChoiceOpen() override { return static_cast<bool>(SeSkillUI::Instance().rootObject); }
@@ -61,7 +62,9 @@ class TheBattleScreen final : public NoBattleScreen {
 
 }  // namespace
 
-void BattleUI::InstallRunHooks() { SetBattleScreen(std::make_shared<TheBattleScreen>()); }
+void BattleUI::InstallRunHooks() {
+    SetBattleScreen(std::make_shared<TheBattleScreen>());
+}
 
 void BattleUI::Open(bool showBanner) {
     if (showBanner) Banner(ShowBannerAds);
@@ -77,7 +80,8 @@ void BattleUI::BindPanel(UIHostBase* h) {
 
     h->AddClick(uifind::Child(transform.get(), "TR/setting"),
                 UIHostBase::VoidDelegate::Bind(this, &BattleUI::SettingClick));
-    h->AddClick(uifind::Child(transform.get(), "TR/back"), UIHostBase::VoidDelegate::Bind(this, &BattleUI::BackClick));
+    h->AddClick(uifind::Child(transform.get(), "TR/back"),
+                UIHostBase::VoidDelegate::Bind(this, &BattleUI::BackClick));
 
     if (auto* l = uifind::Get<eng::ui::UILabel>(transform.get(), "TL/jb/effectnum")) l->SetText("");
 
@@ -89,7 +93,8 @@ void BattleUI::BindPanel(UIHostBase* h) {
 
     h->BehaviourInvoke(eng::Action::Bind(this, &BattleUI::StartMusic), 1.0f);
     SetSp(false);
-    h->AddClick(uifind::Child(transform.get(), "info/auto"), UIHostBase::VoidDelegate::Bind(this, &BattleUI::AutoClick));
+    h->AddClick(uifind::Child(transform.get(), "info/auto"),
+                UIHostBase::VoidDelegate::Bind(this, &BattleUI::AutoClick));
 }
 
 void BattleUI::Destroy() {
@@ -101,7 +106,9 @@ void BattleUI::Destroy() {
     }
 }
 
-void BattleUI::FrameStep() { Battlelogic::Instance().Update(); }
+void BattleUI::FrameStep() {
+    Battlelogic::Instance().Update();
+}
 
 void BattleUI::StartMusic() {
     // The delayed call outlives a screen closed within the second.
@@ -109,7 +116,9 @@ void BattleUI::StartMusic() {
     AudioTools::PlayMusic("kz_bg_soundpkg", 0.3f, true);
 }
 
-void BattleUI::InitBattle() { Battlelogic::Instance().InitBattle(); }
+void BattleUI::InitBattle() {
+    Battlelogic::Instance().InitBattle();
+}
 
 void BattleUI::UpdateGold(int32_t num) {
     if (!host) return;
@@ -165,22 +174,30 @@ void BattleUI::ClearBattleAndUI() {
     CloseUI();
 }
 
-void BattleUI::CloseBattle() { ClearBattleAndUI(); }
+void BattleUI::CloseBattle() {
+    ClearBattleAndUI();
+}
 
 void BattleUI::ShowTeach() {
     uifind::SetActive(uifind::Child(transform.get(), "info/addinfo/1/teach"), true);
     if (auto* h = host.get()) h->BehaviourInvoke(eng::Action::Bind(this, &BattleUI::HideTeach), 4.0f);
 }
 
-void BattleUI::HideTeach() { uifind::SetActive(uifind::Child(transform.get(), "info/addinfo/1/teach"), false); }
+void BattleUI::HideTeach() {
+    uifind::SetActive(uifind::Child(transform.get(), "info/addinfo/1/teach"), false);
+}
 
 void BattleUI::EnemyAddGold(int32_t addnum) {
     GameData::Instance().AddGold(addnum);
     AddGoldEff(addnum);
 }
 
-void BattleUI::UpClick() { PanelManager::Instance().CreatePanel(EUILogicType::UpgreadeUI); }
-void BattleUI::OpenPause() { PanelManager::Instance().CreatePanel(EUILogicType::PauseUI); }
+void BattleUI::UpClick() {
+    PanelManager::Instance().CreatePanel(EUILogicType::UpgreadeUI);
+}
+void BattleUI::OpenPause() {
+    PanelManager::Instance().CreatePanel(EUILogicType::PauseUI);
+}
 
 void BattleUI::SettingClick(eng::GameObject*) {
     EventManager::Instance().TriggerEvent<bool>(screenevents::kOpenSettings, false);
@@ -190,4 +207,6 @@ void BattleUI::BackClick(eng::GameObject*) {
     EventManager::Instance().TriggerEvent<bool>(screenevents::kOpenSettings, true);
 }
 
-void BattleUI::HeroTipClick(eng::GameObject*) { HeroStateUI::Instance().Open(); }
+void BattleUI::HeroTipClick(eng::GameObject*) {
+    HeroStateUI::Instance().Open();
+}

@@ -11,7 +11,7 @@
 class UILabelCount;
 
 class BattleUI : public UILogicBase, public Singleton<BattleUI> {
-public:
+  public:
     BattleUI() = default;
 
     eng::Ref<UILabelCount> goldLabelCount;
@@ -55,7 +55,7 @@ public:
     // card details, tap effects). Also safe without a screen.
     static void InstallRunHooks();
 
-private:
+  private:
     void FrameStep();
     void SettingClick(eng::GameObject* go);
     void BackClick(eng::GameObject* go);

@@ -104,7 +104,8 @@ void Battlelogic::InitBattle() {
     // A resumed run keeps the hero it was played with: its slots and buffs
     // are that hero's. A hero the snapshot cannot name (0, unknown, no longer
     // owned) leaves the current one.
-    if (BLoadBattle && snap.heroid > 0 && dm.GetHeroData(snap.heroid) && GameData::Instance().BHaveHero(snap.heroid))
+    if (BLoadBattle && snap.heroid > 0 && dm.GetHeroData(snap.heroid) &&
+        GameData::Instance().BHaveHero(snap.heroid))
         CHeroID = snap.heroid;
     if (stageConfig && stageConfig->Type() == 2) CHeroID = stageConfig->Open_id();
 

@@ -186,7 +186,6 @@ class Battlelogic : public Singleton<Battlelogic> {
     void CreateAndAddZhufu();
     void CreateAndAddZuzhou();
 
-
     // The hero's slot and buff state as the snapshot holds it (used by the
     // autosave; exposed for tests).
     void FillSnapshot(BattleSnapshot& s) const;

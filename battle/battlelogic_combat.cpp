@@ -50,7 +50,8 @@ void Hit(CardBase* target, int32_t value, CardBase* attacker, int32_t dtype = 0)
 
 int32_t Battlelogic::GetAttackDamage(CardBase* player, CardBase* target, int32_t pct, int32_t damagettype) {
     if (!player || !target) return 1;
-    int32_t base = runmath::Trunc(static_cast<float>(static_cast<int64_t>(pct) * player->Attack) * 0.01f + 0.5f);
+    int32_t base =
+        runmath::Trunc(static_cast<float>(static_cast<int64_t>(pct) * player->Attack) * 0.01f + 0.5f);
 
     if (damagettype == 0) {
         int32_t r = std::min(base / 2, target->Defense);
@@ -64,7 +65,8 @@ int32_t Battlelogic::GetAttackDamage(CardBase* player, CardBase* target, int32_t
 
     int32_t b = 0;
     if (auto f = BuffOf(player, BuffType_lesshp_addDamage); f && player->GetHPBarValue() < 0.5f) {
-        b = runmath::Trunc(static_cast<float>(static_cast<int64_t>(player->Attack) * f->GetBuffValue()) * 0.01f);
+        b = runmath::Trunc(static_cast<float>(static_cast<int64_t>(player->Attack) * f->GetBuffValue()) *
+                           0.01f);
         f->BuffTriggerSkillEff();
     }
     if (auto f = BuffOf(target, BuffType_liuxue)) {
@@ -139,7 +141,8 @@ void Battlelogic::AttackPreLogic(CardBase* player, CardBase* target) {
         }
     }
     if (auto f = BuffOf(player, BuffType_luolei); f && BattleFuncion::GetRandomPCT() < 30) {
-        const int32_t d = runmath::Add(GetAttackDamage(player, target, 100, 0), BattleFuncion::GetRandom(-2, 2));
+        const int32_t d =
+            runmath::Add(GetAttackDamage(player, target, 100, 0), BattleFuncion::GetRandom(-2, 2));
         if (d > 3) {
             Hit(target, d, nullptr);
             f->BuffTriggerSkillEff();
@@ -411,7 +414,8 @@ void battledetail::PotionExplosion(Battlelogic& b, int index) {
     auto f = BuffOf(b.Hero.get(), BuffType_yaoshui_baozha);
     if (!potion || !f) return;
     f->BuffTriggerSkillEff();
-    const int32_t d = runmath::Trunc(static_cast<float>(f->GetBuffValue()) * 0.01f * static_cast<float>(potion->Value));
+    const int32_t d =
+        runmath::Trunc(static_cast<float>(f->GetBuffValue()) * 0.01f * static_cast<float>(potion->Value));
     eng::Transform* slot = potion->CardTrans.get() ? potion->CardTrans->transform() : nullptr;
     eng::Transform* anchor = slot ? slot->Find("info/effect") : nullptr;
     BattleFuncion::ShowEffect("kz_yaoping_baozha_effectpkg", anchor, eng::Vector3(0, 0, 0), 2.0f);

@@ -34,17 +34,24 @@ void BossRUI::BindPanel(UIHostBase* h) {
 void BossRUI::ItemClick(GameObject* go) {
     const auto run = GetRunPanelServices();
     switch (runpanel::NameIndex(go)) {
-        case 0: run->OpenSeSkill(true); break;
-        case 1: run->CreateAndAddZhufu(); break;
+        case 0:
+            run->OpenSeSkill(true);
+            break;
+        case 1:
+            run->CreateAndAddZhufu();
+            break;
         case 2:
             run->HeroIncHP(static_cast<int32_t>(0.5f * static_cast<float>(run->HeroMaxHP())));
             run->HeroIncMP(static_cast<int32_t>(0.5f * static_cast<float>(run->HeroMaxMP())));
             break;
-        case 3: run->AddAndUpdateGold(kGold); break;
+        case 3:
+            run->AddAndUpdateGold(kGold);
+            break;
         case 4:
             run->ShowAd("BossR", [] { BossRUI::Instance().AdBack(); });
             return;
-        default: return;
+        default:
+            return;
     }
     Close(nullptr);
 }

@@ -16,9 +16,9 @@
 #include "ui/ui_assets.h"
 
 const int32_t kAllBuffTypes[79] = {
-    0,  1,  2,  3,  4,  5,  6,  7,  11, 12, 13, 14, 15, 16, 17,  18,  19,  20,  21,  22,
-    24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38,  39,  40,  41,  42,  43,
-    44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58,  59,  60,  61,  62,  63,
+    0,  1,  2,  3,  4,  5,  6,  7,  11, 12, 13,  14,  15,  16,  17,  18,  19,  20,  21,  22,
+    24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34,  35,  36,  37,  38,  39,  40,  41,  42,  43,
+    44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54,  55,  56,  57,  58,  59,  60,  61,  62,  63,
     64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 100, 101, 102, 103, 104, 105, 106, 107, 108,
 };
 
@@ -64,8 +64,7 @@ void BuffBase::UpdateRound() {
 
 // --- Buff -------------------------------------------------------------------------
 
-Buff::Buff(CardBase* c, int32_t id, CardBase* adder)
-    : BuffBase(id, DataManager::Instance().GetBuffData(id)) {
+Buff::Buff(CardBase* c, int32_t id, CardBase* adder) : BuffBase(id, DataManager::Instance().GetBuffData(id)) {
     Construct(c, adder);
 }
 
@@ -152,9 +151,8 @@ void Buff::TickBuffLogic() {
     const std::string& tick = buffConfig ? buffConfig->Effect_tick() : std::string();
     if (tick.empty()) return;
     eng::Ref<eng::GameObject> model = carrier->ModelTrans;
-    ResourceManager::Instance().CreateResource(tick, [model, tick](int32_t, const std::any&) {
-        PlaceEffect(tick, model.get(), 2.0);
-    });
+    ResourceManager::Instance().CreateResource(
+        tick, [model, tick](int32_t, const std::any&) { PlaceEffect(tick, model.get(), 2.0); });
 }
 
 void Buff::addBuffLogic() {
@@ -239,7 +237,8 @@ BuffManager::BuffManager(CardBase* c) : carrier(c) {}
 
 BuffManager::~BuffManager() = default;
 
-std::shared_ptr<Buff> BuffManager::AddBuff(int32_t buffID, int32_t layer, CardBase* addunit, int32_t skillid) {
+std::shared_ptr<Buff> BuffManager::AddBuff(int32_t buffID, int32_t layer, CardBase* addunit,
+                                           int32_t skillid) {
     if (buffID == 0) return nullptr;
     auto config = DataManager::Instance().GetBuffData(buffID);
     if (!config) {
@@ -324,7 +323,9 @@ std::shared_ptr<Buff> BuffManager::GetABuffByID(int32_t id) const {
     return nullptr;
 }
 
-bool BuffManager::BHaveBuffByID(int32_t id) const { return GetABuffByID(id) != nullptr; }
+bool BuffManager::BHaveBuffByID(int32_t id) const {
+    return GetABuffByID(id) != nullptr;
+}
 
 bool BuffManager::BHaveBuffType(int32_t type) const {
     for (const auto& b : buffList)
@@ -437,7 +438,8 @@ void CreateAndAddZuzhou(CHero* hero) {
     if (!hero || !table || !hero->buffManager) return;
     std::vector<std::shared_ptr<ZhufuConfig>> candidates;
     for (const auto& row : table->Data())
-        if (row && row->Type() == 2 && !hero->buffManager->BHaveBuffByID(row->Id())) candidates.push_back(row);
+        if (row && row->Type() == 2 && !hero->buffManager->BHaveBuffByID(row->Id()))
+            candidates.push_back(row);
     if (candidates.empty()) return;
     int32_t pick = BattleFuncion::GetRandom(0, static_cast<int32_t>(candidates.size()) - 1);
     const auto& row = candidates[static_cast<size_t>(pick)];

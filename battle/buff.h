@@ -103,7 +103,7 @@ enum EBuffType : int32_t {
 extern const int32_t kAllBuffTypes[79];
 
 class BuffBase {
-public:
+  public:
     BuffBase(int32_t buffId, std::shared_ptr<BuffConfig> config);
     virtual ~BuffBase() = default;
     BuffBase(const BuffBase&) = delete;
@@ -112,14 +112,14 @@ public:
     int32_t BuffID = 0;
     std::shared_ptr<BuffConfig> buffConfig;  // never null for a live buff
     int32_t BuffType = BuffType_Null;
-    int32_t Layer = 0;              // a negative count never runs down
-    float BuffTime = -1;            // row time x 0.1, or -1
+    int32_t Layer = 0;    // a negative count never runs down
+    float BuffTime = -1;  // row time x 0.1, or -1
     float currentBuffTime = 0;
-    int32_t BuffTickTime = -1;      // row tick_time, or -1
+    int32_t BuffTickTime = -1;  // row tick_time, or -1
     int32_t currentBuffTickTime = 0;
     int32_t Priority = 0;
     bool bremove = false;
-    bool bNew = true;               // added in the current round
+    bool bNew = true;  // added in the current round
 
     // End-of-round count-down: a negative count does nothing; otherwise one
     // layer goes and, when it was the last (or fewer), the remove logic runs.
@@ -130,21 +130,21 @@ public:
 };
 
 class Buff : public BuffBase {
-public:
+  public:
     // Looks the row up itself; callers make buffs through BuffManager.AddBuff,
     // which checks the row first. Runs the add logic.
     Buff(CardBase* carrier, int32_t id, CardBase* addunit);
     Buff(CardBase* carrier, int32_t id, std::shared_ptr<BuffConfig> config, CardBase* addunit);
     ~Buff() override;
 
-    CardBase* carrier = nullptr;     // the card holding the buff (owns it)
-    std::weak_ptr<CardBase> addunit; // the card that gave it, when still alive
+    CardBase* carrier = nullptr;      // the card holding the buff (owns it)
+    std::weak_ptr<CardBase> addunit;  // the card that gave it, when still alive
     // Identity of the adder, for comparisons only (never read through): set
     // also when the adder is still being constructed.
     const CardBase* addunitId = nullptr;
     int32_t SkillLevel = 1;
-    int32_t SkillID = 0;             // hero skill that gave it; decides the cue
-    int32_t tempValue = 0;           // running damage total of type 29
+    int32_t SkillID = 0;    // hero skill that gave it; decides the cue
+    int32_t tempValue = 0;  // running damage total of type 29
     eng::Ref<eng::GameObject> buffeffect;
     bool bRemoveBuffLogic = false;
 
@@ -170,7 +170,7 @@ public:
     // Handler of the card-died event for type 102.
     void card_die(const EventArg& arg);
 
-private:
+  private:
     void Construct(CardBase* c, CardBase* adder);
     bool registeredCardDie = false;
     // Watched by pending loads so that a late effect never lands on a gone buff.
@@ -178,7 +178,7 @@ private:
 };
 
 class BuffManager {
-public:
+  public:
     explicit BuffManager(CardBase* carrier);
     ~BuffManager();
     BuffManager(const BuffManager&) = delete;

@@ -50,7 +50,9 @@ CHero::CHero(int32_t id) : CardBase(id) {
     Init();
 }
 
-CHero::~CHero() { buffManager.reset(); }
+CHero::~CHero() {
+    buffManager.reset();
+}
 
 void CHero::Init() {
     hConfig = DataManager::Instance().GetHeroData(ID);
@@ -96,7 +98,8 @@ void CHero::Init() {
     Show(Child(root, "skill/del"), false);
     BindSkillPanel();
     if (UIHostBase* host = cardrun::ScreenHost()) {
-        if (GameObject* model = Child(root, "head/model"); model && hConfig) host->SetUITexture(model, hConfig->Model());
+        if (GameObject* model = Child(root, "head/model"); model && hConfig)
+            host->SetUITexture(model, hConfig->Model());
     }
     CreateHudTextComponent();
 
@@ -221,8 +224,8 @@ void CHero::UpdateAtt() {
 }
 
 void CHero::AttChangeEff(int32_t type) {
-    static const char* const kPaths[6] = {"hp/icon", "att/1/Label", "att/2/Label", "mp/icon", "att/3/Label",
-                                          "att/4/Label"};
+    static const char* const kPaths[6] = {"hp/icon", "att/1/Label", "att/2/Label",
+                                          "mp/icon", "att/3/Label", "att/4/Label"};
     if (type < 0 || type >= 6) return;
     GameObject* go = Child(HeroTrans.get(), kPaths[type]);
     if (!go) return;
@@ -239,7 +242,8 @@ void CHero::AttChangeEff(int32_t type) {
 // --- bars ------------------------------------------------------------------------------------
 
 namespace {
-void PaintBar(GameObject* root, const std::string& part, ui::UISprite* bar, int32_t v, int32_t max, int32_t width) {
+void PaintBar(GameObject* root, const std::string& part, ui::UISprite* bar, int32_t v, int32_t max,
+              int32_t width) {
     int32_t w = max > 0 ? runmath::Trunc(static_cast<double>(static_cast<int64_t>(v) * width) / max) : 0;
     if (w < 0) w = 0;
     if (bar) bar->SetWidth(w);
@@ -258,9 +262,13 @@ void PaintBar(GameObject* root, const std::string& part, ui::UISprite* bar, int3
 }
 }  // namespace
 
-void CHero::UpdateHPbar() { PaintBar(HeroTrans.get(), "hp", HpBar.get(), HP, MaxHp, hpminiWidth); }
+void CHero::UpdateHPbar() {
+    PaintBar(HeroTrans.get(), "hp", HpBar.get(), HP, MaxHp, hpminiWidth);
+}
 
-void CHero::UpdateMpBar() { PaintBar(HeroTrans.get(), "mp", MpBar.get(), MP, MaxMp, mpminiWidth); }
+void CHero::UpdateMpBar() {
+    PaintBar(HeroTrans.get(), "mp", MpBar.get(), MP, MaxMp, mpminiWidth);
+}
 
 void CHero::WidthTween(const std::string& path, int32_t to, bool first) {
     GameObject* go = Child(HeroTrans.get(), path);
@@ -276,14 +284,16 @@ void CHero::WidthTween(const std::string& path, int32_t to, bool first) {
 }
 
 void CHero::HPWidthEff() {
-    int32_t w = MaxHp > 0 ? runmath::Trunc(static_cast<double>(static_cast<int64_t>(HP) * hpminiWidth) / MaxHp) : 0;
+    int32_t w =
+        MaxHp > 0 ? runmath::Trunc(static_cast<double>(static_cast<int64_t>(HP) * hpminiWidth) / MaxHp) : 0;
     WidthTween("hp/Background", hpminiWidth + 8, bfirsthpeff);
     WidthTween("hp/back", hpminiWidth, bfirsthpeff);
     WidthTween("hp/Foreground", std::max(0, w), bfirsthpeff);
 }
 
 void CHero::MPWidthEff() {
-    int32_t w = MaxMp > 0 ? runmath::Trunc(static_cast<double>(static_cast<int64_t>(MP) * mpminiWidth) / MaxMp) : 0;
+    int32_t w =
+        MaxMp > 0 ? runmath::Trunc(static_cast<double>(static_cast<int64_t>(MP) * mpminiWidth) / MaxMp) : 0;
     WidthTween("mp/Background", mpminiWidth + 8, bfirsthpeff);
     WidthTween("mp/back", mpminiWidth, bfirsthpeff);
     WidthTween("mp/Foreground", std::max(0, w), bfirsthpeff);
@@ -310,7 +320,8 @@ void CHero::DecHP(DamageResult damage, const std::string& eff, HeadTextColorType
         v -= L;
     }
     if (HP > 0 && damage.Attacker &&
-        (damage.Type == EDamageType::Normal || damage.Type == EDamageType::Skill) && damage.Attacker->buffManager) {
+        (damage.Type == EDamageType::Normal || damage.Type == EDamageType::Skill) &&
+        damage.Attacker->buffManager) {
         if (auto ls = damage.Attacker->buffManager->GetABuffbyType(BuffType_xixue)) {
             ls->BuffTriggerSkillEff();
             damage.Attacker->IncHP(v / 2, "");
@@ -454,7 +465,8 @@ bool CHero::GotoDie() {
         revived = true;
     }
     if (!revived) return true;
-    PlayEffect("kz_huixuelv_yici_effectpkg", Child(HeroTrans.get(), "head/effpos"), eng::Vector3{0, 0, 0}, 2.0f);
+    PlayEffect("kz_huixuelv_yici_effectpkg", Child(HeroTrans.get(), "head/effpos"), eng::Vector3{0, 0, 0},
+               2.0f);
     return false;
 }
 
@@ -467,4 +479,6 @@ void CHero::SetLastTarget(CardBase* target) {
     }
 }
 
-int32_t CHero::GetLastTargetNum(CardBase* target) { return target == lastTarget ? lastTargetNum : 0; }
+int32_t CHero::GetLastTargetNum(CardBase* target) {
+    return target == lastTarget ? lastTargetNum : 0;
+}

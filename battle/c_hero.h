@@ -24,12 +24,12 @@ class UIHeadText;
 }  // namespace eng::ui
 
 class CHero : public CardBase {
-public:
+  public:
     explicit CHero(int32_t id);
     ~CHero() override;
 
     // --- fields, in the order of the design ---
-    eng::Ref<eng::GameObject> HeroTrans;    // "info/hero/info" under the battle root
+    eng::Ref<eng::GameObject> HeroTrans;   // "info/hero/info" under the battle root
     eng::Ref<eng::ui::UISprite> HpBar;     // "hp/Foreground" (hides the row card's slider)
     eng::Ref<eng::ui::UISprite> MpBar;     // "mp/Foreground"
     std::vector<int32_t> haveShijianList;  // random events met this run
@@ -109,7 +109,7 @@ public:
     // Keeps SkillList at its 14 records (after restoring it).
     void PushSkillSlots();
 
-private:
+  private:
     // Shows a width tween on the named bar part.
     void WidthTween(const std::string& path, int32_t to, bool first);
 };

@@ -23,9 +23,13 @@ void CHero::AddAndUpdateSkill(int32_t id, bool bshoweff) {
     SyncSkillSlots();
 }
 
-bool CHero::BCouldAddSkill(int32_t id) { return slots && slots->BCouldAddSkill(id); }
+bool CHero::BCouldAddSkill(int32_t id) {
+    return slots && slots->BCouldAddSkill(id);
+}
 
-bool CHero::BHaveSkill(int32_t id) { return slots && slots->BHaveSkill(id); }
+bool CHero::BHaveSkill(int32_t id) {
+    return slots && slots->BHaveSkill(id);
+}
 
 void CHero::AddASkillNum() {
     if (!slots) return;
@@ -33,7 +37,9 @@ void CHero::AddASkillNum() {
     SyncSkillSlots();
 }
 
-int32_t CHero::GetMaxCD(int32_t cd) { return slots ? slots->GetMaxCD(cd) : cd; }
+int32_t CHero::GetMaxCD(int32_t cd) {
+    return slots ? slots->GetMaxCD(cd) : cd;
+}
 
 void CHero::AddOrUpSkillEff(SkillData& sdata) {
     if (!slots) return;
@@ -55,7 +61,9 @@ void CHero::BuffTriggerSkillEff(int32_t id) {
     if (slots) slots->BuffTriggerSkillEff(id);
 }
 
-void CHero::BindSlotWidget(eng::GameObject* slot) { (void)slot; }  // bound all at once by BindSkillPanel
+void CHero::BindSlotWidget(eng::GameObject* slot) {
+    (void)slot;
+}  // bound all at once by BindSkillPanel
 
 void CHero::BindSkillPanel() {
     if (!slots) slots = std::make_unique<HeroSkillSlots>(AsSkillCard(), SkillList, SkillNum);

@@ -6,9 +6,9 @@
 
 #include "battle/c_hero.h"
 #include "battle/card_run.h"
-#include "battle/run_math.h"
 #include "battle/card_skill_base.h"
 #include "battle/card_skill_card.h"
+#include "battle/run_math.h"
 #include "config/data_manager.h"
 #include "core/battle_funcion.h"
 #include "core/global_function.h"
@@ -61,13 +61,11 @@ void Reposition(GameObject* go) {
 
 // A one-shot delay on the timer service: the callback ends its own timer first.
 void After(float seconds, std::function<void()> fn) {
-    TimerManager::Instance().Schedule(
-        seconds,
-        TimerTickCallback([fn](Timer* t) {
-            TimerManager::Instance().Dispose(t);
-            fn();
-        }),
-        true);
+    TimerManager::Instance().Schedule(seconds, TimerTickCallback([fn](Timer* t) {
+                                          TimerManager::Instance().Dispose(t);
+                                          fn();
+                                      }),
+                                      true);
 }
 
 // A loaded template placed under `parent` at the origin and scale one.
@@ -120,14 +118,18 @@ BossMultiplier CardBossMultiplier(int32_t bossNum) {
 
 CardBase::CardBase(int32_t id) : ID(id) {}
 
-CardBase::CardBase(int32_t id, int32_t index) : ID(id), Index(index) { Init(); }
+CardBase::CardBase(int32_t id, int32_t index) : ID(id), Index(index) {
+    Init();
+}
 
 CardBase::~CardBase() {
     // Buffs refer back to their carrier: they go first, while it is whole.
     buffManager.reset();
 }
 
-GameObject* CardBase::SlotChild(const std::string& path) const { return Child(CardTrans.get(), path); }
+GameObject* CardBase::SlotChild(const std::string& path) const {
+    return Child(CardTrans.get(), path);
+}
 
 SkillCard* CardBase::AsSkillCard() {
     if (!skillCard_) skillCard_ = std::make_unique<CardSkillAdapter>(*this);
@@ -302,7 +304,8 @@ void CardBase::MonsterInit() {
         }
         for (const auto& b : hb->GetBuffbyType(BuffType_newcard_monster_addmonsterbuff)) {
             const auto& c = *b->buffConfig;
-            if (auto added = buffManager->AddBuff(c.Value3(), c.Value1() + b->SkillLevel * c.Value2(), nullptr, 0))
+            if (auto added =
+                    buffManager->AddBuff(c.Value3(), c.Value1() + b->SkillLevel * c.Value2(), nullptr, 0))
                 added->bNew = false;
         }
     }
@@ -323,7 +326,8 @@ void CardBase::MonsterInit() {
     Show(bosseff, true);
     if (bosseff)
         if (auto* anim = bosseff->GetComponent<ui::UISpriteAnimation>()) anim->ResetToBeginning();
-    if (cardrun::BossNum() > 15 && BattleFuncion::GetRandomPCT() < 50) buffManager->AddBuff(147, 1, nullptr, 0);
+    if (cardrun::BossNum() > 15 && BattleFuncion::GetRandomPCT() < 50)
+        buffManager->AddBuff(147, 1, nullptr, 0);
 }
 
 void CardBase::BuffInit() {
@@ -387,8 +391,8 @@ void CardBase::AddOrUpSkillEff(SkillData& sdata) {
     const auto& c = *sdata.Config;
     for (size_t i = 0; i < c.Skill_type().size(); ++i) {
         if (c.Skill_type()[i] != ECardSkillType_addbuff) continue;
-        buffManager->AddBuff(c.Skill_value2()[i], c.Skill_value1()[i] + c.Skill_leveladd()[i] * sdata.Level, this,
-                             sdata.ID);
+        buffManager->AddBuff(c.Skill_value2()[i], c.Skill_value1()[i] + c.Skill_leveladd()[i] * sdata.Level,
+                             this, sdata.ID);
     }
 }
 
@@ -460,7 +464,9 @@ void CardBase::BuffTriggerSkillEff(int32_t id) {
     tp->PlayForward();
 }
 
-int32_t CardBase::GetLastTargetNum(CardBase*) { return 0; }
+int32_t CardBase::GetLastTargetNum(CardBase*) {
+    return 0;
+}
 
 // --- buff icons ------------------------------------------------------------------------
 
@@ -545,14 +551,16 @@ bool CardBase::bCanDecHP(const DamageResult& damage) {
         if (auto b = buffManager->GetABuffbyType(BuffType_podunshanghai)) {
             float pct = static_cast<float>(b->GetBuffValue()) * 0.01f * static_cast<float>(damage.Value);
             int32_t back = runmath::Trunc(pct + 0.5f);
-            damage.Attacker->DecHP(DamageResult(EDamageType::Normal, back, nullptr), "", HeadTextColorType::DecHp, 0);
+            damage.Attacker->DecHP(DamageResult(EDamageType::Normal, back, nullptr), "",
+                                   HeadTextColorType::DecHp, 0);
             b->BuffTriggerSkillEff();
         }
     }
     return false;
 }
 
-void CardBase::DecHP(DamageResult damage, const std::string& eff, HeadTextColorType colortype, int32_t dtype) {
+void CardBase::DecHP(DamageResult damage, const std::string& eff, HeadTextColorType colortype,
+                     int32_t dtype) {
     int32_t v = damage.Value;
     if (v < 1) return;
     // Keeps the card whole if a handler below drops the run's last reference.
@@ -561,7 +569,8 @@ void CardBase::DecHP(DamageResult damage, const std::string& eff, HeadTextColorT
     MonsterAttacked();
     if (dtype == 0) {
         if (!bCanDecHP(damage)) return;
-        if (buffManager && buffManager->BHaveBuffType(BuffType_zuzou) && colortype != HeadTextColorType::DeBuff) {
+        if (buffManager && buffManager->BHaveBuffType(BuffType_zuzou) &&
+            colortype != HeadTextColorType::DeBuff) {
             v = runmath::Add(v, std::max(1, runmath::Trunc(static_cast<float>(v) * 0.3f)));
             colortype = HeadTextColorType::Zhuzhou;
         }
@@ -649,7 +658,9 @@ void CardBase::GotoDie() {
             b->BuffTriggerSkillEff();
         }
         if (auto b = hb->GetABuffbyType(BuffType_kill_AddHP)) {
-            hero->IncHP(runmath::Trunc(static_cast<float>(hero->MaxHp) * static_cast<float>(b->GetBuffValue()) * 0.01f), "");
+            hero->IncHP(runmath::Trunc(static_cast<float>(hero->MaxHp) *
+                                       static_cast<float>(b->GetBuffValue()) * 0.01f),
+                        "");
             b->BuffTriggerSkillEff();
         }
         if (auto b = hb->GetABuffbyType(BuffType_kill_Addmp)) {
@@ -699,7 +710,8 @@ void CardBase::GotoDie() {
             const auto& c = *b->buffConfig;
             for (CardBase* card : cardrun::Row())
                 if (card && card->Type == ECardType_Monster && card->HP > 0 && card->buffManager)
-                    card->buffManager->AddBuff(c.Value3(), c.Value1() + b->SkillLevel * c.Value2(), nullptr, 0);
+                    card->buffManager->AddBuff(c.Value3(), c.Value1() + b->SkillLevel * c.Value2(), nullptr,
+                                               0);
         }
     }
     GameEventMgr::Instance().ExecuteEvent(GlobalVariable::Event_Card_die);
@@ -724,7 +736,8 @@ void CardBase::ShowMonsterNormallAttacked(eng::Vector3 pos) {
 void CardBase::JinkuangClick() {
     HP = runmath::Sub(HP, 1);
     if (UIHostBase* host = cardrun::ScreenHost())
-        if (GameObject* model = ModelTrans.get()) host->SetUITexture(model, "jk_" + std::to_string(HP) + "_iconpkg");
+        if (GameObject* model = ModelTrans.get())
+            host->SetUITexture(model, "jk_" + std::to_string(HP) + "_iconpkg");
 }
 
 void CardBase::ShowChatLine(const std::string& line, bool withTimer) {
@@ -762,7 +775,8 @@ void CardBase::InitChatShow() {
         for (const auto& s : cardConfig->Say())
             if (!s.empty()) lines.push_back(s);
         if (!lines.empty() && BattleFuncion::GetRandomPCT() <= 49)
-            line = lines[static_cast<size_t>(BattleFuncion::GetRandom(0, static_cast<int32_t>(lines.size()) - 1))];
+            line = lines[static_cast<size_t>(
+                BattleFuncion::GetRandom(0, static_cast<int32_t>(lines.size()) - 1))];
     }
     if (bBoss && cardrun::BossNum() > 15 && BattleFuncion::GetRandomPCT() <= 29)
         line = Language::bosssya[static_cast<size_t>(

@@ -29,7 +29,7 @@ class UISlider;
 }
 
 class CardBase : public std::enable_shared_from_this<CardBase> {
-public:
+  public:
     // A row card: defaults, id and slot, then Init.
     CardBase(int32_t id, int32_t index);
     virtual ~CardBase();
@@ -51,9 +51,9 @@ public:
     std::array<int32_t, 6> AddAtt{};
     std::array<int32_t, 6> EventAtt{};
     eng::Ref<eng::GameObject> MonsterTrans;  // "info/m"
-    eng::Ref<eng::ui::UISlider> HpBar;      // "info/m/hp"
+    eng::Ref<eng::ui::UISlider> HpBar;       // "info/m/hp"
     eng::Ref<eng::GameObject> ModelTrans;    // "info/model" (hero: "head/effpos")
-    int32_t Value = 0;  // item amount, or the NPC's line counter
+    int32_t Value = 0;                       // item amount, or the NPC's line counter
     int32_t Type = ECardType_Monster;
     std::shared_ptr<CardConfig> cardConfig;
     std::unique_ptr<BuffManager> buffManager;
@@ -117,7 +117,7 @@ public:
     // This card as the skills see it (made on first use, lives with the card).
     SkillCard* AsSkillCard();
 
-protected:
+  protected:
     // The hero's base construction: defaults and id, no Init.
     explicit CardBase(int32_t id);
 

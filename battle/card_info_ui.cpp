@@ -45,7 +45,9 @@ std::string CardInfoUI::GetBuffDesc(const Buff& buff) {
     return buff.buffConfig->Name() + ":" + d;
 }
 
-void CardInfoUI::close(eng::GameObject*) { CloseUI(); }
+void CardInfoUI::close(eng::GameObject*) {
+    CloseUI();
+}
 
 void CardInfoUI::SetPicture() {
     eng::Transform* root = transform.get();

@@ -11,7 +11,7 @@ class CardBase;
 class Buff;
 
 class CardInfoUI : public UILogicBase, public Singleton<CardInfoUI> {
-public:
+  public:
     CardInfoUI() = default;
 
     std::shared_ptr<CardBase> card;
@@ -22,6 +22,6 @@ public:
     static std::string GetBuffDesc(const Buff& buff);
     void close(eng::GameObject* go);
 
-private:
+  private:
     void SetPicture();
 };

@@ -12,7 +12,7 @@ namespace cardrun {
 namespace {
 
 class TheRun final : public CardRun {
-public:
+  public:
     eng::GameObject* UIRoot() override {
         eng::Transform* t = Battlelogic::Instance().UITransform.get();
         return t ? t->gameObject() : nullptr;
@@ -40,7 +40,11 @@ using CardRunSeam = Seam<CardRun, TheRun>;
 
 }  // namespace
 
-std::shared_ptr<CardRun> GetCardRun() { return CardRunSeam::Get(); }
-void SetCardRun(std::shared_ptr<CardRun> run) { CardRunSeam::Set(std::move(run)); }
+std::shared_ptr<CardRun> GetCardRun() {
+    return CardRunSeam::Get();
+}
+void SetCardRun(std::shared_ptr<CardRun> run) {
+    CardRunSeam::Set(std::move(run));
+}
 
 }  // namespace cardrun

@@ -18,7 +18,7 @@ class UIHostBase;
 namespace cardrun {
 
 class CardRun {
-public:
+  public:
     virtual ~CardRun() = default;
     // The battle screen's root object (Battlelogic.UITransform), or null.
     virtual eng::GameObject* UIRoot() = 0;
@@ -47,19 +47,41 @@ std::shared_ptr<CardRun> GetCardRun();
 void SetCardRun(std::shared_ptr<CardRun> run);
 
 // Shorthands for the cards' own calls: GetCardRun()->...
-inline eng::GameObject* UIRoot() { return GetCardRun()->UIRoot(); }
-inline UIHostBase* ScreenHost() { return GetCardRun()->ScreenHost(); }
-inline CHero* Hero() { return GetCardRun()->Hero(); }
-inline std::vector<CardBase*> Row() { return GetCardRun()->Row(); }
-inline int32_t Level() { return GetCardRun()->Level(); }
-inline int32_t BossNum() { return GetCardRun()->BossNum(); }
-inline bool BBoss(int32_t cardId) { return GetCardRun()->BBoss(cardId); }
-inline bool LoadBattle() { return GetCardRun()->LoadBattle(); }
-inline bool StateNormal() { return GetCardRun()->StateNormal(); }
+inline eng::GameObject* UIRoot() {
+    return GetCardRun()->UIRoot();
+}
+inline UIHostBase* ScreenHost() {
+    return GetCardRun()->ScreenHost();
+}
+inline CHero* Hero() {
+    return GetCardRun()->Hero();
+}
+inline std::vector<CardBase*> Row() {
+    return GetCardRun()->Row();
+}
+inline int32_t Level() {
+    return GetCardRun()->Level();
+}
+inline int32_t BossNum() {
+    return GetCardRun()->BossNum();
+}
+inline bool BBoss(int32_t cardId) {
+    return GetCardRun()->BBoss(cardId);
+}
+inline bool LoadBattle() {
+    return GetCardRun()->LoadBattle();
+}
+inline bool StateNormal() {
+    return GetCardRun()->StateNormal();
+}
 inline void ShowTextEff(const std::string& text, HeadTextColorType type, int32_t index) {
     GetCardRun()->ShowTextEff(text, type, index);
 }
-inline void AddAndUpdateGold(int32_t n) { GetCardRun()->AddAndUpdateGold(n); }
-inline void OpenHeroState() { GetCardRun()->OpenHeroState(); }
+inline void AddAndUpdateGold(int32_t n) {
+    GetCardRun()->AddAndUpdateGold(n);
+}
+inline void OpenHeroState() {
+    GetCardRun()->OpenHeroState();
+}
 
 }  // namespace cardrun

@@ -16,7 +16,9 @@ constexpr int kBuffPoison = 2;
 constexpr int kBuffCurse = 3;
 const char* const kHealEffect = "kz_huixuelv_yici_effectpkg";
 
-int Pct(int x, int p) { return static_cast<int>(static_cast<float>(x) * static_cast<float>(p) * 0.01f); }
+int Pct(int x, int p) {
+    return static_cast<int>(static_cast<float>(x) * static_cast<float>(p) * 0.01f);
+}
 int PctRound(int x, int p) {
     return static_cast<int>(static_cast<float>(x) * static_cast<float>(p) * 0.01f + 0.5f);
 }

@@ -10,7 +10,7 @@
 #include "core/singleton.h"
 
 class CardSkillBase {
-public:
+  public:
     CardSkillBase(SkillCard* player, int id, int lv);
     virtual ~CardSkillBase() = default;
 
@@ -35,7 +35,7 @@ public:
     // True once End has reported (a cast reports its end once).
     bool ended() const { return ended_; }
 
-protected:
+  protected:
     void ApplyEntry(int i);
     int Damage(SkillCard* t, int pct);
     void Hit(SkillCard* t, int value, SkillHit::Kind kind, SkillCard* by, int dtype = 0);
@@ -45,7 +45,7 @@ protected:
 
 // Repeated strikes on one target; a survivor punishes the caster.
 class Skill_211 : public CardSkillBase {
-public:
+  public:
     Skill_211(SkillCard* player, int id, int lv);
     int PlayIndex = 0;
     int maxTimes = 6;
@@ -55,7 +55,7 @@ public:
 
 // Strikes on random monsters of the row (ids 221 and 234).
 class Skill_221 : public CardSkillBase {
-public:
+  public:
     Skill_221(SkillCard* player, int id, int lv);
     int decpct = 0;
     int PlayIndex = 0;
@@ -66,7 +66,7 @@ public:
 
 // Three waves over the whole row.
 class Skill_229 : public CardSkillBase {
-public:
+  public:
     Skill_229(SkillCard* player, int id, int lv);
     int decpct = 0;
     int PlayIndex = 0;
@@ -76,6 +76,6 @@ public:
 };
 
 class CardSkillManager : public Singleton<CardSkillManager> {
-public:
+  public:
     std::unique_ptr<CardSkillBase> GetSkillInstance(SkillCard* player, int id, int level);
 };

@@ -5,7 +5,9 @@
 #include "battle/hero_skill_slots.h"
 
 namespace {
-bool ValidIndex(int i) { return i >= 0 && i < 6; }
+bool ValidIndex(int i) {
+    return i >= 0 && i < 6;
+}
 }  // namespace
 
 CardBase* CardOf(SkillCard* sc) {
@@ -13,34 +15,66 @@ CardBase* CardOf(SkillCard* sc) {
     return a ? &a->card() : nullptr;
 }
 
-bool CardSkillAdapter::IsHero() const { return card_.BHero; }
-bool CardSkillAdapter::IsMonster() const { return !card_.BHero && card_.Type == ECardType_Monster; }
-int CardSkillAdapter::HP() const { return card_.HP; }
-int CardSkillAdapter::MaxHp() const { return card_.MaxHp; }
-int CardSkillAdapter::MP() const { return card_.MP; }
-int CardSkillAdapter::MaxMp() const { return card_.MaxMp; }
-int CardSkillAdapter::Attack() const { return card_.Attack; }
-int CardSkillAdapter::Defense() const { return card_.Defense; }
-int CardSkillAdapter::baseAttack() const { return card_.baseAttack; }
-int CardSkillAdapter::baseDefence() const { return card_.baseDefence; }
+bool CardSkillAdapter::IsHero() const {
+    return card_.BHero;
+}
+bool CardSkillAdapter::IsMonster() const {
+    return !card_.BHero && card_.Type == ECardType_Monster;
+}
+int CardSkillAdapter::HP() const {
+    return card_.HP;
+}
+int CardSkillAdapter::MaxHp() const {
+    return card_.MaxHp;
+}
+int CardSkillAdapter::MP() const {
+    return card_.MP;
+}
+int CardSkillAdapter::MaxMp() const {
+    return card_.MaxMp;
+}
+int CardSkillAdapter::Attack() const {
+    return card_.Attack;
+}
+int CardSkillAdapter::Defense() const {
+    return card_.Defense;
+}
+int CardSkillAdapter::baseAttack() const {
+    return card_.baseAttack;
+}
+int CardSkillAdapter::baseDefence() const {
+    return card_.baseDefence;
+}
 int CardSkillAdapter::GetAddAtt(int index) const {
     return ValidIndex(index) ? card_.AddAtt[static_cast<size_t>(index)] : 0;
 }
 void CardSkillAdapter::SetAddAtt(int index, int value) {
     if (ValidIndex(index)) card_.AddAtt[static_cast<size_t>(index)] = value;
 }
-void CardSkillAdapter::UpdateAtt() { card_.UpdateAtt(); }
-void CardSkillAdapter::ChangeAtt(int index, int value) { card_.ChangeAtt(index, value); }
-bool CardSkillAdapter::bFirstAttacked() const { return card_.bFirstAttacked; }
+void CardSkillAdapter::UpdateAtt() {
+    card_.UpdateAtt();
+}
+void CardSkillAdapter::ChangeAtt(int index, int value) {
+    card_.ChangeAtt(index, value);
+}
+bool CardSkillAdapter::bFirstAttacked() const {
+    return card_.bFirstAttacked;
+}
 
 void CardSkillAdapter::DecHP(const SkillHit& hit) {
     DamageResult d(hit.kind == SkillHit::Skill ? EDamageType::Skill : EDamageType::Normal, hit.value,
                    CardOf(hit.attacker));
     card_.DecHP(d, hit.effect, static_cast<HeadTextColorType>(hit.color), hit.dtype);
 }
-void CardSkillAdapter::IncHP(int value, const std::string& effect) { card_.IncHP(value, effect); }
-void CardSkillAdapter::IncMP(int value) { card_.IncMP(value); }
-void CardSkillAdapter::DecMP(int value, bool show) { card_.DecMP(value, show); }
+void CardSkillAdapter::IncHP(int value, const std::string& effect) {
+    card_.IncHP(value, effect);
+}
+void CardSkillAdapter::IncMP(int value) {
+    card_.IncMP(value);
+}
+void CardSkillAdapter::DecMP(int value, bool show) {
+    card_.DecMP(value, show);
+}
 
 std::vector<SkillData>& CardSkillAdapter::Skills() {
     if (HeroSkillSlots* s = Slots()) return s->SkillList;
@@ -112,4 +146,6 @@ eng::Transform* CardSkillAdapter::ModelTrans() {
     eng::GameObject* m = card_.ModelTrans.get();
     return m ? m->transform() : nullptr;
 }
-void CardSkillAdapter::MonsterAttacked() { card_.MonsterAttacked(); }
+void CardSkillAdapter::MonsterAttacked() {
+    card_.MonsterAttacked();
+}

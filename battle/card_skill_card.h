@@ -7,7 +7,7 @@
 class CardBase;
 
 class CardSkillAdapter : public SkillCard {
-public:
+  public:
     explicit CardSkillAdapter(CardBase& card) : card_(card) {}
     CardBase& card() const { return card_; }
 
@@ -50,7 +50,7 @@ public:
     eng::Transform* ModelTrans() override;
     void MonsterAttacked() override;
 
-private:
+  private:
     CardBase& card_;
 };
 

@@ -52,7 +52,8 @@ void DuchangUI::TryClick(GameObject*) {
     changeTime = kFaceTime;
     --times;
     eng::Transform* t = transform.get();
-    for (int i = 0; i < kThrows; ++i) uifind::SetActive(uifind::Child(t, "info/Grid/" + std::to_string(i)), i < times);
+    for (int i = 0; i < kThrows; ++i)
+        uifind::SetActive(uifind::Child(t, "info/Grid/" + std::to_string(i)), i < times);
     if (auto* grid = uifind::Get<eng::ui::UIGrid>(t, "info/Grid")) grid->Reposition();
 }
 
@@ -70,7 +71,9 @@ void DuchangUI::OnUpdate() {
     Resolve();
 }
 
-void DuchangUI::RanSprite() { SetFace(BattleFuncion::GetRandom(1, 6)); }
+void DuchangUI::RanSprite() {
+    SetFace(BattleFuncion::GetRandom(1, 6));
+}
 
 void DuchangUI::SetFace(int32_t face) {
     auto* s = tzSprite.get();

@@ -38,4 +38,6 @@ void EndAdUI::ADBack() {
     b.EndAbBack();
 }
 
-void EndAdUI::Close(eng::GameObject*) { CloseUI(); }
+void EndAdUI::Close(eng::GameObject*) {
+    CloseUI();
+}

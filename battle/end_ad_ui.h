@@ -6,7 +6,7 @@
 #include "ui/ui_logic_base.h"
 
 class EndAdUI : public UILogicBase, public Singleton<EndAdUI> {
-public:
+  public:
     EndAdUI() = default;
 
     void Open();
@@ -15,7 +15,7 @@ public:
     void ADBack();
     void Close(eng::GameObject* go);
 
-private:
+  private:
     void CancelClick(eng::GameObject* go);
     void ConfirmClick(eng::GameObject* go);
 };

@@ -45,7 +45,9 @@ HeroSkillSlots::HeroSkillSlots(SkillCard* h, std::vector<SkillData>& list, int& 
     if (SkillList.size() < static_cast<size_t>(kSlotCount)) SkillList.resize(kSlotCount);
 }
 
-eng::GameObject* HeroSkillSlots::Find(const std::string& path) const { return uifind::Child(panel.get(), path); }
+eng::GameObject* HeroSkillSlots::Find(const std::string& path) const {
+    return uifind::Child(panel.get(), path);
+}
 
 void HeroSkillSlots::SetLabel(const std::string& path, const std::string& text) const {
     if (auto* l = uifind::Get<eng::ui::UILabel>(panel.get(), path)) l->SetText(text);
@@ -70,7 +72,9 @@ int HeroSkillSlots::FindSlot(int id) const {
     return -1;
 }
 
-bool HeroSkillSlots::BHaveSkill(int id) const { return FindSlot(id) >= 0; }
+bool HeroSkillSlots::BHaveSkill(int id) const {
+    return FindSlot(id) >= 0;
+}
 
 bool HeroSkillSlots::BCouldAddSkill(int id) const {
     if (SkillNum <= 0) return false;
@@ -240,7 +244,8 @@ void HeroSkillSlots::UpdateSkillUI() {
         if (auto* name = uifind::Get<eng::ui::UILabel>(panel.get(), base + "/s/name");
             name && name->text() != s.Config->Name())
             UITools::SetSkillName(name->gameObject(), s.Config.get());
-        if (auto* icon = uifind::Get<eng::ui::UISprite>(panel.get(), base + "/s/icon")) icon->SetSpriteName(s.icon);
+        if (auto* icon = uifind::Get<eng::ui::UISprite>(panel.get(), base + "/s/icon"))
+            icon->SetSpriteName(s.icon);
         if (auto* frame = uifind::Get<eng::ui::UISprite>(panel.get(), base + "/s"))
             frame->SetSpriteName("q" + std::to_string(s.Config->Quality()));
         SetLabel(base + "/s/level", std::to_string(s.Level) + "/" + std::to_string(s.MaxLevel));
@@ -251,7 +256,8 @@ void HeroSkillSlots::UpdateSkillUI() {
             SetLabel(base + "/s/cd", std::to_string(s.CD));
             if (auto* mask = uifind::Get<eng::ui::UISprite>(panel.get(), base + "/s/cd/mask")) {
                 const int max = GetMaxCD(s.MaxCD);
-                mask->fillAmount = max > 0 ? std::min(1.0f, static_cast<float>(s.CD) / static_cast<float>(max)) : 1.0f;
+                mask->fillAmount =
+                    max > 0 ? std::min(1.0f, static_cast<float>(s.CD) / static_cast<float>(max)) : 1.0f;
             }
         } else {
             uifind::SetActive(cd, false);
@@ -263,7 +269,8 @@ void HeroSkillSlots::BuffTriggerSkillEff(int id) {
     if (id == 0) return;
     const int at = FindSlot(id);
     if (at < 0) return;
-    if (auto* tw = uifind::Get<eng::ui::TweenPosition>(panel.get(), "skill/grid/" + std::to_string(at) + "/s/icon")) {
+    if (auto* tw = uifind::Get<eng::ui::TweenPosition>(panel.get(),
+                                                       "skill/grid/" + std::to_string(at) + "/s/icon")) {
         tw->ResetToBeginning();
         tw->PlayForward();
     }
@@ -302,7 +309,8 @@ void HeroSkillSlots::SkillClick(eng::GameObject* go) {
     eng::Transform* parent = go->transform()->parent();
     int index = -1;
     if (!parent || !ParseInt(parent->gameObject()->name(), index) || index < 0 || index >= SkillNum ||
-        index >= Count()) return;
+        index >= Count())
+        return;
     SkillData& s = SkillList[index];
     if (s.ID == 0) return;
     for (UILogicBase* pending : {static_cast<UILogicBase*>(&SeSkillUI::Instance()),
@@ -438,4 +446,6 @@ void HeroSkillSlots::Update_Skill(float dt) {
     if (currentPlaySkill) currentPlaySkill->Update(dt);
 }
 
-void HeroSkillSlots::PlaySkillEnd(CardSkillBase* skill) { CurrentSkillRun().HeroPlaySkillBack(skill); }
+void HeroSkillSlots::PlaySkillEnd(CardSkillBase* skill) {
+    CurrentSkillRun().HeroPlaySkillBack(skill);
+}

@@ -14,7 +14,7 @@
 class UIHostBase;
 
 class HeroSkillSlots {
-public:
+  public:
     static constexpr int kSlotCount = 14;
     static constexpr int kStartSlots = 8;
     static constexpr int kMaxSlots = 12;
@@ -38,11 +38,11 @@ public:
 
     SkillCard* hero = nullptr;
 
-private:
+  private:
     std::vector<SkillData> ownList_;
     int ownNum_ = kStartSlots;
 
-public:
+  public:
     std::vector<SkillData>& SkillList;
     int& SkillNum;
     int lastSkillClickIndex = 0;
@@ -81,7 +81,7 @@ public:
     void Update_Skill(float dt);
     void PlaySkillEnd(CardSkillBase* skill);
 
-private:
+  private:
     int FindSlot(int id) const;
     int Count() const { return static_cast<int>(SkillList.size()); }
     eng::GameObject* Find(const std::string& path) const;

@@ -19,20 +19,26 @@ void Text(eng::Transform* root, const std::string& path, const std::string& text
 }
 }  // namespace
 
-void HeroStateUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::HeroStateUI); }
+void HeroStateUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::HeroStateUI);
+}
 
-void HeroStateUI::Close(eng::GameObject*) { CloseUI(); }
+void HeroStateUI::Close(eng::GameObject*) {
+    CloseUI();
+}
 
 void HeroStateUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* root = transform.get();
-    h->AddClick(uifind::Child(root, "info/btn/back"), UIHostBase::VoidDelegate::Bind(this, &HeroStateUI::Close));
+    h->AddClick(uifind::Child(root, "info/btn/back"),
+                UIHostBase::VoidDelegate::Bind(this, &HeroStateUI::Close));
     uifind::SetActive(uifind::Child(root, "info/atttip"), false);
     const CHero* hero = Battlelogic::Instance().Hero.get();
     if (!hero) return;
     if (auto cfg = DataManager::Instance().GetHeroData(hero->ID)) {
         Text(root, "info/name", cfg->Name() + ":" + cfg->Name2());
-        if (auto* tex = uifind::Get<eng::ui::UITexture>(root, "info/Texture")) h->SetUITexture(tex, cfg->Model());
+        if (auto* tex = uifind::Get<eng::ui::UITexture>(root, "info/Texture"))
+            h->SetUITexture(tex, cfg->Model());
     }
     const int32_t att[6] = {hero->HP, hero->Attack, hero->Defense, hero->MP, hero->XingYun, hero->Diaolv};
     for (int i = 0; i < 6; ++i) {

@@ -5,7 +5,7 @@
 #include "ui/ui_logic_base.h"
 
 class HeroStateUI : public UILogicBase, public Singleton<HeroStateUI> {
-public:
+  public:
     HeroStateUI() = default;
 
     void Open();

@@ -48,7 +48,8 @@ std::shared_ptr<SJConfig> RanSJUI::getSJCon() {
     std::vector<std::shared_ptr<SJConfig>> candidates;
     if (table)
         for (const auto& row : table->Data())
-            if (row && std::find(have.begin(), have.end(), row->Id()) == have.end()) candidates.push_back(row);
+            if (row && std::find(have.begin(), have.end(), row->Id()) == have.end())
+                candidates.push_back(row);
     const int size = table ? static_cast<int>(table->Data().size()) : 0;
     if (static_cast<int>(have.size()) >= size - 3) have.clear();
     if (candidates.empty()) {
@@ -130,7 +131,8 @@ void RanSJUI::BindPanel(UIHostBase* h) {
         if (!used) continue;
         runpanel::FadeIn(item, 0.5f, L / 30.0f + 0.5f * static_cast<float>(j));
         auto* label = uifind::Get<eng::ui::UILabel>(item, "desc");
-        std::string text = j < static_cast<int>(sjConfig->Sjdes().size()) ? sjConfig->Sjdes()[j] : std::string();
+        std::string text =
+            j < static_cast<int>(sjConfig->Sjdes().size()) ? sjConfig->Sjdes()[j] : std::string();
         if (At(sjConfig->Usetype(), j) > 0 && !CheckUse(j)) {
             text += "[ff0000] " + UseFailReason(j);
             if (label) label->color = eng::Color(0.5f, 0.5f, 0.5f, 1);
@@ -145,21 +147,43 @@ void RanSJUI::BindPanel(UIHostBase* h) {
 bool RanSJUI::ApplyOutcome(int32_t type, int32_t value1, int32_t value2) {
     const auto run = GetRunPanelServices();
     switch (type) {
-        case 1: run->CreateAndAddZhufu(); break;
-        case 2: run->HeroIncHP(value1); break;
-        case 3: run->HeroIncMP(value1); break;
+        case 1:
+            run->CreateAndAddZhufu();
+            break;
+        case 2:
+            run->HeroIncHP(value1);
+            break;
+        case 3:
+            run->HeroIncMP(value1);
+            break;
         case 4:
             // Only the six attributes exist; another index would write past them.
             if (value1 >= 0 && value1 < 6) run->HeroAddEventAtt(value1, value2);
             break;
-        case 5: run->AddAndUpdateGold(value1); break;
-        case 6: run->OpenSeSkill(false); break;
-        case 7: run->OpenSeSkill(true); break;
-        case 8: SeAttUI::Instance().Open(nullptr); break;
-        case 9: run->HeroJinghua(); break;
-        case 10: ShopUI::Instance().Open(nullptr); break;
-        case 11: run->CreateAndAddZuzhou(); break;
-        case 12: DuchangUI::Instance().Open(nullptr); break;
+        case 5:
+            run->AddAndUpdateGold(value1);
+            break;
+        case 6:
+            run->OpenSeSkill(false);
+            break;
+        case 7:
+            run->OpenSeSkill(true);
+            break;
+        case 8:
+            SeAttUI::Instance().Open(nullptr);
+            break;
+        case 9:
+            run->HeroJinghua();
+            break;
+        case 10:
+            ShopUI::Instance().Open(nullptr);
+            break;
+        case 11:
+            run->CreateAndAddZuzhou();
+            break;
+        case 12:
+            DuchangUI::Instance().Open(nullptr);
+            break;
         case 13:
             if (run->HeroSkillNum() > 11) {
                 PopWordUI::Instance().Pop(Language::jinengyiman);
@@ -168,8 +192,11 @@ bool RanSJUI::ApplyOutcome(int32_t type, int32_t value1, int32_t value2) {
             run->HeroAddASkillNum();
             PopWordUI::Instance().Pop(Language::skillnumadd);
             break;
-        case 14: run->OpenUpSkill(); break;
-        default: break;
+        case 14:
+            run->OpenUpSkill();
+            break;
+        default:
+            break;
     }
     return true;
 }
@@ -177,11 +204,21 @@ bool RanSJUI::ApplyOutcome(int32_t type, int32_t value1, int32_t value2) {
 void RanSJUI::PayPrice(int32_t usetype, int32_t usevalue1, int32_t usevalue2) {
     const auto run = GetRunPanelServices();
     switch (usetype) {
-        case 1: run->AddAndUpdateGold(usevalue1); break;
-        case 2: run->HeroDecHP(usevalue1); break;
-        case 3: run->HeroDecMP(usevalue1); break;
-        case 4: run->CreateAndAddZuzhou(); break;
-        case 5: run->HeroAddBuff(usevalue1, usevalue2); break;
+        case 1:
+            run->AddAndUpdateGold(usevalue1);
+            break;
+        case 2:
+            run->HeroDecHP(usevalue1);
+            break;
+        case 3:
+            run->HeroDecMP(usevalue1);
+            break;
+        case 4:
+            run->CreateAndAddZuzhou();
+            break;
+        case 5:
+            run->HeroAddBuff(usevalue1, usevalue2);
+            break;
         case 6: {
             if (usevalue1 < 0 || usevalue1 >= 6) break;
             run->HeroAddEventAtt(usevalue1, usevalue2);
@@ -190,7 +227,8 @@ void RanSJUI::PayPrice(int32_t usetype, int32_t usevalue1, int32_t usevalue2) {
                                                      : name + std::to_string(usevalue2));
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -19,15 +19,18 @@ RunMarks& Marks() {
     static RunMarks m;
     return m;
 }
-Battlelogic& B() { return Battlelogic::Instance(); }
-int32_t Floor() { return B().BossNum + 1; }
+Battlelogic& B() {
+    return Battlelogic::Instance();
+}
+int32_t Floor() {
+    return B().BossNum + 1;
+}
 }  // namespace
 
 void RunStart() {
     Marks() = RunMarks{Marks().serial + 1, true, false, {}};
-    eng::EventLog::Add("run-start", {{"stage", B().mapID},
-                                     {"hero", B().CHeroID},
-                                     {"seed", eng::Random::startSeed()}});
+    eng::EventLog::Add("run-start",
+                       {{"stage", B().mapID}, {"hero", B().CHeroID}, {"seed", eng::Random::startSeed()}});
 }
 
 void Turn() {
@@ -38,10 +41,16 @@ void Turn() {
                                 {"score", b.GetScore()}});
 }
 
-void SetEndReason(const std::string& reason) { Marks().reason = reason; }
+void SetEndReason(const std::string& reason) {
+    Marks().reason = reason;
+}
 
-bool Ended() { return Marks().ended; }
-int Serial() { return Marks().serial; }
+bool Ended() {
+    return Marks().ended;
+}
+int Serial() {
+    return Marks().serial;
+}
 
 void RunEnd() {
     auto& m = Marks();
@@ -76,9 +85,9 @@ nlohmann::json RunState() {
     j["state"] = static_cast<int32_t>(b.battleState);
     nlohmann::json hero = nullptr;
     if (const auto* h = b.Hero.get()) {
-        hero = {{"id", h->ID},          {"hp", h->HP},           {"max_hp", h->MaxHp},   {"mp", h->MP},
-                {"max_mp", h->MaxMp},   {"attack", h->Attack},   {"defence", h->Defense},
-                {"luck", h->XingYun},   {"drop_rate", h->Diaolv}};
+        hero = {{"id", h->ID},           {"hp", h->HP},        {"max_hp", h->MaxHp},
+                {"mp", h->MP},           {"max_mp", h->MaxMp}, {"attack", h->Attack},
+                {"defence", h->Defense}, {"luck", h->XingYun}, {"drop_rate", h->Diaolv}};
         nlohmann::json slots = nlohmann::json::array();
         for (int32_t i = 0; i < h->SkillNum && i < static_cast<int32_t>(h->SkillList.size()); ++i) {
             const SkillData& s = h->SkillList[static_cast<size_t>(i)];

@@ -16,20 +16,28 @@
 #include "engine/ui/widget.h"
 
 namespace {
-CHero* TheHero() { return cardrun::Hero(); }
+CHero* TheHero() {
+    return cardrun::Hero();
+}
 
-bool RunStarted() { return Singleton<Battlelogic>::HasInstance(); }
+bool RunStarted() {
+    return Singleton<Battlelogic>::HasInstance();
+}
 
 }  // namespace
 
-int32_t RunPanelServicesOfRun::GetGold() { return RunStarted() ? Battlelogic::Instance().GetGold() : 0; }
+int32_t RunPanelServicesOfRun::GetGold() {
+    return RunStarted() ? Battlelogic::Instance().GetGold() : 0;
+}
 void RunPanelServicesOfRun::AddAndUpdateGold(int32_t n) {
     if (RunStarted()) Battlelogic::Instance().AddAndUpdateGold(n);
 }
 void RunPanelServicesOfRun::CardChoiceBack() {
     if (RunStarted()) Battlelogic::Instance().CardChoiceBack();
 }
-int32_t RunPanelServicesOfRun::BossNum() { return cardrun::BossNum(); }
+int32_t RunPanelServicesOfRun::BossNum() {
+    return cardrun::BossNum();
+}
 std::vector<int32_t> RunPanelServicesOfRun::SkillNotUseList() {
     return RunStarted() ? Battlelogic::Instance().skillnotUseList : std::vector<int32_t>{};
 }
@@ -39,11 +47,21 @@ void RunPanelServicesOfRun::CreateAndAddZhufu() {
 void RunPanelServicesOfRun::CreateAndAddZuzhou() {
     if (CHero* h = TheHero()) ::CreateAndAddZuzhou(h);
 }
-int32_t RunPanelServicesOfRun::HeroHP() { return TheHero() ? TheHero()->HP : 0; }
-int32_t RunPanelServicesOfRun::HeroMP() { return TheHero() ? TheHero()->MP : 0; }
-int32_t RunPanelServicesOfRun::HeroMaxHP() { return TheHero() ? TheHero()->MaxHp : 0; }
-int32_t RunPanelServicesOfRun::HeroMaxMP() { return TheHero() ? TheHero()->MaxMp : 0; }
-int32_t RunPanelServicesOfRun::HeroSkillNum() { return TheHero() ? TheHero()->SkillNum : 0; }
+int32_t RunPanelServicesOfRun::HeroHP() {
+    return TheHero() ? TheHero()->HP : 0;
+}
+int32_t RunPanelServicesOfRun::HeroMP() {
+    return TheHero() ? TheHero()->MP : 0;
+}
+int32_t RunPanelServicesOfRun::HeroMaxHP() {
+    return TheHero() ? TheHero()->MaxHp : 0;
+}
+int32_t RunPanelServicesOfRun::HeroMaxMP() {
+    return TheHero() ? TheHero()->MaxMp : 0;
+}
+int32_t RunPanelServicesOfRun::HeroSkillNum() {
+    return TheHero() ? TheHero()->SkillNum : 0;
+}
 void RunPanelServicesOfRun::HeroIncHP(int32_t v) {
     if (CHero* h = TheHero()) h->IncHP(v, "");
 }
@@ -62,8 +80,12 @@ void RunPanelServicesOfRun::HeroAddEventAtt(int32_t type, int32_t v) {
 void RunPanelServicesOfRun::HeroAddASkillNum() {
     if (CHero* h = TheHero()) h->AddASkillNum();
 }
-bool RunPanelServicesOfRun::HeroHaveSkill(int32_t id) { return TheHero() && TheHero()->BHaveSkill(id); }
-bool RunPanelServicesOfRun::HeroCouldAddSkill(int32_t id) { return TheHero() && TheHero()->BCouldAddSkill(id); }
+bool RunPanelServicesOfRun::HeroHaveSkill(int32_t id) {
+    return TheHero() && TheHero()->BHaveSkill(id);
+}
+bool RunPanelServicesOfRun::HeroCouldAddSkill(int32_t id) {
+    return TheHero() && TheHero()->BCouldAddSkill(id);
+}
 void RunPanelServicesOfRun::HeroAddAndUpdateSkill(int32_t id, bool show) {
     if (CHero* h = TheHero()) h->AddAndUpdateSkill(id, show);
 }
@@ -103,9 +125,15 @@ void RunPanelServicesOfRun::HeroAddBuff(int32_t id, int32_t layer) {
 void RunPanelServicesOfRun::HeroJinghua() {
     if (CHero* h = TheHero(); h && h->buffManager) h->buffManager->Jinghua();
 }
-void RunPanelServicesOfRun::OpenSeSkill(bool big) { SeSkillUI::Instance().Open(big); }
-void RunPanelServicesOfRun::OpenSeSkillByDuchang() { SeSkillUI::Instance().OpenByDuchang(); }
-void RunPanelServicesOfRun::OpenUpSkill() { UpSkillUI::Instance().Open(); }
+void RunPanelServicesOfRun::OpenSeSkill(bool big) {
+    SeSkillUI::Instance().Open(big);
+}
+void RunPanelServicesOfRun::OpenSeSkillByDuchang() {
+    SeSkillUI::Instance().OpenByDuchang();
+}
+void RunPanelServicesOfRun::OpenUpSkill() {
+    UpSkillUI::Instance().Open();
+}
 void RunPanelServicesOfRun::ShowAd(const std::string& scene, std::function<void()>) {
     eng::Log::Warning("RunPanelServices: no advertisement service for " + scene);
 }
@@ -115,7 +143,9 @@ namespace {
 using RunPanelServicesSeam = Seam<RunPanelServices, RunPanelServicesOfRun>;
 }  // namespace
 
-std::shared_ptr<RunPanelServices> GetRunPanelServices() { return RunPanelServicesSeam::Get(); }
+std::shared_ptr<RunPanelServices> GetRunPanelServices() {
+    return RunPanelServicesSeam::Get();
+}
 void SetRunPanelServices(std::shared_ptr<RunPanelServices> services) {
     RunPanelServicesSeam::Set(std::move(services));
 }

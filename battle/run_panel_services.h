@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-
 namespace eng {
 class GameObject;
 }
@@ -133,5 +132,7 @@ void FadeIn(eng::GameObject* go, float duration, float delay);
 int NameIndex(const eng::GameObject* go);
 // The x of offer i of a three-column panel: the columns fit the 600 units a
 // tall phone shows, with the cards inside their frame.
-constexpr float OfferX(int i) { return 194.0f * static_cast<float>(i) - 194.0f; }
+constexpr float OfferX(int i) {
+    return 194.0f * static_cast<float>(i) - 194.0f;
+}
 }  // namespace runpanel

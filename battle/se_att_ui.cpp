@@ -50,7 +50,8 @@ void SeAttUI::BindPanel(UIHostBase* h) {
         item->transform()->localPosition = eng::Vector3(x, 0, 0);
         if (auto* l = uifind::Get<eng::ui::UILabel>(item, "desc"))
             l->SetText(Language::attName[k] + "+" + std::to_string(attnum[k]));
-        if (auto* s = uifind::Get<eng::ui::UISprite>(item, "icon")) s->SetSpriteName("att_" + std::to_string(k));
+        if (auto* s = uifind::Get<eng::ui::UISprite>(item, "icon"))
+            s->SetSpriteName("att_" + std::to_string(k));
         h->AddClick(item, UIHostBase::VoidDelegate::Bind(this, &SeAttUI::ItemClick));
         runpanel::FadeSlideIn(item, i, x);
     }
@@ -89,7 +90,8 @@ void SeAttUI::BtnClick(GameObject*) {
             move->PlayForward();
         }
     AudioTools::PlaySound(kClick, 1, false);
-    TimerManager::Instance().Schedule(kCloseDelay, TimerTickCallback::Bind(this, &SeAttUI::OnCloseTimer), true);
+    TimerManager::Instance().Schedule(kCloseDelay, TimerTickCallback::Bind(this, &SeAttUI::OnCloseTimer),
+                                      true);
 }
 
 void SeAttUI::OnCloseTimer(Timer*) {

@@ -13,7 +13,7 @@
 class Timer;
 
 class SeSkillUI : public UILogicBase, public Singleton<SeSkillUI> {
-public:
+  public:
     SeSkillUI() = default;
 
     static constexpr int32_t kSkipGold = 20;
@@ -38,7 +38,7 @@ public:
     void AdClick(eng::GameObject* go);
     void ADBack();
 
-private:
+  private:
     void HandBack();
     void HideClick(eng::GameObject* go);
     void OnCloseTimer(Timer* t);

@@ -163,7 +163,8 @@ void ShopUI::ShowOffer(int i, bool free) {
         SetLabel(c, "tag", Language::jineng);
         auto config = DataManager::Instance().GetSkillConfig(data.ID);
         if (config) {
-            if (auto* icon = uifind::Get<eng::ui::UISprite>(c, "skill/icon")) icon->SetSpriteName(config->Icon());
+            if (auto* icon = uifind::Get<eng::ui::UISprite>(c, "skill/icon"))
+                icon->SetSpriteName(config->Icon());
             UITools::SetSkillName(uifind::Child(c, "skill/name"), config.get());
             SetLabel(c, "skill/type", config->Cast_type() == 1 ? Language::zhudong : Language::beidong);
             if (auto* q = uifind::Get<eng::ui::UISprite>(c, "skill/icon/q"))

@@ -72,7 +72,8 @@ void SkillDragDropItem::OnDragDropRelease(eng::GameObject* surface) {
         // The answer may come after the battle screen (and this icon) went.
         eng::Ref<SkillDragDropItem> self(this);
         MessageBoxUI::Instance().OpenMassageConfim(Language::delskilltip, ActionBoolBack([self](bool yes) {
-                                                       if (SkillDragDropItem* item = self.get()) item->OnDelAnswer(yes);
+                                                       if (SkillDragDropItem* item = self.get())
+                                                           item->OnDelAnswer(yes);
                                                    }));
         return;
     }
@@ -82,7 +83,8 @@ void SkillDragDropItem::OnDragDropRelease(eng::GameObject* surface) {
             slot = surface->transform()->parent()->gameObject();
         const int to = NumberOf(slot);
         if (from < 0 || to < 0) {
-            if (from < 0 || slot->name() != "-1") eng::Log::Error("SkillDragDropItem: slot name is not a number");
+            if (from < 0 || slot->name() != "-1")
+                eng::Log::Error("SkillDragDropItem: slot name is not a number");
             DragEnd();
             return;
         }
@@ -136,10 +138,12 @@ void SkillDragDropItem::reset() {
 void RegisterSkillDragComponentTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
-        eng::ui::RegisterComponentType("SkillDragContener",
-                                       [](eng::ui::LayoutReader&) { return std::make_shared<SkillDragContener>(); });
-        eng::ui::RegisterComponentType("SkillDrag2Contener",
-                                       [](eng::ui::LayoutReader&) { return std::make_shared<SkillDrag2Contener>(); });
+        eng::ui::RegisterComponentType("SkillDragContener", [](eng::ui::LayoutReader&) {
+            return std::make_shared<SkillDragContener>();
+        });
+        eng::ui::RegisterComponentType("SkillDrag2Contener", [](eng::ui::LayoutReader&) {
+            return std::make_shared<SkillDrag2Contener>();
+        });
         eng::ui::RegisterComponentType("SkillDragDropItem", [](eng::ui::LayoutReader& r) {
             auto c = std::make_shared<SkillDragDropItem>();
             c->scalesize = static_cast<float>(r.Number("scalesize", c->scalesize));

@@ -8,7 +8,7 @@
 // Marks the bin: a drop here asks to forget the skill.
 class SkillDragContener : public eng::Component {
     QORV_COMPONENT(SkillDragContener)
-public:
+  public:
     SkillDragContener() = default;
     SkillDragContener(const SkillDragContener&) = default;
 };
@@ -16,7 +16,7 @@ public:
 // Marks a skill slot (named by its number); its child "s" takes drops too.
 class SkillDrag2Contener : public eng::Component {
     QORV_COMPONENT(SkillDrag2Contener)
-public:
+  public:
     SkillDrag2Contener() = default;
     SkillDrag2Contener(const SkillDrag2Contener&) = default;
 };
@@ -24,7 +24,7 @@ public:
 // The draggable skill face inside a slot (its parent is named by the slot number).
 class SkillDragDropItem : public eng::ui::UIDragDropItem {
     QORV_COMPONENT(SkillDragDropItem)
-public:
+  public:
     SkillDragDropItem() = default;
     SkillDragDropItem(const SkillDragDropItem&) = default;
 
@@ -40,7 +40,7 @@ public:
     void Back();
     void reset();
 
-private:
+  private:
     void EnableCollider();
     void OnDelAnswer(bool yes);
     int SlotNumber() const;  // -1 when the parent's name is not a number

@@ -11,7 +11,8 @@
 
 namespace skillpick {
 
-int List(UILogicBase& panel, const std::function<bool(const SkillData&)>& eligible, UIHostBase::VoidDelegate onTap) {
+int List(UILogicBase& panel, const std::function<bool(const SkillData&)>& eligible,
+         UIHostBase::VoidDelegate onTap) {
     eng::Transform* t = panel.transform.get();
     eng::GameObject* tmpl = uifind::Child(t, "info/item");
     eng::GameObject* grid = uifind::Child(t, "info/grid");

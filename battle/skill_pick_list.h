@@ -5,14 +5,15 @@
 #include <string>
 
 #include "battle/skill_data.h"
-#include "ui/ui_logic_base.h"
 #include "ui/ui_host_base.h"
+#include "ui/ui_logic_base.h"
 
 namespace skillpick {
 
 // Lists the hero's skills that pass `eligible`; returns how many. Taps on the
 // clones go to `onTap`.
-int List(UILogicBase& panel, const std::function<bool(const SkillData&)>& eligible, UIHostBase::VoidDelegate onTap);
+int List(UILogicBase& panel, const std::function<bool(const SkillData&)>& eligible,
+         UIHostBase::VoidDelegate onTap);
 // Moves the marker under the tapped item, enables "info/Button"; the item's id or 0.
 int Select(UILogicBase& panel, TransformRef& marker, eng::GameObject* item);
 // Marker out of sight, confirm disabled and bound.

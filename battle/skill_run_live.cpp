@@ -10,7 +10,9 @@
 
 namespace {
 
-Battlelogic& BL() { return Battlelogic::Instance(); }
+Battlelogic& BL() {
+    return Battlelogic::Instance();
+}
 
 }  // namespace
 
@@ -73,14 +75,28 @@ void BattleSkillRun::HeroPlaySkillBack(CardSkillBase* skill) {
     BL().HeroPlaySkillBack(skill);
 }
 
-void BattleSkillRun::RefreshAllCard() { BL().RefreshAllCard(); }
-void BattleSkillRun::AddAndUpdateGold(int n) { BL().AddAndUpdateGold(n); }
-void BattleSkillRun::CardChoiceBack() { BL().CardChoiceBack(); }
-void BattleSkillRun::SetSkillDelState(bool on) { BL().SetSkillDelState(on); }
-void BattleSkillRun::SetBAutoAttackNormal(bool on) { BL().BAutoAttackNormal = on; }
-const std::vector<int>& BattleSkillRun::skillnotUseList() const { return BL().skillnotUseList; }
+void BattleSkillRun::RefreshAllCard() {
+    BL().RefreshAllCard();
+}
+void BattleSkillRun::AddAndUpdateGold(int n) {
+    BL().AddAndUpdateGold(n);
+}
+void BattleSkillRun::CardChoiceBack() {
+    BL().CardChoiceBack();
+}
+void BattleSkillRun::SetSkillDelState(bool on) {
+    BL().SetSkillDelState(on);
+}
+void BattleSkillRun::SetBAutoAttackNormal(bool on) {
+    BL().BAutoAttackNormal = on;
+}
+const std::vector<int>& BattleSkillRun::skillnotUseList() const {
+    return BL().skillnotUseList;
+}
 
-HeroSkillSlots* BattleSkillRun::HeroSlots() { return BL().Hero ? BL().Hero->slots.get() : nullptr; }
+HeroSkillSlots* BattleSkillRun::HeroSlots() {
+    return BL().Hero ? BL().Hero->slots.get() : nullptr;
+}
 
 void BattleSkillRun::SetLastTarget(SkillCard* target) {
     if (BL().Hero) BL().Hero->SetLastTarget(CardOf(target));

@@ -3,7 +3,7 @@
 #include "battle/skill_seams.h"
 
 class BattleSkillRun : public SkillRun {
-public:
+  public:
     int GetAttackDamage(SkillCard* attacker, SkillCard* target, int pct, int damagetype) override;
     std::vector<SkillCard*> RowCards() override;
     SkillRunState State() const override;

@@ -6,7 +6,7 @@ namespace {
 
 // Answers for when no run is on: nothing happens, nothing is in the row.
 class IdleSkillRun : public SkillRun {
-public:
+  public:
     int GetAttackDamage(SkillCard*, SkillCard*, int, int) override { return 0; }
     std::vector<SkillCard*> RowCards() override { return {}; }
     SkillRunState State() const override { return SkillRunState::Other; }
@@ -22,7 +22,7 @@ public:
     const std::vector<int>& skillnotUseList() const override { return empty_; }
     HeroSkillSlots* HeroSlots() override { return nullptr; }
 
-private:
+  private:
     std::vector<int> empty_;
 };
 
@@ -30,5 +30,9 @@ using SkillRunSeam = Seam<SkillRun, IdleSkillRun>;
 
 }  // namespace
 
-std::shared_ptr<SkillRun> GetSkillRun() { return SkillRunSeam::Get(); }
-void SetSkillRun(std::shared_ptr<SkillRun> run) { SkillRunSeam::Set(std::move(run)); }
+std::shared_ptr<SkillRun> GetSkillRun() {
+    return SkillRunSeam::Get();
+}
+void SetSkillRun(std::shared_ptr<SkillRun> run) {
+    SkillRunSeam::Set(std::move(run));
+}

@@ -25,7 +25,7 @@ struct SkillHit {
 };
 
 class SkillCard {
-public:
+  public:
     virtual ~SkillCard() = default;
 
     virtual bool IsHero() const = 0;
@@ -78,7 +78,7 @@ public:
 enum class SkillRunState { Normal, skillWait, skillPlay, Wait, Other };
 
 class SkillRun {
-public:
+  public:
     virtual ~SkillRun() = default;
 
     virtual int GetAttackDamage(SkillCard* attacker, SkillCard* target, int pct, int damagetype) = 0;
@@ -105,4 +105,6 @@ public:
 std::shared_ptr<SkillRun> GetSkillRun();
 void SetSkillRun(std::shared_ptr<SkillRun> run);
 // Shorthand for the skill code's own calls: *GetSkillRun().
-inline SkillRun& CurrentSkillRun() { return *GetSkillRun(); }
+inline SkillRun& CurrentSkillRun() {
+    return *GetSkillRun();
+}

@@ -60,7 +60,8 @@ int Build(const CardBase& card, const Templates& t, const Options& o) {
             if (auto* item = Clone(t.buff, t.parent, y - 40)) {
                 Sprite(item, "m", b->buffConfig->Icon());
                 Text(item, "layer", b->Layer >= 2 ? std::to_string(b->Layer) : std::string());
-                Text(item, "desc", o.buffLine ? o.buffLine(*b) : b->buffConfig->Name() + ":" + b->buffConfig->Desc());
+                Text(item, "desc",
+                     o.buffLine ? o.buffLine(*b) : b->buffConfig->Name() + ":" + b->buffConfig->Desc());
             }
             y -= 80;
             ++lines;

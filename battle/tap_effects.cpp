@@ -29,9 +29,13 @@ namespace {
 
 constexpr int32_t kPoisonBuffId = 101;
 
-void Sound(const char* name) { AudioTools::PlaySound(name, 1.0f, false); }
+void Sound(const char* name) {
+    AudioTools::PlaySound(name, 1.0f, false);
+}
 
-void Toast(const std::string& text) { GetBattleScreen()->Toast(text); }
+void Toast(const std::string& text) {
+    GetBattleScreen()->Toast(text);
+}
 
 eng::GameObject* SlotChild(Battlelogic& b, int32_t index, const std::string& sub) {
     return uifind::Child(b.UITransform.get(), "info/card/" + std::to_string(index) + "/" + sub);
@@ -40,7 +44,7 @@ eng::GameObject* SlotChild(Battlelogic& b, int32_t index, const std::string& sub
 // The slot's picture hops once (0.2 s from the tween's start).
 void DrinkMotion(Battlelogic& b, int32_t index) {
     auto* tw = uifind::Get<eng::ui::TweenPosition>(b.UITransform.get(),
-                                                  "info/card/" + std::to_string(index) + "/info/model");
+                                                   "info/card/" + std::to_string(index) + "/info/model");
     if (!tw) return;
     tw->delay = 0;
     tw->duration = 0.2f;

@@ -7,7 +7,9 @@
 #include "ui/ui_find.h"
 #include "ui/ui_host_base.h"
 
-void TpSkillUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::TpSkillUI); }
+void TpSkillUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::TpSkillUI);
+}
 
 void TpSkillUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);

@@ -8,7 +8,7 @@
 #include "ui/ui_logic_base.h"
 
 class TpSkillUI : public UILogicBase, public Singleton<TpSkillUI> {
-public:
+  public:
     TpSkillUI() = default;
 
     // A cap may rise at most this far above the skill's own maxlevel.

@@ -5,7 +5,9 @@
 #include "ui/panel_manager.h"
 #include "ui/ui_host_base.h"
 
-void UpSkillUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::UpSkillUI); }
+void UpSkillUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::UpSkillUI);
+}
 
 void UpSkillUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);

@@ -8,7 +8,7 @@
 #include "ui/ui_logic_base.h"
 
 class UpSkillUI : public UILogicBase, public Singleton<UpSkillUI> {
-public:
+  public:
     UpSkillUI() = default;
 
     TransformRef seTrans;

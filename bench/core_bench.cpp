@@ -7,9 +7,9 @@
 #include <iterator>
 #include <vector>
 
+#include "app/game_boot.h"
 #include "config/tables.h"
 #include "config/thrift_serialize.h"
-#include "app/game_boot.h"
 #include "core/singleton.h"
 #include "core/timer_manager.h"
 #include "engine/application.h"

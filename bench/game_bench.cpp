@@ -12,9 +12,9 @@
 #include "app/game_boot.h"
 #include "battle/battle_ui.h"
 #include "battle/battlelogic.h"
+#include "engine/hooks.h"
 #include "engine/runtime/app.h"
 #include "engine/runtime/harness.h"
-#include "engine/hooks.h"
 #include "meta/login_ui.h"
 
 namespace {
@@ -60,7 +60,8 @@ void StepFrames(benchmark::State& state, eng::Harness& h) {
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         h.Frames(1);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];

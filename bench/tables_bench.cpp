@@ -35,8 +35,8 @@ template <class Peer>
 void PeerRead(Peer& t, const std::vector<uint8_t>& b) {
     const auto size = static_cast<uint32_t>(b.size());
     auto config = std::make_shared<apache::thrift::TConfiguration>(static_cast<int>(size) * 8 + 64);
-    auto buf = std::make_shared<tt::TMemoryBuffer>(const_cast<uint8_t*>(b.data()), size, tt::TMemoryBuffer::OBSERVE,
-                                                   config);
+    auto buf = std::make_shared<tt::TMemoryBuffer>(const_cast<uint8_t*>(b.data()), size,
+                                                   tt::TMemoryBuffer::OBSERVE, config);
     tp::TCompactProtocolT<tt::TMemoryBuffer> p(buf, static_cast<int32_t>(size), static_cast<int32_t>(size));
     t.read(&p);
 }
@@ -103,7 +103,8 @@ void BM_Thrift(benchmark::State& state, const char* name, size_t rows) {
 template <class Ours, class Peer>
 void Pair(const char* label, const char* name, size_t rows) {
     benchmark::RegisterBenchmark((std::string("BM_Ours/") + label).c_str(), BM_Ours<Ours, Peer>, name, rows);
-    benchmark::RegisterBenchmark((std::string("BM_Thrift/") + label).c_str(), BM_Thrift<Ours, Peer>, name, rows);
+    benchmark::RegisterBenchmark((std::string("BM_Thrift/") + label).c_str(), BM_Thrift<Ours, Peer>, name,
+                                 rows);
 }
 
 const bool registered = [] {

@@ -13,7 +13,7 @@
 #include "config/thrift_serialize.h"
 
 class AbstractDataBase {
-public:
+  public:
     virtual ~AbstractDataBase() = default;
     // (Re)builds the table from the resource bytes; null bytes give a table
     // without rows. A read failure is passed on, and the table then keeps
@@ -24,7 +24,7 @@ public:
 // A holder of a table whose rows are a list.
 template <class Table>
 class ListDataBase : public AbstractDataBase {
-public:
+  public:
     using Row = typename Table::Row;
     using RowList = typename Table::RowList;
 
@@ -63,10 +63,10 @@ public:
         return nullptr;
     }
 
-protected:
+  protected:
     std::shared_ptr<Table> m_Data;
 
-private:
+  private:
     // Id to the position of its first row, for the list as parsed.
     void BuildIndex() {
         m_Index.clear();
@@ -90,7 +90,7 @@ private:
 // A list holder that also keeps a map from id to the first row of that id.
 template <class Table>
 class IdMapDataBase : public ListDataBase<Table> {
-public:
+  public:
     using Row = typename Table::Row;
     using RowList = typename Table::RowList;
 
@@ -115,7 +115,7 @@ public:
     }
     const std::map<int32_t, std::shared_ptr<Row>>& GetDataMap() const { return m_DataEx; }
 
-private:
+  private:
     void BuildMap() {
         m_DataEx.clear();
         if (!this->m_Data) return;
@@ -154,7 +154,7 @@ class WeaponSuitDataBase : public ListDataBase<WeaponSuitConfigTable> {};
 
 // The keyed skill base table: rows are found by their map key.
 class SkillBaseDataBase : public AbstractDataBase {
-public:
+  public:
     using Table = Common::Config::Table::SkillBaseConfigTable;
     using Row = Common::Config::SkillBaseConfig;
 
@@ -177,6 +177,6 @@ public:
         return it == map.end() ? nullptr : it->second;
     }
 
-private:
+  private:
     std::shared_ptr<Table> m_Data;
 };

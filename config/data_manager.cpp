@@ -10,16 +10,17 @@
 #include "engine/application.h"
 
 const std::array<std::string, DataManager::kTableCount> DataManager::TXT_NAME_ARRAY = {
-    "ItemConfig_txtpkg",     "HeroConfig_txtpkg",        "SkillConfig_txtpkg", "BuffConfig_txtpkg",
-    "LevelConfig_txtpkg",    "LanguageConfig_txtpkg",    "SceneConfig_txtpkg", "ChengjiuConfig_txtpkg",
-    "CardConfig_txtpkg",     "BattleSkillConfig_txtpkg", "StageConfig_txtpkg", "SJConfig_txtpkg",
+    "ItemConfig_txtpkg",  "HeroConfig_txtpkg",        "SkillConfig_txtpkg", "BuffConfig_txtpkg",
+    "LevelConfig_txtpkg", "LanguageConfig_txtpkg",    "SceneConfig_txtpkg", "ChengjiuConfig_txtpkg",
+    "CardConfig_txtpkg",  "BattleSkillConfig_txtpkg", "StageConfig_txtpkg", "SJConfig_txtpkg",
     "ZhufuConfig_txtpkg",
 };
 
 namespace {
 constexpr const char* kEnumNames[] = {
-    "ItemConfig",  "HeroConfig",     "SkillConfig",       "BuffConfig",  "LevelConfig", "LanguageConfig", "SceneConfig",
-    "ChengjiuConfig", "CardConfig", "BattleSkillConfig", "StageConfig", "SJConfig",    "ZhufuConfig",    "Max",
+    "ItemConfig",     "HeroConfig",  "SkillConfig",    "BuffConfig", "LevelConfig",
+    "LanguageConfig", "SceneConfig", "ChengjiuConfig", "CardConfig", "BattleSkillConfig",
+    "StageConfig",    "SJConfig",    "ZhufuConfig",    "Max",
 };
 
 template <class Table>

@@ -34,7 +34,7 @@ enum class ETXT_NAME : int32_t {
 };
 
 class DataManager : public Singleton<DataManager> {
-public:
+  public:
     static constexpr int kTableCount = 13;
     // Resource names of the tables, in ETXT_NAME order.
     static const std::array<std::string, kTableCount> TXT_NAME_ARRAY;
@@ -106,7 +106,7 @@ public:
     static constexpr const char* kHero4OpenDes = "最高分获得600分解锁";
     static constexpr const char* kHero5OpenDes = "最高分获得800分解锁";
 
-private:
+  private:
     friend class Singleton<DataManager>;
     DataManager();
 

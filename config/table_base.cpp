@@ -4,7 +4,9 @@
 
 namespace tables {
 
-void LogError(const std::string& message) { eng::Log::Error(message); }
+void LogError(const std::string& message) {
+    eng::Log::Error(message);
+}
 
 const std::string& EmptyText() {
     static const std::string empty;

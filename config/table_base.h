@@ -19,13 +19,13 @@ class TProtocol;
 // The Thrift struct interface. `Write` sits on the base, `Read` and
 // `ToString` on the struct interface, as in the Thrift runtimes.
 class TAbstractBase {
-public:
+  public:
     virtual ~TAbstractBase() = default;
     virtual void Write(apache::thrift::protocol::TProtocol& oprot) const = 0;
 };
 
 class TBase : public TAbstractBase {
-public:
+  public:
     virtual std::string ToString() const = 0;
     virtual void Read(apache::thrift::protocol::TProtocol& iprot) = 0;
 };
@@ -47,7 +47,7 @@ const T& DefaultValue() {
 // default (0, the empty text, a null row) instead of undefined behaviour.
 template <class T>
 class SafeList {
-public:
+  public:
     using value_type = T;
     using const_iterator = typename std::vector<T>::const_iterator;
     using iterator = typename std::vector<T>::iterator;
@@ -88,7 +88,7 @@ public:
 
     friend bool operator==(const SafeList& a, const SafeList& b) { return a.items_ == b.items_; }
 
-private:
+  private:
     void Miss(long long i) const {
         LogError("table list index " + std::to_string(i) + " out of range in " +
                  (tag_ ? tag_ : "a table list") + " (" + std::to_string(items_.size()) + " entries)");

@@ -34,8 +34,8 @@ bool IsValidUtf8(std::string_view s) {
             cp = (cp << 6) | (cc & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+            cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
             return false;
         i += len;
     }
@@ -49,7 +49,8 @@ const TableSchema* FindTableSchema(std::string_view record) {
 }
 
 std::string DumpTableJson(const Json& table) {
-    if (!table.is_object() || table.size() != 1 || !table.begin().value().is_array()) return table.dump() + "\n";
+    if (!table.is_object() || table.size() != 1 || !table.begin().value().is_array())
+        return table.dump() + "\n";
     const auto it = table.begin();
     std::string out = "{" + Json(it.key()).dump() + ":[";
     bool first = true;
@@ -121,7 +122,8 @@ std::vector<int32_t> ToI32List(const Json& v, const std::string& path) {
     const Json& arr = ExpectArray(v, path);
     std::vector<int32_t> out;
     out.reserve(arr.size());
-    for (size_t i = 0; i < arr.size(); ++i) out.push_back(ToI32(arr[i], path + "[" + std::to_string(i) + "]"));
+    for (size_t i = 0; i < arr.size(); ++i)
+        out.push_back(ToI32(arr[i], path + "[" + std::to_string(i) + "]"));
     return out;
 }
 
@@ -129,7 +131,8 @@ std::vector<std::string> ToTextList(const Json& v, const std::string& path) {
     const Json& arr = ExpectArray(v, path);
     std::vector<std::string> out;
     out.reserve(arr.size());
-    for (size_t i = 0; i < arr.size(); ++i) out.push_back(ToText(arr[i], path + "[" + std::to_string(i) + "]"));
+    for (size_t i = 0; i < arr.size(); ++i)
+        out.push_back(ToText(arr[i], path + "[" + std::to_string(i) + "]"));
     return out;
 }
 
@@ -139,15 +142,18 @@ const Json& ExpectArray(const Json& v, const std::string& path) {
 }
 
 void ExpectObject(const Json& v, const std::string& path, const char* type) {
-    if (!v.is_object()) Bad(path.empty() ? std::string("table") : path, std::string("an object (") + type + ")", v);
+    if (!v.is_object())
+        Bad(path.empty() ? std::string("table") : path, std::string("an object (") + type + ")", v);
 }
 
 void UnknownField(const std::string& path, const std::string& key, const char* type) {
-    throw TableJsonError((path.empty() ? std::string() : path + ": ") + "field \"" + key + "\" is not in " + type);
+    throw TableJsonError((path.empty() ? std::string() : path + ": ") + "field \"" + key + "\" is not in " +
+                         type);
 }
 
 void MissingField(const std::string& path, const char* key) {
-    throw TableJsonError((path.empty() ? std::string() : path + ": ") + "required field \"" + key + "\" is missing");
+    throw TableJsonError((path.empty() ? std::string() : path + ": ") + "required field \"" + key +
+                         "\" is missing");
 }
 
 namespace {

@@ -19,7 +19,7 @@ using Json = nlohmann::ordered_json;
 // A conversion error; the message names the row and the field
 // ("Data[3] (id 12).open_type: ...").
 class TableJsonError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -35,9 +35,9 @@ struct FieldDesc {
 
 // One table struct of the schema, reachable by its record's name.
 struct TableSchema {
-    const char* record;  // "HeroConfig"
-    const char* table;   // "HeroConfigTable"
-    bool keyed;          // rows in a map under an i32 key ("skillBaseConfigMap")
+    const char* record;             // "HeroConfig"
+    const char* table;              // "HeroConfigTable"
+    bool keyed;                     // rows in a map under an i32 key ("skillBaseConfigMap")
     std::vector<FieldDesc> fields;  // of the record, in id order
     std::unique_ptr<TBase> (*make)();
     // Fills `out` with every row of the table. A text that is not UTF-8 is

@@ -24,7 +24,7 @@ using apache::thrift::protocol::TType;
 // when the limit check itself throws (the runtime's tracker would leave the
 // count raised in that case).
 class InputDepth {
-public:
+  public:
     explicit InputDepth(TProtocol& p) : p_(p) {
         try {
             p_.incrementInputRecursionDepth();
@@ -37,12 +37,12 @@ public:
     InputDepth(const InputDepth&) = delete;
     InputDepth& operator=(const InputDepth&) = delete;
 
-private:
+  private:
     TProtocol& p_;
 };
 
 class OutputDepth {
-public:
+  public:
     explicit OutputDepth(TProtocol& p) : p_(p) {
         try {
             p_.incrementOutputRecursionDepth();
@@ -55,7 +55,7 @@ public:
     OutputDepth(const OutputDepth&) = delete;
     OutputDepth& operator=(const OutputDepth&) = delete;
 
-private:
+  private:
     TProtocol& p_;
 };
 
@@ -66,7 +66,7 @@ private:
 // its limit the read fails with invalid data. Without a budget (a struct read
 // directly from a protocol) nothing is counted.
 class ReadBudget {
-public:
+  public:
     explicit ReadBudget(size_t limit) : limit_(limit), outer_(current_) { current_ = this; }
     ~ReadBudget() { current_ = outer_; }
     ReadBudget(const ReadBudget&) = delete;
@@ -77,9 +77,9 @@ public:
         if (!b) return;
         b->used_ += bytes;
         if (b->used_ > b->limit_)
-            throw TProtocolException(TProtocolException::INVALID_DATA,
-                                     "Invalid data: the table needs more than " + std::to_string(b->limit_) +
-                                         " bytes of memory");
+            throw TProtocolException(
+                TProtocolException::INVALID_DATA,
+                "Invalid data: the table needs more than " + std::to_string(b->limit_) + " bytes of memory");
     }
     size_t used() const { return used_; }
     // What the read in progress may still allocate (no bound without one).
@@ -90,9 +90,11 @@ public:
     }
     // How many elements of `cost` bytes to reserve for a list that declares
     // `declared`: no more than the budget still allows.
-    static size_t Reservable(uint32_t declared, size_t cost) { return std::min<size_t>(declared, Remaining() / cost); }
+    static size_t Reservable(uint32_t declared, size_t cost) {
+        return std::min<size_t>(declared, Remaining() / cost);
+    }
 
-private:
+  private:
     static inline thread_local ReadBudget* current_ = nullptr;
     size_t limit_;
     size_t used_ = 0;
@@ -100,7 +102,9 @@ private:
 };
 
 // Heap bytes a string of `len` characters holds beyond its own object.
-inline size_t TextHeap(size_t len) { return len < sizeof(std::string) / 2 ? 0 : len + 1; }
+inline size_t TextHeap(size_t len) {
+    return len < sizeof(std::string) / 2 ? 0 : len + 1;
+}
 
 [[noreturn]] inline void MissingRequired() {
     // Invalid data with no message, as the readers of every runtime raise it.

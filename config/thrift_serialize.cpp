@@ -27,10 +27,13 @@ constexpr int kMaxFrame = apache::thrift::TConfiguration::DEFAULT_MAX_FRAME_SIZE
 // (what the rows then take in memory is bounded below). The message-size bound leaves room for list headers
 // that announce a wider element type than the one the schema reads (their
 // element type is not checked).
-int32_t LimitFor(size_t size) { return static_cast<int32_t>(std::min<size_t>(size, INT32_MAX)); }
+int32_t LimitFor(size_t size) {
+    return static_cast<int32_t>(std::min<size_t>(size, INT32_MAX));
+}
 
 int MessageBoundFor(size_t size) {
-    const size_t bound = size > (static_cast<size_t>(INT_MAX) - 64) / 8 ? static_cast<size_t>(INT_MAX) : size * 8 + 64;
+    const size_t bound =
+        size > (static_cast<size_t>(INT_MAX) - 64) / 8 ? static_cast<size_t>(INT_MAX) : size * 8 + 64;
     return static_cast<int>(bound);
 }
 
@@ -54,26 +57,27 @@ void ThriftSerialize::DeSerialize(TBase* tbase, const std::vector<uint8_t>* byte
 }
 
 void ThriftSerialize::DeSerialize(TBase& tbase, const uint8_t* data, size_t size) {
-    if (size > UINT32_MAX) throw tp::TProtocolException(tp::TProtocolException::SIZE_LIMIT, "table resource too large");
+    if (size > UINT32_MAX)
+        throw tp::TProtocolException(tp::TProtocolException::SIZE_LIMIT, "table resource too large");
     static uint8_t none = 0;
     uint8_t* base = size ? const_cast<uint8_t*>(data) : &none;  // observed, never written
-    auto config = std::make_shared<apache::thrift::TConfiguration>(
-        MessageBoundFor(size), kMaxFrame, kRecursionLimit);
-    auto buffer = std::make_shared<tt::TMemoryBuffer>(base, static_cast<uint32_t>(size), tt::TMemoryBuffer::OBSERVE,
-                                                      config);
+    auto config =
+        std::make_shared<apache::thrift::TConfiguration>(MessageBoundFor(size), kMaxFrame, kRecursionLimit);
+    auto buffer = std::make_shared<tt::TMemoryBuffer>(base, static_cast<uint32_t>(size),
+                                                      tt::TMemoryBuffer::OBSERVE, config);
     tp::TCompactProtocolT<tt::TMemoryBuffer> protocol(buffer, LimitFor(size), LimitFor(size));
     tables::wire::ReadBudget budget(MemoryBoundFor(size));
     try {
         tbase.Read(protocol);
     } catch (const std::bad_alloc&) {
-        throw tp::TProtocolException(tp::TProtocolException::SIZE_LIMIT, "out of memory while reading a table");
+        throw tp::TProtocolException(tp::TProtocolException::SIZE_LIMIT,
+                                     "out of memory while reading a table");
     }
 }
 
 std::optional<std::vector<uint8_t>> ThriftSerialize::Serialize(const TBase* tbase) {
     if (!tbase) return std::nullopt;
-    auto config = std::make_shared<apache::thrift::TConfiguration>(
-        INT_MAX, kMaxFrame, kRecursionLimit);
+    auto config = std::make_shared<apache::thrift::TConfiguration>(INT_MAX, kMaxFrame, kRecursionLimit);
     auto buffer = std::make_shared<tt::TMemoryBuffer>(64, config);
     tp::TCompactProtocolT<tt::TMemoryBuffer> protocol(buffer);
     tbase->Write(protocol);

@@ -12,7 +12,7 @@
 namespace Communication {
 
 class ThriftSerialize {
-public:
+  public:
     // Reads the table from the bytes into `tbase`. An absent table or byte
     // array reads nothing. Failures of the runtime (input ending early,
     // malformed encoding, nesting deeper than 64) and the invalid-data error

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/seam.h"
 #include "core/file_path.h"
 #include "core/global_function.h"
 #include "core/global_variable.h"
+#include "core/seam.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/time.h"

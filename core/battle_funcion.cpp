@@ -29,14 +29,18 @@ int32_t BattleFuncion::GetRandom(int32_t min, int32_t max) {
         eng::Log::Error("GetRandom max <0 " + std::to_string(max));
         max = 0;
     }
-    if (min >= 0) return static_cast<int32_t>(seedRandom().rand(static_cast<uint32_t>(min), static_cast<uint32_t>(max)));
+    if (min >= 0)
+        return static_cast<int32_t>(
+            seedRandom().rand(static_cast<uint32_t>(min), static_cast<uint32_t>(max)));
     // min < 0 <= max: draw an offset over the whole span (up to 2^32 - 1 wide).
     const uint32_t span = static_cast<uint32_t>(static_cast<int64_t>(max) - static_cast<int64_t>(min));
     const uint32_t offset = seedRandom().rand(0u, span);
     return static_cast<int32_t>(static_cast<int64_t>(min) + static_cast<int64_t>(offset));
 }
 
-int32_t BattleFuncion::GetRandomPCT() { return static_cast<int32_t>(seedRandom().rand(0u, 100u)); }
+int32_t BattleFuncion::GetRandomPCT() {
+    return static_cast<int32_t>(seedRandom().rand(0u, 100u));
+}
 
 void BattleFuncion::SetRandomSeed(int32_t Seed) {
     Source() = std::make_unique<MersenneTwister>(static_cast<uint32_t>(Seed));

@@ -10,7 +10,7 @@ class MersenneTwister;
 
 // Effects and area tests come from BattleFuncionEffects.
 class BattleFuncion : public BattleFuncionEffects {
-public:
+  public:
     // --- the seeded random source ---
     // A value from min to max, both included (see the .cpp for the rules on
     // negative bounds).

@@ -22,18 +22,24 @@ int Sextet(char c) {
 
 const EVP_CIPHER* Cipher(size_t keySize, bool cbc) {
     switch (keySize) {
-        case 16: return cbc ? EVP_aes_128_cbc() : EVP_aes_128_ecb();
-        case 24: return cbc ? EVP_aes_192_cbc() : EVP_aes_192_ecb();
-        case 32: return cbc ? EVP_aes_256_cbc() : EVP_aes_256_ecb();
-        default: throw CryptoError("AES key must be 16, 24 or 32 bytes, not " + std::to_string(keySize));
+        case 16:
+            return cbc ? EVP_aes_128_cbc() : EVP_aes_128_ecb();
+        case 24:
+            return cbc ? EVP_aes_192_cbc() : EVP_aes_192_ecb();
+        case 32:
+            return cbc ? EVP_aes_256_cbc() : EVP_aes_256_ecb();
+        default:
+            throw CryptoError("AES key must be 16, 24 or 32 bytes, not " + std::to_string(keySize));
     }
 }
 
 std::string Run(bool encrypt, std::string_view in, std::string_view key, const std::string_view* iv) {
     const EVP_CIPHER* cipher = Cipher(key.size(), iv != nullptr);
-    if (iv && iv->size() != 16) throw CryptoError("AES IV must be 16 bytes, not " + std::to_string(iv->size()));
+    if (iv && iv->size() != 16)
+        throw CryptoError("AES IV must be 16 bytes, not " + std::to_string(iv->size()));
     if (!encrypt && in.size() % 16 != 0) throw CryptoError("ciphertext length is not a multiple of 16");
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                        EVP_CIPHER_CTX_free);
     if (!ctx) throw CryptoError("no cipher context");
     const auto* k = reinterpret_cast<const unsigned char*>(key.data());
     const auto* v = iv ? reinterpret_cast<const unsigned char*>(iv->data()) : nullptr;
@@ -87,7 +93,8 @@ std::string Base64Decode(std::string_view text) {
             int s;
             if (c == '=') {
                 // Padding only in the last group's last one or two places.
-                if (i + 4 != text.size() || j < 2 || (j == 2 && text[i + 3] != '=')) throw CryptoError("bad Base64 padding");
+                if (i + 4 != text.size() || j < 2 || (j == 2 && text[i + 3] != '='))
+                    throw CryptoError("bad Base64 padding");
                 s = 0;
                 ++pad;
             } else {
@@ -117,8 +124,12 @@ std::string Md5Hex(std::string_view bytes) {
     return out;
 }
 
-std::string AesEcbEncrypt(std::string_view plain, std::string_view key) { return Run(true, plain, key, nullptr); }
-std::string AesEcbDecrypt(std::string_view cipher, std::string_view key) { return Run(false, cipher, key, nullptr); }
+std::string AesEcbEncrypt(std::string_view plain, std::string_view key) {
+    return Run(true, plain, key, nullptr);
+}
+std::string AesEcbDecrypt(std::string_view cipher, std::string_view key) {
+    return Run(false, cipher, key, nullptr);
+}
 std::string AesCbcEncrypt(std::string_view plain, std::string_view key, std::string_view iv) {
     return Run(true, plain, key, &iv);
 }

@@ -11,7 +11,7 @@ namespace crypto {
 // Raised for a bad key or IV size, text that is not Base64, or a ciphertext
 // that does not decipher (wrong key, bad padding, length not a block multiple).
 class CryptoError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

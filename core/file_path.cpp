@@ -8,18 +8,30 @@
 namespace {
 
 // The application's folders, as the engine's application service gives them.
-std::string PersistentDataFolder() { return eng::Application::persistentDataPath(); }
-std::string StreamingFolder() { return eng::Application::streamingAssetsPath(); }
-std::string DataFolder() { return eng::Application::dataPath(); }
-std::string TemporaryCacheFolder() { return eng::Application::temporaryCachePath(); }
+std::string PersistentDataFolder() {
+    return eng::Application::persistentDataPath();
+}
+std::string StreamingFolder() {
+    return eng::Application::streamingAssetsPath();
+}
+std::string DataFolder() {
+    return eng::Application::dataPath();
+}
+std::string TemporaryCacheFolder() {
+    return eng::Application::temporaryCachePath();
+}
 enum class Platform { Android, IPhonePlayer, Other, Editor };
 Platform CurrentPlatform() {
     switch (eng::Application::platform()) {
-        case eng::RuntimePlatform::Android: return Platform::Android;
-        case eng::RuntimePlatform::IPhonePlayer: return Platform::IPhonePlayer;
+        case eng::RuntimePlatform::Android:
+            return Platform::Android;
+        case eng::RuntimePlatform::IPhonePlayer:
+            return Platform::IPhonePlayer;
         case eng::RuntimePlatform::WindowsEditor:
-        case eng::RuntimePlatform::OSXEditor: return Platform::Editor;
-        case eng::RuntimePlatform::LinuxPlayer: break;
+        case eng::RuntimePlatform::OSXEditor:
+            return Platform::Editor;
+        case eng::RuntimePlatform::LinuxPlayer:
+            break;
     }
     return Platform::Other;
 }
@@ -90,7 +102,9 @@ std::string FilePath::GetDocumentResource(EAssetType kind) {
     const Kind* k = KindIn(kind, 0, 13);
     return k ? k->document : "";
 }
-std::string FilePath::GetBuildPath(EAssetType kind) { return GetAssetTypeName(kind) + "/"; }
+std::string FilePath::GetBuildPath(EAssetType kind) {
+    return GetAssetTypeName(kind) + "/";
+}
 
 std::string FilePath::GetResourcePath(std::string_view name) {
     const EAssetType kind = GetAssetType(name);
@@ -99,10 +113,14 @@ std::string FilePath::GetResourcePath(std::string_view name) {
 
 std::string FilePath::GetInstallPath(EAssetType kind) {
     switch (CurrentPlatform()) {
-        case Platform::Android: return PersistentDataFolder() + "!/assets/" + GetAssetTypeName(kind) + "/";
-        case Platform::IPhonePlayer: return PersistentDataFolder() + "/Raw/" + GetAssetTypeName(kind) + "/";
-        case Platform::Editor: return "";
-        case Platform::Other: break;
+        case Platform::Android:
+            return PersistentDataFolder() + "!/assets/" + GetAssetTypeName(kind) + "/";
+        case Platform::IPhonePlayer:
+            return PersistentDataFolder() + "/Raw/" + GetAssetTypeName(kind) + "/";
+        case Platform::Editor:
+            return "";
+        case Platform::Other:
+            break;
     }
     return "file://" + DataFolder() + "/Resources/ResTxt/";
 }
@@ -110,14 +128,26 @@ std::string FilePath::GetInstallPath(EAssetType kind) {
 std::string FilePath::GetSavePath(bool web) {
     std::string path;
     switch (CurrentPlatform()) {
-        case Platform::Android: path = PersistentDataFolder() + "/StreamingAssets/Android/"; break;
-        case Platform::IPhonePlayer: path = TemporaryCacheFolder() + "/StreamingAssets/iOS/"; break;
-        case Platform::Editor: path = ""; break;
-        case Platform::Other: path = DataFolder() + "/StreamingAssets/Web/"; break;
+        case Platform::Android:
+            path = PersistentDataFolder() + "/StreamingAssets/Android/";
+            break;
+        case Platform::IPhonePlayer:
+            path = TemporaryCacheFolder() + "/StreamingAssets/iOS/";
+            break;
+        case Platform::Editor:
+            path = "";
+            break;
+        case Platform::Other:
+            path = DataFolder() + "/StreamingAssets/Web/";
+            break;
     }
     return web ? "file://" + path : path;
 }
 
-std::string FilePath::GetSavePath(EAssetType kind, bool web) { return GetSavePath(web) + GetAssetTypeName(kind) + "/"; }
+std::string FilePath::GetSavePath(EAssetType kind, bool web) {
+    return GetSavePath(web) + GetAssetTypeName(kind) + "/";
+}
 
-std::string FilePath::getDatePath() { return DataFolder(); }
+std::string FilePath::getDatePath() {
+    return DataFolder();
+}

@@ -27,7 +27,7 @@ enum class EAssetType : int32_t {
 };
 
 class FilePath {
-public:
+  public:
     // Declared for older layouts (values of this build); nothing reads them.
     static constexpr const char* ResourcePath = "Resources";
     static constexpr const char* IOS_RelativePath = "/Raw/";

@@ -7,7 +7,7 @@
 #include <vector>
 
 class FileUtils {
-public:
+  public:
     static bool FileExists(const std::string& path);
     // Deletes the file when it exists.
     static void DeleteFile(const std::string& path);

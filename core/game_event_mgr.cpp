@@ -61,7 +61,9 @@ void GameEventMgr::ExecuteEvent(int32_t id, const EventArg& arg) {
     event->Execute(arg);
 }
 
-void GameEventMgr::CleanAllEvent() { m_UIEventDic.clear(); }
+void GameEventMgr::CleanAllEvent() {
+    m_UIEventDic.clear();
+}
 
 size_t GameEventMgr::HandlerCount(int32_t id) const {
     auto it = m_UIEventDic.find(id);

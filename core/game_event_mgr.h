@@ -29,7 +29,7 @@ using HandlerEvent = eng::Callback<void(const EventArg&)>;
 
 // The handlers of one event.
 class EventBase {
-public:
+  public:
     // Ignores an empty handler and one equal to a handler already listed.
     void AddEvent(const HandlerEvent& handler);
     // 0 for an empty handler or no list yet; else removes the first equal
@@ -42,14 +42,14 @@ public:
     bool HasList() const { return m_HandlerStore.has_value(); }
     size_t Count() const { return m_HandlerStore ? m_HandlerStore->size() : 0; }
 
-private:
+  private:
     std::optional<std::vector<HandlerEvent>> m_HandlerStore;
     // Next index of every execution under way (executions may nest).
     std::vector<size_t*> cursors;
 };
 
 class GameEventMgr : public Singleton<GameEventMgr> {
-public:
+  public:
     void RegisterEvent(int32_t id, const HandlerEvent& handler);
     void UnRegisterEvent(int32_t id, const HandlerEvent& handler);
     void ExecuteEvent(int32_t id, const EventArg& arg = {});
@@ -58,7 +58,7 @@ public:
     bool HasEvent(int32_t id) const { return m_UIEventDic.contains(id); }
     size_t HandlerCount(int32_t id) const;
 
-private:
+  private:
     friend class Singleton<GameEventMgr>;
     GameEventMgr() = default;
     ~GameEventMgr() override = default;
@@ -69,12 +69,12 @@ private:
 
 // Thrown by a typed TriggerEvent whose stored callback has another shape.
 class EventTypeMismatch : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class EventManager : public Singleton<EventManager> {
-public:
+  public:
     using EventCallback = std::function<void()>;
     template <class T>
     using EventCallback1 = std::function<void(T)>;
@@ -115,7 +115,7 @@ public:
     void RemoveEventListener(const std::string& name) { registedCallbacks.erase(name); }
     void Cleanup() { registedCallbacks.clear(); }
 
-private:
+  private:
     friend class Singleton<EventManager>;
     EventManager() = default;
     ~EventManager() override = default;

@@ -107,11 +107,12 @@ void GlobalFunction::SetLayerRecurrence(eng::GameObject* go, eng::Transform* par
 }
 
 std::vector<std::shared_ptr<eng::Material>> GlobalFunction::GatherMaterials(eng::GameObject* go,
-                                                                             std::string_view name) {
+                                                                            std::string_view name) {
     std::vector<std::shared_ptr<eng::Material>> out;
     if (!go) return out;
     if (auto* r = go->GetComponent<eng::Renderer>(); r && r->sharedMaterial) {
-        if (name.empty() || r->sharedMaterial->name.find(name) != std::string::npos) out.push_back(r->sharedMaterial);
+        if (name.empty() || r->sharedMaterial->name.find(name) != std::string::npos)
+            out.push_back(r->sharedMaterial);
     }
     // The engine has no trail renderers, so nothing joins without the filter.
     for (auto& child : go->children()) {
@@ -179,15 +180,17 @@ void GlobalFunction::GetWidgetInfo(eng::GameObject* go, eng::Rect& rect, bool ig
     if (auto* w = eng::ui::WidgetOf(go)) {
         const eng::Rect lr = w->localRect();
         const eng::Transform* t = go->transform();
-        rect = Normalised(lr.x * t->localScale.x + t->localPosition.x, lr.y * t->localScale.y + t->localPosition.y,
-                          lr.width * t->localScale.x, lr.height * t->localScale.y);
+        rect = Normalised(lr.x * t->localScale.x + t->localPosition.x,
+                          lr.y * t->localScale.y + t->localPosition.y, lr.width * t->localScale.x,
+                          lr.height * t->localScale.y);
         return;
     }
     if (!ignorePanel) {
         if (auto* panel = go->GetComponentInParent<eng::ui::UIPanel>()) {
             if (panel->clips()) {
                 const eng::Vector2 c = panel->clipCenter + panel->clipOffset;
-                rect = {c.x - panel->clipSize.x / 2, c.y - panel->clipSize.y / 2, panel->clipSize.x, panel->clipSize.y};
+                rect = {c.x - panel->clipSize.x / 2, c.y - panel->clipSize.y / 2, panel->clipSize.x,
+                        panel->clipSize.y};
             }
             return;
         }
@@ -223,9 +226,12 @@ void GlobalFunction::InitSetting() {
     }
 }
 
-std::string GlobalFunction::GetAppVersionName() { return eng::Application::version(); }
+std::string GlobalFunction::GetAppVersionName() {
+    return eng::Application::version();
+}
 
-void GlobalFunction::WorldObjPositionToScreenObjPosition(eng::GameObject* worldObj, eng::GameObject* screenObj) {
+void GlobalFunction::WorldObjPositionToScreenObjPosition(eng::GameObject* worldObj,
+                                                         eng::GameObject* screenObj) {
     if (!worldObj || !screenObj) return;
     auto& hooks = GlobalScripts::cameraHooks();
     GameCamera* cam = GlobalScripts::Instance().mGameCamera();
@@ -235,7 +241,9 @@ void GlobalFunction::WorldObjPositionToScreenObjPosition(eng::GameObject* worldO
     screenObj->transform()->localPosition = {vp.x * w - w / 2, vp.y * h - h / 2, 0};
 }
 
-bool GlobalFunction::IsIphoneX() { return IsIphoneX(eng::Screen::width(), eng::Screen::height()); }
+bool GlobalFunction::IsIphoneX() {
+    return IsIphoneX(eng::Screen::width(), eng::Screen::height());
+}
 bool GlobalFunction::IsIphoneX(int widthPixels, int heightPixels) {
     if (widthPixels <= 0) return false;
     return static_cast<float>(heightPixels) / static_cast<float>(widthPixels) > 1.8277777f;
@@ -276,7 +284,9 @@ GlobalScripts& GlobalScripts::Instance() {
     return *s;
 }
 
-GlobalScripts::GlobalScripts() { Reset(); }
+GlobalScripts::GlobalScripts() {
+    Reset();
+}
 
 void GlobalScripts::Reset() {
     if (auto* go = eng::GameObject::FindPath("MainRoot/EffectRoot")) effectRoot_ = go;
@@ -312,7 +322,8 @@ float GlobalScripts::UIpixelAdjustment() {
 float GlobalScripts::ScreenWidth() {
     if (m_ScreenWidth == 0) {
         eng::ui::UIRoot* root = TheUiRoot();
-        const float adj = root ? root->pixelSizeAdjustment() : eng::ui::UIRoot::GetPixelSizeAdjustment(nullptr);
+        const float adj =
+            root ? root->pixelSizeAdjustment() : eng::ui::UIRoot::GetPixelSizeAdjustment(nullptr);
         const float w = adj * static_cast<float>(eng::ui::UIRoot::screenPixelWidth());
         if (!root) return w;
         m_ScreenWidth = w;
@@ -323,7 +334,8 @@ float GlobalScripts::ScreenWidth() {
 float GlobalScripts::ScreenHeight() {
     if (m_ScreenHeight == 0) {
         eng::ui::UIRoot* root = TheUiRoot();
-        const float adj = root ? root->pixelSizeAdjustment() : eng::ui::UIRoot::GetPixelSizeAdjustment(nullptr);
+        const float adj =
+            root ? root->pixelSizeAdjustment() : eng::ui::UIRoot::GetPixelSizeAdjustment(nullptr);
         const float h = adj * static_cast<float>(eng::ui::UIRoot::screenPixelHeight());
         if (!root) return h;
         m_ScreenHeight = h;

@@ -21,7 +21,7 @@ class TweenScale;
 }  // namespace eng
 
 class GlobalFunction {
-public:
+  public:
     // Resource folder tables by kind (0 to 16; anything else is empty).
     static std::string GetResourcePath(EAssetType kind);
     static std::string GetAssetDocumentPath(EAssetType kind);
@@ -38,7 +38,8 @@ public:
 
     // The object's renderer materials (those whose name contains `name`, all
     // when it is empty), then the same for each child in order.
-    static std::vector<std::shared_ptr<eng::Material>> GatherMaterials(eng::GameObject* go, std::string_view name);
+    static std::vector<std::shared_ptr<eng::Material>> GatherMaterials(eng::GameObject* go,
+                                                                       std::string_view name);
     // The first transform of that exact name: the transform itself, else
     // depth first through the children in order.
     static eng::Transform* FindChild(eng::Transform* t, std::string_view name);
@@ -75,7 +76,7 @@ class GameCamera;
 
 // The scene roots and the screen size in UI units (design height 1334).
 class GlobalScripts {
-public:
+  public:
     static GlobalScripts& Instance();
 
     // Looks up "MainRoot/EffectRoot", "UIRoot_uipkg/Camera/EffectObject" and
@@ -107,7 +108,7 @@ public:
     };
     static CameraHooks& cameraHooks();
 
-private:
+  private:
     GlobalScripts();
 
     eng::Ref<eng::GameObject> effectRoot_;

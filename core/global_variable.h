@@ -8,7 +8,7 @@
 #include "engine/math.h"
 
 class GlobalVariable {
-public:
+  public:
     // Seconds a released asset stays loaded.
     static constexpr float g_fAssetKeepTime = 30.0f;
     // Scenes load by name, not from bundles.
@@ -67,7 +67,7 @@ public:
 };
 
 class BattleConfig {
-public:
+  public:
     static constexpr int32_t Search_max_time = 5;
     static constexpr int32_t Box_open_time = 5;
     static constexpr int32_t Search_box_pct = 25;
@@ -104,9 +104,9 @@ public:
 
 // Value ranges of the legacy refining, salvage and point features.
 class Config {
-public:
-    static constexpr std::array<int32_t, 13> XiLianMaxValues = {0, 1000, 1000, 1000, 1000, 20, 20,
-                                                                500, 20, 500, 0, 6, 6};
+  public:
+    static constexpr std::array<int32_t, 13> XiLianMaxValues = {0,   1000, 1000, 1000, 1000, 20, 20,
+                                                                500, 20,   500,  0,    6,    6};
     static constexpr std::array<int32_t, 13> XiLianMinValues = {0, 50, 50, 50, 50, 1, 1, 1, 1, 50, 0, 1, 1};
     static constexpr eng::Color XiLianRandomColor = {1, 0, 1, 1};
     static constexpr std::array<int32_t, 6> FenjieGetItemNum = {0, 1, 2, 3, 4, 5};
@@ -116,7 +116,7 @@ public:
 
 // Short display text of a number.
 class Function {
-public:
+  public:
     // Below 1000 as is; to 9999 with "," after the first digit (1,234); to
     // 9999999 in tenths of thousands (123.4K); above in tenths of millions (12.3M).
     static std::string GetNumShowStr(int32_t n);

@@ -17,8 +17,12 @@ uint32_t MersenneTwister::ClockSeed() {
     return static_cast<uint32_t>(static_cast<uint64_t>(ticks));
 }
 
-MersenneTwister::MersenneTwister() { init(ClockSeed()); }
-MersenneTwister::MersenneTwister(uint32_t seed) { init(seed); }
+MersenneTwister::MersenneTwister() {
+    init(ClockSeed());
+}
+MersenneTwister::MersenneTwister(uint32_t seed) {
+    init(seed);
+}
 
 void MersenneTwister::init(uint32_t seed) {
     m_index = 0;

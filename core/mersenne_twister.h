@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class MersenneTwister {
-public:
+  public:
     static constexpr uint32_t MAX_SEED_NUM = 624;
 
     // Seeded with the low 32 bits of the UTC time in 100 ns ticks since
@@ -28,7 +28,7 @@ public:
     // The clock seed the constructor without arguments would use now.
     static uint32_t ClockSeed();
 
-private:
+  private:
     void Regenerate();
 
     std::array<uint32_t, MAX_SEED_NUM> m_MT{};

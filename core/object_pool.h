@@ -22,14 +22,14 @@ using CallBackObjPool = eng::Callback<void()>;
 
 // Objects that want to be told when the pool destroys them.
 class IDisposable {
-public:
+  public:
     virtual ~IDisposable() = default;
     virtual void Dispose() = 0;
 };
 
 // Objects that want to be cleaned when given back.
 class IPooledObjSupporter : public IDisposable {
-public:
+  public:
     virtual void Reset() = 0;
 };
 
@@ -37,14 +37,14 @@ public:
 std::string PoolTypeName(const std::type_info& type);
 
 class ObjectPoolSettings {
-public:
+  public:
     // When set, every rent makes a new object and every give-back destroys it.
     static inline bool notUsePool = false;
 };
 
 template <class T>
 class IObjectPool {
-public:
+  public:
     // Makes one object; empty means T's constructor without arguments.
     using Maker = std::function<std::unique_ptr<T>()>;
 
@@ -65,7 +65,7 @@ public:
 
 template <class T>
 class ObjectPool : public IObjectPool<T> {
-public:
+  public:
     using typename IObjectPool<T>::Maker;
 
     ObjectPool() = default;
@@ -76,7 +76,8 @@ public:
         this->ctorArgs = std::move(ctorArgs);
         minObjCount = minimum < 1 ? 1 : minimum;
         maxObjCount = maximum < 2 ? 2 : maximum;
-        shrinkPoint = static_cast<int32_t>((1.0 - static_cast<double>(minObjCount) / maxObjCount) * minObjCount);
+        shrinkPoint =
+            static_cast<int32_t>((1.0 - static_cast<double>(minObjCount) / maxObjCount) * minObjCount);
         return true;
     }
 
@@ -164,7 +165,8 @@ public:
     }
     bool isIdle(int32_t key) const {
         if (!isInPool(key)) {
-            eng::Log::Error("Found Object not in pool when you want to check this object is idle in pool >_<");
+            eng::Log::Error(
+                "Found Object not in pool when you want to check this object is idle in pool >_<");
             return false;
         }
         return CheckObjectStatus(key);
@@ -194,7 +196,7 @@ public:
         if (!keep) graveyard.clear();
     }
 
-private:
+  private:
     static constexpr bool kSupportReset = std::is_base_of_v<IPooledObjSupporter, T>;
     static constexpr bool kSupportDispose = std::is_base_of_v<IDisposable, T>;
 

@@ -9,7 +9,7 @@
 
 template <class T>
 class QuickList {
-public:
+  public:
     QuickList() : QuickList(8) {}
     explicit QuickList(int32_t capacity) {
         if (capacity > 0) {
@@ -72,7 +72,7 @@ public:
     T& operator[](int32_t index) { return buffer[Checked(index)]; }
     const T& operator[](int32_t index) const { return buffer[Checked(index)]; }
 
-private:
+  private:
     void Grow() {
         int32_t next = capacity_ == 0 ? 32 : std::max(capacity_ * 2, 32);
         auto fresh = std::make_unique<T[]>(static_cast<size_t>(next));

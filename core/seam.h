@@ -17,7 +17,7 @@
 
 template <class Interface, class Default>
 class Seam {
-public:
+  public:
     // The installed implementation; the default until one is set.
     static std::shared_ptr<Interface> Get() {
         auto& s = Slot();
@@ -27,7 +27,7 @@ public:
     // Null puts the default back.
     static void Set(std::shared_ptr<Interface> impl) { Slot() = std::move(impl); }
 
-private:
+  private:
     static std::shared_ptr<Interface>& Slot() {
         static std::shared_ptr<Interface> slot;
         static const bool hooked = [] {

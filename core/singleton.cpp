@@ -8,7 +8,9 @@ namespace {
 struct Registry {
     // A reset of the engine's services (tests, the harness) resets the
     // managers too, right after the scene is gone.
-    Registry() { eng::AddEngineResetHook([] { SingletonRegistry::ResetAll(); }); }
+    Registry() {
+        eng::AddEngineResetHook([] { SingletonRegistry::ResetAll(); });
+    }
     std::mutex mutex;
     std::vector<std::function<void()>> deleters;
     std::vector<std::function<void()>> hooks;

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 class SingletonRegistry {
-public:
+  public:
     // Called by `Singleton` when an instance is made: the deleter runs on reset.
     static void Track(std::function<void()> deleter);
     // Extra state to clear on reset (static counters and the like).
@@ -21,7 +21,7 @@ public:
 
 template <class T>
 class Singleton {
-public:
+  public:
     static T& Instance() {
         std::lock_guard lock(Mutex());
         if (!Ptr()) {
@@ -45,7 +45,7 @@ public:
     Singleton(const Singleton&) = delete;
     Singleton& operator=(const Singleton&) = delete;
 
-protected:
+  protected:
     Singleton() {
         if (Creating()) return;  // the construction made by Instance()
         Instance();
@@ -55,7 +55,7 @@ protected:
     }
     virtual ~Singleton() = default;
 
-private:
+  private:
     static T*& Ptr() {
         static T* p = nullptr;
         return p;

@@ -33,12 +33,15 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
     y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
 constexpr int64_t kTicksPerDay = 864000000000LL;
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 }  // namespace
 
 DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, DateTimeKind k) : kind(k) {
     const int64_t days = DaysFromCivil(year, month, day);
-    ticks = TicksAtUnixEpoch + days * kTicksPerDay + (hour * 3600LL + minute * 60LL + second) * TicksPerSecond;
+    ticks =
+        TicksAtUnixEpoch + days * kTicksPerDay + (hour * 3600LL + minute * 60LL + second) * TicksPerSecond;
 }
 
 DateTime DateTime::UtcNow() {
@@ -74,11 +77,11 @@ void Parts(int64_t ticks, int& y, int& mo, int& d, int& h, int& mi, int& s) {
 }
 }  // namespace
 
-#define QORV_DATE_PART(Name, var)                  \
-    int DateTime::Name() const {                   \
-        int y, mo, d, h, mi, s;                    \
-        Parts(ticks, y, mo, d, h, mi, s);          \
-        return var;                                \
+#define QORV_DATE_PART(Name, var)         \
+    int DateTime::Name() const {          \
+        int y, mo, d, h, mi, s;           \
+        Parts(ticks, y, mo, d, h, mi, s); \
+        return var;                       \
     }
 QORV_DATE_PART(Year, y)
 QORV_DATE_PART(Month, mo)
@@ -88,15 +91,23 @@ QORV_DATE_PART(Minute, mi)
 QORV_DATE_PART(Second, s)
 #undef QORV_DATE_PART
 
-TimeControl& TimeControl::Instance() { return Holder(); }
+TimeControl& TimeControl::Instance() {
+    return Holder();
+}
 
 void TimeControl::InitializeTimecontrol() {
     m_Now = DateTime::RoundTicksToMillis(DateTime::UtcNow().ticks - DateTime::TicksAtUnixEpoch);
 }
 
-float TimeControl::GetTime() const { return static_cast<float>(eng::Time::time()); }
-float TimeControl::GetRealTime() const { return static_cast<float>(eng::Time::realtimeSinceStartup()); }
-float TimeControl::GetDeltaTime() const { return static_cast<float>(eng::Time::deltaTime()); }
+float TimeControl::GetTime() const {
+    return static_cast<float>(eng::Time::time());
+}
+float TimeControl::GetRealTime() const {
+    return static_cast<float>(eng::Time::realtimeSinceStartup());
+}
+float TimeControl::GetDeltaTime() const {
+    return static_cast<float>(eng::Time::deltaTime());
+}
 
 void TimeControl::SetTimeScale(float scale) {
     eng::Time::setTimeScale(m_bDoubleSpeed ? scale * 2.0f : scale);

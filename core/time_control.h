@@ -43,7 +43,7 @@ struct DateTime {
 };
 
 class TimeControl {
-public:
+  public:
     static TimeControl& Instance();
 
     // Now = the UTC time in Unix milliseconds.
@@ -74,7 +74,7 @@ public:
     int64_t ServerStartTime() const { return m_ServerStartTime; }
     void SetServerStartTime(int64_t ms) { m_ServerStartTime = ms; }
 
-private:
+  private:
     bool m_bDoubleSpeed = false;
     int64_t m_Now = 0;
     DateTime m_startTime;

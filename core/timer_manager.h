@@ -21,7 +21,7 @@ class Timer;
 using TimerTickCallback = eng::Callback<void(Timer*)>;
 
 class Timer : public IPooledObjSupporter {
-public:
+  public:
     Timer() = default;
     explicit Timer(float seconds);
     Timer(float seconds, TimerTickCallback callback);
@@ -55,7 +55,7 @@ public:
     static int32_t Seq;
     static std::string NextName();
 
-private:
+  private:
     friend class TimerManager;
     bool b_Tricking = false;
     float f_CurTime = 0;
@@ -69,7 +69,7 @@ private:
 };
 
 class TimerManager : public Singleton<TimerManager> {
-public:
+  public:
     static constexpr int32_t Max = 512;
 
     // Makes the table and initialises the pool; a second call changes nothing.
@@ -107,7 +107,7 @@ public:
     std::vector<Timer*> TimersInOrder() const;
     const ObjectPool<Timer>& Pool() const { return mEventPool; }
 
-private:
+  private:
     friend class Singleton<TimerManager>;
     TimerManager();
     ~TimerManager() override = default;

@@ -114,7 +114,8 @@ std::string Application::CheckPlatformFolder() {
     }
     if (dir.empty()) return kNoPlatformFolder;
     if (std::string foreign = ForeignSymlinkOn(dir); !foreign.empty())
-        return "the platform folder " + dir + " is not used: " + foreign + "; give another with --platform-dir DIR";
+        return "the platform folder " + dir + " is not used: " + foreign +
+               "; give another with --platform-dir DIR";
     return {};
 }
 

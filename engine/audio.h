@@ -1,8 +1,8 @@
 #pragma once
 // Audio sources over a null backend: nothing is heard, but every start of a
-// clip by an enabled source on an active object is recorded (AudioBackend::Played, and a "sound" entry in the event
-// log) and a source plays for its clip's length on the one clock's real time
-// (times its pitch), so isPlaying and time behave as on a device.
+// clip by an enabled source on an active object is recorded (AudioBackend::Played, and a "sound" entry in the
+// event log) and a source plays for its clip's length on the one clock's real time (times its pitch), so
+// isPlaying and time behave as on a device.
 #include <memory>
 #include <string>
 #include <vector>

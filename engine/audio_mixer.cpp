@@ -107,7 +107,8 @@ void AudioMixer::Sync(const std::vector<VoiceState>& states) {
     for (size_t i = 0; i < states.size(); ++i) {
         const VoiceState& s = states[i];
         if (!pcms[i]) continue;
-        auto old = std::find_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.source == s.source; });
+        auto old = std::find_if(voices_.begin(), voices_.end(),
+                                [&](const Voice& v) { return v.source == s.source; });
         Voice v;
         if (old != voices_.end() && old->play == s.play && old->pcm == pcms[i]) {
             v = *old;

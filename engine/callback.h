@@ -43,7 +43,7 @@ class Callback;
 
 template <class R, class... A>
 class Callback<R(A...)> {
-public:
+  public:
     Callback() = default;
     Callback(std::nullptr_t) {}
 
@@ -57,10 +57,9 @@ public:
 
     // A closure. Lambdas without captures decay to a function pointer so that
     // the same lambda expression keeps one identity.
-    template <class F,
-              class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Callback> &&
-                                       !std::is_pointer_v<std::decay_t<F>> &&
-                                       std::is_invocable_r_v<R, F&, A...>>>
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Callback> &&
+                                                !std::is_pointer_v<std::decay_t<F>> &&
+                                                std::is_invocable_r_v<R, F&, A...>>>
     Callback(F&& f) {
         if constexpr (std::is_convertible_v<F, R (*)(A...)> && std::is_empty_v<std::decay_t<F>>) {
             R (*p)(A...) = f;
@@ -96,7 +95,7 @@ public:
 
     friend bool operator==(const Callback& a, const Callback& b) { return a.key_ == b.key_; }
 
-private:
+  private:
     std::function<R(A...)> fn_;
     CallbackKey key_;
 };

@@ -11,6 +11,10 @@ RenderBackendFactory& Factory() {
     return f;
 }
 }  // namespace
-void SetRenderBackendFactory(RenderBackendFactory f) { Factory() = std::move(f); }
-const RenderBackendFactory& GetRenderBackendFactory() { return Factory(); }
+void SetRenderBackendFactory(RenderBackendFactory f) {
+    Factory() = std::move(f);
+}
+const RenderBackendFactory& GetRenderBackendFactory() {
+    return Factory();
+}
 }  // namespace eng

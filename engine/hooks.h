@@ -5,10 +5,9 @@
 // start; the engine works, headless and blind, without them.
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/math.h"
 
@@ -48,7 +47,7 @@ UiHooks& GetUiHooks();
 
 // The render backend: draws the UI and pumps the window's events.
 class RenderBackend {
-public:
+  public:
     virtual ~RenderBackend() = default;
     // headless: no window; draws to an offscreen surface for screenshots.
     virtual bool Open(int screenWidth, int screenHeight, bool headless, const std::string& title) = 0;

@@ -32,18 +32,30 @@ LogState& S() {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
-        case LogLevel::Exception: return "exception";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
+        case LogLevel::Exception:
+            return "exception";
     }
     return "?";
 }
 
-void Log::Info(std::string_view msg) { Write(LogLevel::Info, msg); }
-void Log::Warning(std::string_view msg) { Write(LogLevel::Warning, msg); }
-void Log::Error(std::string_view msg) { Write(LogLevel::Error, msg); }
-void Log::Exception(const std::exception& e) { Write(LogLevel::Exception, e.what(), CurrentStackTrace(2)); }
+void Log::Info(std::string_view msg) {
+    Write(LogLevel::Info, msg);
+}
+void Log::Warning(std::string_view msg) {
+    Write(LogLevel::Warning, msg);
+}
+void Log::Error(std::string_view msg) {
+    Write(LogLevel::Error, msg);
+}
+void Log::Exception(const std::exception& e) {
+    Write(LogLevel::Exception, e.what(), CurrentStackTrace(2));
+}
 
 void Log::CurrentException() {
     try {
@@ -108,8 +120,12 @@ void Log::SetObserver(Handler h) {
     std::lock_guard lock(s.mutex);
     s.observer = std::move(h);
 }
-void Log::SetStderr(bool on) { S().toStderr = on; }
-void Log::SetMinStderrLevel(LogLevel level) { S().minStderr = level; }
+void Log::SetStderr(bool on) {
+    S().toStderr = on;
+}
+void Log::SetMinStderrLevel(LogLevel level) {
+    S().minStderr = level;
+}
 bool Log::OpenFile(const std::string& path) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
@@ -136,8 +152,12 @@ std::string Log::FileWriteFailure() {
     std::lock_guard lock(s.mutex);
     return s.fileFailed ? s.filePath : std::string();
 }
-const std::vector<LogEntry>& Log::Captured() { return S().captured; }
-void Log::Clear() { S().captured.clear(); }
+const std::vector<LogEntry>& Log::Captured() {
+    return S().captured;
+}
+void Log::Clear() {
+    S().captured.clear();
+}
 bool Log::Contains(std::string_view needle) {
     for (auto& e : S().captured)
         if (e.message.find(needle) != std::string::npos) return true;

@@ -21,7 +21,7 @@ struct LogEntry {
 };
 
 class Log {
-public:
+  public:
     using Handler = std::function<void(const LogEntry&)>;
 
     static void Info(std::string_view msg);

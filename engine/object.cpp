@@ -113,7 +113,8 @@ void Component::TickRoutines() {
     // this component (or end the component), which must not free it mid-run.
     size_t n = routines_.size();
     uint64_t generation = routineGeneration_;
-    for (size_t i = 0; i < n && i < routines_.size() && generation == routineGeneration_ && !destroyed_; ++i) {
+    for (size_t i = 0; i < n && i < routines_.size() && generation == routineGeneration_ && !destroyed_;
+         ++i) {
         std::shared_ptr<Routine> r = routines_[i];
         if (!r) continue;
         bool more = r->Tick();

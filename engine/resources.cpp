@@ -65,8 +65,8 @@ uint32_t Be32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
 }
 
-std::shared_ptr<Object> MakeClip(const std::string& name, const std::string& file, const std::vector<uint8_t>& b,
-                                 std::string& err) {
+std::shared_ptr<Object> MakeClip(const std::string& name, const std::string& file,
+                                 const std::vector<uint8_t>& b, std::string& err) {
     if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
         std::string(b.begin() + 8, b.begin() + 12) != "WAVE") {
         err = "not a RIFF WAVE file";

@@ -40,7 +40,8 @@ class TextAsset : public Object {
 
 class AudioClip : public Object {
   public:
-    AudioClip(std::string name, double lengthSeconds, int frequency = 44100, int channels = 1, std::string file = {})
+    AudioClip(std::string name, double lengthSeconds, int frequency = 44100, int channels = 1,
+              std::string file = {})
         : name_(std::move(name)),
           length_(lengthSeconds),
           frequency_(frequency),
@@ -71,7 +72,8 @@ class Texture2D : public Object {
     static constexpr int64_t kMaxSide = 8192;
     static constexpr int64_t kMaxPixels = int64_t{32} << 20;
     static bool SizeAllowed(int64_t width, int64_t height) {
-        return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+        return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+               width * height <= kMaxPixels;
     }
 
     Texture2D(std::string name, int width, int height, std::string file = {})

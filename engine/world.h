@@ -23,7 +23,7 @@ struct AsyncOperation {
 };
 
 class World {
-public:
+  public:
     static World& Get();
 
     // Root objects in creation order (destroyed ones are already gone).
@@ -66,7 +66,7 @@ public:
     void Bury(std::shared_ptr<Object> o) { graveyard_.push_back(std::move(o)); }
     void DestroyLater(GameObject* go, double delay);
 
-private:
+  private:
     World() = default;
     void CollectComponents(std::vector<Ref<Component>>& out) const;
     template <class F>

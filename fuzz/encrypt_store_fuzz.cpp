@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)nlohmann::json::parse(plain, nullptr, false);
     } catch (const std::exception&) {
     }
-    if (EncryptHelper::RijndaelDecrypt(EncryptHelper::RijndaelEncrypt(input, key), key) != input) std::abort();
+    if (EncryptHelper::RijndaelDecrypt(EncryptHelper::RijndaelEncrypt(input, key), key) != input)
+        std::abort();
     return 0;
 }

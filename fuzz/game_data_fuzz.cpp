@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (snap.LoadLocal() != SnapshotLoad::Loaded || !(snap.Values() == taken)) __builtin_trap();
     }
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(fuzz::ScratchDir(), ec)) std::filesystem::remove_all(e.path(), ec);
+    for (const auto& e : std::filesystem::directory_iterator(fuzz::ScratchDir(), ec))
+        std::filesystem::remove_all(e.path(), ec);
     eng::Log::Clear();
     return 0;
 }

@@ -10,8 +10,8 @@ int64_t AdManager::NowSeconds() const {
     if (!clockMillis && clock) return clock();
     // Both instants are truncated to whole seconds before the 5 s rule
     // compares them.
-    const int64_t ms = clockMillis ? clockMillis()
-                                   : eng::Time::NowUnixMillis() + eng::Time::LocalUtcOffsetSeconds() * 1000;
+    const int64_t ms =
+        clockMillis ? clockMillis() : eng::Time::NowUnixMillis() + eng::Time::LocalUtcOffsetSeconds() * 1000;
     return ms / 1000;
 }
 

@@ -19,7 +19,7 @@
 
 // What the front needs of a publishing facade.
 class RewardedAdsFacade {
-public:
+  public:
     virtual ~RewardedAdsFacade() = default;
     // Whether a video can be shown now (the facade may ignore the scene).
     virtual bool IsRewardedAdsReady(const std::string& scene) = 0;
@@ -29,7 +29,7 @@ public:
 };
 
 class AdManager : public Singleton<AdManager> {
-public:
+  public:
     // --- ad scenes (the keys of the ad-unit table) ---
     static inline const std::string SceneSetHero = "SetHero";
     static inline const std::string SceneBattleEnd = "BattleEnd";
@@ -89,7 +89,7 @@ public:
     eng::Action backaction;
     int64_t showAdTime = 0;
 
-private:
+  private:
     friend class Singleton<AdManager>;
     AdManager() = default;
     ~AdManager() override = default;

@@ -49,9 +49,13 @@ int NameNumber(const GameObject* go) {
     }
 }
 
-void Toast(const std::string& text) { PopWordUI::Instance().Pop(text); }
+void Toast(const std::string& text) {
+    PopWordUI::Instance().Pop(text);
+}
 
-std::string NotEnoughGold() { return Language::GetLanguage(Language::jinbibuzu); }
+std::string NotEnoughGold() {
+    return Language::GetLanguage(Language::jinbibuzu);
+}
 
 bool Contains(const std::vector<int32_t>& list, int32_t id) {
     return std::find(list.begin(), list.end(), id) != list.end();
@@ -66,7 +70,9 @@ void Replay(T* tween) {
 
 }  // namespace
 
-GameObject* HerokzUI::Find(const std::string& path) const { return uifind::Child(transform.get(), path); }
+GameObject* HerokzUI::Find(const std::string& path) const {
+    return uifind::Child(transform.get(), path);
+}
 
 void HerokzUI::Open() {
     auto& ads = *AdManager::instance();
@@ -83,14 +89,16 @@ void HerokzUI::BindPanel(UIHostBase* h) {
     h->AddClick(Find("info/btn/chose"), Click::Bind(this, &HerokzUI::ChoiceClick));
     h->AddClick(Find("info/lr/1"), Click::Bind(this, &HerokzUI::Left));
     h->AddClick(Find("info/lr/2"), Click::Bind(this, &HerokzUI::Right));
-    for (int i = 0; i <= 5; ++i) h->AddClick(Find("info/att/" + std::to_string(i)), Click::Bind(this, &HerokzUI::AttClick));
+    for (int i = 0; i <= 5; ++i)
+        h->AddClick(Find("info/att/" + std::to_string(i)), Click::Bind(this, &HerokzUI::AttClick));
     h->AddClick(Find("info/atttrain"), Click::Bind(this, &HerokzUI::TrainClick));
     h->AddClick(Find("info/train/back"), Click::Bind(this, &HerokzUI::HideTrain));
     for (int i = 0; i <= 5; ++i)
         h->AddClick(Find("info/train/Grid/" + std::to_string(i) + "/Button"),
                     Click::Bind(this, &HerokzUI::TrainItemClick));
     for (int i = 0; i < kTalentSlots; ++i)
-        h->AddClick(Find("info/tianfu/Grid/" + std::to_string(i)), Click::Bind(this, &HerokzUI::TianfuItemClick));
+        h->AddClick(Find("info/tianfu/Grid/" + std::to_string(i)),
+                    Click::Bind(this, &HerokzUI::TianfuItemClick));
     h->AddClick(Find("setf/back"), Click::Bind(this, &HerokzUI::CloseTfse));
     h->AddClick(Find("info/tianfu/add"), Click::Bind(this, &HerokzUI::TianfuAddClick));
     uifind::SetActive(Find("setf"), false);
@@ -118,8 +126,8 @@ void HerokzUI::UpdateHero() {
     if (bhave && heroData) {
         uifind::SetActive(Find("info/btn/chose"), true);
         uifind::SetActive(Find("info/atttrain"), true);
-        SetText(Find("info/score"),
-                "[03B400]" + Language::GetLanguage(Language::zuigaodefen) + ":" + std::to_string(heroData->Score));
+        SetText(Find("info/score"), "[03B400]" + Language::GetLanguage(Language::zuigaodefen) + ":" +
+                                        std::to_string(heroData->Score));
         TianfuInit();
         if (tex) tex->color = eng::Color(1, 1, 1, 1);
         uifind::SetActive(Find("info/Texture/lock"), false);
@@ -144,7 +152,8 @@ void HerokzUI::UpdateHero() {
         } else if (type == 1000 || type == 1001) {
             uifind::SetActive(Find("info/btn/chose/ad"), true);
             const int32_t count = type == 1000 ? data.HeroAdNum : data.HeroAdNum2;
-            SetText(Find("info/btn/chose/ad/Label"), std::to_string(count) + "/" + std::to_string(hero.Open_value()));
+            SetText(Find("info/btn/chose/ad/Label"),
+                    std::to_string(count) + "/" + std::to_string(hero.Open_value()));
             uifind::SetActive(Find("info/btn/chose"), true);
             SetText(Find("info/btn/chose/Label"), "观看");
         } else {
@@ -163,7 +172,8 @@ void HerokzUI::UpdateAtt() {
     if (!cheroConfig) return;
     for (int i = 0; i <= 5; ++i) {
         int32_t value = cheroConfig->Att_value()[static_cast<size_t>(i)];
-        if (bhave && heroData) value += heroData->TrainData[static_cast<size_t>(i)] * trainNum[static_cast<size_t>(i)];
+        if (bhave && heroData)
+            value += heroData->TrainData[static_cast<size_t>(i)] * trainNum[static_cast<size_t>(i)];
         SetText(Find("info/att/" + std::to_string(i) + "/Label"), std::to_string(value));
     }
 }
@@ -200,7 +210,8 @@ void HerokzUI::ChoiceClick(GameObject*) {
     if (data.BHaveHero(CHeroID)) {
         data.CurrentHeroID = CHeroID;
         ChangeDayEffectUI::Instance().Open(kBackFade);
-        TimerManager::Instance().Schedule(kBackDelay, TimerTickCallback::Bind(this, &HerokzUI::OnChoiceTimer), true);
+        TimerManager::Instance().Schedule(kBackDelay, TimerTickCallback::Bind(this, &HerokzUI::OnChoiceTimer),
+                                          true);
         return;
     }
     if (CHeroID == kGoldHeroId) {
@@ -216,7 +227,8 @@ void HerokzUI::ChoiceClick(GameObject*) {
         return;
     }
     adHeroID_ = CHeroID;
-    AdManager::instance()->ShowAd(eng::Action::Bind(this, &HerokzUI::ShowAdBack), AdManager::SceneHerokzChoice);
+    AdManager::instance()->ShowAd(eng::Action::Bind(this, &HerokzUI::ShowAdBack),
+                                  AdManager::SceneHerokzChoice);
 }
 
 void HerokzUI::OnChoiceTimer(Timer*) {
@@ -232,8 +244,10 @@ void HerokzUI::ShowAdBack() {
     const int32_t id = adHeroID_ > 0 ? adHeroID_ : CHeroID;
     auto& data = GameData::Instance();
     int32_t count = 0;
-    if (id == 7) count = ++data.HeroAdNum2;
-    else if (id == 6) count = ++data.HeroAdNum;
+    if (id == 7)
+        count = ++data.HeroAdNum2;
+    else if (id == 6)
+        count = ++data.HeroAdNum;
     auto hero = DataManager::Instance().GetHeroData(id);
     if (hero && count >= hero->Open_value() && !data.BHaveHero(id)) {
         Toast("获得新英雄：" + hero->Name());
@@ -353,7 +367,9 @@ void HerokzUI::TrainADBack() {
 
 // --- talents --------------------------------------------------------------------
 
-void HerokzUI::SetTalentAddShown(bool shown) { uifind::SetActive(Find("info/tianfu/add"), shown); }
+void HerokzUI::SetTalentAddShown(bool shown) {
+    uifind::SetActive(Find("info/tianfu/add"), shown);
+}
 
 void HerokzUI::TianfuInit() {
     heroData = GameData::Instance().GetHeroData(CHeroID);
@@ -398,8 +414,8 @@ void HerokzUI::TianfuInit() {
     } else {
         SetTalentAddShown(true);
     }
-    SetText(Find("info/tianfu/name"), Language::tianfudian + "：" + std::to_string(used) + "/" +
-                                          std::to_string(heroData->TFPoint));
+    SetText(Find("info/tianfu/name"),
+            Language::tianfudian + "：" + std::to_string(used) + "/" + std::to_string(heroData->TFPoint));
 }
 
 void HerokzUI::TianfuAddClick(GameObject*) {
@@ -470,8 +486,8 @@ void HerokzUI::ShowTianfuSe() {
         if (!Contains(heroData->SkillList, id)) add(id, false);
     tmpl->SetActive(false);
     if (auto* g = grid->GetComponent<eng::ui::UIGrid>()) g->Reposition();
-    SetText(Find("setf/num"),
-            Language::tianfudian + "：" + std::to_string(tianfuPoint) + "/" + std::to_string(heroData->TFPoint));
+    SetText(Find("setf/num"), Language::tianfudian + "：" + std::to_string(tianfuPoint) + "/" +
+                                  std::to_string(heroData->TFPoint));
 }
 
 void HerokzUI::SeTfItemClick(GameObject* go) {
@@ -495,8 +511,8 @@ void HerokzUI::SeTfItemClick(GameObject* go) {
         tianfuPoint += skill->Quality();
         uifind::SetActive(uifind::Child(go, "se"), true);
     }
-    SetText(Find("setf/num"),
-            Language::tianfudian + "：" + std::to_string(tianfuPoint) + "/" + std::to_string(heroData->TFPoint));
+    SetText(Find("setf/num"), Language::tianfudian + "：" + std::to_string(tianfuPoint) + "/" +
+                                  std::to_string(heroData->TFPoint));
 }
 
 void HerokzUI::CloseTfse(GameObject*) {
@@ -509,7 +525,8 @@ void HerokzUI::CloseTfse(GameObject*) {
 
 void HerokzUI::Close(GameObject*) {
     ChangeDayEffectUI::Instance().Open(kBackFade);
-    TimerManager::Instance().Schedule(kBackDelay, TimerTickCallback::Bind(this, &HerokzUI::OnCloseTimer), true);
+    TimerManager::Instance().Schedule(kBackDelay, TimerTickCallback::Bind(this, &HerokzUI::OnCloseTimer),
+                                      true);
 }
 
 void HerokzUI::OnCloseTimer(Timer*) {

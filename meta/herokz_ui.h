@@ -16,7 +16,7 @@ class HeroData;
 class Timer;
 
 class HerokzUI : public UILogicBase, public Singleton<HerokzUI> {
-public:
+  public:
     HerokzUI() = default;
 
     // The price of the gold hero and of a talent point.
@@ -71,7 +71,7 @@ public:
     // The training price of a row at its current level.
     int32_t TrainPrice(int row) const;
 
-private:
+  private:
     void OnChoiceTimer(Timer*);
     void OnCloseTimer(Timer*);
     void TianfuAddAnswer(bool yes);

@@ -7,7 +7,9 @@
 #include "ui/ui_host_base.h"
 
 namespace {
-HandlerEvent ProgressHandler(LoadingUI* self) { return HandlerEvent::Bind(self, &LoadingUI::UpdateProgressbar); }
+HandlerEvent ProgressHandler(LoadingUI* self) {
+    return HandlerEvent::Bind(self, &LoadingUI::UpdateProgressbar);
+}
 }  // namespace
 
 void LoadingUI::BindPanel(UIHostBase* h) {

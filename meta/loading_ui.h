@@ -11,7 +11,7 @@ class UISlider;
 }
 
 class LoadingUI : public UILogicBase, public Singleton<LoadingUI> {
-public:
+  public:
     LoadingUI() = default;
     void BindPanel(UIHostBase* host) override;
     void Destroy() override;

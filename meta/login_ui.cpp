@@ -35,7 +35,9 @@ using Click = UIHostBase::VoidDelegate;
 constexpr const char* kTitleMusic = "kz_loginbg_soundpkg";
 }  // namespace
 
-void LoginUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::LoginUI); }
+void LoginUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::LoginUI);
+}
 
 void LoginUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
@@ -128,15 +130,26 @@ void LoginUI::ItemClick(eng::GameObject* go) {
 void LoginUI::OnEntryTimer(Timer*) {
     TimerManager::Instance().Dispose(TimerTickCallback::Bind(this, &LoginUI::OnEntryTimer));
     switch (pendingEntry_) {
-        case 0: HerokzUI::Instance().Open(); break;
-        case 1: StageUI::Instance().Open(); break;
-        case 2: TujianUI::Instance().Open(); break;
-        case 3: ChengJiuUI::Instance().Open(); break;
-        default: break;
+        case 0:
+            HerokzUI::Instance().Open();
+            break;
+        case 1:
+            StageUI::Instance().Open();
+            break;
+        case 2:
+            TujianUI::Instance().Open();
+            break;
+        case 3:
+            ChengJiuUI::Instance().Open();
+            break;
+        default:
+            break;
     }
 }
 
-void LoginUI::AddMoney(eng::GameObject*) { WaKuangUI::Instance().Open(); }
+void LoginUI::AddMoney(eng::GameObject*) {
+    WaKuangUI::Instance().Open();
+}
 
 void LoginUI::UpdateMoney(const std::any&) {
     if (!host) return;
@@ -150,7 +163,9 @@ void LoginUI::UpdateHeroModel() {
     host->SetUITexture(uifind::Child(transform.get(), "Grid/0/Texture"), hero->Model());
 }
 
-void LoginUI::OpenSetting(eng::GameObject*) { GameSetUI::Instance().Open(false); }
+void LoginUI::OpenSetting(eng::GameObject*) {
+    GameSetUI::Instance().Open(false);
+}
 
 void LoginUI::SetMenu(bool show) {
     auto* info = uifind::Child(transform.get(), "info");

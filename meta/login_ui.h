@@ -10,7 +10,7 @@
 class UILabelCount;
 
 class LoginUI : public UILogicBase, public Singleton<LoginUI> {
-public:
+  public:
     LoginUI() = default;
 
     void Open();
@@ -24,7 +24,7 @@ public:
 
     eng::Ref<UILabelCount> goldLabelCount;
 
-private:
+  private:
     eng::Task<void> Bind();
     void ResumeAnswer(bool yes);
     eng::Task<void> ResumeRun();

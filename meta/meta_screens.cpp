@@ -8,9 +8,13 @@
 
 namespace metascreens {
 
-void OpenBattleScreen(bool banner) { EventManager::Instance().TriggerEvent<bool>(screenevents::kOpenBattle, banner); }
+void OpenBattleScreen(bool banner) {
+    EventManager::Instance().TriggerEvent<bool>(screenevents::kOpenBattle, banner);
+}
 
-void SetLoadSavedRun(bool load) { EventManager::Instance().TriggerEvent<bool>(screenevents::kLoadSavedRun, load); }
+void SetLoadSavedRun(bool load) {
+    EventManager::Instance().TriggerEvent<bool>(screenevents::kLoadSavedRun, load);
+}
 
 void ResumeAnswer(bool yes, const std::function<void()>& resume) {
     auto& data = GameData::Instance();

@@ -16,8 +16,8 @@
 #include "save/game_data.h"
 #include "save/map_data.h"
 #include "ui/change_day_effect_ui.h"
-#include "ui/message_box_ui.h"
 #include "ui/language.h"
+#include "ui/message_box_ui.h"
 #include "ui/panel_manager.h"
 #include "ui/pop_word_ui.h"
 #include "ui/screen_events.h"
@@ -32,7 +32,9 @@ constexpr const char* kClickSound = "ui_dianji_soundpkg";
 constexpr const char* kResumeQuestion = "有未完成关卡，是否继续!";
 }  // namespace
 
-void StageUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::StageUI); }
+void StageUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::StageUI);
+}
 
 void StageUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
@@ -127,7 +129,8 @@ eng::Task<void> StageUI::Tap(int32_t stageId) {
         Resume(false);
         co_return;
     }
-    MessageBoxUI::Instance().OpenMassageConfim(kResumeQuestion, ActionBoolBack::Bind(this, &StageUI::ResumeAnswer));
+    MessageBoxUI::Instance().OpenMassageConfim(kResumeQuestion,
+                                               ActionBoolBack::Bind(this, &StageUI::ResumeAnswer));
     data.isSaveBattleManual = false;
 }
 
@@ -137,7 +140,8 @@ void StageUI::StartFresh(int32_t stageId) {
                                           TimerManager::Instance().Dispose(timer);
                                           CloseUI();
                                           LoginUI::Instance().CloseUI();
-                                          EventManager::Instance().TriggerEvent<int32_t>(screenevents::kChooseStage, stageId);
+                                          EventManager::Instance().TriggerEvent<int32_t>(
+                                              screenevents::kChooseStage, stageId);
                                           metascreens::OpenBattleScreen(true);
                                       }),
                                       true);

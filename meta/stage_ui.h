@@ -14,7 +14,7 @@
 class Timer;
 
 class StageUI : public UILogicBase, public Singleton<StageUI> {
-public:
+  public:
     StageUI() = default;
 
     void Open();
@@ -32,7 +32,7 @@ public:
     static constexpr float kBackFade = 1.0f;
     static constexpr float kBackDelay = 0.4f;
 
-private:
+  private:
     eng::Task<void> Tap(int32_t stageId);
     void StartFresh(int32_t stageId);
     void ResumeAnswer(bool yes);

@@ -55,7 +55,9 @@ void DebugManager::clearPostion(const std::vector<eng::Vector3>& positions) {
     }
 }
 
-void DebugManager::clearPostion(float x, float y, float z) { clearPostion(std::vector<eng::Vector3>{{x, y, z}}); }
+void DebugManager::clearPostion(float x, float y, float z) {
+    clearPostion(std::vector<eng::Vector3>{{x, y, z}});
+}
 
 void DebugManager::ShowSphere(float x, float y, float z, float scale) {
     if (!isDebug) return;
@@ -65,7 +67,8 @@ void DebugManager::ShowSphere(float x, float y, float z, float scale) {
     eng::GameObject::Destroy(sphere, 2.0);
 }
 
-void DebugManager::ShowSkillRangeRect(eng::Vector3 position, eng::Vector3 rotation, float length, float width) {
+void DebugManager::ShowSkillRangeRect(eng::Vector3 position, eng::Vector3 rotation, float length,
+                                      float width) {
     if (!isDebug) return;
     eng::GameObject* plane = eng::CreatePrimitive(eng::PrimitiveType::Plane);
     plane->transform()->localPosition = position;

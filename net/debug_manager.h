@@ -9,7 +9,7 @@
 
 class DebugManager : public eng::Component {
     QORV_COMPONENT(DebugManager)
-public:
+  public:
     static DebugManager* GetInstace();
 
     bool isDebug = false;
@@ -24,7 +24,7 @@ public:
 
     const std::vector<eng::Ref<eng::GameObject>>& Markers() const { return m_posObjList; }
 
-private:
+  private:
     std::vector<eng::Ref<eng::GameObject>> m_posObjList;
     eng::Ref<eng::GameObject> m_posObj;
 };

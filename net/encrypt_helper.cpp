@@ -20,8 +20,12 @@ std::string& StoreKey() {
 }
 }  // namespace
 
-void EncryptHelper::SetKey(std::string key) { StoreKey() = std::move(key); }
-const std::string& EncryptHelper::Key() { return StoreKey(); }
+void EncryptHelper::SetKey(std::string key) {
+    StoreKey() = std::move(key);
+}
+const std::string& EncryptHelper::Key() {
+    return StoreKey();
+}
 
 const std::string& EncryptHelper::RequireKey() {
     const std::string& key = StoreKey();
@@ -54,7 +58,9 @@ void EncryptHelper::CreateDirectory(const std::string& path) {
     if (!IsDirectoryExists(path)) std::filesystem::create_directories(path);
 }
 
-void EncryptHelper::CreateFile(const std::string& path, std::string_view text) { WriteText(path, text); }
+void EncryptHelper::CreateFile(const std::string& path, std::string_view text) {
+    WriteText(path, text);
+}
 
 std::string EncryptHelper::ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

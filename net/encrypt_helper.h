@@ -4,13 +4,12 @@
 // Base64. The key is a deployment setting (32 characters), never built in;
 // without it nothing is written or read. Errors reach the caller as
 // exceptions (crypto::CryptoError, nlohmann::json errors, std::runtime_error).
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 class EncryptHelper {
-public:
+  public:
     // The store key setting; "" (the default) means none.
     static void SetKey(std::string key);
     static const std::string& Key();
@@ -41,7 +40,7 @@ public:
     static void CreateDirectory(const std::string& path);
     static void CreateFile(const std::string& path, std::string_view text);
 
-private:
+  private:
     static const std::string& RequireKey();
     static std::string ReadText(const std::string& path);
     static void WriteText(const std::string& path, std::string_view text);

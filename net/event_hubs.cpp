@@ -24,11 +24,16 @@ std::string EventName(ELoigc_Event e) {
 
 const char* ELoigcEventName(ELoigc_Event e) {
     switch (e) {
-        case ELoigc_Event::Camera_HitClick: return "Camera_HitClick";
-        case ELoigc_Event::Camera_HitTarget: return "Camera_HitTarget";
-        case ELoigc_Event::Camera_HitTrigger: return "Camera_HitTrigger";
-        case ELoigc_Event::Camera_HitMove: return "Camera_HitMove";
-        case ELoigc_Event::Camera_Double: return "Camera_Double";
+        case ELoigc_Event::Camera_HitClick:
+            return "Camera_HitClick";
+        case ELoigc_Event::Camera_HitTarget:
+            return "Camera_HitTarget";
+        case ELoigc_Event::Camera_HitTrigger:
+            return "Camera_HitTrigger";
+        case ELoigc_Event::Camera_HitMove:
+            return "Camera_HitMove";
+        case ELoigc_Event::Camera_Double:
+            return "Camera_Double";
     }
     return nullptr;
 }

@@ -19,13 +19,13 @@ enum class ELoigc_Event : int32_t {
 const char* ELoigcEventName(ELoigc_Event e);
 
 class LogicEventMgr : public Singleton<LogicEventMgr> {
-public:
+  public:
     void RegisterLogicEvent(ELoigc_Event e, const HandlerEvent& handler);
     EventBase* GetLogicEvent(ELoigc_Event e);
     void UnRegisterLogicEvent(ELoigc_Event e, const HandlerEvent& handler);
     void ExecuteLogicEvent(ELoigc_Event e, const EventArg& arg = {});
 
-private:
+  private:
     friend class Singleton<LogicEventMgr>;
     LogicEventMgr();
     ~LogicEventMgr() override = default;
@@ -35,13 +35,13 @@ private:
 // Message ids come from the server message constants whose names start with
 // "SC_"; this build declares none, so every id is unknown.
 class MessageEventMgr : public Singleton<MessageEventMgr> {
-public:
+  public:
     void RegisterMsgEvent(int32_t id, const HandlerEvent& handler);
     EventBase* GetMsgEvent(int32_t id);
     void UnRegisterMsgEvent(int32_t id, const HandlerEvent& handler);
     void ExecuteMsgEvent(int32_t id, const EventArg& message);
 
-private:
+  private:
     friend class Singleton<MessageEventMgr>;
     MessageEventMgr();
     ~MessageEventMgr() override = default;

@@ -48,15 +48,17 @@ HttpService* HttpService::Singleton() {
     return AppMain()->AddComponent<HttpService>();
 }
 
-void HttpService::Awake() { ServiceInstance() = eng::Ref<HttpService>(this); }
+void HttpService::Awake() {
+    ServiceInstance() = eng::Ref<HttpService>(this);
+}
 
 void HttpService::Load(const std::string& url, LoadCallback onDone, std::any parameter, int timeout) {
     if (url.empty()) {
         eng::Log::Error("[Http Service] URL is NULL");
         return;
     }
-    StartCoroutine(Request(url, onDone ? std::move(onDone) : LoadCallback(Nothing), NoProgress, std::move(parameter),
-                           std::nullopt, timeout));
+    StartCoroutine(Request(url, onDone ? std::move(onDone) : LoadCallback(Nothing), NoProgress,
+                           std::move(parameter), std::nullopt, timeout));
 }
 
 void HttpService::Load(const std::string& url, LoadCallback onDone, int timeout) {
@@ -65,8 +67,8 @@ void HttpService::Load(const std::string& url, LoadCallback onDone, int timeout)
         return;
     }
     eng::Log::Info("[Http Service] " + url);
-    StartCoroutine(
-        Request(url, onDone ? std::move(onDone) : LoadCallback(Nothing), NoProgress, {}, std::nullopt, timeout));
+    StartCoroutine(Request(url, onDone ? std::move(onDone) : LoadCallback(Nothing), NoProgress, {},
+                           std::nullopt, timeout));
 }
 
 void HttpService::Load(const std::string& url, LoadCallback onDone, const WebForm& form, std::any parameter,
@@ -75,28 +77,29 @@ void HttpService::Load(const std::string& url, LoadCallback onDone, const WebFor
         eng::Log::Error("[Http Service] URL is NULL");
         return;
     }
-    StartCoroutine(Request(url, onDone ? std::move(onDone) : LoadCallback(Nothing), NoProgress, std::move(parameter),
-                           form, timeout));
+    StartCoroutine(Request(url, onDone ? std::move(onDone) : LoadCallback(Nothing), NoProgress,
+                           std::move(parameter), form, timeout));
 }
 
-void HttpService::Load(const std::string& url, LoadCallback onDone, ProgressCallback progress, std::any parameter,
-                       int timeout) {
+void HttpService::Load(const std::string& url, LoadCallback onDone, ProgressCallback progress,
+                       std::any parameter, int timeout) {
     if (url.empty()) {
         eng::Log::Error("[Http Service] URL is NULL");
         return;
     }
     StartCoroutine(Request(url, onDone ? std::move(onDone) : LoadCallback(Nothing),
-                           progress ? std::move(progress) : ProgressCallback(NoProgress), std::move(parameter),
-                           std::nullopt, timeout == 0 ? 30 : timeout));
+                           progress ? std::move(progress) : ProgressCallback(NoProgress),
+                           std::move(parameter), std::nullopt, timeout == 0 ? 30 : timeout));
 }
 
-void HttpService::Load(const std::string& url, LoadCallback onDone, ProgressCallback progress, std::any parameter,
-                       std::optional<WebForm> form, int timeout) {
-    StartCoroutine(Request(url, std::move(onDone), std::move(progress), std::move(parameter), std::move(form), timeout));
+void HttpService::Load(const std::string& url, LoadCallback onDone, ProgressCallback progress,
+                       std::any parameter, std::optional<WebForm> form, int timeout) {
+    StartCoroutine(
+        Request(url, std::move(onDone), std::move(progress), std::move(parameter), std::move(form), timeout));
 }
 
-eng::Routine HttpService::Request(std::string url, LoadCallback onDone, ProgressCallback progress, std::any parameter,
-                                  std::optional<WebForm> form, int timeout) {
+eng::Routine HttpService::Request(std::string url, LoadCallback onDone, ProgressCallback progress,
+                                  std::any parameter, std::optional<WebForm> form, int timeout) {
     co_await eng::NextFrame{};
     auto it = DownloadList.find(url);
     if (it == DownloadList.end()) {

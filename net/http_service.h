@@ -18,7 +18,7 @@
 
 class HttpService : public eng::Component {
     QORV_COMPONENT(HttpService)
-public:
+  public:
     // (web request or null on a time-out, the caller's parameter).
     using LoadCallback = std::function<void(WebRequest*, const std::any&)>;
     using ProgressCallback = std::function<void(WebRequest*)>;
@@ -48,7 +48,8 @@ public:
     // 2: no parameter; logs the URL.
     void Load(const std::string& url, LoadCallback onDone, int timeout);
     // 3: a POST of the form.
-    void Load(const std::string& url, LoadCallback onDone, const WebForm& form, std::any parameter, int timeout);
+    void Load(const std::string& url, LoadCallback onDone, const WebForm& form, std::any parameter,
+              int timeout);
     // 4: with progress.
     void Load(const std::string& url, LoadCallback onDone, ProgressCallback progress, std::any parameter,
               int timeout);
@@ -59,7 +60,7 @@ public:
     void Awake() override;
     void Update() override;
 
-private:
+  private:
     eng::Routine Request(std::string url, LoadCallback onDone, ProgressCallback progress, std::any parameter,
                          std::optional<WebForm> form, int timeout);
     void Drain(URLRequest& request, bool timedOut);
@@ -67,7 +68,7 @@ private:
 
 class HttpHelpMono : public eng::Component {
     QORV_COMPONENT(HttpHelpMono)
-public:
+  public:
     using StringGetBack = std::function<void(const std::string&)>;
 
     static HttpHelpMono* GetInstance();
@@ -77,13 +78,13 @@ public:
 
     void Awake() override;
 
-private:
+  private:
     eng::Routine PostRoutine(std::string url, std::string key, std::string msg);
     eng::Routine GetRoutine(std::string url, StringGetBack onSuccess, StringGetBack onError);
 };
 
 // An empty class of the iOS build.
 class IOSSdk {
-public:
+  public:
     IOSSdk() = default;
 };

@@ -8,7 +8,7 @@
 #include <string_view>
 
 class IniReader {
-public:
+  public:
     using Section = std::map<std::string, std::string>;
 
     // Replaces the content; an empty text leaves it as it is.
@@ -25,6 +25,6 @@ public:
     // The value, or the default when it is empty.
     std::string GetString(std::string_view section, std::string_view key, std::string_view def) const;
 
-private:
+  private:
     std::map<std::string, Section> m_dicIniData;
 };

@@ -14,20 +14,29 @@ LocalPushManager* LocalPushManager::GetInstance() {
 
 void LocalPushManager::SetLocalPush(int32_t kind, bool on) {
     switch (kind) {
-        case 1: physical_get = on; break;
-        case 2: physical_full = on; break;
-        case 3: guild = on; break;
+        case 1:
+            physical_get = on;
+            break;
+        case 2:
+            physical_full = on;
+            break;
+        case 3:
+            guild = on;
+            break;
         case 100:
             if (!on) CancelAllLocalPush();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
-void LocalPushManager::CancelAllLocalPush() { platform::GetLocalNotifications()->CancelAll(); }
+void LocalPushManager::CancelAllLocalPush() {
+    platform::GetLocalNotifications()->CancelAll();
+}
 
-platform::LocalNotification LocalPushManager::CreateNFC(const std::string& title, const std::string& text, int32_t,
-                                                        int32_t) {
+platform::LocalNotification LocalPushManager::CreateNFC(const std::string& title, const std::string& text,
+                                                        int32_t, int32_t) {
     platform::LocalNotification n;
     n.title = title;
     n.text = text;
@@ -42,14 +51,15 @@ platform::LocalNotification LocalPushManager::CreateNFC(const std::string& title
     return n;
 }
 
-void LocalPushManager::RegisterLocalPush(int32_t id, const std::string& title, const std::string& text, int32_t hour,
-                                         int32_t minute) {
-    platform::GetLocalNotifications()->Schedule(id, CreateNFC(title, text, hour, minute), DelayTime(hour, minute, 0),
-                                                -1);
+void LocalPushManager::RegisterLocalPush(int32_t id, const std::string& title, const std::string& text,
+                                         int32_t hour, int32_t minute) {
+    platform::GetLocalNotifications()->Schedule(id, CreateNFC(title, text, hour, minute),
+                                                DelayTime(hour, minute, 0), -1);
 }
 
 void LocalPushManager::RegisterRepeatLocalPush(int32_t id, const std::string& title, const std::string& text,
-                                               int32_t hour, int32_t minute, int32_t weekday, int64_t intervalMs) {
+                                               int32_t hour, int32_t minute, int32_t weekday,
+                                               int64_t intervalMs) {
     platform::GetLocalNotifications()->Schedule(id, CreateNFC(title, text, hour, minute),
                                                 DelayTime(hour, minute, weekday), intervalMs);
 }
@@ -79,7 +89,8 @@ int64_t LocalPushManager::DelayTime(int32_t hour, int32_t minute, int32_t weekda
 int64_t LocalPushManager::DelayTime(int32_t hour, int32_t minute, int32_t weekday, const LocalClock& now) {
     const int64_t h = now.hour, m = now.minute, s = now.second, d = now.weekday;
     const bool today = h < hour || (h == hour && m < minute);
-    int64_t base = today ? (hour - h) * 3600 + (minute - m) * 60 - s : 86400 - (h - hour) * 3600 - (m - minute) * 60 - s;
+    int64_t base =
+        today ? (hour - h) * 3600 + (minute - m) * 60 - s : 86400 - (h - hour) * 3600 - (m - minute) * 60 - s;
     if (weekday == 0) return base * 1000;
     int64_t days;
     if (today) {

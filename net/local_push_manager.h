@@ -9,7 +9,7 @@
 
 class LocalPushManager : public eng::Component {
     QORV_COMPONENT(LocalPushManager)
-public:
+  public:
     // The local clock as the delay is counted from; weekday Sunday 0 to Saturday 6.
     struct LocalClock {
         int32_t hour = 0, minute = 0, second = 0, weekday = 0;
@@ -31,8 +31,8 @@ public:
     void RetisterTestPush();
     void RegisterPush() {}
 
-    static platform::LocalNotification CreateNFC(const std::string& title, const std::string& text, int32_t hour,
-                                                 int32_t minute);
+    static platform::LocalNotification CreateNFC(const std::string& title, const std::string& text,
+                                                 int32_t hour, int32_t minute);
     // Milliseconds from now (the local clock) to the next hour:minute, on the
     // weekday when it is not 0.
     static int64_t DelayTime(int32_t hour, int32_t minute, int32_t weekday);

@@ -10,7 +10,9 @@ namespace {
 constexpr int64_t kServerEpoch = 946580400;
 constexpr int64_t kInfoEpoch = 946598400;
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 // Days since 1970-01-01 to a civil date (proleptic Gregorian).
 void CivilFromDays(int64_t z, int32_t& y, int32_t& m, int32_t& d) {
@@ -42,7 +44,9 @@ int32_t IsoWeekday(int64_t days) {
 
 }  // namespace
 
-int64_t ServerTimeManager::UptimeSeconds() { return eng::Device::UptimeMillis() / 1000; }
+int64_t ServerTimeManager::UptimeSeconds() {
+    return eng::Device::UptimeMillis() / 1000;
+}
 
 void ServerTimeManager::SetServerTime(int32_t serverTime, int32_t zoneHours) {
     ServerTime = serverTime;
@@ -70,7 +74,9 @@ ServerDateTime ServerTimeManager::ServerDate() const {
     return GetDateTimeBySeconds(int64_t(GetCurrentServerTime()) + int64_t(ServerZone) * 3600 + kServerEpoch);
 }
 
-int32_t ServerTimeManager::GetWeekDay() const { return ServerDate().weekday; }
+int32_t ServerTimeManager::GetWeekDay() const {
+    return ServerDate().weekday;
+}
 
 int32_t ServerTimeManager::CaculateWeekDay(int32_t year, int32_t month, int32_t day) {
     return IsoWeekday(DaysFromCivil(year, month, day));
@@ -88,9 +94,13 @@ std::string ServerTimeManager::GetTodayLastTime() const {
     return buf;
 }
 
-int32_t ServerTimeManager::GetTodayTimeStamp() const { return GetCurrentServerTime() + GetTodayLastSecond(); }
+int32_t ServerTimeManager::GetTodayTimeStamp() const {
+    return GetCurrentServerTime() + GetTodayLastSecond();
+}
 
-int32_t ServerTimeManager::GetCurrentMonth() const { return ServerDate().month; }
+int32_t ServerTimeManager::GetCurrentMonth() const {
+    return ServerDate().month;
+}
 
 int32_t ServerTimeManager::GetClientDay() {
     int64_t local = static_cast<int64_t>(eng::Time::NowUnixSeconds()) + eng::Time::LocalUtcOffsetSeconds();

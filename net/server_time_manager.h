@@ -13,7 +13,7 @@ struct ServerDateTime {
 };
 
 class ServerTimeManager : public Singleton<ServerTimeManager> {
-public:
+  public:
     int32_t ServerTime = 0;
     int32_t ServerZone = 0;
     // Device uptime in whole seconds when the server time was given. Counted
@@ -33,7 +33,7 @@ public:
     // Year, month, day, hour and minute of a server time.
     std::array<int32_t, 5> GetDataTimeInfo(int32_t serverSeconds) const;
 
-private:
+  private:
     friend class Singleton<ServerTimeManager>;
     ServerTimeManager() = default;
     ~ServerTimeManager() override = default;

@@ -14,7 +14,9 @@
 
 namespace {
 
-std::string Join(const std::string& folder, const std::string& name) { return folder + "//" + name; }
+std::string Join(const std::string& folder, const std::string& name) {
+    return folder + "//" + name;
+}
 
 std::string TrimBlanks(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -39,10 +41,12 @@ float ParseFloat(std::string_view piece) {
     std::string s = TrimBlanks(piece);
     bool ok = !s.empty();
     for (char c : s)
-        ok = ok && (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E');
+        ok = ok && (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.' ||
+                    c == 'e' || c == 'E');
     char* end = nullptr;
     double v = ok ? std::strtod(s.c_str(), &end) : 0;
-    if (!ok || end != s.c_str() + s.size()) throw std::invalid_argument("not a number: \"" + std::string(piece) + "\"");
+    if (!ok || end != s.c_str() + s.size())
+        throw std::invalid_argument("not a number: \"" + std::string(piece) + "\"");
     if (std::fabs(v) > std::numeric_limits<float>::max())
         throw std::out_of_range("number out of range: \"" + std::string(piece) + "\"");
     return static_cast<float>(v);
@@ -111,7 +115,8 @@ bool TextUtil::IsArrayEmpty(const std::vector<std::any>* parameters) {
     return false;
 }
 
-std::optional<std::vector<std::string>> TextUtil::ReadFile(const std::string& folder, const std::string& name) {
+std::optional<std::vector<std::string>> TextUtil::ReadFile(const std::string& folder,
+                                                           const std::string& name) {
     std::ifstream in(Join(folder, name), std::ios::binary);
     if (!in) return std::nullopt;
     std::vector<std::string> lines;
@@ -137,7 +142,8 @@ void TextUtil::WriteToLine(const std::string& folder, const std::string& name, s
     out << line << '\n';
 }
 
-void TextUtil::WriteFile(const std::string& folder, const std::string& name, const std::vector<std::string>& lines) {
+void TextUtil::WriteFile(const std::string& folder, const std::string& name,
+                         const std::vector<std::string>& lines) {
     std::ofstream out(Join(folder, name), std::ios::binary | std::ios::trunc);
     for (const auto& l : lines) out << l << '\n';
 }

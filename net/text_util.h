@@ -8,7 +8,7 @@
 #include <vector>
 
 class TextUtil {
-public:
+  public:
     // Split on one character and read every piece as a number; a piece that
     // is no number (an empty one included) throws std::invalid_argument, one
     // out of range std::out_of_range.
@@ -25,9 +25,11 @@ public:
     static bool IsArrayEmpty(const std::vector<std::any>* parameters);
 
     // Line files at folder + "//" + name.
-    static std::optional<std::vector<std::string>> ReadFile(const std::string& folder, const std::string& name);
+    static std::optional<std::vector<std::string>> ReadFile(const std::string& folder,
+                                                            const std::string& name);
     static void WriteToLine(const std::string& folder, const std::string& name, std::string_view line);
-    static void WriteFile(const std::string& folder, const std::string& name, const std::vector<std::string>& lines);
+    static void WriteFile(const std::string& folder, const std::string& name,
+                          const std::vector<std::string>& lines);
     // Replaces line `lineNumber` (from 1); false, with no change, when the
     // file cannot be read or the number is out of range.
     static bool EditoFileLine(const std::string& folder, const std::string& name, int32_t lineNumber,

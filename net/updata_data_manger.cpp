@@ -26,7 +26,8 @@ std::vector<std::string> Split(const std::string& text, char sep) {
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -79,11 +80,14 @@ std::string Md5List::ToText() const {
 bool IsPlainFileName(const std::string& name) {
     if (name.empty() || name == "." || name == ".." || name.find("..") != std::string::npos) return false;
     for (char c : name)
-        if (c == '/' || c == '\\' || c == '\0' || c == ':' || static_cast<unsigned char>(c) < 0x20) return false;
+        if (c == '/' || c == '\\' || c == '\0' || c == ':' || static_cast<unsigned char>(c) < 0x20)
+            return false;
     return true;
 }
 
-std::string UpdataDataManger::LocalListPath() const { return FilePath::GetDataFilePath(localres + md5File, false); }
+std::string UpdataDataManger::LocalListPath() const {
+    return FilePath::GetDataFilePath(localres + md5File, false);
+}
 
 std::string UpdataDataManger::LocalFilePath(const std::string& name) const {
     return FilePath::GetDataFilePath(localres + name, false);
@@ -128,7 +132,8 @@ bool UpdataDataManger::CompareLists(std::string serverText, const std::string& l
             if (parts.size() < 2) continue;
             const std::string& name = parts[0];
             const std::string& md5 = parts[1];
-            if (name.find(".bytes") != std::string::npos && !IsTableName(name.substr(0, name.find('.')))) continue;
+            if (name.find(".bytes") != std::string::npos && !IsTableName(name.substr(0, name.find('.'))))
+                continue;
             const std::string* local = localVersionData.Find(name);
             if (local && *local == md5 && FileUtils::FileExists(LocalFilePath(name))) continue;
             AddChecked(updateVersionData, name, md5);
@@ -164,8 +169,8 @@ void UpdataDataManger::DownLoadData(Md5List files) {
         [this, files, name, md5, url, fetched, target](bool ok) mutable {
             if (ok) {
                 auto bytes = FileUtils::LoadByteFile(fetched);
-                std::string got = bytes ? crypto::Md5Hex(std::string_view(reinterpret_cast<const char*>(bytes->data()),
-                                                                          bytes->size()))
+                std::string got = bytes ? crypto::Md5Hex(std::string_view(
+                                              reinterpret_cast<const char*>(bytes->data()), bytes->size()))
                                         : std::string();
                 if (!bytes || !EqualNoCase(got, md5)) {
                     eng::Log::Error("DownLoadData   md5 mismatch " + url);
@@ -216,23 +221,27 @@ DownLoadHelper* DownLoadHelper::GetInstance() {
     return helper;
 }
 
-DownLoadHelper* DownLoadHelper::Current() { return CurrentHelper().get(); }
+DownLoadHelper* DownLoadHelper::Current() {
+    return CurrentHelper().get();
+}
 
-void DownLoadHelper::StartDownload(const std::string& url, const std::string& saveFile, const std::string&, Done done,
-                                   Progress progress) {
+void DownLoadHelper::StartDownload(const std::string& url, const std::string& saveFile, const std::string&,
+                                   Done done, Progress progress) {
     eng::HttpRequest request;
     request.url = url;
     request.timeoutSeconds = 120;
     eng::HttpCall call = eng::GetHttpClient()->Send(std::move(request));
-    call.response.ContinueWith([url, saveFile, done = std::move(done), progress = std::move(progress)](
-                                   eng::Task<eng::HttpResponse> t) {
+    call.response.ContinueWith([url, saveFile, done = std::move(done),
+                                progress = std::move(progress)](eng::Task<eng::HttpResponse> t) {
         const eng::HttpResponse& res = t.Result();
         bool ok = res.error == eng::HttpError::None && res.status == 200;
         if (!ok) {
-            eng::Log::Warning("DownLoadHelper: " + url + " gave " +
-                              (res.error != eng::HttpError::None ? res.errorText : "HTTP " + std::to_string(res.status)));
+            eng::Log::Warning(
+                "DownLoadHelper: " + url + " gave " +
+                (res.error != eng::HttpError::None ? res.errorText : "HTTP " + std::to_string(res.status)));
         } else {
-            ok = FileUtils::SaveFileByteArray(saveFile, std::vector<uint8_t>(res.body.begin(), res.body.end()));
+            ok = FileUtils::SaveFileByteArray(saveFile,
+                                              std::vector<uint8_t>(res.body.begin(), res.body.end()));
         }
         if (progress) progress(url, ok ? 1.0f : 0.0f);
         if (done) done(ok);
@@ -249,4 +258,6 @@ void UpdateManager::NewCheckClientAndRes() {
     eng::Log::Error("backInfo");
 }
 
-void UpdateManager::checkErrorBack(const std::string& info) { eng::Log::Error("checkErrorBack=" + info); }
+void UpdateManager::checkErrorBack(const std::string& info) {
+    eng::Log::Error("checkErrorBack=" + info);
+}

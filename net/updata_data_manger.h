@@ -18,7 +18,7 @@
 // name -> md5 in the order the entries were added (later lists are written
 // in that order too).
 class Md5List {
-public:
+  public:
     using Entry = std::pair<std::string, std::string>;
     // Sets the entry, keeping its place when the name is there already.
     void Set(const std::string& name, const std::string& md5);
@@ -31,7 +31,7 @@ public:
     // "name:md5" joined by "#", no trailing "#".
     std::string ToText() const;
 
-private:
+  private:
     std::vector<Entry> entries_;
 };
 
@@ -39,7 +39,7 @@ private:
 bool IsPlainFileName(const std::string& name);
 
 class UpdataDataManger : public Singleton<UpdataDataManger> {
-public:
+  public:
     std::string UpdateURL;
     const std::string localres = "ResTxt/";
     const std::string md5File = "md5_list.txt";
@@ -64,7 +64,7 @@ public:
     std::string LocalListPath() const;
     std::string LocalFilePath(const std::string& name) const;
 
-private:
+  private:
     friend class Singleton<UpdataDataManger>;
     UpdataDataManger() = default;
     ~UpdataDataManger() override = default;
@@ -73,7 +73,7 @@ private:
 // The downloader component on "AppMain".
 class DownLoadHelper : public eng::Component {
     QORV_COMPONENT(DownLoadHelper)
-public:
+  public:
     using Done = std::function<void(bool success)>;
     using Progress = std::function<void(const std::string& tip, float fraction)>;
 
@@ -88,8 +88,8 @@ public:
 
     // Fetches the address into `saveFile` (written beside it and moved into
     // place, so a failed fetch leaves no partial file); `done` gets the result.
-    void StartDownload(const std::string& url, const std::string& saveFile, const std::string& outputFile, Done done,
-                       Progress progress);
+    void StartDownload(const std::string& url, const std::string& saveFile, const std::string& outputFile,
+                       Done done, Progress progress);
     void StartUnZip(const std::string&, const std::string&, Done, Progress, bool) {}
     void Refresh() {}
     static int64_t GetDecompressedFileSize(const std::string&, const std::string&) { return 0; }
@@ -97,7 +97,7 @@ public:
 
 // The client and resource update manager: its steps are empty in this build.
 class UpdateManager : public Singleton<UpdateManager> {
-public:
+  public:
     std::string UpdateResUrl;
     bool reUnzip = false;
     Md5List localVersionData;
@@ -113,7 +113,7 @@ public:
     void NewCheckClientAndRes();
     void checkErrorBack(const std::string& info);
 
-private:
+  private:
     friend class Singleton<UpdateManager>;
     UpdateManager() = default;
     ~UpdateManager() override = default;

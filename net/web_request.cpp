@@ -9,7 +9,8 @@ std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url, double timeo
     return w;
 }
 
-std::shared_ptr<WebRequest> WebRequest::Post(const std::string& url, const WebForm& form, double timeoutSeconds) {
+std::shared_ptr<WebRequest> WebRequest::Post(const std::string& url, const WebForm& form,
+                                             double timeoutSeconds) {
     auto w = std::make_shared<WebRequest>();
     eng::HttpRequest r;
     r.method = "POST";

@@ -9,18 +9,21 @@
 #include "engine/http.h"
 
 class WebForm {
-public:
-    void AddField(const std::string& name, const std::string& value) { fields_.push_back({name, value, {}, {}}); }
+  public:
+    void AddField(const std::string& name, const std::string& value) {
+        fields_.push_back({name, value, {}, {}});
+    }
     const std::vector<eng::HttpFormPart>& Parts() const { return fields_; }
 
-private:
+  private:
     std::vector<eng::HttpFormPart> fields_;
 };
 
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
-public:
+  public:
     static std::shared_ptr<WebRequest> Get(const std::string& url, double timeoutSeconds = 60);
-    static std::shared_ptr<WebRequest> Post(const std::string& url, const WebForm& form, double timeoutSeconds = 60);
+    static std::shared_ptr<WebRequest> Post(const std::string& url, const WebForm& form,
+                                            double timeoutSeconds = 60);
 
     const std::string& url() const { return url_; }
     bool isDone() const { return done_; }
@@ -32,7 +35,7 @@ public:
     float progress() const { return done_ ? 1.0f : 0.0f; }
     void Abort() { call_.Cancel(); }
 
-private:
+  private:
     void Start(eng::HttpRequest request);
     std::string url_;
     bool done_ = false;

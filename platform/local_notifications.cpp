@@ -7,7 +7,8 @@
 
 namespace platform {
 
-void RecordingNotifications::Schedule(int32_t id, const LocalNotification& n, int64_t delayMs, int64_t repeatMs) {
+void RecordingNotifications::Schedule(int32_t id, const LocalNotification& n, int64_t delayMs,
+                                      int64_t repeatMs) {
     std::erase_if(scheduled_, [id](const ScheduledNotification& s) { return s.id == id; });
     scheduled_.push_back(ScheduledNotification{id, n, delayMs, repeatMs});
     eng::EventLog::Add("notification",
@@ -37,6 +38,8 @@ std::shared_ptr<LocalNotifications> GetLocalNotifications() {
     return n;
 }
 
-void SetLocalNotifications(std::shared_ptr<LocalNotifications> n) { Installed() = std::move(n); }
+void SetLocalNotifications(std::shared_ptr<LocalNotifications> n) {
+    Installed() = std::move(n);
+}
 
 }  // namespace platform

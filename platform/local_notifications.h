@@ -29,7 +29,7 @@ struct ScheduledNotification {
 };
 
 class LocalNotifications {
-public:
+  public:
     virtual ~LocalNotifications() = default;
     virtual void Schedule(int32_t id, const LocalNotification& n, int64_t delayMs, int64_t repeatMs) = 0;
     virtual void CancelAll() = 0;
@@ -37,13 +37,13 @@ public:
 
 // The stand-in: an id scheduled again replaces its earlier entry.
 class RecordingNotifications final : public LocalNotifications {
-public:
+  public:
     void Schedule(int32_t id, const LocalNotification& n, int64_t delayMs, int64_t repeatMs) override;
     void CancelAll() override;
     const std::vector<ScheduledNotification>& Scheduled() const { return scheduled_; }
     int CancelCount() const { return cancels_; }
 
-private:
+  private:
     std::vector<ScheduledNotification> scheduled_;
     int cancels_ = 0;
 };

@@ -59,12 +59,15 @@ void CheckAddress(const std::string& a) {
 constexpr size_t kWordBytes = 42;
 
 std::string EncodedWords(const std::string& text) {
-    if (text.empty()) return "=?UTF-8?B?" "?=";
+    if (text.empty())
+        return "=?UTF-8?B?"
+               "?=";
     std::string out;
     size_t i = 0;
     while (i < text.size()) {
         size_t end = std::min(text.size(), i + kWordBytes);
-        while (end < text.size() && end > i + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        while (end < text.size() && end > i + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
         if (!out.empty()) out += "\r\n ";
         out += "=?UTF-8?B?" + Base64(text.substr(i, end - i)) + "?=";
         i = end;
@@ -158,7 +161,8 @@ void CurlMailSender::Send(const MailSettings& settings, const MailMessage& mail)
     CheckAddress(mail.to);
     if (settings.host.find_first_of("/@:?# \r\n[]") != std::string::npos)
         throw MailError("mail: the SMTP host setting is not a host name");
-    if (settings.port < 0 || settings.port > 65535) throw MailError("mail: the SMTP port setting is not a port");
+    if (settings.port < 0 || settings.port > 65535)
+        throw MailError("mail: the SMTP port setting is not a port");
 
     static std::once_flag init;
     std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });

@@ -117,8 +117,12 @@ void KeepBackup(const std::string& path) {
 
 }  // namespace
 
-std::string TmpPathOf(const std::string& path) { return path + ".tmp"; }
-std::string BakPathOf(const std::string& path) { return path + ".bak"; }
+std::string TmpPathOf(const std::string& path) {
+    return path + ".tmp";
+}
+std::string BakPathOf(const std::string& path) {
+    return path + ".bak";
+}
 
 FileRead ReadWholeFile(const std::string& path) {
     FileRead r;
@@ -242,11 +246,16 @@ void DeleteWithCompanions(const std::string& path) {
 
 const char* SaveStepName(SaveStep step) {
     switch (step) {
-        case SaveStep::Open: return "open";
-        case SaveStep::Write: return "write";
-        case SaveStep::Fsync: return "fsync";
-        case SaveStep::Rename: return "rename";
-        case SaveStep::Unlink: return "unlink";
+        case SaveStep::Open:
+            return "open";
+        case SaveStep::Write:
+            return "write";
+        case SaveStep::Fsync:
+            return "fsync";
+        case SaveStep::Rename:
+            return "rename";
+        case SaveStep::Unlink:
+            return "unlink";
     }
     return "?";
 }

@@ -21,7 +21,9 @@ void LogFault(const eng::Task<T>& task, const std::string& what) {
 }
 }  // namespace
 
-std::string BattleSaveData::SavePath() const { return save::env::DataFilePath(FileName); }
+std::string BattleSaveData::SavePath() const {
+    return save::env::DataFilePath(FileName);
+}
 
 bool BattleSaveData::Save() {
     const std::string path = SavePath();
@@ -119,4 +121,6 @@ bool BattleSaveData::NewerThanProgress() const {
     return !ec1 && !ec2 && snapshot > progress;
 }
 
-bool BattleSaveData::ResumeOffered() const { return GameData::Instance().bHaveBattleSave || NewerThanProgress(); }
+bool BattleSaveData::ResumeOffered() const {
+    return GameData::Instance().bHaveBattleSave || NewerThanProgress();
+}

@@ -16,7 +16,7 @@ enum class SnapshotLoad {
 };
 
 class BattleSaveData : public Singleton<BattleSaveData>, public BattleSnapshot {
-public:
+  public:
     std::string FileName = "battledata_";
 
     std::string SavePath() const;
@@ -57,7 +57,7 @@ public:
     BattleSnapshot& Values() { return *this; }
     const BattleSnapshot& Values() const { return *this; }
 
-private:
+  private:
     friend class Singleton<BattleSaveData>;
     BattleSaveData() = default;
     ~BattleSaveData() override = default;

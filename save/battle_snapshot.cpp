@@ -5,7 +5,9 @@
 namespace save {
 
 namespace {
-int32_t At(const std::vector<int32_t>& v, size_t i) { return i < v.size() ? v[i] : 0; }
+int32_t At(const std::vector<int32_t>& v, size_t i) {
+    return i < v.size() ? v[i] : 0;
+}
 
 void Bound(BattleSnapshot& s) {
     const auto stat = [](int32_t& v) { v = std::clamp(v, -kMaxSnapshotStat, kMaxSnapshotStat); };
@@ -19,8 +21,8 @@ void Bound(BattleSnapshot& s) {
 
 std::vector<uint8_t> EncodeSnapshot(const BattleSnapshot& s) {
     BinaryWriter w;
-    for (int32_t v : {s.mapid, s.heroid, s.BossBarNum, s.BossNum, s.KillBossNum, s.KillMonsterNum,
-                      s.score, s.m_goldNum, s.Level})
+    for (int32_t v : {s.mapid, s.heroid, s.BossBarNum, s.BossNum, s.KillBossNum, s.KillMonsterNum, s.score,
+                      s.m_goldNum, s.Level})
         w.WriteInt32(v);
     for (int32_t v : s.CardID) w.WriteInt32(v);
     for (size_t i = 0; i < 6; ++i) {
@@ -52,8 +54,8 @@ SnapshotDecode DecodeSnapshot(std::span<const uint8_t> bytes, BattleSnapshot& s)
     SnapshotDecode d;
     BinaryReader r(bytes);
     try {
-        for (int32_t* f : {&s.mapid, &s.heroid, &s.BossBarNum, &s.BossNum, &s.KillBossNum,
-                           &s.KillMonsterNum, &s.score, &s.m_goldNum, &s.Level})
+        for (int32_t* f : {&s.mapid, &s.heroid, &s.BossBarNum, &s.BossNum, &s.KillBossNum, &s.KillMonsterNum,
+                           &s.score, &s.m_goldNum, &s.Level})
             *f = r.ReadInt32();
         for (auto& v : s.CardID) v = r.ReadInt32();
         for (size_t i = 0; i < 6; ++i) {

@@ -12,8 +12,7 @@ void BinaryWriter::WriteInt32(int32_t v) {
 
 void BinaryReader::Fail(size_t need) const {
     throw ReadError("Unable to read beyond the end of the stream (offset " + std::to_string(pos_) +
-                    ", need " + std::to_string(need) + " bytes, " + std::to_string(Remaining()) +
-                    " left).");
+                    ", need " + std::to_string(need) + " bytes, " + std::to_string(Remaining()) + " left).");
 }
 
 int32_t BinaryReader::ReadInt32() {
@@ -38,8 +37,7 @@ int32_t BinaryReader::ReadCount(size_t minEntryBytes, size_t reserveAfter) {
     const size_t usable = left > reserveAfter ? left - reserveAfter : 0;
     if (minEntryBytes > 0 && static_cast<uint64_t>(n) * minEntryBytes > usable) {
         throw ReadError("Count " + std::to_string(n) + " at offset " + std::to_string(at) +
-                        " runs past the end of the stream (" + std::to_string(left) +
-                        " bytes left).");
+                        " runs past the end of the stream (" + std::to_string(left) + " bytes left).");
     }
     return n;
 }

@@ -13,12 +13,12 @@
 namespace save {
 
 class ReadError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class BinaryWriter {
-public:
+  public:
     void WriteInt32(int32_t v);
     void WriteBool32(bool v) { WriteInt32(v ? 1 : 0); }
     void WriteByte(uint8_t v) { bytes_.push_back(v); }
@@ -27,12 +27,12 @@ public:
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
     std::vector<uint8_t> Take() { return std::move(bytes_); }
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
 };
 
 class BinaryReader {
-public:
+  public:
     explicit BinaryReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
     int32_t ReadInt32();
@@ -46,7 +46,7 @@ public:
     size_t Remaining() const { return bytes_.size() - pos_; }
     bool AtEnd() const { return pos_ == bytes_.size(); }
 
-private:
+  private:
     [[noreturn]] void Fail(size_t need) const;
 
     std::span<const uint8_t> bytes_;

@@ -13,11 +13,13 @@
 namespace {
 
 int32_t Saturate(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-bool ValidKind(int32_t index) { return index >= 0 && index < GameData::kAchievementSlots; }
+bool ValidKind(int32_t index) {
+    return index >= 0 && index < GameData::kAchievementSlots;
+}
 
 // The first achievement row of a kind whose goal is above `counter`.
 int32_t NextGoal(const std::vector<save::rows::Achievement>& rows, int32_t kind, int32_t counter) {
@@ -67,7 +69,8 @@ void GameData::AddHero(int32_t heroid) {
 }
 
 bool GameData::BHaveHero(int32_t id) const {
-    return std::any_of(HeroDataList.begin(), HeroDataList.end(), [id](const HeroData& h) { return h.ID == id; });
+    return std::any_of(HeroDataList.begin(), HeroDataList.end(),
+                       [id](const HeroData& h) { return h.ID == id; });
 }
 
 HeroData* GameData::GetHeroData(int32_t hid) {
@@ -76,7 +79,9 @@ HeroData* GameData::GetHeroData(int32_t hid) {
     return nullptr;
 }
 
-void GameData::SortHero() { std::stable_sort(HeroDataList.begin(), HeroDataList.end(), HeroSort); }
+void GameData::SortHero() {
+    std::stable_sort(HeroDataList.begin(), HeroDataList.end(), HeroSort);
+}
 
 int GameData::SkillSort(int32_t skillA, int32_t skillB) {
     const auto a = save::rows::SkillOrderOf(skillA);
@@ -107,15 +112,23 @@ void GameData::NextStageNum(int32_t mid, int32_t num) {
 
 // --- currencies -----------------------------------------------------------------
 
-int32_t GameData::Shown(int32_t stored) const { return Saturate(static_cast<int64_t>(stored) + baseRandom); }
+int32_t GameData::Shown(int32_t stored) const {
+    return Saturate(static_cast<int64_t>(stored) + baseRandom);
+}
 
 void GameData::SetCurrency(int32_t& stored, int64_t shown) {
     stored = Saturate(static_cast<int64_t>(Saturate(shown)) - baseRandom);
 }
 
-int32_t GameData::GetDiamond() const { return Shown(_diamond); }
-int32_t GameData::GetGold() const { return Shown(_gold); }
-int32_t GameData::GetBone() const { return Shown(_bone); }
+int32_t GameData::GetDiamond() const {
+    return Shown(_diamond);
+}
+int32_t GameData::GetGold() const {
+    return Shown(_gold);
+}
+int32_t GameData::GetBone() const {
+    return Shown(_bone);
+}
 
 void GameData::AddDiamond(int32_t num) {
     SetCurrency(_diamond, static_cast<int64_t>(GetDiamond()) + num);
@@ -208,7 +221,9 @@ int32_t BoxPeriod(int32_t index) {
     if (index == 2) return GameData::bPay ? 7200 : 1800;
     return GameData::bPay ? 3600 : 1200;
 }
-int32_t GiftPeriod() { return GameData::bPay ? 1800 : 1200; }
+int32_t GiftPeriod() {
+    return GameData::bPay ? 1800 : 1200;
+}
 
 int32_t SecondsLeft(int32_t stamp, int32_t period) {
     const int64_t left = static_cast<int64_t>(stamp) + period - GameData::ClockValue();
@@ -217,7 +232,9 @@ int32_t SecondsLeft(int32_t stamp, int32_t period) {
 }
 }  // namespace
 
-int64_t GameData::ClockValue() { return save::env::ClockSeconds(); }
+int64_t GameData::ClockValue() {
+    return save::env::ClockSeconds();
+}
 
 void GameData::SetMovieBoxCDTime(int32_t index) {
     if (index < 0 || index >= static_cast<int32_t>(timeStap.size())) return;
@@ -229,9 +246,13 @@ int32_t GameData::GetMovieBoxCDTime(int32_t index) const {
     return SecondsLeft(timeStap[static_cast<size_t>(index)], BoxPeriod(index));
 }
 
-void GameData::SetGiftTime() { GiftTime = Saturate(ClockValue()); }
+void GameData::SetGiftTime() {
+    GiftTime = Saturate(ClockValue());
+}
 
-int32_t GameData::GetGiftTime() const { return SecondsLeft(GiftTime, GiftPeriod()); }
+int32_t GameData::GetGiftTime() const {
+    return SecondsLeft(GiftTime, GiftPeriod());
+}
 
 // --- legacy team ----------------------------------------------------------------
 
@@ -240,7 +261,8 @@ bool GameData::BInTeam(int32_t id) const {
 }
 
 int32_t GameData::GetTeamHeroNum() const {
-    return static_cast<int32_t>(std::count_if(TeamIdList.begin(), TeamIdList.end(), [](int32_t v) { return v > 0; }));
+    return static_cast<int32_t>(
+        std::count_if(TeamIdList.begin(), TeamIdList.end(), [](int32_t v) { return v > 0; }));
 }
 
 // --- inventory ------------------------------------------------------------------
@@ -338,7 +360,9 @@ void GameData::SortCard() {
 
 // --- the save file --------------------------------------------------------------
 
-std::string GameData::SavePath() const { return save::env::DataFilePath(FileName); }
+std::string GameData::SavePath() const {
+    return save::env::DataFilePath(FileName);
+}
 
 save::ProgressImage GameData::ToImage() const {
     save::ProgressImage m;
@@ -399,21 +423,27 @@ bool GameData::Save() {
     return true;
 }
 
-GameDataLoad GameData::Load() { return LoadFile(SavePath()); }
+GameDataLoad GameData::Load() {
+    return LoadFile(SavePath());
+}
 
-void GameData::ClearFailedLoad() { ChengjiuMaxData.fill(0); }
+void GameData::ClearFailedLoad() {
+    ChengjiuMaxData.fill(0);
+}
 
 void GameData::DropUnknownEntries(save::ProgressImage& image) {
     // Content changes: a stage or hero the tables no longer have is dropped,
     // the rest of the progress stays.
     std::erase_if(image.stages, [](const Stagedata& s) {
         if (save::rows::StageKnown(s.id)) return false;
-        eng::Log::Warning("save: dropped stage " + std::to_string(s.id) + ", which the stage table does not have");
+        eng::Log::Warning("save: dropped stage " + std::to_string(s.id) +
+                          ", which the stage table does not have");
         return true;
     });
     std::erase_if(image.heroes, [](const HeroData& h) {
         if (save::rows::HeroKnown(h.ID)) return false;
-        eng::Log::Warning("save: dropped hero " + std::to_string(h.ID) + ", which the hero table does not have");
+        eng::Log::Warning("save: dropped hero " + std::to_string(h.ID) +
+                          ", which the hero table does not have");
         return true;
     });
 }
@@ -447,7 +477,8 @@ GameDataLoad GameData::LoadFile(const std::string& path) {
     save::MarkKnownGood(path);
 
     // Hero 8's own stage opens at a best of 600 with that hero.
-    if (const HeroData* gold = GetHeroData(8); gold && gold->Score >= 600 && !MapData::Instance().bStageOpen(18))
+    if (const HeroData* gold = GetHeroData(8);
+        gold && gold->Score >= 600 && !MapData::Instance().bStageOpen(18))
         MapData::Instance().AddStageOpen(18);
 
     ChengjiuInit();

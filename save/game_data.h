@@ -21,7 +21,7 @@ enum class GameDataLoad {
 };
 
 class GameData : public Singleton<GameData> {
-public:
+  public:
     static constexpr int32_t AllHeroNum = 8;
     static constexpr int32_t MaxNormalStageNum = 12;
     static inline bool bPay = false;
@@ -139,7 +139,7 @@ public:
     // The record's saved fields, as the file holds them.
     save::ProgressImage ToImage() const;
 
-private:
+  private:
     friend class Singleton<GameData>;
     GameData() = default;
     ~GameData() override = default;

@@ -15,13 +15,13 @@ class Transform;
 }
 
 class HeroData {
-public:
+  public:
     HeroData() = default;
     explicit HeroData(int32_t id) : ID(id) {}
 
     int32_t ID = 0;
-    int32_t Level = 1;  // not saved
-    int32_t Score = 0;  // score of the latest settled run with this hero
+    int32_t Level = 1;                             // not saved
+    int32_t Score = 0;                             // score of the latest settled run with this hero
     std::shared_ptr<const HeroConfig> heroConfig;  // attached by init
     std::vector<int32_t> SkillList;
     int32_t TFPoint = 3;

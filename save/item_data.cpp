@@ -7,12 +7,14 @@
 
 namespace {
 int32_t Saturate(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 }  // namespace
 
-ItemData::ItemData(int32_t id) : ID(id), num(1 - random) { init(); }
+ItemData::ItemData(int32_t id) : ID(id), num(1 - random) {
+    init();
+}
 
 void ItemData::init() {
     const auto row = save::rows::ItemOf(ID);
@@ -20,11 +22,17 @@ void ItemData::init() {
     if (row.row) Type = row.Type;
 }
 
-int32_t ItemData::GetNum() const { return Saturate(static_cast<int64_t>(num) + random); }
+int32_t ItemData::GetNum() const {
+    return Saturate(static_cast<int64_t>(num) + random);
+}
 
-void ItemData::SetNum(int32_t count) { num = Saturate(static_cast<int64_t>(count) - random); }
+void ItemData::SetNum(int32_t count) {
+    num = Saturate(static_cast<int64_t>(count) - random);
+}
 
-void ItemData::ChangeNum(int32_t delta) { SetNum(Saturate(static_cast<int64_t>(GetNum()) + delta)); }
+void ItemData::ChangeNum(int32_t delta) {
+    SetNum(Saturate(static_cast<int64_t>(GetNum()) + delta));
+}
 
 std::array<int32_t, 5> ItemData::GetAddAtt() const {
     std::array<int32_t, 5> att{};

@@ -10,7 +10,7 @@
 class ItemConfig;
 
 class ItemData {
-public:
+  public:
     static constexpr int32_t random = 10;  // the count offset
 
     ItemData() = default;

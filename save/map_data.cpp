@@ -37,7 +37,9 @@ void MapData::SetStageNum(int32_t id, int32_t num) {
     }
 }
 
-void MapData::Save(save::BinaryWriter& w) const { save::WriteStageBlock(w, OpenMapIDList, lastStage); }
+void MapData::Save(save::BinaryWriter& w) const {
+    save::WriteStageBlock(w, OpenMapIDList, lastStage);
+}
 
 void MapData::Load(save::BinaryReader& r) {
     std::vector<Stagedata> stages;

@@ -8,7 +8,7 @@
 #include "save/hero_data.h"
 
 class MapData : public Singleton<MapData> {
-public:
+  public:
     std::vector<Stagedata> OpenMapIDList;  // in the order opened
     int32_t lastStage = 1;
 
@@ -27,7 +27,7 @@ public:
     void Save(save::BinaryWriter& w) const;
     void Load(save::BinaryReader& r);
 
-private:
+  private:
     friend class Singleton<MapData>;
     MapData() = default;
     ~MapData() override = default;

@@ -9,7 +9,7 @@
 namespace save {
 
 class RunState {
-public:
+  public:
     virtual ~RunState() = default;
     // The battle screen is open (its panel logic has a panel host).
     virtual bool BattleScreenOpen() const = 0;

@@ -14,9 +14,13 @@ namespace {
 constexpr int64_t kClockEpochUnixMillis = 1262304000000;  // 2010-01-01 00:00 UTC
 
 class EngineSaveEnv final : public SaveEnv {
-public:
-    std::string DataFilePath(const std::string& name) override { return FilePath::GetDataFilePath(name, false); }
-    void FireMoneyChanged() override { GameEventMgr::Instance().ExecuteEvent(BattleConfig::GoldChange_event); }
+  public:
+    std::string DataFilePath(const std::string& name) override {
+        return FilePath::GetDataFilePath(name, false);
+    }
+    void FireMoneyChanged() override {
+        GameEventMgr::Instance().ExecuteEvent(BattleConfig::GoldChange_event);
+    }
     int32_t RandomRange(int32_t minInclusive, int32_t maxExclusive) override {
         return eng::Random::Range(minInclusive, maxExclusive);
     }
@@ -30,7 +34,11 @@ using SaveEnvSeam = Seam<SaveEnv, EngineSaveEnv>;
 
 }  // namespace
 
-std::shared_ptr<SaveEnv> GetSaveEnv() { return SaveEnvSeam::Get(); }
-void SetSaveEnv(std::shared_ptr<SaveEnv> env) { SaveEnvSeam::Set(std::move(env)); }
+std::shared_ptr<SaveEnv> GetSaveEnv() {
+    return SaveEnvSeam::Get();
+}
+void SetSaveEnv(std::shared_ptr<SaveEnv> env) {
+    SaveEnvSeam::Set(std::move(env));
+}
 
 }  // namespace save

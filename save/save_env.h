@@ -9,7 +9,7 @@
 namespace save {
 
 class SaveEnv {
-public:
+  public:
     virtual ~SaveEnv() = default;
     // The save folder's path of a file ("<data folder>/android/<name>").
     virtual std::string DataFilePath(const std::string& name) = 0;
@@ -27,12 +27,18 @@ void SetSaveEnv(std::shared_ptr<SaveEnv> env);
 
 // Shorthands for the save data's own calls: GetSaveEnv()->...
 namespace env {
-inline std::string DataFilePath(const std::string& name) { return GetSaveEnv()->DataFilePath(name); }
-inline void FireMoneyChanged() { GetSaveEnv()->FireMoneyChanged(); }
+inline std::string DataFilePath(const std::string& name) {
+    return GetSaveEnv()->DataFilePath(name);
+}
+inline void FireMoneyChanged() {
+    GetSaveEnv()->FireMoneyChanged();
+}
 inline int32_t RandomRange(int32_t minInclusive, int32_t maxExclusive) {
     return GetSaveEnv()->RandomRange(minInclusive, maxExclusive);
 }
-inline int64_t ClockSeconds() { return GetSaveEnv()->ClockSeconds(); }
+inline int64_t ClockSeconds() {
+    return GetSaveEnv()->ClockSeconds();
+}
 }  // namespace env
 
 }  // namespace save

@@ -10,7 +10,7 @@ namespace save {
 namespace {
 
 class NoCloudSave final : public CloudSave {
-public:
+  public:
     eng::Task<void> UploadSaveFile(const std::string&, const std::string&) override {
         return eng::Task<void>::FromResult();
     }
@@ -40,7 +40,9 @@ Seams& S() {
 
 }  // namespace
 
-void SetNewTipHandler(NewTipHandler handler) { S().tipHandler = std::move(handler); }
+void SetNewTipHandler(NewTipHandler handler) {
+    S().tipHandler = std::move(handler);
+}
 
 void AddNewTip(int32_t type, int32_t id) {
     if (auto handler = S().tipHandler) {
@@ -51,7 +53,9 @@ void AddNewTip(int32_t type, int32_t id) {
     S().pending.push_back(NewTip{type, id});
 }
 
-const std::vector<NewTip>& PendingNewTips() { return S().pending; }
+const std::vector<NewTip>& PendingNewTips() {
+    return S().pending;
+}
 
 std::shared_ptr<CloudSave> GetCloudSave() {
     auto& s = S();
@@ -59,6 +63,8 @@ std::shared_ptr<CloudSave> GetCloudSave() {
     return s.cloud;
 }
 
-void SetCloudSave(std::shared_ptr<CloudSave> cloud) { S().cloud = std::move(cloud); }
+void SetCloudSave(std::shared_ptr<CloudSave> cloud) {
+    S().cloud = std::move(cloud);
+}
 
 }  // namespace save

@@ -37,7 +37,7 @@ const std::vector<NewTip>& PendingNewTips();
 // `CloudSaveScript`, as the save files use it. Keys are the file names
 // ("gamedata21_", "battledata_").
 class CloudSave {
-public:
+  public:
     virtual ~CloudSave() = default;
     // Stores the file's bytes as they are when the upload reads them. The
     // task always completes normally.

@@ -32,7 +32,9 @@ Item ItemOf(std::shared_ptr<const ItemConfig> row) {
     return item;
 }
 
-Item ItemOf(int32_t itemId) { return ItemOf(DataManager::Instance().GetItemConfig(itemId)); }
+Item ItemOf(int32_t itemId) {
+    return ItemOf(DataManager::Instance().GetItemConfig(itemId));
+}
 
 int32_t SceneMonsterKinds(int32_t sceneId) {
     const auto row = DataManager::Instance().GetSceneConfig(sceneId);
@@ -53,8 +55,12 @@ bool HeroKnown(int32_t heroId) {
     return !list || list->empty() || DataManager::Instance().GetHeroData(heroId) != nullptr;
 }
 
-std::shared_ptr<const HeroConfig> HeroRow(int32_t heroId) { return DataManager::Instance().GetHeroData(heroId); }
+std::shared_ptr<const HeroConfig> HeroRow(int32_t heroId) {
+    return DataManager::Instance().GetHeroData(heroId);
+}
 
-std::string HeroName(const HeroConfig* row) { return row ? row->Name() : std::string(); }
+std::string HeroName(const HeroConfig* row) {
+    return row ? row->Name() : std::string();
+}
 
 }  // namespace save::rows

@@ -85,10 +85,10 @@ class Language {
     static constexpr int32_t huihe = 2041;
     static constexpr int32_t jinbibuzu = 2019;
     // Toasts about the save files.
-    static constexpr int32_t guanqiaduqushibai = 10400;   // the unfinished stage could not be read
-    static constexpr int32_t yunduanduqushibai = 10401;   // the cloud copy could not be read
-    static constexpr int32_t xinwanjia = 10402;           // no save read: a new player
-    static constexpr int32_t cundangwufaxieru = 10403;    // the save folder cannot be written
+    static constexpr int32_t guanqiaduqushibai = 10400;  // the unfinished stage could not be read
+    static constexpr int32_t yunduanduqushibai = 10401;  // the cloud copy could not be read
+    static constexpr int32_t xinwanjia = 10402;          // no save read: a new player
+    static constexpr int32_t cundangwufaxieru = 10403;   // the save folder cannot be written
     static inline const std::vector<int32_t> boxnamenum = {2030, 2031, 2032};
     static inline const std::vector<int32_t> profession = {0, 2058, 2059, 2060, 2061};
 

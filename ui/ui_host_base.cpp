@@ -32,8 +32,12 @@ void UIHostBase::Awake() {
 }
 
 // A panel shown or hidden (opened, closed, or brought back) is noticeable.
-void UIHostBase::OnEnable() { eng::EventLog::Add("panel-open", {{"name", gameObject()->name()}}); }
-void UIHostBase::OnDisable() { eng::EventLog::Add("panel-close", {{"name", gameObject()->name()}}); }
+void UIHostBase::OnEnable() {
+    eng::EventLog::Add("panel-open", {{"name", gameObject()->name()}});
+}
+void UIHostBase::OnDisable() {
+    eng::EventLog::Add("panel-close", {{"name", gameObject()->name()}});
+}
 
 void UIHostBase::Update() {
     if (UpdateAction) {

@@ -47,9 +47,13 @@ bool Active(const std::string& path) {
     return go && go->activeInHierarchy();
 }
 
-Battlelogic& B() { return Battlelogic::Instance(); }
+Battlelogic& B() {
+    return Battlelogic::Instance();
+}
 
-bool Alive(const std::shared_ptr<CardBase>& c) { return c && !c->BDie(); }
+bool Alive(const std::shared_ptr<CardBase>& c) {
+    return c && !c->BDie();
+}
 bool LiveMonster(const std::shared_ptr<CardBase>& c) {
     return Alive(c) && c->Type == ECardType_Monster && !c->BRun;
 }
@@ -101,8 +105,9 @@ class Player {
         }
         if (Done()) return {true, 0, {}};
         if (real - lastProgress_ > kStuckLimit)
-            return {false, kExitStuck, "autoplay: nothing happened for " + std::to_string(int(kStuckLimit)) +
-                                           " s (" + where_ + ", last tap " + lastTap_ + ")"};
+            return {false, kExitStuck,
+                    "autoplay: nothing happened for " + std::to_string(int(kStuckLimit)) + " s (" + where_ +
+                        ", last tap " + lastTap_ + ")"};
         CheckTimeout(now);
         // A decision counts only once its tap lands: the memo of the panel
         // and the aim are put back when it does not.
@@ -219,7 +224,8 @@ class Player {
         if (open("ShopUI")) {
             // Tries the offers in order; the first bought one ends the visit.
             int& step = Memo("ShopUI");
-            if (step > 0 && step <= 3 && !Active(p("ShopUI", "info/card/" + std::to_string(step - 1)))) step = 4;
+            if (step > 0 && step <= 3 && !Active(p("ShopUI", "info/card/" + std::to_string(step - 1))))
+                step = 4;
             while (step < 3) {
                 const std::string card = p("ShopUI", "info/card/" + std::to_string(step));
                 ++step;
@@ -295,7 +301,8 @@ class Player {
                 gd.CurrentHeroID = s.hero;
             else if (!heroWarned_) {
                 heroWarned_ = true;
-                eng::Log::Warning("autoplay: hero " + std::to_string(s.hero) + " is not owned; playing the current hero");
+                eng::Log::Warning("autoplay: hero " + std::to_string(s.hero) +
+                                  " is not owned; playing the current hero");
             }
         }
         return Choice(kUI + "StageUI/info/scview/Grid/" + std::to_string(stage));
@@ -341,7 +348,8 @@ class Player {
         if (!monsters.empty()) return Choice(card(PickBest(monsters, [&](int i) { return -hp(i); })));
         if (!cards.empty()) return Choice(card(cards.front()));
         for (int i = 0; i < 3; ++i)
-            if (Alive(b.CardList[static_cast<size_t>(i)])) return Choice(card(i));  // an all-bottom row ends the run
+            if (Alive(b.CardList[static_cast<size_t>(i)]))
+                return Choice(card(i));  // an all-bottom row ends the run
         return std::nullopt;
     }
 
@@ -393,32 +401,32 @@ std::function<eng::ExtraStep()> OneRun() {
 
 void Install() {
     using eng::ExtraOption;
-    eng::AddExtraOption(ExtraOption{"--autoplay", false, "--autoplay          the game plays whole runs by itself",
+    eng::AddExtraOption(ExtraOption{"--autoplay", false,
+                                    "--autoplay          the game plays whole runs by itself",
                                     [](const std::string&) {
                                         Current().on = true;
                                         return std::string();
                                     }});
-    eng::AddExtraOption(ExtraOption{"--autoplay-runs", true, "--autoplay-runs N   runs to autoplay (default 1)",
-                                    [](const std::string& v) {
-                                        return ParsePositive(v, Current().runs) ? std::string()
-                                                                                : std::string("needs a whole number, 1 or more");
-                                    }});
-    eng::AddExtraOption(ExtraOption{"--start-stage", true, "--start-stage ID    the stage autoplay starts",
-                                    [](const std::string& v) {
-                                        return ParsePositive(v, Current().startStage) ? std::string()
-                                                                                      : std::string("needs a stage id");
-                                    }});
-    eng::AddExtraOption(ExtraOption{"--hero", true, "--hero ID           the hero autoplay plays",
-                                    [](const std::string& v) {
-                                        return ParsePositive(v, Current().hero) ? std::string()
-                                                                                : std::string("needs a hero id");
-                                    }});
-    eng::AddExtraOption(ExtraOption{"--dump-run", true, "--dump-run FILE     at exit, the run's state as JSON",
-                                    [](const std::string& v) {
-                                        if (v.empty()) return std::string("needs a file name");
-                                        Current().dumpRun = v;
-                                        return std::string();
-                                    }});
+    eng::AddExtraOption(ExtraOption{
+        "--autoplay-runs", true, "--autoplay-runs N   runs to autoplay (default 1)",
+        [](const std::string& v) {
+            return ParsePositive(v, Current().runs) ? std::string()
+                                                    : std::string("needs a whole number, 1 or more");
+        }});
+    eng::AddExtraOption(ExtraOption{
+        "--start-stage", true, "--start-stage ID    the stage autoplay starts", [](const std::string& v) {
+            return ParsePositive(v, Current().startStage) ? std::string() : std::string("needs a stage id");
+        }});
+    eng::AddExtraOption(ExtraOption{
+        "--hero", true, "--hero ID           the hero autoplay plays", [](const std::string& v) {
+            return ParsePositive(v, Current().hero) ? std::string() : std::string("needs a hero id");
+        }});
+    eng::AddExtraOption(ExtraOption{
+        "--dump-run", true, "--dump-run FILE     at exit, the run's state as JSON", [](const std::string& v) {
+            if (v.empty()) return std::string("needs a file name");
+            Current().dumpRun = v;
+            return std::string();
+        }});
     eng::AddExtraCommand(eng::ExtraCommand{"autoplay-run", 0, "autoplay-run",
                                            [](const std::vector<std::string>&) { return OneRun(); }});
     eng::SetDefaultScript([]() -> std::optional<std::string> {

@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <tuple>
 
 #include "engine/application.h"
@@ -40,7 +40,7 @@ BackendEventHandlers& Handlers() {
 
 // Fonts by (pixel size, style). Shared by measuring and drawing.
 class Fonts {
-public:
+  public:
     static Fonts& Get() {
         static Fonts f;
         return f;
@@ -78,7 +78,7 @@ public:
         return f;
     }
 
-private:
+  private:
     int users_ = 0;
     bool warned_ = false;
     std::map<std::pair<int, int>, TTF_Font*> fonts_;
@@ -100,7 +100,8 @@ bool WritePng(const std::string& path, int w, int h, const unsigned char* rgba, 
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
-        Log::Error("screenshot " + path + " could not be written: the folder " + parent.string() + " does not exist");
+        Log::Error("screenshot " + path + " could not be written: the folder " + parent.string() +
+                   " does not exist");
         return false;
     }
     FILE* fp = std::fopen(path.c_str(), "wb");
@@ -122,10 +123,12 @@ bool WritePng(const std::string& path, int w, int h, const unsigned char* rgba, 
         return false;
     }
     png_init_io(png, fp);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < h; ++y) png_write_row(png, const_cast<png_bytep>(rgba + static_cast<ptrdiff_t>(y) * pitch));
+    for (int y = 0; y < h; ++y)
+        png_write_row(png, const_cast<png_bytep>(rgba + static_cast<ptrdiff_t>(y) * pitch));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     // A full disk shows only when the buffered bytes go out.
@@ -145,7 +148,7 @@ SDL_Color ToSdl(Color c) {
 // Draws the toolkit's draw list on one renderer. The window and screenshots
 // both go through here.
 class Painter {
-public:
+  public:
     explicit Painter(SDL_Renderer* r) : r_(r) {}
     ~Painter() {
         for (auto& [k, t] : texts_)
@@ -175,7 +178,7 @@ public:
         }
     }
 
-private:
+  private:
     struct TextImage {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
@@ -197,7 +200,8 @@ private:
         }
         SDL_FRect f = ToPx(*clip);
         SDL_Rect c{static_cast<int>(std::floor(f.x)), static_cast<int>(std::floor(f.y)),
-                   std::max(0, static_cast<int>(std::ceil(f.w))), std::max(0, static_cast<int>(std::ceil(f.h)))};
+                   std::max(0, static_cast<int>(std::ceil(f.w))),
+                   std::max(0, static_cast<int>(std::ceil(f.h)))};
         if (c.w == 0 || c.h == 0) c = {-10, -10, 1, 1};  // nothing visible
         SDL_RenderSetClipRect(r_, &c);
     }
@@ -230,7 +234,8 @@ private:
         int n = static_cast<int>(pts.size());
         for (int i = 0; i + 1 < n; ++i) idx.insert(idx.end(), {0, i + 1, i + 2});
         if (closed) idx.insert(idx.end(), {0, n, 1});
-        SDL_RenderGeometry(r_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+        SDL_RenderGeometry(r_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
+                           static_cast<int>(idx.size()));
     }
 
     // A tidy panel: filled rounded rectangle with a thin darker border. The
@@ -279,7 +284,8 @@ private:
                     idx.insert(idx.end(), {k - 2, k - 1, k, k, k - 1, k + 1});
                 }
             }
-            SDL_RenderGeometry(r_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+            SDL_RenderGeometry(r_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
+                               static_cast<int>(idx.size()));
         }
     }
 
@@ -341,9 +347,9 @@ private:
 
     void DrawImage(const ui::DrawItem& it) {
         using FD = ui::UIBasicSprite::FillDirection;
-        SDL_Texture* shown = it.kind == ui::DrawItem::Kind::Texture ? Picture(it.file)
+        SDL_Texture* shown = it.kind == ui::DrawItem::Kind::Texture  ? Picture(it.file)
                              : it.kind == ui::DrawItem::Kind::Sprite ? SpritePicture(it.name)
-                                                                    : nullptr;
+                                                                     : nullptr;
         {
             if (SDL_Texture* pic = shown) {
                 int tw = 0, th = 0;
@@ -427,7 +433,8 @@ private:
         f.h -= 2 * inset;
         f.w = (r.w - 2 * inset) * std::clamp(it.value, 0.f, 1.f);
         Color fill{0.36f * it.color.r, 0.78f * it.color.g, 0.46f * it.color.b, it.color.a};
-        if (f.w > 0.5f) Panel(f, fill, {fill.r * 0.6f, fill.g * 0.6f, fill.b * 0.6f, it.color.a}, radius - inset);
+        if (f.w > 0.5f)
+            Panel(f, fill, {fill.r * 0.6f, fill.g * 0.6f, fill.b * 0.6f, it.color.a}, radius - inset);
     }
 
     TextImage* Text(const std::string& s, int px, int style) {
@@ -457,8 +464,8 @@ private:
         SDL_Color k = ToSdl(c);
         SDL_SetTextureColorMod(img->tex, k.r, k.g, k.b);
         SDL_SetTextureAlphaMod(img->tex, k.a);
-        SDL_FRect dst{box.x + dx, box.y + (box.h - static_cast<float>(img->h)) / 2 + dy, static_cast<float>(img->w),
-                      static_cast<float>(img->h)};
+        SDL_FRect dst{box.x + dx, box.y + (box.h - static_cast<float>(img->h)) / 2 + dy,
+                      static_cast<float>(img->w), static_cast<float>(img->h)};
         SDL_RenderCopyF(r_, img->tex, nullptr, &dst);
     }
 
@@ -476,7 +483,8 @@ private:
             if (it.effect == ui::UILabel::Effect::Shadow) {
                 DrawTextAt(img, box, ec, ex, ey);
             } else if (it.effect == ui::UILabel::Effect::Outline) {
-                for (auto [dx, dy] : {std::pair{ex, ey}, {-ex, ey}, {ex, -ey}, {-ex, -ey}}) DrawTextAt(img, box, ec, dx, dy);
+                for (auto [dx, dy] : {std::pair{ex, ey}, {-ex, ey}, {ex, -ey}, {-ex, -ey}})
+                    DrawTextAt(img, box, ec, dx, dy);
             }
             DrawTextAt(img, box, p.color, 0, 0);
         }
@@ -486,9 +494,15 @@ private:
         SetClip(it.clip);
         switch (it.kind) {
             case ui::DrawItem::Kind::Sprite:
-            case ui::DrawItem::Kind::Texture: DrawImage(it); break;
-            case ui::DrawItem::Kind::Text: DrawText(it); break;
-            case ui::DrawItem::Kind::Bar: DrawBar(it); break;
+            case ui::DrawItem::Kind::Texture:
+                DrawImage(it);
+                break;
+            case ui::DrawItem::Kind::Text:
+                DrawText(it);
+                break;
+            case ui::DrawItem::Kind::Bar:
+                DrawBar(it);
+                break;
             case ui::DrawItem::Kind::Fill: {
                 SDL_FRect r = ToPx(it.rect);
                 SDL_Color k = ToSdl(it.color);
@@ -513,13 +527,14 @@ private:
 // the engine's recording backend). A device that cannot be opened is told
 // once a process and the game goes on silent.
 class SdlAudio {
-public:
+  public:
     ~SdlAudio() { Close(); }
     void Open() {
         Close();
         static bool told = false;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            if (!told) Log::Warning(std::string("no audio device: the game is silent (") + SDL_GetError() + ")");
+            if (!told)
+                Log::Warning(std::string("no audio device: the game is silent (") + SDL_GetError() + ")");
             told = true;
             return;
         }
@@ -535,7 +550,8 @@ public:
         mixer_ = std::make_unique<AudioMixer>(want.freq);
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (device_ == 0) {
-            if (!told) Log::Warning(std::string("no audio device: the game is silent (") + SDL_GetError() + ")");
+            if (!told)
+                Log::Warning(std::string("no audio device: the game is silent (") + SDL_GetError() + ")");
             told = true;
             Close();
             return;
@@ -554,7 +570,7 @@ public:
         up_ = false;
     }
 
-private:
+  private:
     static void Fill(void* self, Uint8* stream, int len) {
         auto* a = static_cast<SdlAudio*>(self);
         a->mixer_->Mix(reinterpret_cast<int16_t*>(stream), len / 2);
@@ -567,7 +583,7 @@ private:
 // --- the backend -----------------------------------------------------------------------------
 
 class SdlBackend : public RenderBackend {
-public:
+  public:
     ~SdlBackend() override { Close(); }
 
     bool Open(int screenWidth, int screenHeight, bool headless, const std::string& title) override {
@@ -588,7 +604,8 @@ public:
             // nobody sees; only a run that asked for one by name takes it.
             const char* driver = SDL_GetCurrentVideoDriver();
             const char* asked = std::getenv("SDL_VIDEODRIVER");
-            bool invisible = driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+            bool invisible =
+                driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
             if (invisible && !(asked && *asked)) {
                 const char* display = std::getenv("DISPLAY");
                 Log::Warning(std::string("no display server answers") +
@@ -648,8 +665,8 @@ public:
         if (surface_) {
             if (!rendered_) Render();
             if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-            bool ok = WritePng(path, surface_->w, surface_->h, static_cast<const unsigned char*>(surface_->pixels),
-                               surface_->pitch);
+            bool ok = WritePng(path, surface_->w, surface_->h,
+                               static_cast<const unsigned char*>(surface_->pixels), surface_->pitch);
             if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
             return ok;
         }
@@ -690,7 +707,7 @@ public:
         rendered_ = false;
     }
 
-private:
+  private:
     bool Fail(const char* what) {
         Log::Error(std::string("SDL ") + what + " could not be created: " + SDL_GetError());
         Close();
@@ -746,17 +763,27 @@ private:
     static KeyCode MapKey(SDL_Keycode k) {
         switch (k) {
             case SDLK_ESCAPE:
-            case SDLK_AC_BACK: return KeyCode::Escape;
+            case SDLK_AC_BACK:
+                return KeyCode::Escape;
             case SDLK_RETURN:
-            case SDLK_KP_ENTER: return KeyCode::Return;
-            case SDLK_SPACE: return KeyCode::Space;
-            case SDLK_BACKSPACE: return KeyCode::Backspace;
-            case SDLK_TAB: return KeyCode::Tab;
-            case SDLK_UP: return KeyCode::UpArrow;
-            case SDLK_DOWN: return KeyCode::DownArrow;
-            case SDLK_LEFT: return KeyCode::LeftArrow;
-            case SDLK_RIGHT: return KeyCode::RightArrow;
-            default: return KeyCode::None;
+            case SDLK_KP_ENTER:
+                return KeyCode::Return;
+            case SDLK_SPACE:
+                return KeyCode::Space;
+            case SDLK_BACKSPACE:
+                return KeyCode::Backspace;
+            case SDLK_TAB:
+                return KeyCode::Tab;
+            case SDLK_UP:
+                return KeyCode::UpArrow;
+            case SDLK_DOWN:
+                return KeyCode::DownArrow;
+            case SDLK_LEFT:
+                return KeyCode::LeftArrow;
+            case SDLK_RIGHT:
+                return KeyCode::RightArrow;
+            default:
+                return KeyCode::None;
         }
     }
 
@@ -770,7 +797,8 @@ private:
                     World::Get().RequestQuit();
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESIZED) {
                     UpdateScreenSize();
                     if (h.resized) h.resized(ui::UIRoot::screenPixelWidth(), ui::UIRoot::screenPixelHeight());
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && h.focus) {
@@ -783,9 +811,12 @@ private:
                 if (e.button.button == SDL_BUTTON_LEFT) Pointer(PointerPhase::Press, e.button.x, e.button.y);
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT) Pointer(PointerPhase::Release, e.button.x, e.button.y);
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    Pointer(PointerPhase::Release, e.button.x, e.button.y);
                 break;
-            case SDL_MOUSEMOTION: Pointer(PointerPhase::Move, e.motion.x, e.motion.y); break;
+            case SDL_MOUSEMOTION:
+                Pointer(PointerPhase::Move, e.motion.x, e.motion.y);
+                break;
             case SDL_TEXTINPUT:
                 if (auto* in = ui::UIInput::selection()) in->Insert(e.text.text);
                 break;
@@ -805,7 +836,8 @@ private:
                     }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -826,12 +858,15 @@ void InstallSdlBackend() {
     SetRenderBackendFactory([] { return std::unique_ptr<RenderBackend>(new SdlBackend()); });
 }
 
-void SetBackendEventHandlers(BackendEventHandlers h) { Handlers() = std::move(h); }
+void SetBackendEventHandlers(BackendEventHandlers h) {
+    Handlers() = std::move(h);
+}
 
 const std::string& DefaultFontPath() {
     static const std::string path = [] {
         if (const char* env = std::getenv("QORV_FONT"); env && *env) return std::string(env);
-        for (const char* p : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
+        for (const char* p : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                              "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
                               "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
             if (std::filesystem::exists(p)) return std::string(p);
         return std::string("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");

@@ -16,10 +16,10 @@ void InstallSdlBackend();
 // window's size to eng::Screen, and closing the window asks the world to quit.
 // These optional handlers see the events as well (quit replaces the default).
 struct BackendEventHandlers {
-    std::function<void()> backKey;           // Escape (the phone's back key)
-    std::function<void()> quit;              // the window was closed
-    std::function<void(bool)> focus;         // the window gained / lost focus
-    std::function<void(int, int)> resized;   // new size in pixels
+    std::function<void()> backKey;                // Escape (the phone's back key)
+    std::function<void()> quit;                   // the window was closed
+    std::function<void(bool)> focus;              // the window gained / lost focus
+    std::function<void(int, int)> resized;        // new size in pixels
     std::function<void(int key, bool down)> key;  // any key (SDL keycode)
 };
 void SetBackendEventHandlers(BackendEventHandlers h);

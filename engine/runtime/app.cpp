@@ -95,14 +95,16 @@ bool App::Start() {
     if (std::string why = Application::CheckDataFolder(); !why.empty()) return fail(kExitFatal, why);
     if (!options_.dataDir.empty()) {
         std::string why = UsableFolder(options_.dataDir);
-        if (!why.empty()) return fail(kExitFatal, "the data folder " + options_.dataDir + " cannot be used: " + why);
+        if (!why.empty())
+            return fail(kExitFatal, "the data folder " + options_.dataDir + " cannot be used: " + why);
     }
     if (!options_.platformDir.empty()) Application::SetPlatformDataPath(options_.platformDir);
     if (std::string why = Application::CheckPlatformFolder(); !why.empty()) return fail(kExitFatal, why);
     if (!options_.platformDir.empty()) {
         std::string why = UsableFolder(options_.platformDir);
         if (!why.empty())
-            return fail(kExitFatal, "the platform folder " + options_.platformDir + " cannot be used: " + why);
+            return fail(kExitFatal,
+                        "the platform folder " + options_.platformDir + " cannot be used: " + why);
         Application::SetPlatformDataPath(options_.platformDir);
     }
     MainThreadDispatcher::SetMainThread();

@@ -12,9 +12,9 @@
 namespace eng {
 
 struct ExtraOption {
-    std::string name;        // "--autoplay"
+    std::string name;  // "--autoplay"
     bool takesValue = false;
-    std::string usage;       // one line of the usage text, e.g. "--hero ID   the hero to play"
+    std::string usage;  // one line of the usage text, e.g. "--hero ID   the hero to play"
     // Takes the value ("" for a flag); returns "" or why the value is refused.
     std::function<std::string(const std::string& value)> set;
 };

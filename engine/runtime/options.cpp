@@ -1,12 +1,12 @@
 #include "engine/runtime/options.h"
 
-#include "engine/runtime/extensions.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <map>
+
+#include "engine/runtime/extensions.h"
 
 namespace eng {
 namespace {
@@ -40,8 +40,7 @@ std::string UsageText() {
            "  --screenshot FILE   write a PNG of the last frame to FILE at exit\n"
            "  --script FILE       play the commands of FILE\n"
            "  --help              show this text\n" +
-           extra +
-           "exit codes: 0 success, 1 fatal error, 2 a bad option or script line, 3 a failed expect\n";
+           extra + "exit codes: 0 success, 1 fatal error, 2 a bad option or script line, 3 a failed expect\n";
 }
 
 std::string ParseOptions(int argc, const char* const* argv, RuntimeOptions& o) {

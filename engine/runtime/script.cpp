@@ -181,11 +181,13 @@ std::unique_ptr<ScriptRunner> ScriptRunner::FromText(const std::string& text, co
         }
         if ((c.verb == "wait" || c.verb == "hold") &&
             (!ParseSeconds(c.args[c.verb == "wait" ? 0 : 1], c.seconds) || c.seconds > kMaxWaitSeconds))
-            return bad("SECONDS must be a number from 0 to " + std::to_string(static_cast<int64_t>(kMaxWaitSeconds)));
+            return bad("SECONDS must be a number from 0 to " +
+                       std::to_string(static_cast<int64_t>(kMaxWaitSeconds)));
         if (c.verb == "frames" && (!ParseCount(c.args[0], c.count) || c.count > kMaxFrames))
             return bad("N must be a whole number from 0 to " + std::to_string(kMaxFrames));
         if (c.verb == "wait-until" && (!ParseSeconds(c.args[1], c.seconds) || c.seconds > kMaxWaitSeconds))
-            return bad("SECONDS must be a number from 0 to " + std::to_string(static_cast<int64_t>(kMaxWaitSeconds)));
+            return bad("SECONDS must be a number from 0 to " +
+                       std::to_string(static_cast<int64_t>(kMaxWaitSeconds)));
         if (c.verb == "key" && c.args[0] != "back")
             return bad("unknown key \"" + c.args[0] + "\" (key back)");
         r->commands_.push_back(std::move(c));

@@ -13,7 +13,9 @@ std::function<void(const std::string&)>& SoundHook() {
 }
 }  // namespace
 
-void UIButton::SetClickSoundHook(std::function<void(const std::string&)> hook) { SoundHook() = std::move(hook); }
+void UIButton::SetClickSoundHook(std::function<void(const std::string&)> hook) {
+    SoundHook() = std::move(hook);
+}
 
 // A copy is a fresh button: never clicked, not pressed, and without the
 // click handlers code set on the original.
@@ -43,8 +45,12 @@ bool UIButton::AcceptClick() {
     return true;
 }
 
-void UIButton::OnPress(bool pressed) { pressed_ = pressed; }
-void UIButton::OnHover(bool over) { hovered_ = over; }
+void UIButton::OnPress(bool pressed) {
+    pressed_ = pressed;
+}
+void UIButton::OnHover(bool over) {
+    hovered_ = over;
+}
 
 void UIButton::OnClick() {
     auto list = onClick;
@@ -73,7 +79,9 @@ void UIButton::OnDisable() {
 
 // --- listener -------------------------------------------------------------------
 
-UIEventListener* UIEventListener::Get(GameObject* go) { return go ? go->GetOrAddComponent<UIEventListener>() : nullptr; }
+UIEventListener* UIEventListener::Get(GameObject* go) {
+    return go ? go->GetOrAddComponent<UIEventListener>() : nullptr;
+}
 
 void UIEventListener::OnPress(bool pressed) {
     if (onPress) onPress(gameObject(), pressed);

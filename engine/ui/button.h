@@ -15,7 +15,7 @@ namespace eng::ui {
 // included). Objects without a button are never gated.
 class UIButton : public Component, public UIEventHandler {
     QORV_COMPONENT(UIButton)
-public:
+  public:
     static constexpr double kClickInterval = 0.3;
 
     UIButton() = default;
@@ -25,8 +25,8 @@ public:
     // A disabled button ignores clicks and shows its disabled look.
     void SetIsEnabled(bool on) { enabled_ = on; }
 
-    int dataId = 0;           // an integer the game stores on the button
-    std::string clickSound;   // played through the click-sound hook
+    int dataId = 0;          // an integer the game stores on the button
+    std::string clickSound;  // played through the click-sound hook
 
     // The widget tinted by the button's state (default: the object's own).
     PathRef<UIWidget> tweenTarget;
@@ -51,7 +51,7 @@ public:
     void LateUpdate() override;
     void OnDisable() override;
 
-private:
+  private:
     bool enabled_ = true;
     bool pressed_ = false;
     bool hovered_ = false;
@@ -61,7 +61,7 @@ private:
 // The per-object event listener: settable handlers, one per kind of notice.
 class UIEventListener : public Component, public UIEventHandler {
     QORV_COMPONENT(UIEventListener)
-public:
+  public:
     using VoidDelegate = Callback<void(GameObject*)>;
     using BoolDelegate = Callback<void(GameObject*, bool)>;
     using VectorDelegate = Callback<void(GameObject*, Vector2)>;
@@ -80,10 +80,10 @@ public:
     BoolDelegate onSelect;
     VoidDelegate onDragStart;
     VectorDelegate onDrag;
-    VoidDelegate onDragOut;   // the pointer, dragging, left this object
+    VoidDelegate onDragOut;  // the pointer, dragging, left this object
     VoidDelegate onDragOver;
     VoidDelegate onDragEnd;
-    ObjectDelegate onDrop;    // (this object, the dragged object)
+    ObjectDelegate onDrop;  // (this object, the dragged object)
 
     void OnPress(bool pressed) override;
     void OnClick() override;
@@ -102,7 +102,7 @@ public:
 // pointer can be found; on release it gets the surface (or null).
 class UIDragDropItem : public Component, public UIEventHandler {
     QORV_COMPONENT(UIDragDropItem)
-public:
+  public:
     UIDragDropItem() = default;
     UIDragDropItem(const UIDragDropItem&) = default;
 
@@ -112,12 +112,12 @@ public:
     void OnDrag(Vector2 delta) override;
     void OnDragEnd() override;
 
-protected:
+  protected:
     // Base behaviour: switch the collider off (start) and on again (release).
     virtual void OnDragDropStart();
     virtual void OnDragDropRelease(GameObject* surface);
 
-private:
+  private:
     bool dragging_ = false;
 };
 

@@ -47,10 +47,18 @@ void UISlider::ForceUpdate() {
             sprite->fillAmount = value_;
         } else {
             switch (direction) {
-                case Direction::LeftToRight: fg->drawRegion = {0, 0, value_, 1}; break;
-                case Direction::RightToLeft: fg->drawRegion = {1 - value_, 0, 1, 1}; break;
-                case Direction::BottomToTop: fg->drawRegion = {0, 0, 1, value_}; break;
-                case Direction::TopToBottom: fg->drawRegion = {0, 1 - value_, 1, 1}; break;
+                case Direction::LeftToRight:
+                    fg->drawRegion = {0, 0, value_, 1};
+                    break;
+                case Direction::RightToLeft:
+                    fg->drawRegion = {1 - value_, 0, 1, 1};
+                    break;
+                case Direction::BottomToTop:
+                    fg->drawRegion = {0, 0, 1, value_};
+                    break;
+                case Direction::TopToBottom:
+                    fg->drawRegion = {0, 1 - value_, 1, 1};
+                    break;
             }
         }
     }
@@ -71,7 +79,9 @@ void UISlider::ForceUpdate() {
     }
 }
 
-void UISlider::OnEnable() { ForceUpdate(); }
+void UISlider::OnEnable() {
+    ForceUpdate();
+}
 
 void UISlider::SetFromScreen() {
     if (!interactive) return;
@@ -82,10 +92,18 @@ void UISlider::SetFromScreen() {
     Vector2 p = UIRoot::ScreenToUi(UICamera::lastPointerScreen());
     float f = 0;
     switch (direction) {
-        case Direction::LeftToRight: f = r.width > 0 ? (p.x - r.x) / r.width : 0; break;
-        case Direction::RightToLeft: f = r.width > 0 ? 1 - (p.x - r.x) / r.width : 0; break;
-        case Direction::BottomToTop: f = r.height > 0 ? (p.y - r.y) / r.height : 0; break;
-        case Direction::TopToBottom: f = r.height > 0 ? 1 - (p.y - r.y) / r.height : 0; break;
+        case Direction::LeftToRight:
+            f = r.width > 0 ? (p.x - r.x) / r.width : 0;
+            break;
+        case Direction::RightToLeft:
+            f = r.width > 0 ? 1 - (p.x - r.x) / r.width : 0;
+            break;
+        case Direction::BottomToTop:
+            f = r.height > 0 ? (p.y - r.y) / r.height : 0;
+            break;
+        case Direction::TopToBottom:
+            f = r.height > 0 ? 1 - (p.y - r.y) / r.height : 0;
+            break;
     }
     SetValue(f);
 }
@@ -93,7 +111,9 @@ void UISlider::SetFromScreen() {
 void UISlider::OnPress(bool pressed) {
     if (pressed) SetFromScreen();
 }
-void UISlider::OnDrag(Vector2) { SetFromScreen(); }
+void UISlider::OnDrag(Vector2) {
+    SetFromScreen();
+}
 
 // --- input ------------------------------------------------------------------------
 
@@ -109,7 +129,9 @@ UIInput* UIInput::selection() {
     return s && s->isActiveAndEnabled() ? s : nullptr;
 }
 
-bool UIInput::isSelected() const { return Selected().get() == this; }
+bool UIInput::isSelected() const {
+    return Selected().get() == this;
+}
 
 void UIInput::SetSelected(bool on) {
     UIInput* cur = Selected().get();
@@ -151,7 +173,9 @@ void UIInput::Backspace() {
     SetValue(std::move(v));
 }
 
-void UIInput::Submit() { Fire(onSubmit); }
+void UIInput::Submit() {
+    Fire(onSubmit);
+}
 
 void UIInput::UpdateLabel() {
     UILabel* l = label.Get(this);
@@ -174,8 +198,12 @@ void UIInput::OnDisable() {
     if (isSelected()) Selected().reset();
 }
 
-void UIInput::OnClick() { SetSelected(true); }
+void UIInput::OnClick() {
+    SetSelected(true);
+}
 
-void UIInput::OnSelect(bool selected) { SetSelected(selected); }
+void UIInput::OnSelect(bool selected) {
+    SetSelected(selected);
+}
 
 }  // namespace eng::ui

@@ -16,13 +16,19 @@ class UILabel;
 // bar. A slider with a collider can be set by pressing and dragging on it.
 class UISlider : public Component, public UIEventHandler {
     QORV_COMPONENT(UISlider)
-public:
+  public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
     UISlider() = default;
     UISlider(const UISlider& o)  // without the original's callbacks
-        : Component(o), UIEventHandler(o), numberOfSteps(o.numberOfSteps), direction(o.direction),
-          foregroundWidget(o.foregroundWidget), thumb(o.thumb), interactive(o.interactive), value_(o.value_) {}
+        : Component(o),
+          UIEventHandler(o),
+          numberOfSteps(o.numberOfSteps),
+          direction(o.direction),
+          foregroundWidget(o.foregroundWidget),
+          thumb(o.thumb),
+          interactive(o.interactive),
+          value_(o.value_) {}
 
     float value() const { return value_; }
     void SetValue(float v);  // clamped to 0..1, snapped to steps
@@ -41,7 +47,7 @@ public:
     void OnPress(bool pressed) override;
     void OnDrag(Vector2 delta) override;
 
-private:
+  private:
     void SetFromScreen();
     float value_ = 1;
 };
@@ -50,17 +56,21 @@ private:
 // events and the script's `type` go to the selected field.
 class UIInput : public Component, public UIEventHandler {
     QORV_COMPONENT(UIInput)
-public:
+  public:
     UIInput() = default;
     UIInput(const UIInput& o)  // without the original's callbacks
-        : Component(o), UIEventHandler(o), label(o.label), defaultText(o.defaultText),
-          characterLimit(o.characterLimit), value_(o.value_) {}
+        : Component(o),
+          UIEventHandler(o),
+          label(o.label),
+          defaultText(o.defaultText),
+          characterLimit(o.characterLimit),
+          value_(o.value_) {}
 
     const std::string& value() const { return value_; }
     void SetValue(std::string v);  // trimmed to characterLimit; fires onChange when it differs
     PathRef<UILabel> label;        // shows the value (or the default text)
     std::string defaultText;
-    int characterLimit = 0;        // 0: unlimited (code points)
+    int characterLimit = 0;  // 0: unlimited (code points)
 
     std::vector<Callback<void()>> onChange;
     std::vector<Callback<void()>> onSubmit;
@@ -80,7 +90,7 @@ public:
     void OnClick() override;
     void OnSelect(bool selected) override;
 
-private:
+  private:
     void UpdateLabel();
     std::string value_;
     // Typed text is shown as typed (its brackets are no colour tags); the

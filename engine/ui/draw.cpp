@@ -1,11 +1,10 @@
 #include "engine/ui/draw.h"
 
-#include "engine/ui/canvas.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "engine/resources.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/scene_walk.h"
 
@@ -30,12 +29,18 @@ Color SpriteColor(const std::string& atlas, const std::string& sprite) {
     float x = c * (1 - std::fabs(std::fmod(hue / 60.f, 2.f) - 1));
     float m = val - c;
     float r = 0, g = 0, b = 0;
-    if (hue < 60) r = c, g = x;
-    else if (hue < 120) r = x, g = c;
-    else if (hue < 180) g = c, b = x;
-    else if (hue < 240) g = x, b = c;
-    else if (hue < 300) r = x, b = c;
-    else r = c, b = x;
+    if (hue < 60)
+        r = c, g = x;
+    else if (hue < 120)
+        r = x, g = c;
+    else if (hue < 180)
+        g = c, b = x;
+    else if (hue < 240)
+        g = x, b = c;
+    else if (hue < 300)
+        r = x, b = c;
+    else
+        r = c, b = x;
     return {r + m, g + m, b + m, 1};
 }
 
@@ -46,7 +51,8 @@ Color Tinted(Color c, Color tint, float alpha) {
 }
 
 Rect Region(Rect r, Rect f) {
-    return {r.x + r.width * f.x, r.y + r.height * f.y, r.width * (f.width - f.x), r.height * (f.height - f.y)};
+    return {r.x + r.width * f.x, r.y + r.height * f.y, r.width * (f.width - f.x),
+            r.height * (f.height - f.y)};
 }
 
 void AddText(UILabel* l, DrawItem& item, float alpha) {
@@ -107,7 +113,8 @@ void AddCanvasItems(const detail::SceneIndex& idx, std::vector<DrawItem>& out) {
         float alpha = CanvasGroup::AlphaOf(go);
         if (alpha <= 0.002f) return;
         Rect r = rect->WorldRect();
-        if (auto* img = go->GetComponent<CanvasImage>(); img && img->enabled() && r.width > 0 && r.height > 0) {
+        if (auto* img = go->GetComponent<CanvasImage>();
+            img && img->enabled() && r.width > 0 && r.height > 0) {
             DrawItem item;
             item.kind = DrawItem::Kind::Fill;
             item.source = go;
@@ -140,7 +147,8 @@ std::vector<DrawItem> BuildDrawList() {
     idx.ForEach([&](GameObject* go) {
         for (auto& c : go->components()) {
             if (c->IsDestroyed() || !c->enabled()) continue;
-            if (dynamic_cast<UIWidget*>(c.get()) || dynamic_cast<UISlider*>(c.get())) found.emplace_back(c.get());
+            if (dynamic_cast<UIWidget*>(c.get()) || dynamic_cast<UISlider*>(c.get()))
+                found.emplace_back(c.get());
         }
     });
     std::vector<std::pair<DrawOrder, DrawItem>> items;
@@ -169,7 +177,8 @@ std::vector<DrawItem> BuildDrawList() {
                 if (!t->mainTexture()) continue;
                 item.kind = DrawItem::Kind::Texture;
                 item.name = t->mainTextureName();
-                if (auto* tex = dynamic_cast<const Texture2D*>(t->mainTexture().get())) item.file = tex->file();
+                if (auto* tex = dynamic_cast<const Texture2D*>(t->mainTexture().get()))
+                    item.file = tex->file();
             } else {
                 continue;  // a bare widget draws nothing
             }
@@ -178,7 +187,8 @@ std::vector<DrawItem> BuildDrawList() {
                 item.color = Tinted(w->color, w->stateTint, alpha);
                 item.type = b->type;
                 item.fillDirection = b->fillDirection;
-                item.fillAmount = b->type == UIBasicSprite::Type::Filled ? std::clamp(b->fillAmount, 0.f, 1.f) : 1.f;
+                item.fillAmount =
+                    b->type == UIBasicSprite::Type::Filled ? std::clamp(b->fillAmount, 0.f, 1.f) : 1.f;
                 item.invert = b->invert;
                 if (item.rect.width <= 0 || item.rect.height <= 0 || item.fillAmount <= 0) continue;
             }

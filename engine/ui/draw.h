@@ -21,8 +21,8 @@ struct DrawItem {
     std::optional<Rect> clip;  // design units
     // Sprites and textures.
     std::string atlas;
-    std::string name;          // sprite or texture name
-    std::string file;          // textures: the picture's file, when it has one
+    std::string name;  // sprite or texture name
+    std::string file;  // textures: the picture's file, when it has one
     UIBasicSprite::Type type = UIBasicSprite::Type::Simple;
     UIBasicSprite::FillDirection fillDirection = UIBasicSprite::FillDirection::Radial360;
     float fillAmount = 1;
@@ -37,10 +37,10 @@ struct DrawItem {
         bool underline = false, bold = false, italic = false, strike = false;
     };
     std::vector<TextPiece> pieces;
-    float fontSize = 0;        // design units, with the object's world scale
+    float fontSize = 0;  // design units, with the object's world scale
     UILabel::Effect effect = UILabel::Effect::None;
     Color effectColor;
-    Vector2 effectDistance;    // design units, with the world scale
+    Vector2 effectDistance;  // design units, with the world scale
 };
 
 // Every visible widget of the scene, in drawing order.

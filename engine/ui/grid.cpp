@@ -48,7 +48,9 @@ void UIGrid::Reposition() {
     if (onReposition) onReposition();
 }
 
-void UIGrid::Start() { Reposition(); }
+void UIGrid::Start() {
+    Reposition();
+}
 
 void UIGrid::LateUpdate() {
     if (repositionNow) Reposition();
@@ -57,12 +59,14 @@ void UIGrid::LateUpdate() {
 // --- scroll view ----------------------------------------------------------------
 
 namespace {
-UIPanel* OwnPanel(const Component* c) { return c->gameObject() ? c->gameObject()->GetComponent<UIPanel>() : nullptr; }
+UIPanel* OwnPanel(const Component* c) {
+    return c->gameObject() ? c->gameObject()->GetComponent<UIPanel>() : nullptr;
+}
 
 // The clip rectangle in the scroll view's local space.
 Rect LocalClip(const UIPanel* p) {
-    return {p->clipCenter.x + p->clipOffset.x - p->clipSize.x / 2, p->clipCenter.y + p->clipOffset.y - p->clipSize.y / 2,
-            p->clipSize.x, p->clipSize.y};
+    return {p->clipCenter.x + p->clipOffset.x - p->clipSize.x / 2,
+            p->clipCenter.y + p->clipOffset.y - p->clipSize.y / 2, p->clipSize.x, p->clipSize.y};
 }
 }  // namespace
 
@@ -139,7 +143,9 @@ void UIScrollView::ResetPosition() {
     MoveRelative({-shift.x * s.x, -shift.y * s.y});
 }
 
-void UIScrollView::OnDrag(Vector2 delta) { MoveRelative(delta); }
+void UIScrollView::OnDrag(Vector2 delta) {
+    MoveRelative(delta);
+}
 
 void UIScrollView::OnPress(bool pressed) {
     if (!pressed && restrictWithinPanel) RestrictWithinBounds();

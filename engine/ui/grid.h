@@ -10,19 +10,25 @@ namespace eng::ui {
 // at the object's origin; rows go down, columns go right.
 class UIGrid : public Component {
     QORV_COMPONENT(UIGrid)
-public:
+  public:
     enum class Arrangement { Horizontal, Vertical };
 
     UIGrid() = default;
     UIGrid(const UIGrid& o)  // without the original's callback
-        : Component(o), arrangement(o.arrangement), cellWidth(o.cellWidth), cellHeight(o.cellHeight),
-          maxPerLine(o.maxPerLine), hideInactive(o.hideInactive), pivot(o.pivot), repositionNow(o.repositionNow) {}
+        : Component(o),
+          arrangement(o.arrangement),
+          cellWidth(o.cellWidth),
+          cellHeight(o.cellHeight),
+          maxPerLine(o.maxPerLine),
+          hideInactive(o.hideInactive),
+          pivot(o.pivot),
+          repositionNow(o.repositionNow) {}
 
     Arrangement arrangement = Arrangement::Horizontal;
     float cellWidth = 200;
     float cellHeight = 200;
-    int maxPerLine = 0;       // 0: one line
-    bool hideInactive = true; // inactive children take no cell
+    int maxPerLine = 0;        // 0: one line
+    bool hideInactive = true;  // inactive children take no cell
     Pivot pivot = Pivot::TopLeft;
     std::function<void()> onReposition;
 
@@ -39,7 +45,7 @@ public:
 // panel on the same object.
 class UIScrollView : public Component, public UIEventHandler {
     QORV_COMPONENT(UIScrollView)
-public:
+  public:
     enum class Movement { Horizontal, Vertical, Unrestricted };
 
     UIScrollView() = default;

@@ -34,7 +34,8 @@ UIHeadText::UIHeadText(const UIHeadText& o)
 
 void UIHeadText::Add(const std::string& text, int colorKind, float stayTime, bool critical) {
     Color c = Color::white();
-    if (colorKind >= 0 && static_cast<size_t>(colorKind) < palette.size()) c = palette[static_cast<size_t>(colorKind)];
+    if (colorKind >= 0 && static_cast<size_t>(colorKind) < palette.size())
+        c = palette[static_cast<size_t>(colorKind)];
     Add(text, c, stayTime, critical);
 }
 

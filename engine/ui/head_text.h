@@ -11,15 +11,15 @@ namespace eng::ui {
 // Colour kinds index a palette (the game passes its colour-kind enum values).
 class UIHeadText : public Component {
     QORV_COMPONENT(UIHeadText)
-public:
+  public:
     UIHeadText();
     UIHeadText(const UIHeadText& o);  // a copy starts with no texts
 
     int fontSize = 36;
-    int depth = 100;         // depth of the texts' labels
-    float riseDistance = 80; // design units over the text's life
-    float riseTime = 1.0f;   // seconds of rise (scaled time)
-    float fadeTime = 0.5f;   // seconds of fade after the stay time
+    int depth = 100;          // depth of the texts' labels
+    float riseDistance = 80;  // design units over the text's life
+    float riseTime = 1.0f;    // seconds of rise (scaled time)
+    float fadeTime = 0.5f;    // seconds of fade after the stay time
     float criticalScale = 1.6f;
     std::vector<Color> palette;  // by colour kind
 
@@ -31,7 +31,7 @@ public:
     void Update() override;
     void OnDisable() override;
 
-private:
+  private:
     struct Entry {
         Ref<GameObject> go;
         double born = 0;

@@ -33,7 +33,9 @@ void UILabel::SetText(std::string t) {
     if (!text_.empty() && onTextChanged) onTextChanged(this);
 }
 
-std::string UILabel::printedText() const { return supportEncoding ? StripTags(text_) : text_; }
+std::string UILabel::printedText() const {
+    return supportEncoding ? StripTags(text_) : text_;
+}
 
 namespace {
 
@@ -55,7 +57,9 @@ bool SameStyle(const TextRun& a, const TextRun& b) {
            a.strike == b.strike;
 }
 
-bool IsWordByte(unsigned char c) { return c > 0x20 && c < 0x80; }
+bool IsWordByte(unsigned char c) {
+    return c > 0x20 && c < 0x80;
+}
 
 std::vector<Token> Tokenize(const std::vector<TextRun>& runs) {
     std::vector<Token> out;
@@ -68,7 +72,8 @@ std::vector<Token> Tokenize(const std::vector<TextRun>& runs) {
             } else if (ch == " " || ch == "\t") {
                 out.push_back({r, " ", true, false});
             } else if (IsWordByte(c) && !out.empty() && out.back().run == r && !out.back().space &&
-                       !out.back().newline && IsWordByte(static_cast<unsigned char>(out.back().text.back()))) {
+                       !out.back().newline &&
+                       IsWordByte(static_cast<unsigned char>(out.back().text.back()))) {
                 out.back().text += ch;  // ASCII words stay whole when wrapping
             } else {
                 out.push_back({r, ch, false, false});
@@ -78,7 +83,8 @@ std::vector<Token> Tokenize(const std::vector<TextRun>& runs) {
     return out;
 }
 
-UILabel::Layout LayoutRuns(const std::vector<TextRun>& runs, int size, float spacingY, bool wrap, float maxWidth) {
+UILabel::Layout LayoutRuns(const std::vector<TextRun>& runs, int size, float spacingY, bool wrap,
+                           float maxWidth) {
     UILabel::Layout lay;
     lay.fontSize = size;
     lay.lineHeight = static_cast<float>(size) + spacingY;

@@ -11,7 +11,7 @@ namespace eng::ui {
 
 class UILabel : public UIWidget {
     QORV_COMPONENT(UILabel)
-public:
+  public:
     enum class Overflow { ShrinkContent, ClampContent, ResizeFreely, ResizeHeight };
     enum class Alignment { Automatic, Left, Center, Right };
     enum class Effect { None, Shadow, Outline };
@@ -30,8 +30,8 @@ public:
     Overflow overflow = Overflow::ShrinkContent;
     Alignment alignment = Alignment::Automatic;
     int spacingY = 4;
-    int maxLineCount = 0;          // 0: no limit
-    bool supportEncoding = true;   // tags are read; off: shown literally
+    int maxLineCount = 0;         // 0: no limit
+    bool supportEncoding = true;  // tags are read; off: shown literally
     Effect effectStyle = Effect::None;
     Color effectColor = Color::black();
     Vector2 effectDistance{2, 2};
@@ -47,7 +47,7 @@ public:
     // --- layout, shared by drawing and tests ---
     struct Piece {
         TextRun run;
-        float x = 0;      // from the line's left edge, design units
+        float x = 0;  // from the line's left edge, design units
         float width = 0;
     };
     struct Line {
@@ -56,7 +56,7 @@ public:
     };
     struct Layout {
         std::vector<Line> lines;
-        int fontSize = 0;   // after shrinking
+        int fontSize = 0;  // after shrinking
         float lineHeight = 0;
     };
     // Lays the text out in the widget's width (wrapping where the overflow
@@ -64,21 +64,23 @@ public:
     // ResizeHeight resize the widget.
     Layout ProcessText();
 
-private:
+  private:
     std::string text_;
 };
 
 // Reveals a label's text a character at a time (scaled game time).
 class TypewriterEffect : public Component {
     QORV_COMPONENT(TypewriterEffect)
-public:
+  public:
     TypewriterEffect() = default;
     TypewriterEffect(const TypewriterEffect& o)  // without the original's callbacks
-        : Component(o), charsPerSecond(o.charsPerSecond), delayOnPeriod(o.delayOnPeriod),
+        : Component(o),
+          charsPerSecond(o.charsPerSecond),
+          delayOnPeriod(o.delayOnPeriod),
           delayOnNewLine(o.delayOnNewLine) {}
 
     int charsPerSecond = 20;
-    float delayOnPeriod = 0;    // extra pause after '.', '!', '?' and their CJK forms
+    float delayOnPeriod = 0;  // extra pause after '.', '!', '?' and their CJK forms
     float delayOnNewLine = 0;
     std::vector<std::function<void()>> onFinished;
 
@@ -93,7 +95,7 @@ public:
     void OnEnable() override;
     void Update() override;
 
-private:
+  private:
     size_t shown_ = 0;
     double next_ = 0;  // game time of the next character
     bool active_ = false;

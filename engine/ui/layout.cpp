@@ -32,7 +32,9 @@ LayoutReader::LayoutReader(const json& j, std::string file, std::string path)
     if (!j_.is_object()) throw LayoutError(file_, path_, "expected an object");
 }
 
-bool LayoutReader::Has(const std::string& key) const { return j_.contains(key); }
+bool LayoutReader::Has(const std::string& key) const {
+    return j_.contains(key);
+}
 
 const json& LayoutReader::Raw(const std::string& key) {
     read_.insert(key);
@@ -90,7 +92,8 @@ std::optional<Vector3> LayoutReader::Vec3(const std::string& key, float defZ) {
 std::optional<Vector2> LayoutReader::Vec2(const std::string& key) {
     if (!Has(key)) return std::nullopt;
     const json& v = Raw(key);
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) Fail(key, "expected [x, y]");
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+        Fail(key, "expected [x, y]");
     Vector2 r{v[0].get<float>(), v[1].get<float>()};
     if (!std::isfinite(r.x) || !std::isfinite(r.y)) Fail(key, "expected finite numbers");
     return r;
@@ -177,7 +180,9 @@ std::map<std::string, ComponentFactory>& Registry() {
 std::once_flag gToolkitTypes;
 }  // namespace
 
-void RegisterComponentType(const std::string& type, ComponentFactory f) { Registry()[type] = std::move(f); }
+void RegisterComponentType(const std::string& type, ComponentFactory f) {
+    Registry()[type] = std::move(f);
+}
 bool IsComponentTypeRegistered(const std::string& type) {
     std::call_once(gToolkitTypes, [] { RegisterToolkitComponentTypes(); });
     return Registry().count(type) > 0;
@@ -187,11 +192,12 @@ bool IsComponentTypeRegistered(const std::string& type) {
 
 namespace {
 
-constexpr std::initializer_list<const char*> kPivots = {"TopLeft", "Top",        "TopRight", "Left",       "Center",
-                                                          "Right",   "BottomLeft", "Bottom",   "BottomRight"};
+constexpr std::initializer_list<const char*> kPivots = {
+    "TopLeft", "Top", "TopRight", "Left", "Center", "Right", "BottomLeft", "Bottom", "BottomRight"};
 
 void ReadWidget(LayoutReader& r, UIWidget& w) {
-    if (auto s = r.Vec2("size")) w.SetDimensions(static_cast<int>(std::lround(s->x)), static_cast<int>(std::lround(s->y)));
+    if (auto s = r.Vec2("size"))
+        w.SetDimensions(static_cast<int>(std::lround(s->x)), static_cast<int>(std::lround(s->y)));
     if (auto v = r.Int("width")) w.SetWidth(*v);
     if (auto v = r.Int("height")) w.SetHeight(*v);
     w.depth = r.Int("depth", w.depth);
@@ -275,10 +281,12 @@ void RegisterToolkitComponentTypes() {
             if (*a < 0 || *a > 1) r.Fail("alpha", "goes from 0 to 1");
             p.panelAlpha = static_cast<float>(*a);
         }
-        if (auto c = r.Enum("clipping", {"None", "SoftClip", "ConstrainButDontClip"})) p.clipping = static_cast<Clipping>(*c);
+        if (auto c = r.Enum("clipping", {"None", "SoftClip", "ConstrainButDontClip"}))
+            p.clipping = static_cast<Clipping>(*c);
         if (r.Has("clipRegion")) {
             const json& v = r.Raw("clipRegion");
-            if (!v.is_array() || v.size() != 4) r.Fail("clipRegion", "expected [centreX, centreY, width, height]");
+            if (!v.is_array() || v.size() != 4)
+                r.Fail("clipRegion", "expected [centreX, centreY, width, height]");
             for (auto& e : v)
                 if (!e.is_number()) r.Fail("clipRegion", "expected numbers");
             p.clipCenter = {v[0].get<float>(), v[1].get<float>()};
@@ -305,7 +313,8 @@ void RegisterToolkitComponentTypes() {
             l.maxLineCount = *m;
         }
         l.supportEncoding = r.Bool("encoding", l.supportEncoding);
-        if (auto e = r.Enum("effect", {"None", "Shadow", "Outline"})) l.effectStyle = static_cast<UILabel::Effect>(*e);
+        if (auto e = r.Enum("effect", {"None", "Shadow", "Outline"}))
+            l.effectStyle = static_cast<UILabel::Effect>(*e);
         if (auto c = r.ColorValue("effectColor")) l.effectColor = *c;
         if (auto d = r.Vec2("effectDistance")) l.effectDistance = *d;
         if (l.overflow == UILabel::Overflow::ResizeFreely || l.overflow == UILabel::Overflow::ResizeHeight)
@@ -349,7 +358,8 @@ void RegisterToolkitComponentTypes() {
     Register<UIEventListener>("UIEventListener", [](LayoutReader&, UIEventListener&) {});
     Register<UIDragDropItem>("UIDragDropItem", [](LayoutReader&, UIDragDropItem&) {});
     Register<UIGrid>("UIGrid", [](LayoutReader& r, UIGrid& g) {
-        if (auto a = r.Enum("arrangement", {"Horizontal", "Vertical"})) g.arrangement = static_cast<UIGrid::Arrangement>(*a);
+        if (auto a = r.Enum("arrangement", {"Horizontal", "Vertical"}))
+            g.arrangement = static_cast<UIGrid::Arrangement>(*a);
         g.cellWidth = static_cast<float>(r.Number("cellWidth", g.cellWidth));
         g.cellHeight = static_cast<float>(r.Number("cellHeight", g.cellHeight));
         if (auto m = r.Int("maxPerLine")) {
@@ -503,7 +513,8 @@ void ReadObject(const json& j, const std::string& file, const std::string& where
             LayoutReader cr(list[i], file, at);
             auto type = cr.String("type");
             if (!type) cr.Fail("type", "missing");
-            if (!IsComponentTypeRegistered(*type)) cr.Fail("type", "unknown component type \"" + *type + "\"");
+            if (!IsComponentTypeRegistered(*type))
+                cr.Fail("type", "unknown component type \"" + *type + "\"");
             bool enabled = cr.Bool("enabled", true);
             std::shared_ptr<Component> c = Registry()[*type](cr);
             if (!c) cr.Fail("type", "the component could not be made");
@@ -522,7 +533,8 @@ void ReadObject(const json& j, const std::string& file, const std::string& where
             if (!cj.contains("name") || !cj["name"].is_string() || cj["name"].get<std::string>().empty())
                 throw LayoutError(file, at + ".name", "every object needs a name");
             std::string name = cj["name"].get<std::string>();
-            if (name.find('/') != std::string::npos) throw LayoutError(file, at + ".name", "names cannot hold '/'");
+            if (name.find('/') != std::string::npos)
+                throw LayoutError(file, at + ".name", "names cannot hold '/'");
             GameObject* child = GameObject::Create(name, go);
             ReadObject(cj, file, where + "/" + name, child, depth + 1);
         }
@@ -537,16 +549,20 @@ std::shared_ptr<GameObject> LoadLayout(const json& layout, const std::string& fi
     LayoutReader top(layout, file, "");
     auto version = top.Int("layout");
     if (!version) throw LayoutError(file, "layout", "missing (the format version, 1)");
-    if (*version != 1) throw LayoutError(file, "layout", "unknown format version " + std::to_string(*version));
+    if (*version != 1)
+        throw LayoutError(file, "layout", "unknown format version " + std::to_string(*version));
     if (top.Has("sprites")) {
         const json& atlases = top.Raw("sprites");
-        if (!atlases.is_object()) throw LayoutError(file, "sprites", "expected { atlas: { sprite: [w, h] } }");
+        if (!atlases.is_object())
+            throw LayoutError(file, "sprites", "expected { atlas: { sprite: [w, h] } }");
         for (auto& [atlas, sprites] : atlases.items()) {
-            if (!sprites.is_object()) throw LayoutError(file, "sprites." + atlas, "expected { sprite: [w, h] }");
+            if (!sprites.is_object())
+                throw LayoutError(file, "sprites." + atlas, "expected { sprite: [w, h] }");
             for (auto& [name, size] : sprites.items()) {
                 if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() ||
                     !size[1].is_number_integer() || size[0].get<int>() < 0 || size[1].get<int>() < 0)
-                    throw LayoutError(file, "sprites." + atlas + "." + name, "expected [width, height] in whole units");
+                    throw LayoutError(file, "sprites." + atlas + "." + name,
+                                      "expected [width, height] in whole units");
                 UIAtlas::SetSpriteSize(atlas, name, size[0].get<int>(), size[1].get<int>());
             }
         }

@@ -8,12 +8,11 @@
 // way so that layouts can place them.
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/math.h"
 #include "engine/object.h"
@@ -23,19 +22,19 @@ namespace eng::ui {
 
 // A bad layout: the message names the file and the field.
 class LayoutError : public std::runtime_error {
-public:
+  public:
     LayoutError(const std::string& file, const std::string& field, const std::string& problem);
     const std::string& file() const { return file_; }
     const std::string& field() const { return field_; }
 
-private:
+  private:
     std::string file_, field_;
 };
 
 // Reads one JSON object with its place in the file, for error messages.
 // Every key must be read: Finish() reports the keys nobody asked for.
 class LayoutReader {
-public:
+  public:
     LayoutReader(const nlohmann::json& j, std::string file, std::string path);
     // It keeps a reference to the value: a temporary would dangle.
     LayoutReader(const nlohmann::json&& j, std::string file, std::string path) = delete;
@@ -67,7 +66,7 @@ public:
     [[noreturn]] void Fail(const std::string& key, const std::string& problem) const;
     void Finish() const;
 
-private:
+  private:
     const nlohmann::json& j_;
     std::string file_, path_;
     std::set<std::string> read_;

@@ -16,10 +16,18 @@ namespace eng::ui {
 // --- screen -----------------------------------------------------------------------
 
 // The screen is the engine's render target (eng::Screen).
-void UIRoot::SetScreenPixels(int width, int height) { Screen::SetScreenSize(std::max(1, width), std::max(1, height)); }
-int UIRoot::screenPixelWidth() { return std::max(1, Screen::width()); }
-int UIRoot::screenPixelHeight() { return std::max(1, Screen::height()); }
-float UIRoot::PixelScale() { return static_cast<float>(screenPixelHeight()) / kDesignHeight; }
+void UIRoot::SetScreenPixels(int width, int height) {
+    Screen::SetScreenSize(std::max(1, width), std::max(1, height));
+}
+int UIRoot::screenPixelWidth() {
+    return std::max(1, Screen::width());
+}
+int UIRoot::screenPixelHeight() {
+    return std::max(1, Screen::height());
+}
+float UIRoot::PixelScale() {
+    return static_cast<float>(screenPixelHeight()) / kDesignHeight;
+}
 Vector2 UIRoot::ScreenSize() {
     return {static_cast<float>(kDesignHeight) * static_cast<float>(screenPixelWidth()) /
                 static_cast<float>(screenPixelHeight()),
@@ -27,14 +35,18 @@ Vector2 UIRoot::ScreenSize() {
 }
 Vector2 UIRoot::ScreenToUi(Vector2 s) {
     float k = PixelScale();
-    return {(s.x - static_cast<float>(screenPixelWidth()) / 2) / k, (static_cast<float>(screenPixelHeight()) / 2 - s.y) / k};
+    return {(s.x - static_cast<float>(screenPixelWidth()) / 2) / k,
+            (static_cast<float>(screenPixelHeight()) / 2 - s.y) / k};
 }
 Vector2 UIRoot::UiToScreen(Vector2 u) {
     float k = PixelScale();
-    return {static_cast<float>(screenPixelWidth()) / 2 + u.x * k, static_cast<float>(screenPixelHeight()) / 2 - u.y * k};
+    return {static_cast<float>(screenPixelWidth()) / 2 + u.x * k,
+            static_cast<float>(screenPixelHeight()) / 2 - u.y * k};
 }
 
-float UIRoot::pixelSizeAdjustment() const { return static_cast<float>(manualHeight) / static_cast<float>(screenPixelHeight()); }
+float UIRoot::pixelSizeAdjustment() const {
+    return static_cast<float>(manualHeight) / static_cast<float>(screenPixelHeight());
+}
 
 UIRoot* UIRoot::instance() {
     for (auto& r : World::Get().roots())
@@ -46,7 +58,8 @@ UIRoot* UIRoot::instance() {
 float UIRoot::GetPixelSizeAdjustment(const GameObject* go) {
     UIRoot* r = go ? go->GetComponentInParent<UIRoot>() : nullptr;
     if (!r) r = instance();
-    return r ? r->pixelSizeAdjustment() : static_cast<float>(kDesignHeight) / static_cast<float>(screenPixelHeight());
+    return r ? r->pixelSizeAdjustment()
+             : static_cast<float>(kDesignHeight) / static_cast<float>(screenPixelHeight());
 }
 
 // --- scene index ----------------------------------------------------------------------
@@ -269,9 +282,15 @@ void UICamera::Dispatch(const PointerEvent& e) {
     Vector2 prev = S().last;
     S().last = e.screen;
     switch (e.phase) {
-        case PointerPhase::Press: Press(e); break;
-        case PointerPhase::Move: Move(e, prev); break;
-        case PointerPhase::Release: Release(e); break;
+        case PointerPhase::Press:
+            Press(e);
+            break;
+        case PointerPhase::Move:
+            Move(e, prev);
+            break;
+        case PointerPhase::Release:
+            Release(e);
+            break;
     }
 }
 
@@ -306,13 +325,27 @@ void UICamera::SendClick(GameObject* go) {
     Notify(go, [](UIEventHandler* h) { h->OnClick(); });
 }
 
-GameObject* UICamera::hoveredObject() { return S().hovered.get(); }
-bool UICamera::IsHighlighted(const GameObject* go) { return go && S().hovered.get() == go; }
-GameObject* UICamera::pressedObject() { return S().pressed.get(); }
-GameObject* UICamera::currentObject() { return S().current.get(); }
-bool UICamera::isDragging() { return S().dragging; }
-Vector2 UICamera::lastPointerScreen() { return S().last; }
+GameObject* UICamera::hoveredObject() {
+    return S().hovered.get();
+}
+bool UICamera::IsHighlighted(const GameObject* go) {
+    return go && S().hovered.get() == go;
+}
+GameObject* UICamera::pressedObject() {
+    return S().pressed.get();
+}
+GameObject* UICamera::currentObject() {
+    return S().current.get();
+}
+bool UICamera::isDragging() {
+    return S().dragging;
+}
+Vector2 UICamera::lastPointerScreen() {
+    return S().last;
+}
 
-void UICamera::Reset() { S() = PointerState{}; }
+void UICamera::Reset() {
+    S() = PointerState{};
+}
 
 }  // namespace eng::ui

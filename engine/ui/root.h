@@ -14,7 +14,7 @@ namespace eng::ui {
 // (eng::Screen width and height, in pixels).
 class UIRoot : public Component {
     QORV_COMPONENT(UIRoot)
-public:
+  public:
     static constexpr int kDesignHeight = 1334;
     static constexpr int kDesignWidth = 750;
 
@@ -57,7 +57,7 @@ struct DrawOrder {
 
 // Routes pointer events: hit tests, press, release, click, hover and drags.
 class UICamera {
-public:
+  public:
     // Movement in screen pixels before a press becomes a drag, and after
     // which the release no longer clicks.
     static constexpr float kDragThreshold = 8;

@@ -10,14 +10,14 @@
 namespace eng::ui::detail {
 
 class SceneIndex {
-public:
+  public:
     // Numbers every object active in the hierarchy, depth first.
     void Build();
     int Of(const GameObject* go) const;
     // Visits the indexed objects in tree order.
     void ForEach(const std::function<void(GameObject*)>& f) const;
 
-private:
+  private:
     std::unordered_map<const GameObject*, int> index_;
     std::vector<GameObject*> order_;
 };

@@ -28,7 +28,9 @@ std::optional<Vector2> UIAtlas::GetSpriteSize(const std::string& atlas, const st
     return it->second;
 }
 
-void UIAtlas::Clear() { AtlasTable().clear(); }
+void UIAtlas::Clear() {
+    AtlasTable().clear();
+}
 
 void UISprite::MakePixelPerfect() {
     if (auto sz = UIAtlas::GetSpriteSize(atlas, spriteName_))
@@ -80,7 +82,9 @@ void UISpriteAnimation::ResetToBeginning() {
     Show();
 }
 
-void UISpriteAnimation::OnEnable() { Show(); }
+void UISpriteAnimation::OnEnable() {
+    Show();
+}
 
 void UISpriteAnimation::Update() {
     if (!playing_ || framesPerSecond <= 0) return;

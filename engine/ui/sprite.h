@@ -14,14 +14,14 @@ namespace eng::ui {
 
 // Native sizes of atlas sprites, for MakePixelPerfect.
 class UIAtlas {
-public:
+  public:
     static void SetSpriteSize(const std::string& atlas, const std::string& sprite, int w, int h);
     static std::optional<Vector2> GetSpriteSize(const std::string& atlas, const std::string& sprite);
     static void Clear();
 };
 
 class UIBasicSprite : public UIWidget {
-public:
+  public:
     enum class Type { Simple, Sliced, Tiled, Filled, Advanced };
     enum class FillDirection { Horizontal, Vertical, Radial90, Radial180, Radial360 };
     enum class Flip { Nothing, Horizontally, Vertically, Both };
@@ -35,7 +35,7 @@ public:
 
 class UISprite : public UIBasicSprite {
     QORV_COMPONENT(UISprite)
-public:
+  public:
     UISprite() = default;
     UISprite(const UISprite&) = default;
 
@@ -46,7 +46,7 @@ public:
     // Sizes to the sprite's native size when the atlas table knows it.
     void MakePixelPerfect() override;
 
-private:
+  private:
     std::string spriteName_;
 };
 
@@ -54,7 +54,7 @@ private:
 // render texture. The backend draws it like a sprite with its name on it.
 class UITexture : public UIBasicSprite {
     QORV_COMPONENT(UITexture)
-public:
+  public:
     UITexture() = default;
     UITexture(const UITexture&) = default;
 
@@ -68,14 +68,14 @@ public:
     // Sizes to the texture's pixel size (nothing without a texture).
     void MakePixelPerfect() override;
 
-private:
+  private:
     std::shared_ptr<Object> mainTexture_;
 };
 
 // Plays a sequence of sprite names on the object's sprite.
 class UISpriteAnimation : public Component {
     QORV_COMPONENT(UISpriteAnimation)
-public:
+  public:
     UISpriteAnimation() = default;
     UISpriteAnimation(const UISpriteAnimation&) = default;
 
@@ -97,7 +97,7 @@ public:
     void OnEnable() override;
     void Update() override;
 
-private:
+  private:
     std::vector<std::string> FrameNames() const;
     void Show();
     int index_ = 0;

@@ -113,8 +113,8 @@ std::vector<TextRun> ParseTags(std::string_view text) {
     for (auto& r : runs) {
         if (!merged.empty()) {
             TextRun& b = merged.back();
-            if (b.color == r.color && b.underline == r.underline && b.bold == r.bold && b.italic == r.italic &&
-                b.strike == r.strike) {
+            if (b.color == r.color && b.underline == r.underline && b.bold == r.bold &&
+                b.italic == r.italic && b.strike == r.strike) {
                 b.text += r.text;
                 continue;
             }
@@ -152,7 +152,9 @@ std::vector<std::string> Utf8Chars(std::string_view s) {
     return out;
 }
 
-void SetTextMeasurer(TextMeasurer m) { Measurer() = std::move(m); }
+void SetTextMeasurer(TextMeasurer m) {
+    Measurer() = std::move(m);
+}
 
 Vector2 EstimateText(std::string_view text, int fontSize) {
     float w = 0;

@@ -1,14 +1,13 @@
+#include "engine/ui/toolkit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include "engine/ui/toolkit.h"
-
-#include "engine/ui/canvas.h"
-
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/scene_walk.h"
 
 namespace eng::ui {
@@ -46,15 +45,18 @@ std::string ColorHex(const Color& c) {
 
 void DumpWidgets(const GameObject* go, nlohmann::json& j) {
     if (!go) return;
-    if (auto* l = go->GetComponent<UILabel>()) j["label"] = {{"text", l->text()}, {"color", ColorHex(l->color)}};
-    if (auto* s = go->GetComponent<UISprite>()) j["sprite"] = {{"atlas", s->atlas}, {"name", s->spriteName()}};
+    if (auto* l = go->GetComponent<UILabel>())
+        j["label"] = {{"text", l->text()}, {"color", ColorHex(l->color)}};
+    if (auto* s = go->GetComponent<UISprite>())
+        j["sprite"] = {{"atlas", s->atlas}, {"name", s->spriteName()}};
     if (auto* t = go->GetComponent<UITexture>()) j["texture"] = t->mainTextureName();
     if (auto* w = WidgetOf(go)) {
         j["size"] = {w->width(), w->height()};
         j["depth"] = w->depth;
         j["alpha"] = w->finalAlpha();
     }
-    if (auto* b = go->GetComponent<UIButton>()) j["button"] = {{"enabled", b->isEnabled()}, {"dataId", b->dataId}};
+    if (auto* b = go->GetComponent<UIButton>())
+        j["button"] = {{"enabled", b->isEnabled()}, {"dataId", b->dataId}};
     if (auto* s = go->GetComponent<UISlider>()) j["slider"] = s->value();
     if (auto* in = go->GetComponent<UIInput>()) j["input"] = in->value();
 }
@@ -65,7 +67,8 @@ void FrameStep() {
     idx.Build();
     idx.ForEach([](GameObject* go) {
         for (auto& c : go->components())
-            if (auto* g = dynamic_cast<UIGrid*>(c.get()); g && !g->IsDestroyed() && g->repositionNow) g->Reposition();
+            if (auto* g = dynamic_cast<UIGrid*>(c.get()); g && !g->IsDestroyed() && g->repositionNow)
+                g->Reposition();
     });
 }
 
@@ -95,7 +98,8 @@ void InstallToolkit() {
     h.labelText = LabelText;
     // Layout resources: a bad layout throws, and the resource loader logs the
     // message (file and field) with the resource's name.
-    Resources::SetLayoutLoader([](const nlohmann::json& j, const std::string& file) { return LoadLayout(j, file); });
+    Resources::SetLayoutLoader(
+        [](const nlohmann::json& j, const std::string& file) { return LoadLayout(j, file); });
 }
 
 void ResetToolkit() {

@@ -73,17 +73,30 @@ void UITweener::ResetToBeginning() {
     Sample(static_cast<float>(factor_), false);
 }
 
-void UITweener::Sample(float factor, bool isFinished) { OnUpdate(Ease(std::clamp(factor, 0.f, 1.f)), isFinished); }
+void UITweener::Sample(float factor, bool isFinished) {
+    OnUpdate(Ease(std::clamp(factor, 0.f, 1.f)), isFinished);
+}
 
 float UITweener::Ease(float f) const {
     float v = f;
     switch (method) {
-        case Method::Linear: break;
-        case Method::EaseIn: v = 1 - std::sin(0.5f * kPi * (1 - f)); break;
-        case Method::EaseOut: v = std::sin(0.5f * kPi * f); break;
-        case Method::EaseInOut: v = f - std::sin(2 * kPi * f) / (2 * kPi); break;
-        case Method::BounceIn: v = 1 - BounceLogic(1 - f); break;
-        case Method::BounceOut: v = BounceLogic(f); break;
+        case Method::Linear:
+            break;
+        case Method::EaseIn:
+            v = 1 - std::sin(0.5f * kPi * (1 - f));
+            break;
+        case Method::EaseOut:
+            v = std::sin(0.5f * kPi * f);
+            break;
+        case Method::EaseInOut:
+            v = f - std::sin(2 * kPi * f) / (2 * kPi);
+            break;
+        case Method::BounceIn:
+            v = 1 - BounceLogic(1 - f);
+            break;
+        case Method::BounceOut:
+            v = BounceLogic(f);
+            break;
     }
     const auto& c = animationCurve;
     if (c.size() < 2) return v;
@@ -98,7 +111,9 @@ float UITweener::Ease(float f) const {
     return c.back().second;
 }
 
-void UITweener::OnEnable() { begun_ = false; }
+void UITweener::OnEnable() {
+    begun_ = false;
+}
 
 void UITweener::Update() {
     if (!begun_) {
@@ -178,7 +193,9 @@ float TweenAlpha::value() const {
 void TweenAlpha::SetValue(float v) {
     if (auto* r = RectOf(gameObject(), true)) r->SetAlpha(v);
 }
-void TweenAlpha::OnUpdate(float e, bool) { SetValue(from + (to - from) * e); }
+void TweenAlpha::OnUpdate(float e, bool) {
+    SetValue(from + (to - from) * e);
+}
 
 // --- position, scale, rotation ------------------------------------------------------
 
@@ -193,19 +210,29 @@ void TweenPosition::SetValue(Vector3 v) {
     else
         transform()->localPosition = v;
 }
-void TweenPosition::OnUpdate(float e, bool) { SetValue(Vector3::Lerp(from, to, e)); }
+void TweenPosition::OnUpdate(float e, bool) {
+    SetValue(Vector3::Lerp(from, to, e));
+}
 
-Vector3 TweenScale::value() const { return transform() ? transform()->localScale : Vector3::one(); }
+Vector3 TweenScale::value() const {
+    return transform() ? transform()->localScale : Vector3::one();
+}
 void TweenScale::SetValue(Vector3 v) {
     if (transform()) transform()->localScale = v;
 }
-void TweenScale::OnUpdate(float e, bool) { SetValue(Vector3::Lerp(from, to, e)); }
+void TweenScale::OnUpdate(float e, bool) {
+    SetValue(Vector3::Lerp(from, to, e));
+}
 
-Vector3 TweenRotation::value() const { return transform() ? transform()->localEulerAngles : Vector3{}; }
+Vector3 TweenRotation::value() const {
+    return transform() ? transform()->localEulerAngles : Vector3{};
+}
 void TweenRotation::SetValue(Vector3 v) {
     if (transform()) transform()->localEulerAngles = v;
 }
-void TweenRotation::OnUpdate(float e, bool) { SetValue(Vector3::Lerp(from, to, e)); }
+void TweenRotation::OnUpdate(float e, bool) {
+    SetValue(Vector3::Lerp(from, to, e));
+}
 
 // --- colour and size ---------------------------------------------------------------
 
@@ -216,7 +243,9 @@ Color TweenColor::value() const {
 void TweenColor::SetValue(Color c) {
     if (auto* w = WidgetOf(gameObject())) w->color = c;
 }
-void TweenColor::OnUpdate(float e, bool) { SetValue(Color::Lerp(from, to, e)); }
+void TweenColor::OnUpdate(float e, bool) {
+    SetValue(Color::Lerp(from, to, e));
+}
 
 int TweenWidth::value() const {
     auto* w = WidgetOf(gameObject());

@@ -12,7 +12,7 @@
 namespace eng::ui {
 
 class UITweener : public Component {
-public:
+  public:
     enum class Method { Linear, EaseIn, EaseOut, EaseInOut, BounceIn, BounceOut };
     enum class Style { Once, Loop, PingPong };
 
@@ -31,7 +31,7 @@ public:
         bool oneShot = false;
     };
     std::vector<Finished> onFinished;
-    void SetOnFinished(Callback<void()> cb);   // replaces all
+    void SetOnFinished(Callback<void()> cb);  // replaces all
     void AddOnFinished(Callback<void()> cb, bool oneShot = false);
     void RemoveOnFinished(const Callback<void()>& cb);
 
@@ -57,13 +57,13 @@ public:
     // The eased value for a linear factor (method then curve).
     float Ease(float factor) const;
 
-protected:
+  protected:
     UITweener() = default;
     // Settings and state copy; finish callbacks set by code stay with the original.
     UITweener(const UITweener& o);
     virtual void OnUpdate(float eased, bool isFinished) = 0;
 
-private:
+  private:
     double factor_ = 0;
     double delayLeft_ = 0;
     bool forward_ = true;
@@ -88,7 +88,7 @@ T* BeginTween(GameObject* go, float duration, V to) {
 // group when the object has neither).
 class TweenAlpha : public UITweener {
     QORV_COMPONENT(TweenAlpha)
-public:
+  public:
     TweenAlpha() = default;
     TweenAlpha(const TweenAlpha&) = default;
     float from = 1, to = 1;
@@ -98,13 +98,13 @@ public:
         return BeginTween<TweenAlpha>(go, duration, alpha);
     }
 
-protected:
+  protected:
     void OnUpdate(float eased, bool isFinished) override;
 };
 
 class TweenPosition : public UITweener {
     QORV_COMPONENT(TweenPosition)
-public:
+  public:
     TweenPosition() = default;
     TweenPosition(const TweenPosition&) = default;
     Vector3 from, to;
@@ -115,13 +115,13 @@ public:
         return BeginTween<TweenPosition>(go, duration, pos);
     }
 
-protected:
+  protected:
     void OnUpdate(float eased, bool isFinished) override;
 };
 
 class TweenScale : public UITweener {
     QORV_COMPONENT(TweenScale)
-public:
+  public:
     TweenScale() = default;
     TweenScale(const TweenScale&) = default;
     Vector3 from = Vector3::one(), to = Vector3::one();
@@ -131,27 +131,27 @@ public:
         return BeginTween<TweenScale>(go, duration, scale);
     }
 
-protected:
+  protected:
     void OnUpdate(float eased, bool isFinished) override;
 };
 
 class TweenRotation : public UITweener {
     QORV_COMPONENT(TweenRotation)
-public:
+  public:
     TweenRotation() = default;
     TweenRotation(const TweenRotation&) = default;
     Vector3 from, to;  // Euler angles in degrees
     Vector3 value() const;
     void SetValue(Vector3 v);
 
-protected:
+  protected:
     void OnUpdate(float eased, bool isFinished) override;
 };
 
 // Colour of the object's widget.
 class TweenColor : public UITweener {
     QORV_COMPONENT(TweenColor)
-public:
+  public:
     TweenColor() = default;
     TweenColor(const TweenColor&) = default;
     Color from = Color::white(), to = Color::white();
@@ -161,13 +161,13 @@ public:
         return BeginTween<TweenColor>(go, duration, c);
     }
 
-protected:
+  protected:
     void OnUpdate(float eased, bool isFinished) override;
 };
 
 class TweenWidth : public UITweener {
     QORV_COMPONENT(TweenWidth)
-public:
+  public:
     TweenWidth() = default;
     TweenWidth(const TweenWidth&) = default;
     int from = 100, to = 100;
@@ -177,20 +177,20 @@ public:
         return BeginTween<TweenWidth>(go, duration, width);
     }
 
-protected:
+  protected:
     void OnUpdate(float eased, bool isFinished) override;
 };
 
 class TweenHeight : public UITweener {
     QORV_COMPONENT(TweenHeight)
-public:
+  public:
     TweenHeight() = default;
     TweenHeight(const TweenHeight&) = default;
     int from = 100, to = 100;
     int value() const;
     void SetValue(int h);
 
-protected:
+  protected:
     void OnUpdate(float eased, bool isFinished) override;
 };
 

@@ -7,15 +7,24 @@ namespace eng::ui {
 
 Vector2 PivotOffset(Pivot p) {
     switch (p) {
-        case Pivot::TopLeft: return {0, 1};
-        case Pivot::Top: return {0.5f, 1};
-        case Pivot::TopRight: return {1, 1};
-        case Pivot::Left: return {0, 0.5f};
-        case Pivot::Center: return {0.5f, 0.5f};
-        case Pivot::Right: return {1, 0.5f};
-        case Pivot::BottomLeft: return {0, 0};
-        case Pivot::Bottom: return {0.5f, 0};
-        case Pivot::BottomRight: return {1, 0};
+        case Pivot::TopLeft:
+            return {0, 1};
+        case Pivot::Top:
+            return {0.5f, 1};
+        case Pivot::TopRight:
+            return {1, 1};
+        case Pivot::Left:
+            return {0, 0.5f};
+        case Pivot::Center:
+            return {0.5f, 0.5f};
+        case Pivot::Right:
+            return {1, 0.5f};
+        case Pivot::BottomLeft:
+            return {0, 0};
+        case Pivot::Bottom:
+            return {0.5f, 0};
+        case Pivot::BottomRight:
+            return {1, 0};
     }
     return {0.5f, 0.5f};
 }
@@ -42,7 +51,9 @@ GameObject* FindRelative(GameObject* from, std::string_view path) {
     return cur;
 }
 
-UIWidget* WidgetOf(const GameObject* go) { return go ? go->GetComponent<UIWidget>() : nullptr; }
+UIWidget* WidgetOf(const GameObject* go) {
+    return go ? go->GetComponent<UIWidget>() : nullptr;
+}
 
 namespace {
 // Product of the alphas of every rectangle on `go` and above it.
@@ -68,8 +79,12 @@ float UIRect::finalAlpha() const {
 
 // --- widget ---------------------------------------------------------------------
 
-void UIWidget::SetWidth(int w) { width_ = std::max(0, w); }
-void UIWidget::SetHeight(int h) { height_ = std::max(0, h); }
+void UIWidget::SetWidth(int w) {
+    width_ = std::max(0, w);
+}
+void UIWidget::SetHeight(int h) {
+    height_ = std::max(0, h);
+}
 void UIWidget::SetDimensions(int w, int h) {
     SetWidth(w);
     SetHeight(h);

@@ -29,7 +29,7 @@ Vector2 PivotOffset(Pivot p);
 // resolved target is cached and a copy starts with an empty cache.
 template <class T>
 class PathRef {
-public:
+  public:
     PathRef() = default;
     explicit PathRef(std::string path) : path_(std::move(path)) {}
     // A copy keeps the path; a direct target stays with the original.
@@ -56,7 +56,7 @@ public:
     }
     T* Get(const Component* owner) const;
 
-private:
+  private:
     std::string path_;
     bool direct_ = false;
     mutable Ref<T> cache_;
@@ -80,7 +80,7 @@ T* PathRef<T>::Get(const Component* owner) const {
 // as well as from Component to receive them; the dispatcher sends each notice
 // to every such component on the target object, in the order they were added.
 class UIEventHandler {
-public:
+  public:
     virtual ~UIEventHandler() = default;
     virtual void OnPress(bool pressed) {}
     virtual void OnClick() {}
@@ -101,7 +101,7 @@ public:
 // Common base of widgets and panels: something with an alpha that multiplies
 // into everything drawn below it.
 class UIRect : public Component {
-public:
+  public:
     virtual float alpha() const = 0;
     virtual void SetAlpha(float a) = 0;
     // Own alpha times the alpha of every rectangle above it in the tree.
@@ -110,7 +110,7 @@ public:
 
 class UIWidget : public UIRect {
     QORV_COMPONENT(UIWidget)
-public:
+  public:
     UIWidget() = default;
     UIWidget(const UIWidget&) = default;
 
@@ -147,7 +147,7 @@ public:
     // Sizes the widget to its image (sprites, textures) or text (labels).
     virtual void MakePixelPerfect() {}
 
-protected:
+  protected:
     int width_ = 100;
     int height_ = 100;
 };
@@ -156,7 +156,7 @@ enum class Clipping { None, SoftClip, ConstrainButDontClip };
 
 class UIPanel : public UIRect {
     QORV_COMPONENT(UIPanel)
-public:
+  public:
     UIPanel() = default;
     UIPanel(const UIPanel&) = default;
 
@@ -184,12 +184,12 @@ public:
 // rectangle (or, lacking a widget, 100 x 100 around the position).
 class BoxCollider : public Component {
     QORV_COMPONENT(BoxCollider)
-public:
+  public:
     BoxCollider() = default;
     BoxCollider(const BoxCollider&) = default;
 
     std::optional<Vector2> size;  // design units, local space
-    Vector2 center{0, 0};        // local offset of the area's centre
+    Vector2 center{0, 0};         // local offset of the area's centre
 
     Rect worldRect() const;
 };

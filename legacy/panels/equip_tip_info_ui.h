@@ -3,11 +3,12 @@
 // panel's behaviour is filled in with the screens it belongs to.
 #include <string>
 #include <vector>
+
 #include "core/singleton.h"
 #include "ui/ui_logic_base.h"
 
 class EquipTipInfoUI : public UILogicBase, public Singleton<EquipTipInfoUI> {
-public:
+  public:
     EquipTipInfoUI() = default;
     std::vector<std::string> atticon = {"Icon_Heart05", "Icon_Sword01", "Icon_Shield05"};
 };

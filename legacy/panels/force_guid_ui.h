@@ -5,6 +5,6 @@
 #include "ui/ui_logic_base.h"
 
 class ForceGuidUI : public UILogicBase, public Singleton<ForceGuidUI> {
-public:
+  public:
     ForceGuidUI() = default;
 };

@@ -4,8 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "core/audio_tools.h"
 #include "config/data_manager.h"
+#include "config/tables_gen.h"
+#include "core/audio_tools.h"
 #include "core/battle_funcion.h"
 #include "engine/ui/grid.h"
 #include "engine/ui/label.h"
@@ -24,7 +25,6 @@
 #include "ui/ui_host_base.h"
 #include "ui/ui_logic_type.h"
 #include "ui/ui_tools.h"
-#include "config/tables_gen.h"
 
 using eng::GameObject;
 using eng::Vector3;
@@ -46,9 +46,11 @@ void CoinBurst(GameObject* coin, GameObject* from, const std::string& counterPat
     if (!coin || !from) return;
     GameObject* counter = uifind::Child(MainUI::Instance().transform.get(), counterPath);
     for (int32_t i = 0; i < count; ++i) {
-        GameObject* c = GameObject::Instantiate(*coin, coin->transform()->parent() ? coin->transform()->parent()->gameObject() : nullptr);
+        GameObject* c = GameObject::Instantiate(
+            *coin, coin->transform()->parent() ? coin->transform()->parent()->gameObject() : nullptr);
         c->SetActive(true);
-        c->transform()->SetPosition(counter ? counter->transform()->position() : from->transform()->position());
+        c->transform()->SetPosition(counter ? counter->transform()->position()
+                                            : from->transform()->position());
         const Vector3 end = c->transform()->localPosition;
         c->transform()->SetPosition(from->transform()->position());
         auto* fly = c->GetOrAddComponent<GlodFlyHost>();
@@ -79,7 +81,9 @@ std::shared_ptr<ItemConfig> Pick(const std::vector<std::shared_ptr<ItemConfig>>&
 
 // --- the free gift ----------------------------------------------------------------
 
-void OpenGiftUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::OpenGiftUI); }
+void OpenGiftUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::OpenGiftUI);
+}
 
 void OpenGiftUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
@@ -106,7 +110,8 @@ void OpenGiftUI::OpenGift(GameObject*) {
         AudioTools::PlaySound("Drop_Gem_01_soundpkg");
         legacy::CoinBurst(uifind::Child(t, "burst/diamond"), gift, "TR/Panel/Button", 10);
         gd.AddDiamond(kDiamonds);
-        legacy::SetLabel(t, "tip", Language::GetLanguage(Language::zuanshi) + "+" + std::to_string(kDiamonds));
+        legacy::SetLabel(t, "tip",
+                         Language::GetLanguage(Language::zuanshi) + "+" + std::to_string(kDiamonds));
     } else {
         gd.AddGold(kGold);
         legacy::SetLabel(t, "tip", Language::GetLanguage(Language::jinbi) + "+" + std::to_string(kGold));
@@ -130,15 +135,18 @@ void PackageUI::BindPanel(UIHostBase* h) {
     eng::Transform* t = transform.get();
     TopMenuUI::Instance().RegisterBack(eng::Action([this] { Close(); }), Language::beibao);
     for (int32_t i = 0; i < kTabs; ++i)
-        h->AddClick(uifind::Child(t, "info/topGrid/" + std::to_string(i)), UIHostBase::VoidDelegate::Bind(this, &PackageUI::TabClick));
+        h->AddClick(uifind::Child(t, "info/topGrid/" + std::to_string(i)),
+                    UIHostBase::VoidDelegate::Bind(this, &PackageUI::TabClick));
     EquipObjList.clear();
     legacy::SetActive(t, "info/equip/ScrollView/item", false);
     GameData::Instance().SortCard();
     TabClick(uifind::Child(t, "info/topGrid/0"));
-    h->AddClick(uifind::Child(t, "info/book"),
-                UIHostBase::VoidDelegate([](GameObject*) { PanelManager::Instance().CreatePanel(EUILogicType::TujianBookUI); }));
-    h->AddClick(uifind::Child(t, "info/fenjieButton"),
-                UIHostBase::VoidDelegate([](GameObject*) { PanelManager::Instance().CreatePanel(EUILogicType::FenjieUI); }));
+    h->AddClick(uifind::Child(t, "info/book"), UIHostBase::VoidDelegate([](GameObject*) {
+                    PanelManager::Instance().CreatePanel(EUILogicType::TujianBookUI);
+                }));
+    h->AddClick(uifind::Child(t, "info/fenjieButton"), UIHostBase::VoidDelegate([](GameObject*) {
+                    PanelManager::Instance().CreatePanel(EUILogicType::FenjieUI);
+                }));
 }
 
 void PackageUI::TabClick(GameObject* go) {
@@ -148,7 +156,8 @@ void PackageUI::TabClick(GameObject* go) {
     for (int32_t i = 0; i < kTabs; ++i)
         if (auto* l = uifind::Get<eng::ui::UILabel>(t, "info/topGrid/" + std::to_string(i) + "/Label"))
             l->color = i == tab ? eng::Color(1, 1, 1, 1) : eng::Color(kGrey, kGrey, kGrey, 1);
-    if (GameObject* mark = uifind::Child(t, "info/topselect")) mark->transform()->SetPosition(go->transform()->position());
+    if (GameObject* mark = uifind::Child(t, "info/topselect"))
+        mark->transform()->SetPosition(go->transform()->position());
     InitGrad(tab);
     legacy::SetActive(t, "info/book", tab == 0 || tab == 2);
     legacy::SetActive(t, "info/fenjieButton", tab == 1);
@@ -170,7 +179,8 @@ void PackageUI::InitGrad(int32_t tab) {
     std::vector<const ItemData*> items;
     for (const ItemData& it : GameData::Instance().ItemList) {
         if (it.bEquip) continue;
-        const bool take = tab == 0 || (tab == 1 && it.Type == 7) || (tab == 2 && it.Type == 8) || (tab == 3 && it.Type != 7 && it.Type != 8);
+        const bool take = tab == 0 || (tab == 1 && it.Type == 7) || (tab == 2 && it.Type == 8) ||
+                          (tab == 3 && it.Type != 7 && it.Type != 8);
         if (take) items.push_back(&it);
     }
     std::erase_if(EquipObjList, [](const eng::Ref<GameObject>& r) { return !r.get(); });
@@ -214,9 +224,13 @@ void PackageUI::SellItem(int32_t uid) {
     if (auto* g = uifind::Get<eng::ui::UIGrid>(t, "info/equip/ScrollView/Grid")) g->Reposition();
 }
 
-void PackageUI::BagItemClick(GameObject*) { PanelManager::Instance().CreatePanel(EUILogicType::EquipInfoUI); }
+void PackageUI::BagItemClick(GameObject*) {
+    PanelManager::Instance().CreatePanel(EUILogicType::EquipInfoUI);
+}
 
-void PackageUI::Close() { CloseUI(); }
+void PackageUI::Close() {
+    CloseUI();
+}
 
 // --- the box ----------------------------------------------------------------------
 
@@ -228,7 +242,8 @@ void OpenBoxUI::BindPanel(UIHostBase* h) {
         s->MakePixelPerfect();
         s->color = eng::Color(1, 1, 1, 1);
     }
-    for (const char* p : {"info/box/effect", "info/num", "info/item", "info/hero"}) legacy::SetActive(t, p, false);
+    for (const char* p : {"info/box/effect", "info/num", "info/item", "info/hero"})
+        legacy::SetActive(t, p, false);
     legacy::SetActive(t, "info/tipLabel", true);
     itemlist.clear();
     itemnum = 0;
@@ -239,7 +254,8 @@ void OpenBoxUI::BindPanel(UIHostBase* h) {
 
 void OpenBoxUI::OpenItem() {
     rewardList.clear();
-    const auto rows = Rows([](const ItemConfig& c) { return (c.Type() == 7 && c.Quality() < 4) || c.Type() == 8; });
+    const auto rows =
+        Rows([](const ItemConfig& c) { return (c.Type() == 7 && c.Quality() < 4) || c.Type() == 8; });
     int32_t best = 1;
     auto draw = [&] {
         if (auto row = Pick(rows)) {
@@ -269,7 +285,8 @@ void OpenBoxUI::OpenItem() {
 }
 
 void OpenBoxUI::ShowLeft() {
-    legacy::SetLabel(transform.get(), "info/num/Label", std::to_string(static_cast<int32_t>(rewardList.size()) - itemnum));
+    legacy::SetLabel(transform.get(), "info/num/Label",
+                     std::to_string(static_cast<int32_t>(rewardList.size()) - itemnum));
 }
 
 void OpenBoxUI::BoxClick(GameObject* go) {
@@ -349,7 +366,8 @@ void OpenBoxUI::RevealNext() {
         cell->SetActive(true);
         const RewardItem& r = rewardList[static_cast<size_t>(itemnum)];
         auto cfg = DataManager::Instance().GetItemConfig(r.id);
-        if (auto* s = uifind::Get<eng::ui::UISprite>(cell, "icon/Sprite")) s->SetSpriteName(cfg ? cfg->Icon() : std::string());
+        if (auto* s = uifind::Get<eng::ui::UISprite>(cell, "icon/Sprite"))
+            s->SetSpriteName(cfg ? cfg->Icon() : std::string());
         legacy::SetActive(cell->transform(), "Grid", false);
         std::string name = cfg ? cfg->Name() : std::string();
         if (r.num > 1) name += " x" + std::to_string(r.num);
@@ -364,14 +382,15 @@ void OpenBoxUI::RevealNext() {
         itemlist.emplace_back(cell);
     }
     legacy::OneShot(0.5f, eng::Action([this] {
-        boxState = 1;
-        ++itemnum;
-        ShowLeft();
-        if (itemnum < static_cast<int32_t>(rewardList.size())) return;
-        eng::Transform* tr = transform.get();
-        legacy::SetActive(tr, "info/box/effect", false);
-        if (auto* s = uifind::Get<eng::ui::UISprite>(tr, "info/box/boxsprite")) s->color = eng::Color(kGrey, kGrey, kGrey, 1);
-    }));
+                        boxState = 1;
+                        ++itemnum;
+                        ShowLeft();
+                        if (itemnum < static_cast<int32_t>(rewardList.size())) return;
+                        eng::Transform* tr = transform.get();
+                        legacy::SetActive(tr, "info/box/effect", false);
+                        if (auto* s = uifind::Get<eng::ui::UISprite>(tr, "info/box/boxsprite"))
+                            s->color = eng::Color(kGrey, kGrey, kGrey, 1);
+                    }));
 }
 
 int32_t OpenBoxUI::GetHeroID() {
@@ -380,8 +399,9 @@ int32_t OpenBoxUI::GetHeroID() {
     for (int32_t id = 1; id <= gd.AllHeroNum; ++id)
         if (id != 8 && !gd.BHaveHero(id)) free.push_back(id);
     if (free.empty()) return 0;  // every hero owned: no draw
-    int32_t pick = free[static_cast<size_t>(std::clamp<int32_t>(BattleFuncion::GetRandom(0, static_cast<int32_t>(free.size()) - 1), 0,
-                                                               static_cast<int32_t>(free.size()) - 1))];
+    int32_t pick = free[static_cast<size_t>(
+        std::clamp<int32_t>(BattleFuncion::GetRandom(0, static_cast<int32_t>(free.size()) - 1), 0,
+                            static_cast<int32_t>(free.size()) - 1))];
     const int32_t owned = static_cast<int32_t>(gd.HeroDataList.size());
     if (owned >= 4 && owned <= 7) {
         int32_t a = 0;
@@ -394,7 +414,9 @@ int32_t OpenBoxUI::GetHeroID() {
     return pick;
 }
 
-int32_t OpenBoxUI::GetCard() { return GetCard(BattleFuncion::GetRandomPCT() < 20 ? 2 : 1); }
+int32_t OpenBoxUI::GetCard() {
+    return GetCard(BattleFuncion::GetRandomPCT() < 20 ? 2 : 1);
+}
 
 int32_t OpenBoxUI::GetCard(int32_t type) {
     std::vector<std::shared_ptr<ItemConfig>> rows;

@@ -26,7 +26,8 @@ std::string ProfessionText(int32_t type) {
 }
 
 std::string TeamSkillText(int32_t skillId) {
-    if (auto skill = DataManager::Instance().GetSkillConfig(skillId)) return skill->Name() + ":" + skill->Describe();
+    if (auto skill = DataManager::Instance().GetSkillConfig(skillId))
+        return skill->Name() + ":" + skill->Describe();
     return "技能 空 id=" + std::to_string(skillId);
 }
 }  // namespace legacy
@@ -103,12 +104,14 @@ void HeroCardInfoUI::Open(int32_t id) {
 void HeroCardInfoUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
-    h->AddClick(uifind::Child(t, "B/info/Sprite2/Button"), UIHostBase::VoidDelegate([this](GameObject*) { CloseUI(); }));
+    h->AddClick(uifind::Child(t, "B/info/Sprite2/Button"),
+                UIHostBase::VoidDelegate([this](GameObject*) { CloseUI(); }));
     heroconfig = DataManager::Instance().GetHeroData(heroID);
     if (!heroconfig) return;
     const auto& att = heroconfig->Att_value();
     for (int32_t i = 0; i < 3; ++i)
-        legacy::SetLabel(t, "info/hero/att/" + std::to_string(i + 1), std::to_string(att.InRange(i) ? att[i] : 0));
+        legacy::SetLabel(t, "info/hero/att/" + std::to_string(i + 1),
+                         std::to_string(att.InRange(i) ? att[i] : 0));
     legacy::SetLabel(t, "info/title", heroconfig->Name());
     legacy::SetLabel(t, "info/skill/teamskill/desc", legacy::TeamSkillText(heroconfig->Team_skill()));
     legacy::LoadModel(heroconfig->Model(), uifind::Child(t, "info/hero/model/heromodel"), [](GameObject* go) {
@@ -123,7 +126,9 @@ void HeroCardInfoUI::BindPanel(UIHostBase* h) {
 
 // --- partner choice -----------------------------------------------------------------
 
-void ChoiceHuoBanUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::ChoiceHuoBanUI); }
+void ChoiceHuoBanUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::ChoiceHuoBanUI);
+}
 
 void ChoiceHuoBanUI::ShowInfo(GameObject* go) {
     const int32_t i = legacy::ParentIndex(go);

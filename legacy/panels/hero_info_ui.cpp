@@ -27,7 +27,9 @@ using eng::GameObject;
 namespace {
 const char* const kTabContent[HeroInfoUI::kTabs] = {"info/right/att", "info/right/skill", "info/right/equip",
                                                     "info/right/train", "info/right/talent"};
-float Now() { return static_cast<float>(eng::Time::time()); }
+float Now() {
+    return static_cast<float>(eng::Time::time());
+}
 }  // namespace
 
 void HeroInfoUI::Open(int32_t id) {
@@ -55,18 +57,25 @@ void HeroInfoUI::BindPanel(UIHostBase* h) {
     }
     click("info/right/att/confim/cancle", &HeroInfoUI::PointAddCancle);
     click("info/right/att/confim/ok", &HeroInfoUI::PointAddOK);
-    for (int32_t i = 0; i < 6; ++i) click("info/hero/Grid/" + std::to_string(i), &HeroInfoUI::HeroEquipItemClick);
-    for (int32_t i = 0; i < 4; ++i) click("info/right/skill/Grid/" + std::to_string(i), &HeroInfoUI::SkillClick);
+    for (int32_t i = 0; i < 6; ++i)
+        click("info/hero/Grid/" + std::to_string(i), &HeroInfoUI::HeroEquipItemClick);
+    for (int32_t i = 0; i < 4; ++i)
+        click("info/right/skill/Grid/" + std::to_string(i), &HeroInfoUI::SkillClick);
     click("info/right/skill/Button", &HeroInfoUI::SkillLevelUpClick);
     click("info/right/att/Gridbtn/upstar", &HeroInfoUI::StarUpClick);
     click("info/right/att/Gridbtn/levelup", &HeroInfoUI::LevelUpClick);
     click("info/hero/click", &HeroInfoUI::HeroClickEffect);
     click("info/right/att/Gridbtn/reset", &HeroInfoUI::ChongZhiClick);
-    for (int32_t i = 0; i < 5; ++i) click("info/right/train/Grid/" + std::to_string(i) + "/Button", &HeroInfoUI::xunlianClick);
+    for (int32_t i = 0; i < 5; ++i)
+        click("info/right/train/Grid/" + std::to_string(i) + "/Button", &HeroInfoUI::xunlianClick);
     click("info/right/skill/yiwang", &HeroInfoUI::YiWangSkillClick);
 
-    LeftSelectTrans = uifind::Child(t, "info/left/ScrollView/select") ? uifind::Child(t, "info/left/ScrollView/select")->transform() : nullptr;
-    selectTrans = uifind::Child(t, "info/right/skill/select") ? uifind::Child(t, "info/right/skill/select")->transform() : nullptr;
+    LeftSelectTrans = uifind::Child(t, "info/left/ScrollView/select")
+                          ? uifind::Child(t, "info/left/ScrollView/select")->transform()
+                          : nullptr;
+    selectTrans = uifind::Child(t, "info/right/skill/select")
+                      ? uifind::Child(t, "info/right/skill/select")->transform()
+                      : nullptr;
     EquipObjList.clear();
     GameData::Instance().SortCard();
     BuildLeftList();
@@ -91,7 +100,8 @@ void HeroInfoUI::BuildLeftList() {
         row->SetName(std::to_string(hd.ID));
         h->AddClick(row, UIHostBase::VoidDelegate::Bind(this, &HeroInfoUI::LeftHeroClick));
         auto cfg = DataManager::Instance().GetHeroData(hd.ID);
-        if (auto* icon = uifind::Get<eng::ui::UISprite>(row, "icon")) icon->SetSpriteName(cfg ? cfg->Model() : std::string());
+        if (auto* icon = uifind::Get<eng::ui::UISprite>(row, "icon"))
+            icon->SetSpriteName(cfg ? cfg->Model() : std::string());
         if (first && heroID == 0) heroID = hd.ID;
         first = false;
         if (hd.ID == heroID)
@@ -100,7 +110,8 @@ void HeroInfoUI::BuildLeftList() {
                 m->localPosition = eng::Vector3();
             }
         const bool inTeam = gd.BInTeam(hd.ID);
-        if (auto* q = uifind::Get<eng::ui::UISprite>(row, "quality")) q->SetSpriteName(inTeam ? "settinggoods5" : "settinggoods4");
+        if (auto* q = uifind::Get<eng::ui::UISprite>(row, "quality"))
+            q->SetSpriteName(inTeam ? "settinggoods5" : "settinggoods4");
         legacy::SetActive(row->transform(), "Label", inTeam);
     }
     if (auto* g = grid->GetComponent<eng::ui::UIGrid>()) g->Reposition();
@@ -124,7 +135,9 @@ void HeroInfoUI::LeftHeroClick(GameObject* go) {
     if (id >= 0) heroID = id;
 }
 
-void HeroInfoUI::tabClick(GameObject* go) { tabChange(legacy::NameIndex(go)); }
+void HeroInfoUI::tabClick(GameObject* go) {
+    tabChange(legacy::NameIndex(go));
+}
 
 void HeroInfoUI::tabChange(int32_t tab) {
     if (tab < 0 || tab >= kTabs) return;
@@ -134,10 +147,12 @@ void HeroInfoUI::tabChange(int32_t tab) {
         if (auto* l = button ? uifind::Get<eng::ui::UILabel>(button, "Label") : nullptr)
             l->color = i == tab ? eng::Color(1, 1, 1, 1) : eng::Color(0.5f, 0.5f, 0.5f, 1);
         if (i == tab && button)
-            if (auto* marker = uifind::Child(t, "info/right/topselect")) marker->transform()->SetPosition(button->position());
+            if (auto* marker = uifind::Child(t, "info/right/topselect"))
+                marker->transform()->SetPosition(button->position());
         uifind::SetActive(tabinfoGameObj[static_cast<size_t>(i)].get(), i == tab);
     }
-    if (tab != 0 && currentTab == 0 && (pointaddtemp[0] > 0 || pointaddtemp[1] > 0 || pointaddtemp[2] > 0)) PointAddCancle(nullptr);
+    if (tab != 0 && currentTab == 0 && (pointaddtemp[0] > 0 || pointaddtemp[1] > 0 || pointaddtemp[2] > 0))
+        PointAddCancle(nullptr);
     currentTab = tab;
 }
 
@@ -184,9 +199,13 @@ void HeroInfoUI::SkillClick(GameObject* go) {
     m->localPosition = eng::Vector3();
 }
 
-void HeroInfoUI::SkillLevelUpClick(GameObject*) { SkillUpUI::Instance().Open(heroID, currentSkillID); }
+void HeroInfoUI::SkillLevelUpClick(GameObject*) {
+    SkillUpUI::Instance().Open(heroID, currentSkillID);
+}
 
-void HeroInfoUI::LevelUpClick(GameObject*) { PanelManager::Instance().CreatePanel(EUILogicType::LevelUpUI); }
+void HeroInfoUI::LevelUpClick(GameObject*) {
+    PanelManager::Instance().CreatePanel(EUILogicType::LevelUpUI);
+}
 
 void HeroInfoUI::HeroClickEffect(GameObject*) {
     if (auto* a = animator.get()) {
@@ -195,19 +214,26 @@ void HeroInfoUI::HeroClickEffect(GameObject*) {
     }
 }
 
-void HeroInfoUI::EquipBagItemClick(GameObject*) { PanelManager::Instance().CreatePanel(EUILogicType::EquipInfoUI); }
+void HeroInfoUI::EquipBagItemClick(GameObject*) {
+    PanelManager::Instance().CreatePanel(EUILogicType::EquipInfoUI);
+}
 
-void HeroInfoUI::XiuLianStudyClick(GameObject*) { PanelManager::Instance().CreatePanel(EUILogicType::BookSelectUI); }
+void HeroInfoUI::XiuLianStudyClick(GameObject*) {
+    PanelManager::Instance().CreatePanel(EUILogicType::BookSelectUI);
+}
 
 void HeroInfoUI::Showfight(int32_t last, int32_t current) {
     if (last == current) return;
-    std::string text = Language::zhanli + "  " + (current > last ? "[00ff00]+" : "[ff0000]") + std::to_string(current - last);
+    std::string text = Language::zhanli + "  " + (current > last ? "[00ff00]+" : "[ff0000]") +
+                       std::to_string(current - last);
     PopWordUI::Instance().Pop(text);
 }
 
 // --- roster ------------------------------------------------------------------------
 
-void HeroListUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::HeroListUI); }
+void HeroListUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::HeroListUI);
+}
 
 void HeroListUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
@@ -233,7 +259,8 @@ void HeroListUI::BindPanel(UIHostBase* h) {
                         a->ResetToBeginning();
                         a->PlayForward();
                     }
-                    if (UIHostBase* hh = host.get()) hh->BehaviourInvoke(eng::Action([this] { CloseUI(); }), 0.2f);
+                    if (UIHostBase* hh = host.get())
+                        hh->BehaviourInvoke(eng::Action([this] { CloseUI(); }), 0.2f);
                 }));
     InitHeroList();
 }
@@ -260,9 +287,12 @@ void HeroListUI::FillCell(GameObject* cell, bool owned, int32_t heroId) {
         if (auto* m = uifind::Child(cell, "model")) m->transform()->localPosition = eng::Vector3(-8, -108, 0);
         if (tex) tex->color = eng::Color(1, 1, 1, 1);
     } else {
-        if (auto* s = cell->GetComponent<eng::ui::UISprite>()) s->color = eng::Color(200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1);
+        if (auto* s = cell->GetComponent<eng::ui::UISprite>())
+            s->color = eng::Color(200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1);
         if (tex) tex->color = eng::Color(0, 0, 0, 1);
     }
 }
 
-void HeroListUI::itemClick(GameObject* go) { HeroInfoUI::Instance().Open(legacy::NameIndex(go)); }
+void HeroListUI::itemClick(GameObject* go) {
+    HeroInfoUI::Instance().Open(legacy::NameIndex(go));
+}

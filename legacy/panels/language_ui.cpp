@@ -10,7 +10,9 @@
 #include "ui/ui_host_base.h"
 #include "ui/ui_logic_type.h"
 
-void LanguageUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::LanguageUI); }
+void LanguageUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::LanguageUI);
+}
 
 void LanguageUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
@@ -20,7 +22,9 @@ void LanguageUI::BindPanel(UIHostBase* h) {
         h->AddClick(uifind::Child(t, p), UIHostBase::VoidDelegate::Bind(this, &LanguageUI::choice));
 }
 
-void LanguageUI::Close(eng::GameObject*) { CloseUI(); }
+void LanguageUI::Close(eng::GameObject*) {
+    CloseUI();
+}
 
 void LanguageUI::choice(eng::GameObject* go) {
     const int32_t type = legacy::NameIndex(go);

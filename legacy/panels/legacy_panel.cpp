@@ -4,11 +4,11 @@
 
 #include "core/audio_tools.h"
 #include "core/resource_manager.h"
-#include "ui/ui_assets.h"
 #include "core/timer_manager.h"
 #include "engine/ui/label.h"
 #include "engine/ui/tween.h"
 #include "ui/pop_word_ui.h"
+#include "ui/ui_assets.h"
 #include "ui/ui_find.h"
 
 namespace legacy {
@@ -47,14 +47,18 @@ void OneShot(float seconds, eng::Action action) {
     TimerManager::Instance().Schedule(seconds, cb, true);
 }
 
-void ClickSound() { AudioTools::PlaySound(kClickSound); }
+void ClickSound() {
+    AudioTools::PlaySound(kClickSound);
+}
 
 void PopRefusal(const std::string& text) {
     PopWordUI::Instance().Pop(text, 1, 0, 0, 1);
     AudioTools::PlaySound(kErrorSound);
 }
 
-void PopGain(const std::string& text) { PopWordUI::Instance().Pop(text, 0, 1, 0, 1); }
+void PopGain(const std::string& text) {
+    PopWordUI::Instance().Pop(text, 0, 1, 0, 1);
+}
 
 void PlayScale(eng::Transform* from, std::string_view path) {
     auto* go = uifind::Child(from, path);
@@ -68,7 +72,8 @@ void PlayScale(eng::Transform* from, std::string_view path) {
 }  // namespace legacy
 
 namespace legacy {
-void LoadModel(const std::string& name, eng::GameObject* parent, std::function<void(eng::GameObject*)> placed) {
+void LoadModel(const std::string& name, eng::GameObject* parent,
+               std::function<void(eng::GameObject*)> placed) {
     if (name.empty()) return;
     eng::Ref<eng::GameObject> anchor(parent);
     ResourceManager::Instance().CreateResource(name, [anchor, name, placed](int32_t, const std::any&) {

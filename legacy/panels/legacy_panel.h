@@ -41,5 +41,6 @@ namespace legacy {
 // Requests a "_modelpkg" resource and, once loaded, instantiates it under
 // `parent` (when that object still exists) and hands the copy to `placed`.
 // A name that cannot load leaves nothing placed.
-void LoadModel(const std::string& name, eng::GameObject* parent, std::function<void(eng::GameObject*)> placed);
+void LoadModel(const std::string& name, eng::GameObject* parent,
+               std::function<void(eng::GameObject*)> placed);
 }  // namespace legacy

@@ -14,7 +14,9 @@
 
 namespace {
 
-int64_t Now() { return save::env::ClockSeconds(); }
+int64_t Now() {
+    return save::env::ClockSeconds();
+}
 
 int32_t Clamp32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -28,9 +30,13 @@ std::string TeamData::SlotPath(int32_t slot) {
     return FilePath::GetDataFilePath(FileName + std::to_string(slot), false);
 }
 
-bool TeamData::SlotExists(int32_t slot) { return save::FileExists(SlotPath(slot)); }
+bool TeamData::SlotExists(int32_t slot) {
+    return save::FileExists(SlotPath(slot));
+}
 
-void TeamData::DeleteSlot(int32_t slot) { save::DeleteWithCompanions(SlotPath(slot)); }
+void TeamData::DeleteSlot(int32_t slot) {
+    save::DeleteWithCompanions(SlotPath(slot));
+}
 
 void TeamData::init(const std::vector<int32_t>& heroIds) {
     HeroDataList.clear();
@@ -45,7 +51,9 @@ HeroData* TeamData::GetHeroData(int32_t id) {
     return nullptr;
 }
 
-int32_t TeamData::GetGold() const { return Clamp32(int64_t{gold} + randomseed); }
+int32_t TeamData::GetGold() const {
+    return Clamp32(int64_t{gold} + randomseed);
+}
 
 void TeamData::AddGold(int32_t amount) {
     gold = Clamp32(int64_t{gold} + amount);
@@ -146,7 +154,9 @@ int32_t ZhaomuData::GetFreeTime() const {
     return static_cast<int32_t>(r);
 }
 
-void ZhaomuData::SetFreeTime() { freeTime = Clamp32(Now()); }
+void ZhaomuData::SetFreeTime() {
+    freeTime = Clamp32(Now());
+}
 
 void ZhaomuData::Save(save::BinaryWriter& w) const {
     for (int32_t id : HeroIDs) w.WriteInt32(id);
@@ -190,7 +200,9 @@ void BossData::Init() {
     HP = MaxHPAt(Level);
 }
 
-void BossData::reInit() { HP = GetBossMaxHP(); }
+void BossData::reInit() {
+    HP = GetBossMaxHP();
+}
 
 void BossData::KillBoss() {
     killNum = static_cast<int32_t>(static_cast<uint32_t>(killNum) + 1u);

@@ -3,7 +3,9 @@
 #include "engine/log.h"
 
 LegacyServices::LegacyServices() {
-    StartBattle = [](int32_t mapId) { eng::Log::Warning("legacy: no battle screen to start map " + std::to_string(mapId)); };
+    StartBattle = [](int32_t mapId) {
+        eng::Log::Warning("legacy: no battle screen to start map " + std::to_string(mapId));
+    };
     ShowAd = [](const std::string&, std::function<void()>) {};
     Track = [](const std::string&, const std::string&, const std::string&) {};
     OpenSettings = [] {};

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "engine/ui/grid.h"
 #include "legacy/panels/legacy_panel.h"
 #include "legacy/panels/legacy_records.h"
 #include "legacy/panels/main_ui.h"
 #include "legacy/panels/team_ui.h"
-#include "engine/ui/grid.h"
 #include "ui/change_day_effect_ui.h"
 #include "ui/language.h"
 #include "ui/message_box_ui.h"
@@ -17,12 +17,15 @@
 
 using eng::GameObject;
 
-void LoadGameUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::LoadGameUI); }
+void LoadGameUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::LoadGameUI);
+}
 
 void LoadGameUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
-    h->AddClick(uifind::Child(t, "B/info/Sprite2/Button"), UIHostBase::VoidDelegate::Bind(this, &LoadGameUI::Close));
+    h->AddClick(uifind::Child(t, "B/info/Sprite2/Button"),
+                UIHostBase::VoidDelegate::Bind(this, &LoadGameUI::Close));
     deleteState = false;
 
     GameObject* tmpl = uifind::Child(t, "info/item");
@@ -55,14 +58,16 @@ void LoadGameUI::BindPanel(UIHostBase* h) {
         if (auto* g = grid->GetComponent<eng::ui::UIGrid>()) g->Reposition();
     }
     if (any)
-        h->AddClick(uifind::Child(t, "B/info/Sprite1/Button"), UIHostBase::VoidDelegate::Bind(this, &LoadGameUI::shanchuClick));
+        h->AddClick(uifind::Child(t, "B/info/Sprite1/Button"),
+                    UIHostBase::VoidDelegate::Bind(this, &LoadGameUI::shanchuClick));
     else
         legacy::SetActive(t, "B/info/Sprite1", false);
 }
 
 void LoadGameUI::SetTeamInfo(GameObject* row, int32_t slot) {
     if (!row) return;
-    legacy::SetLabel(row->transform(), "Label", Language::cundang + std::to_string(slot) + ":" + Language::fuben + "12");
+    legacy::SetLabel(row->transform(), "Label",
+                     Language::cundang + std::to_string(slot) + ":" + Language::fuben + "12");
     legacy::SetActive(row->transform(), "Sprite1", true);
     legacy::SetActive(row->transform(), "Sprite2", false);
 }
@@ -98,7 +103,9 @@ void LoadGameUI::CundangClick(GameObject* go) {
                     }));
 }
 
-GameObject* LoadGameUI::Row(int32_t slot) { return uifind::Child(transform.get(), "info/Grid/" + std::to_string(slot)); }
+GameObject* LoadGameUI::Row(int32_t slot) {
+    return uifind::Child(transform.get(), "info/Grid/" + std::to_string(slot));
+}
 
 void LoadGameUI::SetToggleLabel(const char* text) {
     legacy::SetLabel(transform.get(), "B/info/Sprite1/Button/Label", text);
@@ -128,11 +135,14 @@ void LoadGameUI::shanchuComfim(GameObject* go) {
     UIHostBase* h = host.get();
     if (!h) return;
     const int32_t slot = h->GetButtonID(go);
-    MessageBoxUI::Instance().OpenMassageConfim(Language::quedingshangchuncundangma, ActionBoolBack([this, slot](bool yes) {
+    MessageBoxUI::Instance().OpenMassageConfim(Language::quedingshangchuncundangma,
+                                               ActionBoolBack([this, slot](bool yes) {
                                                    if (!yes) return;
                                                    TeamData::DeleteSlot(slot);
                                                    SetLoadNull(Row(slot), slot);
                                                }));
 }
 
-void LoadGameUI::Close(GameObject*) { CloseUI(); }
+void LoadGameUI::Close(GameObject*) {
+    CloseUI();
+}

@@ -9,12 +9,12 @@
 #include "core/global_variable.h"
 #include "engine/animation.h"
 #include "engine/input.h"
-#include "engine/ui/widget.h"
 #include "engine/time.h"
 #include "engine/ui/label.h"
 #include "engine/ui/root.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween.h"
+#include "engine/ui/widget.h"
 #include "legacy/panels/hero_info_ui.h"
 #include "legacy/panels/legacy_panel.h"
 #include "legacy/panels/team_ui.h"
@@ -75,7 +75,9 @@ void MainHeromono::Update() {
 
 // --- hub --------------------------------------------------------------------------
 
-void MainUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::MainUI); }
+void MainUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::MainUI);
+}
 
 void MainUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
@@ -83,7 +85,8 @@ void MainUI::BindPanel(UIHostBase* h) {
     eng::Transform* t = transform.get();
     goldLabelCount = uifind::Get<UILabelCount>(t, "TR/Panel/Button1/Label");
     diamodLabelCount = uifind::Get<UILabelCount>(t, "TR/Panel/Button/Label");
-    GameEventMgr::Instance().RegisterEvent(BattleConfig::GoldChange_event, HandlerEvent::Bind(this, &MainUI::UpdateMoney));
+    GameEventMgr::Instance().RegisterEvent(BattleConfig::GoldChange_event,
+                                           HandlerEvent::Bind(this, &MainUI::UpdateMoney));
     if (auto* g = goldLabelCount.get()) g->SetLabel(GameData::Instance().GetGold(), true);
     if (auto* d = diamodLabelCount.get()) d->SetLabel(GameData::Instance().GetDiamond(), true);
 }
@@ -95,10 +98,13 @@ void MainUI::UpdateMoney(const EventArg&) {
 }
 
 void MainUI::Destroy() {
-    GameEventMgr::Instance().UnRegisterEvent(BattleConfig::GoldChange_event, HandlerEvent::Bind(this, &MainUI::UpdateMoney));
+    GameEventMgr::Instance().UnRegisterEvent(BattleConfig::GoldChange_event,
+                                             HandlerEvent::Bind(this, &MainUI::UpdateMoney));
 }
 
-void MainUI::CloseUI() { UILogicBase::CloseUI(); }
+void MainUI::CloseUI() {
+    UILogicBase::CloseUI();
+}
 
 void MainUI::Onpause() {
     if (rootObject) GameData::Instance().Save();
@@ -109,7 +115,9 @@ Vector3 MainUI::SlotPosition(int32_t slot) {
     return slot >= 0 && slot < kTeamFigures ? kPos[slot] : Vector3();
 }
 
-float MainUI::SlotScaleX(int32_t slot) { return slot % 2 == 1 ? 130.0f : -130.0f; }
+float MainUI::SlotScaleX(int32_t slot) {
+    return slot % 2 == 1 ? 130.0f : -130.0f;
+}
 
 void MainUI::UpdateTeamHeroShow() {
     eng::Transform* t = transform.get();
@@ -131,7 +139,8 @@ void MainUI::UpdateTeamHeroShow() {
             go->transform()->localPosition = SlotPosition(i);
             go->SetName("hero" + std::to_string(i));
             go->AddComponent<MainHeromono>();
-            if (auto* h = hostRef.get()) h->AddClick(go, UIHostBase::VoidDelegate::Bind(this, &MainUI::HeroClick));
+            if (auto* h = hostRef.get())
+                h->AddClick(go, UIHostBase::VoidDelegate::Bind(this, &MainUI::HeroClick));
             auto* box = go->GetOrAddComponent<eng::ui::BoxCollider>();
             box->center = eng::Vector2(0, 0.33f);
             box->size = eng::Vector2(0.68f, 0.7f);
@@ -255,7 +264,8 @@ void MainUI::BgClick(GameObject*) {
         eng::Vector2(mouse.x, static_cast<float>(eng::ui::UIRoot::screenPixelHeight()) - mouse.y));
     const Vector3 origin = panel->transform()->position();
     const Vector3 scale = panel->transform()->lossyScale();
-    const Vector3 local((ui.x - origin.x) / (scale.x == 0 ? 1 : scale.x), (ui.y - origin.y) / (scale.y == 0 ? 1 : scale.y), 0);
+    const Vector3 local((ui.x - origin.x) / (scale.x == 0 ? 1 : scale.x),
+                        (ui.y - origin.y) / (scale.y == 0 ? 1 : scale.y), 0);
     if (auto* marker = uifind::Child(panel, "newpos")) {
         marker->transform()->localPosition = local;
         marker->SetActive(true);

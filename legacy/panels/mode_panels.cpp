@@ -30,7 +30,9 @@ void SetPicture(eng::Transform* t, const char* path, int32_t index) {
 
 // --- mode select --------------------------------------------------------------------
 
-void ActivityUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::ActivityUI); }
+void ActivityUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::ActivityUI);
+}
 
 int32_t ActivityUI::NextPicture(int32_t shown, int32_t draw) {
     if (draw != shown) return draw;
@@ -40,9 +42,11 @@ int32_t ActivityUI::NextPicture(int32_t shown, int32_t draw) {
 void ActivityUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
-    h->AddClick(uifind::Child(t, "info/play/Button"), UIHostBase::VoidDelegate::Bind(this, &ActivityUI::PlayClick));
+    h->AddClick(uifind::Child(t, "info/play/Button"),
+                UIHostBase::VoidDelegate::Bind(this, &ActivityUI::PlayClick));
     legacy::SetLabel(t, "info/item1/num",
-                     Language::GetLanguage(Language::zuigaojilu) + ":" + std::to_string(GameData::Instance().shilianchangNum));
+                     Language::GetLanguage(Language::zuigaojilu) + ":" +
+                         std::to_string(GameData::Instance().shilianchangNum));
     GameObject* marker = uifind::Child(t, "info/select");
     selectTrans = marker ? marker->transform() : nullptr;
     Select(uifind::Child(t, "info/item1"), 1);
@@ -54,8 +58,10 @@ void ActivityUI::BindPanel(UIHostBase* h) {
     SetPicture(t, "info/item2/s1", kongjianindex);
     showtime = kPictureTime;
     h->UpdateAction = eng::Action([this] { RotatePicture(); });
-    h->AddClick(uifind::Child(t, "info/item1/tip"), UIHostBase::VoidDelegate([](GameObject*) { InfoTipUI::Instance().Open(1); }));
-    h->AddClick(uifind::Child(t, "info/item2/tip"), UIHostBase::VoidDelegate([](GameObject*) { InfoTipUI::Instance().Open(2); }));
+    h->AddClick(uifind::Child(t, "info/item1/tip"),
+                UIHostBase::VoidDelegate([](GameObject*) { InfoTipUI::Instance().Open(1); }));
+    h->AddClick(uifind::Child(t, "info/item2/tip"),
+                UIHostBase::VoidDelegate([](GameObject*) { InfoTipUI::Instance().Open(2); }));
 }
 
 void ActivityUI::Select(GameObject* item, int32_t index) {
@@ -93,7 +99,9 @@ void ActivityUI::GotoJingjichang() {
     legacy::StartBattleAfterFade(kArenaMapId, false, false, [this] { CloseUI(); });
 }
 
-void ActivityUI::OpenBossList() { BossListUI::Instance().Open(); }
+void ActivityUI::OpenBossList() {
+    BossListUI::Instance().Open();
+}
 
 void ActivityUI::Show() {
     if (GameObject* go = rootObject.get())
@@ -106,21 +114,29 @@ void ActivityUI::Hide() {
     if (GameObject* go = rootObject.get()) go->SetActive(false);
 }
 
-void BossListUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::BossListUI); }
+void BossListUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::BossListUI);
+}
 
 // --- arena ----------------------------------------------------------------------------
 
-void JingJiChangUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::JingJiChangUI); }
+void JingJiChangUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::JingJiChangUI);
+}
 
 void JingJiChangUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
     TopMenuUI::Instance().RegisterBack(eng::Action([this] { Close(); }), Language::jingjichang);
-    h->AddClick(uifind::Child(t, "info/changeenemy"), UIHostBase::VoidDelegate::Bind(this, &JingJiChangUI::ChangeShilianHero));
-    h->AddClick(uifind::Child(t, "info/Button"), UIHostBase::VoidDelegate::Bind(this, &JingJiChangUI::GotoBattle));
-    h->AddClick(uifind::Child(t, "info/changemap"), UIHostBase::VoidDelegate::Bind(this, &JingJiChangUI::ChangeMapOpen));
+    h->AddClick(uifind::Child(t, "info/changeenemy"),
+                UIHostBase::VoidDelegate::Bind(this, &JingJiChangUI::ChangeShilianHero));
+    h->AddClick(uifind::Child(t, "info/Button"),
+                UIHostBase::VoidDelegate::Bind(this, &JingJiChangUI::GotoBattle));
+    h->AddClick(uifind::Child(t, "info/changemap"),
+                UIHostBase::VoidDelegate::Bind(this, &JingJiChangUI::ChangeMapOpen));
     UpdateMaptip();
-    legacy::SetLabel(t, "info/layer", Language::cengshu + ":" + std::to_string(ShiLianData::Instance().Layer));
+    legacy::SetLabel(t, "info/layer",
+                     Language::cengshu + ":" + std::to_string(ShiLianData::Instance().Layer));
 }
 
 void JingJiChangUI::UpdateMaptip() {
@@ -129,10 +145,13 @@ void JingJiChangUI::UpdateMaptip() {
                      Language::changemap + std::to_string(ShiLianData::Instance().mapIndex + 1));
 }
 
-void JingJiChangUI::ChangeMapOpen(GameObject*) { ChangeMapUI::Instance().Open(); }
+void JingJiChangUI::ChangeMapOpen(GameObject*) {
+    ChangeMapUI::Instance().Open();
+}
 
 void JingJiChangUI::ChangeShilianHero(GameObject*) {
-    MessageBoxUI::Instance().OpenMassageConfim(Language::huafei200genghuan, ActionBoolBack::Bind(this, &JingJiChangUI::ChangeAnswer));
+    MessageBoxUI::Instance().OpenMassageConfim(Language::huafei200genghuan,
+                                               ActionBoolBack::Bind(this, &JingJiChangUI::ChangeAnswer));
 }
 
 void JingJiChangUI::ChangeAnswer(bool yes) {
@@ -175,15 +194,19 @@ void JingJiChangUI::Close() {
 
 // --- arena map --------------------------------------------------------------------------
 
-void ChangeMapUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::ChangeMapUI); }
+void ChangeMapUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::ChangeMapUI);
+}
 
 void ChangeMapUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
-    h->AddClick(uifind::Child(t, "info/closeButton"), UIHostBase::VoidDelegate::Bind(this, &ChangeMapUI::Close));
+    h->AddClick(uifind::Child(t, "info/closeButton"),
+                UIHostBase::VoidDelegate::Bind(this, &ChangeMapUI::Close));
     InitShow(ShiLianData::Instance().mapIndex);
     for (int32_t i = 0; i < kMaps; ++i)
-        h->AddClick(uifind::Child(t, "info/Grid/" + std::to_string(i)), UIHostBase::VoidDelegate::Bind(this, &ChangeMapUI::Click));
+        h->AddClick(uifind::Child(t, "info/Grid/" + std::to_string(i)),
+                    UIHostBase::VoidDelegate::Bind(this, &ChangeMapUI::Click));
     h->AddClick(uifind::Child(t, "info/Button"), UIHostBase::VoidDelegate::Bind(this, &ChangeMapUI::OK));
 }
 
@@ -207,4 +230,6 @@ void ChangeMapUI::OK(GameObject*) {
     CloseUI();
 }
 
-void ChangeMapUI::Close(GameObject*) { CloseUI(); }
+void ChangeMapUI::Close(GameObject*) {
+    CloseUI();
+}

@@ -5,6 +5,6 @@
 #include "ui/ui_logic_base.h"
 
 class PauseUI : public UILogicBase, public Singleton<PauseUI> {
-public:
+  public:
     PauseUI() = default;
 };

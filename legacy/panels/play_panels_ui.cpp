@@ -19,14 +19,18 @@
 
 using eng::GameObject;
 
-void PlayUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::PlayUI); }
+void PlayUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::PlayUI);
+}
 
 void PlayUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
     h->AddClick(uifind::Child(t, "play/Button"), UIHostBase::VoidDelegate::Bind(this, &PlayUI::GotoBattle));
-    h->AddClick(uifind::Child(t, "AnchorTR/Button"), UIHostBase::VoidDelegate([](GameObject*) { LegacyServices::Instance().OpenSettings(); }));
-    h->AddClick(uifind::Child(t, "AnchorTR/Button1"), UIHostBase::VoidDelegate([](GameObject*) { LegacyServices::Instance().OpenCodex(); }));
+    h->AddClick(uifind::Child(t, "AnchorTR/Button"),
+                UIHostBase::VoidDelegate([](GameObject*) { LegacyServices::Instance().OpenSettings(); }));
+    h->AddClick(uifind::Child(t, "AnchorTR/Button1"),
+                UIHostBase::VoidDelegate([](GameObject*) { LegacyServices::Instance().OpenCodex(); }));
 }
 
 void PlayUI::GotoBattle(GameObject*) {
@@ -54,7 +58,8 @@ void PlayUI::OpenGift(GameObject*) {
 
 void StartGameUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
-    h->AddClick(uifind::Child(transform.get(), "next"), UIHostBase::VoidDelegate::Bind(this, &StartGameUI::StartGame));
+    h->AddClick(uifind::Child(transform.get(), "next"),
+                UIHostBase::VoidDelegate::Bind(this, &StartGameUI::StartGame));
 }
 
 void StartGameUI::StartGame(GameObject*) {
@@ -71,7 +76,8 @@ void StartGameUI::StartGame(GameObject*) {
 void QiyueUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
-    h->AddClick(uifind::Child(t, "B/info/Sprite2/Button"), UIHostBase::VoidDelegate::Bind(this, &QiyueUI::Close));
+    h->AddClick(uifind::Child(t, "B/info/Sprite2/Button"),
+                UIHostBase::VoidDelegate::Bind(this, &QiyueUI::Close));
     h->AddClick(uifind::Child(t, "info/Button"), UIHostBase::VoidDelegate::Bind(this, &QiyueUI::qiYue));
 }
 

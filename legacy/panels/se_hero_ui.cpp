@@ -29,7 +29,8 @@ void SeHeroUI::Open() {
 void SeHeroUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
-    h->AddClick(uifind::Child(t, "B/info/Sprite2/Button"), UIHostBase::VoidDelegate::Bind(this, &SeHeroUI::Close));
+    h->AddClick(uifind::Child(t, "B/info/Sprite2/Button"),
+                UIHostBase::VoidDelegate::Bind(this, &SeHeroUI::Close));
     if (GameObject* b = uifind::Child(t, "B/info")) b->transform()->localPosition = eng::Vector3(0, -300, 0);
     legacy::SetActive(t, "info/type", false);
     GameObject* tmpl = uifind::Child(t, "info/heroitem");
@@ -42,13 +43,19 @@ void SeHeroUI::BindPanel(UIHostBase* h) {
             row->SetName(std::to_string(i));
             row->SetActive(true);
             InitHeroItem(row, HeroIDS[i]);
-            h->AddClick(uifind::Child(row, "Button"), UIHostBase::VoidDelegate::Bind(this, &SeHeroUI::SeHero));
-            h->AddClick(uifind::Child(row, "Button1"), UIHostBase::VoidDelegate::Bind(this, &SeHeroUI::ShowAD));
+            h->AddClick(uifind::Child(row, "Button"),
+                        UIHostBase::VoidDelegate::Bind(this, &SeHeroUI::SeHero));
+            h->AddClick(uifind::Child(row, "Button1"),
+                        UIHostBase::VoidDelegate::Bind(this, &SeHeroUI::ShowAD));
         }
         tmpl->SetActive(false);
     }
-    h->AddClick(uifind::Child(t, "info/tip"), UIHostBase::VoidDelegate([this](GameObject*) { legacy::SetActive(transform.get(), "tipinfo", true); }));
-    h->AddClick(uifind::Child(t, "tipinfo/bg"), UIHostBase::VoidDelegate([this](GameObject*) { legacy::SetActive(transform.get(), "tipinfo", false); }));
+    h->AddClick(uifind::Child(t, "info/tip"), UIHostBase::VoidDelegate([this](GameObject*) {
+                    legacy::SetActive(transform.get(), "tipinfo", true);
+                }));
+    h->AddClick(uifind::Child(t, "tipinfo/bg"), UIHostBase::VoidDelegate([this](GameObject*) {
+                    legacy::SetActive(transform.get(), "tipinfo", false);
+                }));
     legacy::SetActive(t, "tipinfo", false);
 }
 
@@ -61,7 +68,8 @@ void SeHeroUI::InitHeroItem(GameObject* row, int32_t heroId) {
         cfg->SetModel(model);
     }
     if (GameObject* m = uifind::Child(row, "model"))
-        m->transform()->localScale = heroId == 50 || heroId == 51 ? eng::Vector3(4, 4, 4) : eng::Vector3(7, 7, 4);
+        m->transform()->localScale =
+            heroId == 50 || heroId == 51 ? eng::Vector3(4, 4, 4) : eng::Vector3(7, 7, 4);
     if (auto* sp = uifind::Get<eng::ui::UISprite>(row, "model/sp")) {
         sp->SetSpriteName(model + "0");
         sp->MakePixelPerfect();

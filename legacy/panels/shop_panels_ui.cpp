@@ -26,13 +26,16 @@
 using eng::GameObject;
 
 namespace {
-void Toast(int32_t textId) { PopWordUI::Instance().Pop(Language::GetLanguage(textId), 1, 0, 0, 1); }
+void Toast(int32_t textId) {
+    PopWordUI::Instance().Pop(Language::GetLanguage(textId), 1, 0, 0, 1);
+}
 void Refuse(int32_t textId) {
     Toast(textId);
     AudioTools::PlaySound(legacy::kErrorSound);
 }
 void Colour(eng::Transform* t, const std::string& path, bool enough) {
-    if (auto* l = uifind::Get<eng::ui::UILabel>(t, path)) l->color = enough ? eng::Color(1, 1, 1, 1) : eng::Color(1, 0, 0, 1);
+    if (auto* l = uifind::Get<eng::ui::UILabel>(t, path))
+        l->color = enough ? eng::Color(1, 1, 1, 1) : eng::Color(1, 0, 0, 1);
 }
 // A pack number read from a cell name, inside the price list.
 int32_t Pack(GameObject* go, size_t count) {
@@ -44,7 +47,8 @@ int32_t Pack(GameObject* go, size_t count) {
 // --- the shop ---------------------------------------------------------------------
 
 void BuyUI::Open() {
-    for (const char* scene : {"HeroMovie", "Movie1", "Movie2"}) LegacyServices::Instance().Track("ads_scene_enter", "adsScene", scene);
+    for (const char* scene : {"HeroMovie", "Movie1", "Movie2"})
+        LegacyServices::Instance().Track("ads_scene_enter", "adsScene", scene);
     PanelManager::Instance().CreatePanel(EUILogicType::BuyUI);
 }
 
@@ -52,16 +56,22 @@ void BuyUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
     TopMenuUI::Instance().RegisterBack(eng::Action([this] { Close(); }), Language::shangdian);
-    h->AddClick(uifind::Child(t, "info/item2/1/Button"), UIHostBase::VoidDelegate::Bind(this, &BuyUI::MovieBox1));
-    h->AddClick(uifind::Child(t, "info/item2/2/Button"), UIHostBase::VoidDelegate::Bind(this, &BuyUI::MovieBox2));
-    h->AddClick(uifind::Child(t, "info/item2/3/Button"), UIHostBase::VoidDelegate::Bind(this, &BuyUI::HeroBox));
+    h->AddClick(uifind::Child(t, "info/item2/1/Button"),
+                UIHostBase::VoidDelegate::Bind(this, &BuyUI::MovieBox1));
+    h->AddClick(uifind::Child(t, "info/item2/2/Button"),
+                UIHostBase::VoidDelegate::Bind(this, &BuyUI::MovieBox2));
+    h->AddClick(uifind::Child(t, "info/item2/3/Button"),
+                UIHostBase::VoidDelegate::Bind(this, &BuyUI::HeroBox));
     if (GameObject* info = uifind::Child(t, "info")) info->transform()->localPosition = eng::Vector3();
     for (int32_t n = 1; n <= 4; ++n)
-        h->AddClick(uifind::Child(t, "info/item6/Grid/" + std::to_string(n)), UIHostBase::VoidDelegate::Bind(this, &BuyUI::BuyGold));
-    h->AddClick(uifind::Child(t, "info/item4/Button"), UIHostBase::VoidDelegate::Bind(this, &BuyUI::MovieHero));
+        h->AddClick(uifind::Child(t, "info/item6/Grid/" + std::to_string(n)),
+                    UIHostBase::VoidDelegate::Bind(this, &BuyUI::BuyGold));
+    h->AddClick(uifind::Child(t, "info/item4/Button"),
+                UIHostBase::VoidDelegate::Bind(this, &BuyUI::MovieHero));
     std::string desc;
     if (auto hero = DataManager::Instance().GetHeroData(kHero))
-        if (auto skill = DataManager::Instance().GetSkillConfig(hero->Team_skill())) desc = skill->Name() + ":\n" + skill->Describe();
+        if (auto skill = DataManager::Instance().GetSkillConfig(hero->Team_skill()))
+            desc = skill->Name() + ":\n" + skill->Describe();
     legacy::SetLabel(t, "info/item4/teamskill/desc", desc);
 }
 
@@ -84,8 +94,12 @@ void BuyUI::MovieBox(int32_t box, const std::string& scene, int32_t boxId) {
     LegacyServices::Instance().ShowAd(scene, [boxId] { OpenBoxUI::Instance().Open(boxId, true, false); });
 }
 
-void BuyUI::MovieBox1(GameObject*) { MovieBox(1, "Movie1", 1001); }
-void BuyUI::MovieBox2(GameObject*) { MovieBox(2, "Movie2", 1002); }
+void BuyUI::MovieBox1(GameObject*) {
+    MovieBox(1, "Movie1", 1001);
+}
+void BuyUI::MovieBox2(GameObject*) {
+    MovieBox(2, "Movie2", 1002);
+}
 
 void BuyUI::HeroBox(GameObject*) {
     if (GameData::Instance().GetDiamond() >= kHeroBoxPrice) {
@@ -105,14 +119,16 @@ void BuyUI::BuyGold(GameObject* go) {
     }
     eng::Ref<GameObject> cell(go);
     MessageBoxUI::Instance().OpenMassageConfim(
-        Language::goumai + std::to_string(goldnum[static_cast<size_t>(n)]) + Language::GetLanguage(Language::jinbi),
+        Language::goumai + std::to_string(goldnum[static_cast<size_t>(n)]) +
+            Language::GetLanguage(Language::jinbi),
         ActionBoolBack([this, n, cell](bool yes) {
             if (!yes) return;
             buytime = static_cast<float>(eng::Time::time());
             auto& gd = GameData::Instance();
             gd.UseDiamond(usegem[static_cast<size_t>(n)]);
             gd.AddGold(goldnum[static_cast<size_t>(n)]);
-            legacy::CoinBurst(uifind::Child(transform.get(), "burst/gold"), cell.get(), "TR/Panel/Button1", n * 3 + 10);
+            legacy::CoinBurst(uifind::Child(transform.get(), "burst/gold"), cell.get(), "TR/Panel/Button1",
+                              n * 3 + 10);
             AudioTools::PlaySound("coin_drop1_soundpkg");
         }));
 }
@@ -122,7 +138,8 @@ void BuyUI::BuyBone(GameObject* go) {
     if (n < 0) return;
     eng::Ref<GameObject> cell(go);
     MessageBoxUI::Instance().OpenMassageConfim(
-        Language::goumai + std::to_string(bonenum[static_cast<size_t>(n)]) + Language::GetLanguage(Language::gutou),
+        Language::goumai + std::to_string(bonenum[static_cast<size_t>(n)]) +
+            Language::GetLanguage(Language::gutou),
         ActionBoolBack([this, n, cell](bool yes) {
             if (!yes) return;
             auto& gd = GameData::Instance();
@@ -133,13 +150,18 @@ void BuyUI::BuyBone(GameObject* go) {
             buytime = static_cast<float>(eng::Time::time());
             gd.UseDiamond(usegem[static_cast<size_t>(n)]);
             gd.AddBone(bonenum[static_cast<size_t>(n)]);
-            legacy::CoinBurst(uifind::Child(transform.get(), "burst/gutou"), cell.get(), "TR/Panel/Button2", n * 3 + 10);
+            legacy::CoinBurst(uifind::Child(transform.get(), "burst/gutou"), cell.get(), "TR/Panel/Button2",
+                              n * 3 + 10);
         }));
 }
 
-void BuyUI::BuyDiamond(GameObject* go) { (void)legacy::NameIndex(go); }
+void BuyUI::BuyDiamond(GameObject* go) {
+    (void)legacy::NameIndex(go);
+}
 
-void BuyUI::ShowHero8(GameObject*) { HeroInfoUI::Instance().Open(kHero); }
+void BuyUI::ShowHero8(GameObject*) {
+    HeroInfoUI::Instance().Open(kHero);
+}
 
 void BuyUI::Close() {
     CloseUI();
@@ -165,7 +187,8 @@ void BuyKeyUI::BindPanel(UIHostBase* h) {
     const std::string sprite = "key" + std::to_string(temp + 1) + std::to_string(temp + 1);
     for (const char* p : {"info/Grid/1/Sprite", "info/Grid/2/Sprite"})
         if (auto* s = uifind::Get<eng::ui::UISprite>(t, p)) s->SetSpriteName(sprite);
-    if (auto cfg = DataManager::Instance().GetItemConfig(keyid)) legacy::SetLabel(t, "info/title", cfg->Name());
+    if (auto cfg = DataManager::Instance().GetItemConfig(keyid))
+        legacy::SetLabel(t, "info/title", cfg->Name());
 }
 
 void BuyKeyUI::Buy(int32_t price, int32_t count) {
@@ -193,13 +216,17 @@ void BuyKeyUI::Close(GameObject*) {
 
 // --- the attribute reset ----------------------------------------------------------
 
-void ChongZhiUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::ChongZhiUI); }
+void ChongZhiUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::ChongZhiUI);
+}
 
 void ChongZhiUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
-    h->AddClick(uifind::Child(t, "ButtonConfim/Button"), UIHostBase::VoidDelegate::Bind(this, &ChongZhiUI::Confim));
-    h->AddClick(uifind::Child(t, "ButtonCancle/Button"), UIHostBase::VoidDelegate::Bind(this, &ChongZhiUI::Cancle));
+    h->AddClick(uifind::Child(t, "ButtonConfim/Button"),
+                UIHostBase::VoidDelegate::Bind(this, &ChongZhiUI::Confim));
+    h->AddClick(uifind::Child(t, "ButtonCancle/Button"),
+                UIHostBase::VoidDelegate::Bind(this, &ChongZhiUI::Cancle));
     Colour(t, "gold/Label", GameData::Instance().GetGold() >= kPrice);
 }
 
@@ -214,4 +241,6 @@ void ChongZhiUI::Confim(GameObject*) {
     HeroInfoUI::Instance().ChongZhiBack();
 }
 
-void ChongZhiUI::Cancle(GameObject*) { CloseUI(); }
+void ChongZhiUI::Cancle(GameObject*) {
+    CloseUI();
+}

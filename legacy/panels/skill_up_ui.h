@@ -1,14 +1,15 @@
 #pragma once
 // Panel logic of SkillUpUI (the legacy panels). Registered in UILogicManager; the
 // panel's behaviour is filled in with the screens it belongs to.
-#include "core/singleton.h"
 #include <cstdint>
+
+#include "core/singleton.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_logic_base.h"
 #include "ui/ui_logic_type.h"
 
 class SkillUpUI : public UILogicBase, public Singleton<SkillUpUI> {
-public:
+  public:
     SkillUpUI() = default;
     int32_t heroID = 0;
     int32_t skillID = 0;

@@ -56,7 +56,9 @@ void InfoTipUI::close(GameObject*) {
 
 // --- more games ----------------------------------------------------------------------
 
-void MoreGameUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::MoreGameUI); }
+void MoreGameUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::MoreGameUI);
+}
 
 void MoreGameUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
@@ -75,13 +77,16 @@ void MoreGameUI::ClickItem(GameObject* go) {
 
 // --- redeem ------------------------------------------------------------------------------
 
-void DuihuanUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::DuihuanUI); }
+void DuihuanUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::DuihuanUI);
+}
 
 void DuihuanUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
     h->AddClick(uifind::Child(t, "bg"), UIHostBase::VoidDelegate::Bind(this, &DuihuanUI::close));
-    h->AddClick(uifind::Child(t, "info/ButtonOK/Button"), UIHostBase::VoidDelegate::Bind(this, &DuihuanUI::Duihuan));
+    h->AddClick(uifind::Child(t, "info/ButtonOK/Button"),
+                UIHostBase::VoidDelegate::Bind(this, &DuihuanUI::Duihuan));
 }
 
 void DuihuanUI::close(GameObject*) {
@@ -91,13 +96,19 @@ void DuihuanUI::close(GameObject*) {
 
 // --- developer panel -------------------------------------------------------------------
 
-void GMUI::Open() { PanelManager::Instance().CreateTipPanel(EUILogicType::GMUI, eng::Action()); }
+void GMUI::Open() {
+    PanelManager::Instance().CreateTipPanel(EUILogicType::GMUI, eng::Action());
+}
 
 void GMUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
     legacy::SetActive(t, "UI", false);
-    h->AddClick(uifind::Child(t, "BtnOpenGM"), UIHostBase::VoidDelegate([this](GameObject*) { legacy::SetActive(transform.get(), "UI", true); }));
-    h->AddClick(uifind::Child(t, "UI/closebtn"), UIHostBase::VoidDelegate([this](GameObject*) { legacy::SetActive(transform.get(), "UI", false); }));
+    h->AddClick(uifind::Child(t, "BtnOpenGM"), UIHostBase::VoidDelegate([this](GameObject*) {
+                    legacy::SetActive(transform.get(), "UI", true);
+                }));
+    h->AddClick(uifind::Child(t, "UI/closebtn"), UIHostBase::VoidDelegate([this](GameObject*) {
+                    legacy::SetActive(transform.get(), "UI", false);
+                }));
     h->AddClick(uifind::Child(t, "UI/item/Button"), UIHostBase::VoidDelegate([](GameObject*) {}));
 }

@@ -5,6 +5,6 @@
 #include "ui/ui_logic_base.h"
 
 class StageBoxUI : public UILogicBase, public Singleton<StageBoxUI> {
-public:
+  public:
     StageBoxUI() = default;
 };

@@ -5,6 +5,6 @@
 #include "ui/ui_logic_base.h"
 
 class TeachUI : public UILogicBase, public Singleton<TeachUI> {
-public:
+  public:
     TeachUI() = default;
 };

@@ -5,8 +5,8 @@
 
 #include "config/data_manager.h"
 #include "config/tables.h"
-#include "engine/animation.h"
 #include "core/global_function.h"
+#include "engine/animation.h"
 #include "engine/ui/grid.h"
 #include "engine/ui/label.h"
 #include "engine/ui/layout.h"
@@ -29,14 +29,17 @@
 
 using eng::GameObject;
 
-void TeamUI::Open(int32_t) { PanelManager::Instance().CreatePanel(EUILogicType::TeamUI); }
+void TeamUI::Open(int32_t) {
+    PanelManager::Instance().CreatePanel(EUILogicType::TeamUI);
+}
 
 void TeamUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
     TopMenuUI::Instance().RegisterBack(eng::Action([this] { Close(); }), Language::duiwu);
     for (int32_t i = 0; i < kShownSlots; ++i)
-        h->AddClick(uifind::Child(t, "info/teamGrid/" + std::to_string(i)), UIHostBase::VoidDelegate::Bind(this, &TeamUI::AddHeroClick));
+        h->AddClick(uifind::Child(t, "info/teamGrid/" + std::to_string(i)),
+                    UIHostBase::VoidDelegate::Bind(this, &TeamUI::AddHeroClick));
     bChangeMain = false;
     updateAddHeroTip();
     initTag();
@@ -45,13 +48,15 @@ void TeamUI::BindPanel(UIHostBase* h) {
 void TeamUI::updateAddHeroTip() {
     auto& gd = GameData::Instance();
     const int32_t n = gd.GetTeamHeroNum();
-    legacy::SetActive(transform.get(), "info/teamAdd", n <= 3 && n < static_cast<int32_t>(gd.HeroDataList.size()));
+    legacy::SetActive(transform.get(), "info/teamAdd",
+                      n <= 3 && n < static_cast<int32_t>(gd.HeroDataList.size()));
 }
 
 void TeamUI::initTag() {
     if (UIHostBase* h = host.get())
         for (int32_t i = 0; i < 3; ++i)
-            h->AddClick(uifind::Child(transform.get(), "info/tag/Grid/" + std::to_string(i)), UIHostBase::VoidDelegate::Bind(this, &TeamUI::TagClick));
+            h->AddClick(uifind::Child(transform.get(), "info/tag/Grid/" + std::to_string(i)),
+                        UIHostBase::VoidDelegate::Bind(this, &TeamUI::TagClick));
     GameData::Instance().TeamTagIndex = -1;
     bChangeMain = false;
 }
@@ -117,10 +122,13 @@ void TeamUI::TeamRemoveHero(int32_t heroId) {
 
 void TeamUI::UpdateAllHeroTip() {
     for (const auto& hd : GameData::Instance().HeroDataList)
-        if (GameObject* row = HeroRow(hd.ID)) legacy::SetActive(row->transform(), "chuzhan", GameData::Instance().BInTeam(hd.ID));
+        if (GameObject* row = HeroRow(hd.ID))
+            legacy::SetActive(row->transform(), "chuzhan", GameData::Instance().BInTeam(hd.ID));
 }
 
-void TeamUI::ShowHeroInfo(GameObject* go) { HeroInfoUI::Instance().Open(legacy::NameIndex(go)); }
+void TeamUI::ShowHeroInfo(GameObject* go) {
+    HeroInfoUI::Instance().Open(legacy::NameIndex(go));
+}
 
 void TeamUI::teamHeroClick(GameObject* go) {
     const int32_t slot = legacy::ParentIndex(go);
@@ -150,14 +158,17 @@ void TeamUI::UpdateHeroShow(int32_t heroId) {
     HeroData* hd = GameData::Instance().GetHeroData(heroId);
     const std::string name = hd ? hd->GetName() : std::string();
     if (GameObject* row = HeroRow(heroId)) {
-        if (hd) hd->InitHeroShow(uifind::Child(row, "model/hero") ? uifind::Child(row, "model/hero")->transform() : nullptr);
+        if (hd)
+            hd->InitHeroShow(uifind::Child(row, "model/hero") ? uifind::Child(row, "model/hero")->transform()
+                                                              : nullptr);
         legacy::SetLabel(row->transform(), "name", name);
     }
     const auto& team = GameData::Instance().TeamIdList;
     for (size_t i = 0; i < team.size(); ++i) {
         if (team[i] != heroId) continue;
         GameObject* slot = uifind::Child(transform.get(), "info/teamGrid/" + std::to_string(i));
-        if (slot && uifind::Child(slot, "hero/model/hero")) legacy::SetLabel(slot->transform(), "hero/name", name);
+        if (slot && uifind::Child(slot, "hero/model/hero"))
+            legacy::SetLabel(slot->transform(), "hero/name", name);
         break;
     }
 }
@@ -203,7 +214,8 @@ void TeamUI::UpdateEquipCard() {
 void TeamUI::EquipCardClick(GameObject* go) {
     const int32_t index = legacy::NameIndex(go);
     const auto& uids = GameData::Instance().TeamEquipCardUIDs;
-    if (index >= 0 && index < kCardSlots && uids[static_cast<size_t>(index)] <= 0) SelectCardUI::Instance().Open(nullptr, index);
+    if (index >= 0 && index < kCardSlots && uids[static_cast<size_t>(index)] <= 0)
+        SelectCardUI::Instance().Open(nullptr, index);
     legacy::ClickSound();
 }
 
@@ -255,7 +267,9 @@ void SelectCardUI::Open(HeroData* hero, int32_t index) {
     equipIndex = index;
 }
 
-void SelectCardUI::itemClick(GameObject*) { legacy::ClickSound(); }
+void SelectCardUI::itemClick(GameObject*) {
+    legacy::ClickSound();
+}
 
 void SelectCardUI::close(GameObject*) {
     legacy::PlayScale(transform.get(), "info");
@@ -345,9 +359,11 @@ void TeamHeroDrageDropItem::OnDragDropRelease(GameObject* surface) {
 void RegisterTeamDragComponentTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
-        eng::ui::RegisterComponentType("TeamHeroDrageDropItem",
-                                       [](eng::ui::LayoutReader&) { return std::make_shared<TeamHeroDrageDropItem>(); });
-        eng::ui::RegisterComponentType("TeamHeroDragContener",
-                                       [](eng::ui::LayoutReader&) { return std::make_shared<TeamHeroDragContener>(); });
+        eng::ui::RegisterComponentType("TeamHeroDrageDropItem", [](eng::ui::LayoutReader&) {
+            return std::make_shared<TeamHeroDrageDropItem>();
+        });
+        eng::ui::RegisterComponentType("TeamHeroDragContener", [](eng::ui::LayoutReader&) {
+            return std::make_shared<TeamHeroDragContener>();
+        });
     });
 }

@@ -55,7 +55,9 @@ void OpenTeamSlotTip(GameObject* go) {
 
 // --- trial tower ------------------------------------------------------------------
 
-void ShiLianUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::ShiLianUI); }
+void ShiLianUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::ShiLianUI);
+}
 
 std::string ShiLianUI::LayerText(int32_t layer) {
     return Language::cengshu + ":" + std::to_string(layer) + (layer >= kMaxLayer ? "(Max)" : "");
@@ -64,7 +66,8 @@ std::string ShiLianUI::LayerText(int32_t layer) {
 void ShiLianUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
-    h->AddClick(uifind::Child(t, "B/info/Sprite2/Button"), UIHostBase::VoidDelegate::Bind(this, &ShiLianUI::Close));
+    h->AddClick(uifind::Child(t, "B/info/Sprite2/Button"),
+                UIHostBase::VoidDelegate::Bind(this, &ShiLianUI::Close));
     h->AddClick(uifind::Child(t, "info/Button"), UIHostBase::VoidDelegate::Bind(this, &ShiLianUI::battle));
     legacy::SetLabel(t, "info/layer/Label", LayerText(ShiLianData::Instance().Layer));
 }
@@ -80,7 +83,8 @@ void ShiLianUI::updateTeamskill() {
     std::string text = "--";
     if (const int32_t leader = ShiLianData::Instance().TeamLaderId; leader != 0)
         if (auto cfg = DataManager::Instance().GetHeroData(leader))
-            if (auto skill = DataManager::Instance().GetSkillConfig(cfg->Team_skill())) text = skill->Name() + ":" + skill->Describe();
+            if (auto skill = DataManager::Instance().GetSkillConfig(cfg->Team_skill()))
+                text = skill->Name() + ":" + skill->Describe();
     legacy::SetLabel(transform.get(), "info/teamskill/desc", text);
 }
 
@@ -90,7 +94,9 @@ void ShiLianUI::teamHeroClick(GameObject* go) {
     ShiLianHeroInfoUI::Instance().Open(ShiLianData::Instance().Herodatas[static_cast<size_t>(slot)]);
 }
 
-void ShiLianUI::Close(GameObject*) { CloseUI(); }
+void ShiLianUI::Close(GameObject*) {
+    CloseUI();
+}
 
 // --- tower hero sheet --------------------------------------------------------------
 
@@ -140,7 +146,8 @@ void ShiLianHeroInfoUI::BindPanel(UIHostBase* h) {
         p->ResetToBeginning();
         p->PlayForward();
     }
-    h->AddClick(uifind::Child(t, "B/info/Sprite2/Button"), UIHostBase::VoidDelegate::Bind(this, &ShiLianHeroInfoUI::Close));
+    h->AddClick(uifind::Child(t, "B/info/Sprite2/Button"),
+                UIHostBase::VoidDelegate::Bind(this, &ShiLianHeroInfoUI::Close));
     legacy::SetActive(t, "skillinfo", false);
     hpLabel = uifind::Get<eng::ui::UILabel>(t, "info/hero/att/1");
     attackLabel = uifind::Get<eng::ui::UILabel>(t, "info/hero/att/2");
@@ -152,23 +159,29 @@ void ShiLianHeroInfoUI::BindPanel(UIHostBase* h) {
     legacy::SetActive(t, "info/hero/card/carditem", false);
     updateAtt();
     for (int32_t i = 0; i < 5; ++i)
-        h->AddClick(uifind::Child(t, "info/hero/card/" + std::to_string(i)), UIHostBase::VoidDelegate::Bind(this, &ShiLianHeroInfoUI::EquipPosClick));
-    legacy::SetLabel(t, "info/skill/teamskill/desc", legacy::TeamSkillText(heroconfig ? heroconfig->Team_skill() : 0));
+        h->AddClick(uifind::Child(t, "info/hero/card/" + std::to_string(i)),
+                    UIHostBase::VoidDelegate::Bind(this, &ShiLianHeroInfoUI::EquipPosClick));
+    legacy::SetLabel(t, "info/skill/teamskill/desc",
+                     legacy::TeamSkillText(heroconfig ? heroconfig->Team_skill() : 0));
     for (int32_t i = 0; i < 5; ++i)
-        h->AddClick(uifind::Child(t, "info/skill/skill/" + std::to_string(i)), UIHostBase::VoidDelegate::Bind(this, &ShiLianHeroInfoUI::skillClick));
-    h->AddClick(uifind::Child(t, "skillinfo/bg"), UIHostBase::VoidDelegate::Bind(this, &ShiLianHeroInfoUI::CloseSkillInfo));
+        h->AddClick(uifind::Child(t, "info/skill/skill/" + std::to_string(i)),
+                    UIHostBase::VoidDelegate::Bind(this, &ShiLianHeroInfoUI::skillClick));
+    h->AddClick(uifind::Child(t, "skillinfo/bg"),
+                UIHostBase::VoidDelegate::Bind(this, &ShiLianHeroInfoUI::CloseSkillInfo));
     if (heroconfig) {
         std::shared_ptr<HeroData> record = hdata;
-        legacy::LoadModel(heroconfig->Model(), uifind::Child(t, "info/hero/model/heromodel"), [this](GameObject* go) {
-            go->transform()->localScale = eng::Vector3::one();
-            go->transform()->localPosition = eng::Vector3();
-            go->SetName("hero");
-            if (auto* p = go->GetComponent<eng::ui::UIPanel>()) p->depth = 2600;
-            if (auto* a = uifind::Get<eng::Animator>(go, "UnitRoot")) a->SetEnabled(true);
-            heroobj = go;
-        });
+        legacy::LoadModel(heroconfig->Model(), uifind::Child(t, "info/hero/model/heromodel"),
+                          [this](GameObject* go) {
+                              go->transform()->localScale = eng::Vector3::one();
+                              go->transform()->localPosition = eng::Vector3();
+                              go->SetName("hero");
+                              if (auto* p = go->GetComponent<eng::ui::UIPanel>()) p->depth = 2600;
+                              if (auto* a = uifind::Get<eng::Animator>(go, "UnitRoot")) a->SetEnabled(true);
+                              heroobj = go;
+                          });
     }
-    legacy::SetLabel(t, "info/hero/profession/info", legacy::ProfessionText(heroconfig ? heroconfig->Type() : 0));
+    legacy::SetLabel(t, "info/hero/profession/info",
+                     legacy::ProfessionText(heroconfig ? heroconfig->Type() : 0));
 }
 
 void ShiLianHeroInfoUI::ShowSkillInfo(int32_t skillId, int32_t index) {
@@ -176,7 +189,8 @@ void ShiLianHeroInfoUI::ShowSkillInfo(int32_t skillId, int32_t index) {
     auto skill = DataManager::Instance().GetSkillConfig(skillId);
     if (!t || !skill) return;
     legacy::SetActive(t, "skillinfo", true);
-    if (auto* s = uifind::Get<eng::ui::UISprite>(t, "skillinfo/info/item/Sprite")) s->SetSpriteName(skill->Icon());
+    if (auto* s = uifind::Get<eng::ui::UISprite>(t, "skillinfo/info/item/Sprite"))
+        s->SetSpriteName(skill->Icon());
     if (auto* l = uifind::Get<eng::ui::UILabel>(t, "skillinfo/info/item/name")) {
         l->SetText(skill->Name());
         l->color = skill->Cast_type() == 1 ? eng::Color(0, 1, 0, 1) : eng::Color(1, 1, 1, 1);
@@ -193,10 +207,12 @@ void ShiLianHeroInfoUI::ShowSkillInfo(int32_t skillId, int32_t index) {
         a->ResetToBeginning();
         a->PlayForward();
     }
-    legacy::SetLabel(t, "skillinfo/info/item/type", skill->Cast_type() == 2 ? "【" + Language::beidong + "】" : "");
+    legacy::SetLabel(t, "skillinfo/info/item/type",
+                     skill->Cast_type() == 2 ? "【" + Language::beidong + "】" : "");
     const int32_t level = hdata ? hdata->Level : 1;
     legacy::SetLabel(t, "skillinfo/info/tip",
-                     level >= index + 1 ? std::string() : Language::yingxiong + " " + Language::GetLanguage(Language::xuexi));
+                     level >= index + 1 ? std::string()
+                                        : Language::yingxiong + " " + Language::GetLanguage(Language::xuexi));
 }
 
 void ShiLianHeroInfoUI::CloseSkillInfo(GameObject*) {
@@ -206,18 +222,24 @@ void ShiLianHeroInfoUI::CloseSkillInfo(GameObject*) {
                     }));
 }
 
-void ShiLianHeroInfoUI::Close(GameObject*) { CloseUI(); }
+void ShiLianHeroInfoUI::Close(GameObject*) {
+    CloseUI();
+}
 
 // --- trial ground -------------------------------------------------------------------
 
-void ShilianchangUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::ShilianchangUI); }
+void ShilianchangUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::ShilianchangUI);
+}
 
 void ShilianchangUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
     TopMenuUI::Instance().RegisterBack(eng::Action([this] { Close(); }), Language::shilianchang);
-    h->AddClick(uifind::Child(t, "info/Button"), UIHostBase::VoidDelegate::Bind(this, &ShilianchangUI::BattleClick));
-    legacy::SetLabel(t, "info/layer", Language::zuigaofenshu + ":" + std::to_string(GameData::Instance().shilianchangNum));
+    h->AddClick(uifind::Child(t, "info/Button"),
+                UIHostBase::VoidDelegate::Bind(this, &ShilianchangUI::BattleClick));
+    legacy::SetLabel(t, "info/layer",
+                     Language::zuigaofenshu + ":" + std::to_string(GameData::Instance().shilianchangNum));
 }
 
 void ShilianchangUI::BattleClick(GameObject*) {
@@ -228,7 +250,9 @@ void ShilianchangUI::BattleClick(GameObject*) {
     });
 }
 
-void ShilianchangUI::teamHeroClick(GameObject* go) { OpenTeamSlotTip(go); }
+void ShilianchangUI::teamHeroClick(GameObject* go) {
+    OpenTeamSlotTip(go);
+}
 
 void ShilianchangUI::Close() {
     legacy::SetActive(transform.get(), "info/teamGrid", false);
@@ -238,11 +262,14 @@ void ShilianchangUI::Close() {
 
 // --- slime list ---------------------------------------------------------------------
 
-void ShilaimuListUI::Open() { PanelManager::Instance().CreatePanel(EUILogicType::ShilaimuListUI); }
+void ShilaimuListUI::Open() {
+    PanelManager::Instance().CreatePanel(EUILogicType::ShilaimuListUI);
+}
 
 void ShilaimuListUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
-    h->AddClick(uifind::Child(t, "B/info/Sprite2/Button"), UIHostBase::VoidDelegate([this](GameObject*) { CloseUI(); }));
+    h->AddClick(uifind::Child(t, "B/info/Sprite2/Button"),
+                UIHostBase::VoidDelegate([this](GameObject*) { CloseUI(); }));
     legacy::SetActive(t, "info/item", true);
 }

@@ -5,6 +5,6 @@
 #include "ui/ui_logic_base.h"
 
 class TujianBookUI : public UILogicBase, public Singleton<TujianBookUI> {
-public:
+  public:
     TujianBookUI() = default;
 };

@@ -5,6 +5,6 @@
 #include "ui/ui_logic_base.h"
 
 class UnitInfoUI : public UILogicBase, public Singleton<UnitInfoUI> {
-public:
+  public:
     UnitInfoUI() = default;
 };

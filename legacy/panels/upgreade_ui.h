@@ -2,11 +2,12 @@
 // Panel logic of UpgreadeUI (the legacy panels). Registered in UILogicManager; the
 // panel's behaviour is filled in with the screens it belongs to.
 #include <cstdint>
+
 #include "core/singleton.h"
 #include "ui/ui_logic_base.h"
 
 class UpgreadeUI : public UILogicBase, public Singleton<UpgreadeUI> {
-public:
+  public:
     UpgreadeUI() = default;
     int MaxHeroNum = 11;
     // Gold cost of each upgrade step: four tracks of twelve levels.

@@ -29,12 +29,16 @@ void ZhaomuUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
     TopMenuUI::Instance().RegisterBack(eng::Action([this] { Close(); }), Language::zhaomu);
-    h->AddClick(uifind::Child(t, "info/Grid2/btn1/Button"), UIHostBase::VoidDelegate::Bind(this, &ZhaomuUI::ADClick));
-    h->AddClick(uifind::Child(t, "info/Grid2/btn2/Button"), UIHostBase::VoidDelegate::Bind(this, &ZhaomuUI::DiamondClick));
+    h->AddClick(uifind::Child(t, "info/Grid2/btn1/Button"),
+                UIHostBase::VoidDelegate::Bind(this, &ZhaomuUI::ADClick));
+    h->AddClick(uifind::Child(t, "info/Grid2/btn2/Button"),
+                UIHostBase::VoidDelegate::Bind(this, &ZhaomuUI::DiamondClick));
     for (int32_t i = 0; i < 3; ++i)
-        h->AddClick(uifind::Child(t, "info/Grid/" + std::to_string(i) + "/bg"), UIHostBase::VoidDelegate::Bind(this, &ZhaomuUI::HeroClick));
+        h->AddClick(uifind::Child(t, "info/Grid/" + std::to_string(i) + "/bg"),
+                    UIHostBase::VoidDelegate::Bind(this, &ZhaomuUI::HeroClick));
     UpdateFreeTime();
-    h->AddClick(uifind::Child(t, "AnchorTR/Button1"), UIHostBase::VoidDelegate([](GameObject*) { LegacyServices::Instance().OpenCodex(); }));
+    h->AddClick(uifind::Child(t, "AnchorTR/Button1"),
+                UIHostBase::VoidDelegate([](GameObject*) { LegacyServices::Instance().OpenCodex(); }));
     h->AddClick(uifind::Child(t, "AnchorTR/tip"), UIHostBase::VoidDelegate([](GameObject*) {
                     MessageBoxUI::Instance().OpenMassageTip(Language::yihuodeyingxiongzaici, eng::Action());
                 }));
@@ -74,7 +78,8 @@ void ZhaomuUI::HeroClick(GameObject* go) {
 void ZhaomuUI::HeroInfoZhaomuBack(bool recruited) {
     if (!recruited) return;
     auto& ids = ZhaomuData::Instance().HeroIDs;
-    if (lastHeroIndex >= 0 && lastHeroIndex < static_cast<int32_t>(ids.size())) ids[static_cast<size_t>(lastHeroIndex)] = 0;
+    if (lastHeroIndex >= 0 && lastHeroIndex < static_cast<int32_t>(ids.size()))
+        ids[static_cast<size_t>(lastHeroIndex)] = 0;
     GameData::Instance().Save();
 }
 

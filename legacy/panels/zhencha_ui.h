@@ -5,6 +5,6 @@
 #include "ui/ui_logic_base.h"
 
 class ZhenchaUI : public UILogicBase, public Singleton<ZhenchaUI> {
-public:
+  public:
     ZhenchaUI() = default;
 };

@@ -1,5 +1,7 @@
 // The scripted player on the real game, headless: whole runs from the title
 // screen through stage select and the battle to the summary and back.
+#include "app/autoplay/autoplay.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/autoplay/autoplay.h"
 #include "app/game_boot.h"
 #include "engine/event_log.h"
 #include "engine/runtime/extensions.h"
@@ -74,10 +75,12 @@ TEST_F(Autoplay, OneSeedPlaysTheSameRunTwice) {
     EXPECT_EQ(starts, 1);
     ASSERT_EQ(ends, 1) << "the run reached its end";
     EXPECT_GT(turns, 5);
-    const auto& start = *std::find_if(first.begin(), first.end(), [](auto& e) { return e["kind"] == "run-start"; });
+    const auto& start =
+        *std::find_if(first.begin(), first.end(), [](auto& e) { return e["kind"] == "run-start"; });
     EXPECT_EQ(start["seed"], 7);
     EXPECT_EQ(start["stage"], 1) << "the first open stage";
-    const auto& end = *std::find_if(first.begin(), first.end(), [](auto& e) { return e["kind"] == "run-end"; });
+    const auto& end =
+        *std::find_if(first.begin(), first.end(), [](auto& e) { return e["kind"] == "run-end"; });
     for (const char* field : {"stage", "hero", "floors", "kills", "gold", "score", "reason"})
         EXPECT_TRUE(end.contains(field)) << field;
     const std::string reason = end["reason"];
@@ -115,7 +118,8 @@ TEST_F(Autoplay, OptionsAreTakenAndRefused) {
 
 TEST_F(Autoplay, WaitUntilAndTheRunsStateAtExit) {
     ExpectLog traces = ExpectLog::GameTraces();
-    ExpectLog refused({"did not become active within", "missing argument (wait-until", "SECONDS must be a number"});
+    ExpectLog refused(
+        {"did not become active within", "missing argument (wait-until", "SECONDS must be a number"});
     eng::Harness h(Options(3));
     struct Case {
         const char* script;
@@ -136,9 +140,11 @@ TEST_F(Autoplay, WaitUntilAndTheRunsStateAtExit) {
     ASSERT_EQ(h.RunScript("autoplay-run\n", &why, 200000), 0) << why;
     ASSERT_TRUE(eng::RunExitWork().empty());
     std::ifstream in(h.Path("run.json"));
-    const auto state = nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+    const auto state =
+        nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
     ASSERT_TRUE(state.is_object());
-    for (const char* field : {"floor", "gold", "score", "row", "hero"}) EXPECT_TRUE(state.contains(field)) << field;
+    for (const char* field : {"floor", "gold", "score", "row", "hero"})
+        EXPECT_TRUE(state.contains(field)) << field;
     ASSERT_EQ(state["row"].size(), 3u);
     for (const char* field : {"hp", "max_hp", "mp", "max_mp", "attack", "defence", "slots", "buffs"})
         EXPECT_TRUE(state["hero"].contains(field)) << field;

@@ -1,15 +1,16 @@
 // Launch to the title screen, frame by frame, headless.
+#include "app/startup.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <chrono>
 #include <map>
 
 #include "app/app_main.h"
 #include "app/game_boot.h"
 #include "app/game_manager.h"
-#include "app/startup.h"
 #include "core/audio_tools.h"
 #include "core/global_variable.h"
 #include "core/timer_manager.h"
@@ -38,7 +39,7 @@ const std::string kLoading = "UIRoot_uipkg/Camera/UIParent/LoadingUI";
 enum class CloudMode { Answers, Failing, Silent, FailingDownload };
 
 class FakeCloud : public save::CloudSave {
-public:
+  public:
     std::map<std::string, std::string> files;
     CloudMode mode = CloudMode::Answers;
     int checks = 0;
@@ -88,7 +89,8 @@ bool ReachTitle(eng::Harness& h, int maxFrames = 200) {
 }
 
 std::string TempDir(const char* tag) {
-    auto dir = fs::temp_directory_path() / ("qorv-app-" + std::string(tag) + "-" + std::to_string(::getpid()));
+    auto dir =
+        fs::temp_directory_path() / ("qorv-app-" + std::string(tag) + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir.string();
@@ -141,8 +143,11 @@ TEST(Startup, GoldCounterFollowsMoneyChanges) {
 TEST(Startup, DesignResolutionFitsTheScreen) {
     struct Case {
         int w, h, ew, eh;
-    } cases[] = {{1080, 2400, 751, 1666}, {1440, 2560, 751, 1334}, {720, 1280, 721, 1280},
-                 {1536, 2048, 1001, 1334}, {750, 1334, 751, 1334}};
+    } cases[] = {{1080, 2400, 751, 1666},
+                 {1440, 2560, 751, 1334},
+                 {720, 1280, 721, 1280},
+                 {1536, 2048, 1001, 1334},
+                 {750, 1334, 751, 1334}};
     for (auto c : cases) {
         auto d = ComputeDesignResolution(c.w, c.h, 1.0f);
         EXPECT_EQ(d.width, c.ew) << c.w << "x" << c.h;
@@ -183,7 +188,9 @@ std::string ProgressBytes(int gold, int hero8Score = -1) {
     return std::string(b.begin(), b.end());
 }
 // A file of the right length holding nothing but 0xFF.
-std::string Junk() { return std::string(ProgressBytes(1).size(), '\xFF'); }
+std::string Junk() {
+    return std::string(ProgressBytes(1).size(), '\xFF');
+}
 
 int GoldIn(const std::string& bytes) {
     save::ProgressImage m;
@@ -269,20 +276,23 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StartupSave,
     ::testing::Values(
         StartCase{"LocalGood", F::Good, F::Bad, CloudMode::Answers, true, S::Local, kLocalGold, 0, false},
-        StartCase{"LocalBadBackupGood", F::Bad, F::Good, CloudMode::Answers, true, S::Backup, kBackupGold, 0, false},
-        StartCase{"LocalBadBackupBad", F::Bad, F::Bad, CloudMode::Answers, false, S::NewPlayer, 0, Language::xinwanjia,
+        StartCase{"LocalBadBackupGood", F::Bad, F::Good, CloudMode::Answers, true, S::Backup, kBackupGold, 0,
                   false},
+        StartCase{"LocalBadBackupBad", F::Bad, F::Bad, CloudMode::Answers, false, S::NewPlayer, 0,
+                  Language::xinwanjia, false},
         StartCase{"LocalBadNoBackup", F::Bad, F::Missing, CloudMode::Answers, false, S::NewPlayer, 0,
                   Language::xinwanjia, false},
-        StartCase{"LocalMissingBackupGood", F::Missing, F::Good, CloudMode::Answers, true, S::Backup, kBackupGold, 0,
+        StartCase{"LocalMissingBackupGood", F::Missing, F::Good, CloudMode::Answers, true, S::Backup,
+                  kBackupGold, 0, false},
+        StartCase{"BothBadCloudCopy", F::Bad, F::Bad, CloudMode::Answers, true, S::Cloud, kCloudGold, 0,
                   false},
-        StartCase{"BothBadCloudCopy", F::Bad, F::Bad, CloudMode::Answers, true, S::Cloud, kCloudGold, 0, false},
-        StartCase{"CloudCopy", F::Missing, F::Missing, CloudMode::Answers, true, S::Cloud, kCloudGold, 0, false},
+        StartCase{"CloudCopy", F::Missing, F::Missing, CloudMode::Answers, true, S::Cloud, kCloudGold, 0,
+                  false},
         StartCase{"CloudNone", F::Missing, F::Missing, CloudMode::Answers, false, S::NewPlayer, 0, 0, false},
         StartCase{"CloudFailing", F::Missing, F::Missing, CloudMode::Failing, true, S::NewPlayer, 0, 0, true},
         StartCase{"CloudSilent", F::Missing, F::Missing, CloudMode::Silent, true, S::NewPlayer, 0, 0, true},
-        StartCase{"CloudDownloadFails", F::Missing, F::Missing, CloudMode::FailingDownload, true, S::NewPlayer, 0,
-                  Language::yunduanduqushibai, true},
+        StartCase{"CloudDownloadFails", F::Missing, F::Missing, CloudMode::FailingDownload, true,
+                  S::NewPlayer, 0, Language::yunduanduqushibai, true},
         StartCase{"LocalBadCloudFailing", F::Bad, F::Missing, CloudMode::Failing, true, S::NewPlayer, 0,
                   Language::xinwanjia, true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -372,14 +382,14 @@ enum class Snap { Local, Damaged, CloudOnly, None };
 struct ResumeCase {
     const char* name;
     Snap snap;
-    bool flag;    // the save's unfinished-run flag
-    bool newer;   // the snapshot was written after the save
+    bool flag;   // the save's unfinished-run flag
+    bool newer;  // the snapshot was written after the save
     CloudMode cloud;
     bool offer;
-    bool resumes;        // answering yes opens the battle screen
-    bool toast;          // "未完成的关卡读取失败"
-    bool flagOnDisk;     // the save's flag afterwards
-    double wait = 0.2;   // seconds before looking
+    bool resumes;       // answering yes opens the battle screen
+    bool toast;         // "未完成的关卡读取失败"
+    bool flagOnDisk;    // the save's flag afterwards
+    double wait = 0.2;  // seconds before looking
 };
 
 class TitleResume : public ::testing::TestWithParam<ResumeCase> {};
@@ -441,20 +451,24 @@ TEST_P(TitleResume, Offer) {
     fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TitleResume,
-    ::testing::Values(
-        ResumeCase{"FlagAndSnapshot", Snap::Local, true, false, CloudMode::Answers, true, true, false, true},
-        // Stopped between writing the snapshot and the save.
-        ResumeCase{"NewerSnapshotWithoutFlag", Snap::Local, false, true, CloudMode::Answers, true, true, false, false},
-        ResumeCase{"OlderSnapshotWithoutFlag", Snap::Local, false, false, CloudMode::Answers, false, false, false,
-                   false},
-        ResumeCase{"DamagedSnapshot", Snap::Damaged, true, false, CloudMode::Answers, false, false, true, false},
-        ResumeCase{"CloudCopyThatCannotBeHad", Snap::CloudOnly, true, false, CloudMode::FailingDownload, true, false,
-                   true, false},
-        ResumeCase{"FailingCloud", Snap::None, true, false, CloudMode::Failing, false, false, false, true},
-        ResumeCase{"SilentCloud", Snap::None, true, false, CloudMode::Silent, false, false, false, true, 11.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TitleResume,
+                         ::testing::Values(ResumeCase{"FlagAndSnapshot", Snap::Local, true, false,
+                                                      CloudMode::Answers, true, true, false, true},
+                                           // Stopped between writing the snapshot and the save.
+                                           ResumeCase{"NewerSnapshotWithoutFlag", Snap::Local, false, true,
+                                                      CloudMode::Answers, true, true, false, false},
+                                           ResumeCase{"OlderSnapshotWithoutFlag", Snap::Local, false, false,
+                                                      CloudMode::Answers, false, false, false, false},
+                                           ResumeCase{"DamagedSnapshot", Snap::Damaged, true, false,
+                                                      CloudMode::Answers, false, false, true, false},
+                                           ResumeCase{"CloudCopyThatCannotBeHad", Snap::CloudOnly, true,
+                                                      false, CloudMode::FailingDownload, true, false, true,
+                                                      false},
+                                           ResumeCase{"FailingCloud", Snap::None, true, false,
+                                                      CloudMode::Failing, false, false, false, true},
+                                           ResumeCase{"SilentCloud", Snap::None, true, false,
+                                                      CloudMode::Silent, false, false, false, true, 11.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Startup, ThrowingLogicStepIsLoggedWhileTimersStillTick) {
     ExpectLog broke("[Application Update] step broke");
@@ -488,7 +502,8 @@ TEST(Startup, BackKeyAsksForTheExitDialog) {
 }
 
 TEST(Startup, MissingTableEndsTheGameWithAClearError) {
-    ExpectLog missing({"The game's design tables could not be loaded (HeroConfig_txtpkg)", "design tables failed to load: HeroConfig_txtpkg"});
+    ExpectLog missing({"The game's design tables could not be loaded (HeroConfig_txtpkg)",
+                       "design tables failed to load: HeroConfig_txtpkg"});
     const std::string res = TempDir("res");
     fs::copy(eng::Application::resourcePath(), res, fs::copy_options::recursive);
     fs::remove(res + "/ResTxt/HeroConfig_txtpkg.bytes");

@@ -35,8 +35,10 @@ TEST_F(DamageTest, FormulaTable) {
         {"execute below the threshold deals health + 10", 10, 100, 0, 0, 15, 100, 0, 0, runfix::kExecute, 1,
          25, -1},
         {"execute at the threshold does not fire", 10, 100, 0, 0, 20, 100, 0, 0, runfix::kExecute, 1, 10, -1},
-        {"a huge attack clamps instead of wrapping", kMax, 150, 0, 0, 20, 20, 0, 0, runfix::kDamageUp, 4, kMax, 3},
-        {"a huge attack against huge defence", kMax, 100, kMax, 0, 20, 20, runfix::kArmour, kMax, 0, 0, 1, -1},
+        {"a huge attack clamps instead of wrapping", kMax, 150, 0, 0, 20, 20, 0, 0, runfix::kDamageUp, 4,
+         kMax, 3},
+        {"a huge attack against huge defence", kMax, 100, kMax, 0, 20, 20, runfix::kArmour, kMax, 0, 0, 1,
+         -1},
     };
     Start();
     for (const auto& c : cases) {

@@ -104,7 +104,8 @@ class ContentRunTest : public FreshProcessTest {
 
 TEST_F(ContentRunTest, SeededRunsOnTheGameTablesReplayExactly) {
     // Runs without the UI: the panels and effects they open cannot load.
-    ExpectLog noUi({"PanelManager: no normal layer", "no layout loader is installed", ": Load resource error!!!"});
+    ExpectLog noUi(
+        {"PanelManager: no normal layer", "no layout loader is installed", ": Load resource error!!!"});
     ExpectLog traces = ExpectLog::GameTraces();
     for (int32_t stage : {1, 2}) {
         SCOPED_TRACE(stage);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <filesystem>
 
 #include "battle/battle_ui.h"
@@ -402,7 +401,8 @@ TEST_F(SnapshotTest, AResumeKeepsTheSnapshotsHeroWhenThePlayerOwnsIt) {
 
 TEST_F(SnapshotTest, SameSeedSameRun) {
     // Runs without the UI: the panels they open cannot load.
-    ExpectLog noUi({"PanelManager: no normal layer", "no layout loader is installed", "_uipkg: Load resource error!!!"});
+    ExpectLog noUi(
+        {"PanelManager: no normal layer", "no layout loader is installed", "_uipkg: Load resource error!!!"});
     auto play = [this] {
         ResetProcessState();
         TimerManager::Instance().Init();

@@ -53,7 +53,7 @@ const std::vector<BuffRow> kBuffs = {
 };
 
 class Buffs : public CardTest {
-protected:
+  protected:
     void SetUp() override {
         CardTest::SetUp();
         LoadBuffs(kBuffs);
@@ -265,7 +265,7 @@ TEST_F(Buffs, AllSeventyNineTypesHaveDistinctValues) {
 }
 
 class Blessings : public Buffs {
-protected:
+  protected:
     void SetUp() override {
         Buffs::SetUp();
         LoadBuffs({{.id = 1, .type = BuffType_Attribute, .attrIds = {1}, .attrs = {1}},

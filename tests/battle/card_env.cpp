@@ -1,9 +1,9 @@
-#include "core/audio_tools.h"
 #include "tests/battle/card_env.h"
 
 #include "config/data_manager.h"
 #include "config/thrift_serialize.h"
 #include "core/asset_manager.h"
+#include "core/audio_tools.h"
 #include "core/timer_manager.h"
 #include "engine/time.h"
 #include "engine/ui/controls.h"
@@ -25,7 +25,9 @@ void Load(const std::string& record, const Table& table) {
     ASSERT_TRUE(DataManager::Instance().ParseLoadedTxt(record + "_txtpkg", &*bytes)) << record;
 }
 
-GameObject* Make(const std::string& name, GameObject* parent) { return GameObject::Create(name, parent); }
+GameObject* Make(const std::string& name, GameObject* parent) {
+    return GameObject::Create(name, parent);
+}
 
 template <class W>
 W* Widget(const std::string& name, GameObject* parent) {
@@ -136,7 +138,9 @@ void CardTest::LoadZhufu(const std::vector<ZhufuRow>& rows) {
     Load("ZhufuConfig", ZhufuConfigTable(out));
 }
 
-std::shared_ptr<CardBase> CardTest::Card(int id, int index) { return std::make_shared<CardBase>(id, index); }
+std::shared_ptr<CardBase> CardTest::Card(int id, int index) {
+    return std::make_shared<CardBase>(id, index);
+}
 
 std::shared_ptr<CHero> CardTest::MakeHero(int id) {
     auto h = std::make_shared<CHero>(id);

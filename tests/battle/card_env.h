@@ -20,7 +20,7 @@ namespace cardtest {
 struct BuffRow {
     int id = 0;
     int type = 0;
-    int tick = 0;          // 1 round end, 2 round start
+    int tick = 0;  // 1 round end, 2 round start
     int v1 = 0, v2 = 0, v3 = 0;
     int bshow = 0;
     int priority = 0;
@@ -104,7 +104,7 @@ struct StubRun : cardrun::CardRun {
 };
 
 class CardTest : public FreshProcessTest {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

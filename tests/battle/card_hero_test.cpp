@@ -34,7 +34,7 @@ enum : int {
 };
 
 class Hero : public CardTest {
-protected:
+  protected:
     void SetUp() override {
         CardTest::SetUp();
         LoadBuffs({
@@ -54,8 +54,16 @@ protected:
             {.id = kStart, .type = BuffType_Attribute, .attrIds = {1}, .attrs = {2}},
         });
         LoadCards({{.id = 10, .att = {50, 5, 2}}});
-        LoadSkills({{.id = 1}, {.id = 2}, {.id = 3}, {.id = 4}, {.id = 5}, {.id = 6}, {.id = 7}, {.id = 8},
-                    {.id = 9}, {.id = 10, .cast = 2, .maxlevel = 3, .type = {3}, .v1 = {10}, .v2 = {1}, .add = {5}}});
+        LoadSkills({{.id = 1},
+                    {.id = 2},
+                    {.id = 3},
+                    {.id = 4},
+                    {.id = 5},
+                    {.id = 6},
+                    {.id = 7},
+                    {.id = 8},
+                    {.id = 9},
+                    {.id = 10, .cast = 2, .maxlevel = 3, .type = {3}, .v1 = {10}, .v2 = {1}, .add = {5}}});
     }
     static void Hit(CHero& h, int v, int dtype = 0, CardBase* by = nullptr) {
         h.DecHP(DamageResult(EDamageType::Normal, v, by), "", HeadTextColorType::DecHp, dtype);
@@ -251,7 +259,8 @@ TEST_F(Hero, AnAttributeChangeSwellsItsWidgetAndBringsItBack) {
     BuildScreen();
     LoadHeroes({{.id = 1, .att = {100, 10, 2, 50, 3, 4}}});
     auto h = MakeHero();
-    const char* const widgets[6] = {"hp/icon", "att/1/Label", "att/2/Label", "mp/icon", "att/3/Label", "att/4/Label"};
+    const char* const widgets[6] = {"hp/icon", "att/1/Label", "att/2/Label",
+                                    "mp/icon", "att/3/Label", "att/4/Label"};
     for (int type = 0; type < 6; ++type) {
         auto* go = Find(std::string("info/hero/info/") + widgets[type]);
         ASSERT_NE(go, nullptr) << widgets[type];

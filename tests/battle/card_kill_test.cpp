@@ -30,14 +30,18 @@ enum : int {
 };
 
 class Kills : public CardTest {
-protected:
+  protected:
     void SetUp() override {
         CardTest::SetUp();
         LoadBuffs({
             {.id = kNewItem, .type = BuffType_newcard_notmonster_AddHPorMP, .v1 = 7},
             {.id = kNewMonsterDef, .type = BuffType_newcard_monster_decDefence, .v1 = -3},
             {.id = kHeroGainOnMonster, .type = BuffType_newcard_monster_addherobuff, .v1 = 2, .v3 = kGift},
-            {.id = kMonsterGain, .type = BuffType_newcard_monster_addmonsterbuff, .v1 = 1, .v2 = 1, .v3 = kGift2},
+            {.id = kMonsterGain,
+             .type = BuffType_newcard_monster_addmonsterbuff,
+             .v1 = 1,
+             .v2 = 1,
+             .v3 = kGift2},
             {.id = kBossBuffs, .type = BuffType_newcard_boss_addbuff, .v1 = 4, .v2 = kGift, .v3 = kGift2},
             {.id = kKillAddBuff, .type = BuffType_kill_addbuff, .v1 = 3, .v3 = kGift},
             {.id = kBossAtt, .type = BuffType_killboss_addatt},

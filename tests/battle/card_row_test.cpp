@@ -29,7 +29,7 @@ enum : int {
 };
 
 class RowCards : public CardTest {
-protected:
+  protected:
     void SetUp() override {
         CardTest::SetUp();
         LoadBuffs({
@@ -93,7 +93,7 @@ TEST_F(RowCards, BossMultipliersFollowTheBossCount) {
     struct Case {
         int bossNum;
         float hp, atk;
-    } cases[] = {{0, 2.5f, 1.6f}, {15, 2.5f, 1.6f}, {16, 3.5f, 2.0f}, {20, 3.5f, 2.0f}, {21, 4.0f, 2.8f},
+    } cases[] = {{0, 2.5f, 1.6f},  {15, 2.5f, 1.6f}, {16, 3.5f, 2.0f}, {20, 3.5f, 2.0f}, {21, 4.0f, 2.8f},
                  {39, 4.5f, 3.8f}, {40, 5.0f, 4.0f}, {59, 6.0f, 4.8f}, {60, 8.0f, 6.0f}};
     for (const auto& c : cases) {
         BossMultiplier m = CardBossMultiplier(c.bossNum);

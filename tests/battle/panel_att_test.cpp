@@ -69,7 +69,8 @@ TEST_P(AltarBonusTest, EachOfferReadsItsBonusAndConfirmingAddsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bonuses, AltarBonusTest,
-                         ::testing::Values(BonusCase{0, {20, 1, 1, 20, 1, 1}}, BonusCase{9, {20, 1, 1, 20, 1, 1}},
+                         ::testing::Values(BonusCase{0, {20, 1, 1, 20, 1, 1}},
+                                           BonusCase{9, {20, 1, 1, 20, 1, 1}},
                                            BonusCase{10, {40, 2, 2, 40, 1, 1}},
                                            BonusCase{25, {40, 2, 2, 40, 1, 1}}),
                          [](const auto& info) { return "Boss" + std::to_string(info.param.bossNum); });
@@ -126,7 +127,8 @@ TEST_F(AltarTest, ALowFirstRollOnlyReordersTheOffersOfThePreviousOpening) {
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(sorted, (std::array<int, 6>{0, 1, 2, 3, 4, 5}));
         // The hidden half stays where it was.
-        EXPECT_TRUE(std::equal(permutation.begin() + 3, permutation.end(), SeAttUI::Instance().tempnum.begin() + 3));
+        EXPECT_TRUE(
+            std::equal(permutation.begin() + 3, permutation.end(), SeAttUI::Instance().tempnum.begin() + 3));
         TapPanel("SeAttUI/info/Grid/0");
         TapPanel("SeAttUI/info/btn");
         Seconds(0.8);

@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RewardCase{0, [](const FakeRun& r) { EXPECT_EQ(r.seSkill, std::vector<bool>{true}); }},
                       RewardCase{1, [](const FakeRun& r) { EXPECT_EQ(r.zhufu, 1); }},
                       // half of 101 and of 31, truncated
-                      RewardCase{2, [](const FakeRun& r) {
+                      RewardCase{2,
+                                 [](const FakeRun& r) {
                                      EXPECT_EQ(r.hp, 51);
                                      EXPECT_EQ(r.mp, 15);
                                  }},
@@ -58,7 +59,8 @@ TEST_F(BossRewardTest, TheHeadingTypesAndTheRewardsFadeInOneByOne) {
     Seconds(2);
     EXPECT_EQ(desc->GetComponent<eng::ui::UILabel>()->text(), "恭喜战胜强敌，挑选你的战利品");
     auto alpha = [this](int i) {
-        return h().Find(std::string(kNormalLayer) + "/BossRUI/info/Grid/" + std::to_string(i))
+        return h()
+            .Find(std::string(kNormalLayer) + "/BossRUI/info/Grid/" + std::to_string(i))
             ->GetComponent<eng::ui::UIWidget>()
             ->alpha();
     };

@@ -66,18 +66,20 @@ TEST_P(DiceFaceTest, FiveAndSixWinTheDiceBuffTurnsALossIntoASix) {
     EXPECT_EQ(run.choiceBacks, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faces, DiceFaceTest,
-    ::testing::Values(FaceCase{1, std::nullopt, false, "1"}, FaceCase{4, std::nullopt, false, "4"},
-                      FaceCase{5, std::nullopt, true, "5"}, FaceCase{6, std::nullopt, true, "6"},
-                      // a roll of 0..100 is always below 101 and never below 0
-                      FaceCase{2, FakeRun::BuffRow{101, 0, 1}, true, "6"},
-                      FaceCase{3, FakeRun::BuffRow{1, 50, 2}, true, "6"},
-                      FaceCase{2, FakeRun::BuffRow{0, 0, 1}, false, "2"},
-                      FaceCase{5, FakeRun::BuffRow{0, 0, 1}, true, "5"}),
-    [](const auto& info) {
-        return "Face" + std::to_string(info.param.face) + (info.param.buff ? "Buff" + std::to_string(info.param.buff->value1) : "");
-    });
+INSTANTIATE_TEST_SUITE_P(Faces, DiceFaceTest,
+                         ::testing::Values(FaceCase{1, std::nullopt, false, "1"},
+                                           FaceCase{4, std::nullopt, false, "4"},
+                                           FaceCase{5, std::nullopt, true, "5"},
+                                           FaceCase{6, std::nullopt, true, "6"},
+                                           // a roll of 0..100 is always below 101 and never below 0
+                                           FaceCase{2, FakeRun::BuffRow{101, 0, 1}, true, "6"},
+                                           FaceCase{3, FakeRun::BuffRow{1, 50, 2}, true, "6"},
+                                           FaceCase{2, FakeRun::BuffRow{0, 0, 1}, false, "2"},
+                                           FaceCase{5, FakeRun::BuffRow{0, 0, 1}, true, "5"}),
+                         [](const auto& info) {
+                             return "Face" + std::to_string(info.param.face) +
+                                    (info.param.buff ? "Buff" + std::to_string(info.param.buff->value1) : "");
+                         });
 
 TEST_F(DiceTest, ExactlyThirtyGoldBuysOneThrowAndLessIsRefused) {
     run.gold = 30;

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tests/support/picture.h"
 #include "config/data_manager.h"
 #include "config/tables.h"
 #include "config/thrift_serialize.h"
@@ -15,6 +14,7 @@
 #include "engine/resources.h"
 #include "engine/ui/toolkit.h"
 #include "engine/world.h"
+#include "tests/support/picture.h"
 #include "ui/pop_word_ui.h"
 
 namespace paneltest {
@@ -61,28 +61,64 @@ void FakeRun::Install() {
     SetRunPanelServices(std::shared_ptr<RunPanelServices>(std::shared_ptr<void>(), this));
 }
 
-int32_t FakeRun::GetGold() { return gold; }
+int32_t FakeRun::GetGold() {
+    return gold;
+}
 void FakeRun::AddAndUpdateGold(int32_t n) {
     gold += n;
     goldChanges.push_back(n);
 }
-void FakeRun::CardChoiceBack() { ++choiceBacks; }
-int32_t FakeRun::BossNum() { return bossNum; }
-std::vector<int32_t> FakeRun::SkillNotUseList() { return notUse; }
-void FakeRun::CreateAndAddZhufu() { ++zhufu; }
-void FakeRun::CreateAndAddZuzhou() { ++zuzhou; }
-int32_t FakeRun::HeroHP() { return hp; }
-int32_t FakeRun::HeroMP() { return mp; }
-int32_t FakeRun::HeroMaxHP() { return maxHp; }
-int32_t FakeRun::HeroMaxMP() { return maxMp; }
-int32_t FakeRun::HeroSkillNum() { return skillNum; }
-void FakeRun::HeroIncHP(int32_t v) { hp += v; }
-void FakeRun::HeroIncMP(int32_t v) { mp += v; }
-void FakeRun::HeroDecHP(int32_t v) { hp -= v; }
-void FakeRun::HeroDecMP(int32_t v) { mp = std::max(0, mp - v); }
-void FakeRun::HeroAddEventAtt(int32_t k, int32_t v) { eventAtt.at(k) += v; }
-void FakeRun::HeroAddASkillNum() { skillNum = std::min(12, skillNum + 1); }
-bool FakeRun::HeroHaveSkill(int32_t id) { return std::count(skills.begin(), skills.end(), id) > 0; }
+void FakeRun::CardChoiceBack() {
+    ++choiceBacks;
+}
+int32_t FakeRun::BossNum() {
+    return bossNum;
+}
+std::vector<int32_t> FakeRun::SkillNotUseList() {
+    return notUse;
+}
+void FakeRun::CreateAndAddZhufu() {
+    ++zhufu;
+}
+void FakeRun::CreateAndAddZuzhou() {
+    ++zuzhou;
+}
+int32_t FakeRun::HeroHP() {
+    return hp;
+}
+int32_t FakeRun::HeroMP() {
+    return mp;
+}
+int32_t FakeRun::HeroMaxHP() {
+    return maxHp;
+}
+int32_t FakeRun::HeroMaxMP() {
+    return maxMp;
+}
+int32_t FakeRun::HeroSkillNum() {
+    return skillNum;
+}
+void FakeRun::HeroIncHP(int32_t v) {
+    hp += v;
+}
+void FakeRun::HeroIncMP(int32_t v) {
+    mp += v;
+}
+void FakeRun::HeroDecHP(int32_t v) {
+    hp -= v;
+}
+void FakeRun::HeroDecMP(int32_t v) {
+    mp = std::max(0, mp - v);
+}
+void FakeRun::HeroAddEventAtt(int32_t k, int32_t v) {
+    eventAtt.at(k) += v;
+}
+void FakeRun::HeroAddASkillNum() {
+    skillNum = std::min(12, skillNum + 1);
+}
+bool FakeRun::HeroHaveSkill(int32_t id) {
+    return std::count(skills.begin(), skills.end(), id) > 0;
+}
 bool FakeRun::HeroCouldAddSkill(int32_t id) {
     if (std::count(skills.begin(), skills.end(), id)) return skillLevels[id] < maxLevel;
     return static_cast<int>(skills.size()) < skillNum;
@@ -91,8 +127,12 @@ void FakeRun::HeroAddAndUpdateSkill(int32_t id, bool) {
     if (!std::count(skills.begin(), skills.end(), id)) skills.push_back(id);
     ++skillLevels[id];
 }
-bool FakeRun::HeroHasUpgradableSkill() { return upgradable; }
-std::vector<int32_t>* FakeRun::HaveShijianList() { return &haveShijian; }
+bool FakeRun::HeroHasUpgradableSkill() {
+    return upgradable;
+}
+std::vector<int32_t>* FakeRun::HaveShijianList() {
+    return &haveShijian;
+}
 std::optional<RunBuffView> FakeRun::HeroBuffByType(int32_t type) {
     auto it = buffsByType.find(type);
     if (it == buffsByType.end()) return std::nullopt;
@@ -103,17 +143,31 @@ std::optional<RunBuffView> FakeRun::HeroBuffByType(int32_t type) {
     v.trigger = [this, type] { cues.push_back(type); };
     return v;
 }
-void FakeRun::HeroAddBuff(int32_t id, int32_t layer) { addedBuffs.emplace_back(id, layer); }
-void FakeRun::HeroJinghua() { ++jinghua; }
-void FakeRun::OpenSeSkill(bool big) { seSkill.push_back(big); }
-void FakeRun::OpenSeSkillByDuchang() { ++seSkillByDuchang; }
-void FakeRun::OpenUpSkill() { ++upSkill; }
+void FakeRun::HeroAddBuff(int32_t id, int32_t layer) {
+    addedBuffs.emplace_back(id, layer);
+}
+void FakeRun::HeroJinghua() {
+    ++jinghua;
+}
+void FakeRun::OpenSeSkill(bool big) {
+    seSkill.push_back(big);
+}
+void FakeRun::OpenSeSkillByDuchang() {
+    ++seSkillByDuchang;
+}
+void FakeRun::OpenUpSkill() {
+    ++upSkill;
+}
 void FakeRun::ShowAd(const std::string& scene, std::function<void()> reward) {
     adScenes.push_back(scene);
-    if (adReady) pendingAd = std::move(reward);
-    else PopWordUI::Instance().Pop("广告没有准备好");
+    if (adReady)
+        pendingAd = std::move(reward);
+    else
+        PopWordUI::Instance().Pop("广告没有准备好");
 }
-void FakeRun::Track(const std::string& e, const std::string& k, const std::string& v) { tracked.push_back(e + ":" + k + "=" + v); }
+void FakeRun::Track(const std::string& e, const std::string& k, const std::string& v) {
+    tracked.push_back(e + ":" + k + "=" + v);
+}
 
 void PanelTest::SetUp() {
     eng::HarnessOptions o;
@@ -131,7 +185,9 @@ void PanelTest::SetUp() {
     Frames(2);
 }
 
-void PanelTest::TearDown() { harness_.reset(); }
+void PanelTest::TearDown() {
+    harness_.reset();
+}
 
 void PanelTest::LoadTable(const std::string& record, const TBase& table) {
     auto bytes = Communication::ThriftSerialize::Serialize(&table);

@@ -28,9 +28,9 @@ struct FakeRun final : RunPanelServices {
     int skillNum = 8;
     bool upgradable = true;
     std::vector<int> notUse;
-    std::vector<int> skills;             // learned skill ids (once each)
-    std::map<int, int> skillLevels;      // id -> level
-    int maxLevel = 5;                    // every skill's cap
+    std::vector<int> skills;         // learned skill ids (once each)
+    std::map<int, int> skillLevels;  // id -> level
+    int maxLevel = 5;                // every skill's cap
     std::vector<int> haveShijian;
     struct BuffRow {
         int value1 = 0, value2 = 0, level = 1;
@@ -40,11 +40,11 @@ struct FakeRun final : RunPanelServices {
     std::vector<std::pair<int, int>> addedBuffs;
     std::array<int, 6> eventAtt{};
     int choiceBacks = 0, zhufu = 0, zuzhou = 0, jinghua = 0, upSkill = 0, seSkillByDuchang = 0;
-    std::vector<bool> seSkill;           // OpenSeSkill calls (big)
+    std::vector<bool> seSkill;  // OpenSeSkill calls (big)
     std::vector<std::string> adScenes;
-    std::function<void()> pendingAd;     // the reward of the last ad asked for
+    std::function<void()> pendingAd;  // the reward of the last ad asked for
     bool adReady = true;
-    std::vector<std::string> tracked;    // "event:key=value"
+    std::vector<std::string> tracked;  // "event:key=value"
     std::vector<int> goldChanges;
 
     void Install();
@@ -95,7 +95,7 @@ class PanelTest : public ::testing::Test {
     // Replaces a loaded table with rows made in code.
     void LoadTable(const std::string& record, const TBase& table);
     eng::GameObject* Panel(const std::string& name) const;
-    bool Active(const std::string& path) const;  // under the normal layer
+    bool Active(const std::string& path) const;       // under the normal layer
     std::string Text(const std::string& path) const;  // a label's text under the normal layer
     // Taps an object under the normal layer by its path (the pointer goes down and up).
     bool TapPanel(const std::string& path);

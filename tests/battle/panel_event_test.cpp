@@ -50,7 +50,9 @@ std::shared_ptr<SJConfig> Event(int id, const std::vector<Option>& options, std:
 
 class EventTest : public PanelTest {
   protected:
-    void LoadEvents(const std::vector<std::shared_ptr<SJConfig>>& rows) { LoadTable("SJConfig", SJConfigTable(rows)); }
+    void LoadEvents(const std::vector<std::shared_ptr<SJConfig>>& rows) {
+        LoadTable("SJConfig", SJConfigTable(rows));
+    }
     // Opens the panel on a one-event table.
     void OpenEvent(const std::vector<Option>& options) {
         LoadEvents({Event(1, options)});
@@ -70,7 +72,8 @@ TEST_F(EventTest, TheEventShowsItsTitleStoryAndOnlyItsOptions) {
     RanSJUI::Instance().Open(nullptr);
     Frames(3);
     EXPECT_EQ(Text("RanSJUI/info/name"), "事件1");
-    auto* typed = h().Find(std::string(kNormalLayer) + "/RanSJUI/info/desc")->GetComponent<eng::ui::TypewriterEffect>();
+    auto* typed =
+        h().Find(std::string(kNormalLayer) + "/RanSJUI/info/desc")->GetComponent<eng::ui::TypewriterEffect>();
     ASSERT_TRUE(typed);
     EXPECT_TRUE(typed->isActive());
     EXPECT_EQ(Alpha(0), 0.f);
@@ -126,8 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"Magic", {"", 3, 15}, [](const FakeRun& r) { EXPECT_EQ(r.mp, 35); }},
         OutcomeCase{"Attribute", {"", 4, 4, 3}, [](const FakeRun& r) { EXPECT_EQ(r.eventAtt[4], 3); }},
         OutcomeCase{"Gold", {"", 5, 60}, [](const FakeRun& r) { EXPECT_EQ(r.gold, 160); }},
-        OutcomeCase{"SkillOffer", {"", 6}, [](const FakeRun& r) { EXPECT_EQ(r.seSkill, std::vector<bool>{false}); }},
-        OutcomeCase{"TopSkillOffer", {"", 7}, [](const FakeRun& r) { EXPECT_EQ(r.seSkill, std::vector<bool>{true}); }},
+        OutcomeCase{
+            "SkillOffer", {"", 6}, [](const FakeRun& r) { EXPECT_EQ(r.seSkill, std::vector<bool>{false}); }},
+        OutcomeCase{"TopSkillOffer",
+                    {"", 7},
+                    [](const FakeRun& r) { EXPECT_EQ(r.seSkill, std::vector<bool>{true}); }},
         OutcomeCase{"Altar", {"", 8}, [](const FakeRun&) {}, "SeAttUI"},
         OutcomeCase{"Cleanse", {"", 9}, [](const FakeRun& r) { EXPECT_EQ(r.jinghua, 1); }},
         OutcomeCase{"Shop", {"", 10}, [](const FakeRun&) {}, "ShopUI"},
@@ -135,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"Dice", {"", 12}, [](const FakeRun&) {}, "DuchangUI"},
         OutcomeCase{"SkillSlot", {"", 13}, [](const FakeRun& r) { EXPECT_EQ(r.skillNum, 9); }},
         OutcomeCase{"Upgrade", {"", 14}, [](const FakeRun& r) { EXPECT_EQ(r.upSkill, 1); }},
-        OutcomeCase{"OutOfRangeAttribute", {"", 4, 9, 3},
+        OutcomeCase{"OutOfRangeAttribute",
+                    {"", 4, 9, 3},
                     [](const FakeRun& r) { EXPECT_EQ(r.eventAtt, (std::array<int, 6>{})); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -158,8 +165,10 @@ TEST_P(EventPriceTest, AnOptionIsGreyedWithItsReasonOrChosenAndPaid) {
     run.mp = c.mp;
     run.upgradable = c.upgradable;
     OpenEvent({c.option});
-    auto* label = h().Find(std::string(kNormalLayer) + "/" + Item(0) + "/desc")->GetComponent<eng::ui::UILabel>();
-    auto* bg = h().Find(std::string(kNormalLayer) + "/" + Item(0) + "/bg2")->GetComponent<eng::ui::UISprite>();
+    auto* label =
+        h().Find(std::string(kNormalLayer) + "/" + Item(0) + "/desc")->GetComponent<eng::ui::UILabel>();
+    auto* bg =
+        h().Find(std::string(kNormalLayer) + "/" + Item(0) + "/bg2")->GetComponent<eng::ui::UISprite>();
     TapPanel(Item(0));
     Frames(2);
     if (!c.choosable) {
@@ -180,25 +189,82 @@ TEST_P(EventPriceTest, AnOptionIsGreyedWithItsReasonOrChosenAndPaid) {
 INSTANTIATE_TEST_SUITE_P(
     Prices, EventPriceTest,
     ::testing::Values(
-        PriceCase{"GoldExactlyEnough", {"买", 1, 0, 0, 1, -30}, 30, 50, 0, true, "",
-                  [](const FakeRun& r) { EXPECT_EQ(r.gold, 0); EXPECT_EQ(r.zhufu, 1); }},
+        PriceCase{"GoldExactlyEnough",
+                  {"买", 1, 0, 0, 1, -30},
+                  30,
+                  50,
+                  0,
+                  true,
+                  "",
+                  [](const FakeRun& r) {
+                      EXPECT_EQ(r.gold, 0);
+                      EXPECT_EQ(r.zhufu, 1);
+                  }},
         PriceCase{"GoldShortByOne", {"买", 1, 0, 0, 1, -30}, 29, 50, 0, false, "金币不足", nullptr},
-        PriceCase{"GoldGain", {"拿", 100, 0, 0, 1, 25}, 0, 50, 0, true, "",
+        PriceCase{"GoldGain",
+                  {"拿", 100, 0, 0, 1, 25},
+                  0,
+                  50,
+                  0,
+                  true,
+                  "",
                   [](const FakeRun& r) { EXPECT_EQ(r.gold, 25); }},
         PriceCase{"HitPointsEqualToCurrent", {"血", 2, 5, 0, 2, 40}, 0, 40, 0, false, "生命不足", nullptr},
-        PriceCase{"HitPointsOneLess", {"血", 2, 5, 0, 2, 39}, 0, 40, 0, true, "",
+        PriceCase{"HitPointsOneLess",
+                  {"血", 2, 5, 0, 2, 39},
+                  0,
+                  40,
+                  0,
+                  true,
+                  "",
                   // the outcome first (+5), then the price (-39)
                   [](const FakeRun& r) { EXPECT_EQ(r.hp, 6); }},
-        PriceCase{"MagicEnough", {"魔", 5, 10, 0, 3, 15}, 0, 50, 15, true, "",
-                  [](const FakeRun& r) { EXPECT_EQ(r.mp, 0); EXPECT_EQ(r.gold, 10); }},
+        PriceCase{"MagicEnough",
+                  {"魔", 5, 10, 0, 3, 15},
+                  0,
+                  50,
+                  15,
+                  true,
+                  "",
+                  [](const FakeRun& r) {
+                      EXPECT_EQ(r.mp, 0);
+                      EXPECT_EQ(r.gold, 10);
+                  }},
         PriceCase{"MagicShort", {"魔", 5, 10, 0, 3, 15}, 0, 50, 14, false, "魔法不足", nullptr},
-        PriceCase{"Curse", {"咒", 5, 100, 0, 4}, 0, 50, 0, true, "",
-                  [](const FakeRun& r) { EXPECT_EQ(r.zuzhou, 1); EXPECT_EQ(r.gold, 100); }},
-        PriceCase{"Buff", {"毒", 5, 60, 0, 5, 101, 3}, 0, 50, 0, true, "",
-                  [](const FakeRun& r) { EXPECT_EQ(r.addedBuffs, (std::vector<std::pair<int, int>>{{101, 3}})); }},
-        PriceCase{"AttributeLoss", {"换", 4, 1, 2, 6, 2, -1}, 0, 50, 0, true, "",
-                  [](const FakeRun& r) { EXPECT_EQ(r.eventAtt[1], 2); EXPECT_EQ(r.eventAtt[2], -1); }},
-        PriceCase{"NothingToUpgrade", {"学", 14, 0, 0, 14}, 0, 50, 0, false, "没有可升级技能", nullptr, false}),
+        PriceCase{"Curse",
+                  {"咒", 5, 100, 0, 4},
+                  0,
+                  50,
+                  0,
+                  true,
+                  "",
+                  [](const FakeRun& r) {
+                      EXPECT_EQ(r.zuzhou, 1);
+                      EXPECT_EQ(r.gold, 100);
+                  }},
+        PriceCase{"Buff",
+                  {"毒", 5, 60, 0, 5, 101, 3},
+                  0,
+                  50,
+                  0,
+                  true,
+                  "",
+                  [](const FakeRun& r) {
+                      EXPECT_EQ(r.addedBuffs, (std::vector<std::pair<int, int>>{{101, 3}}));
+                  }},
+        PriceCase{"AttributeLoss",
+                  {"换", 4, 1, 2, 6, 2, -1},
+                  0,
+                  50,
+                  0,
+                  true,
+                  "",
+                  [](const FakeRun& r) {
+                      EXPECT_EQ(r.eventAtt[1], 2);
+                      EXPECT_EQ(r.eventAtt[2], -1);
+                  }},
+        PriceCase{
+            "NothingToUpgrade", {"学", 14, 0, 0, 14}, 0, 50, 0, false, "没有可升级技能", nullptr, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EventTest, AnAttributePriceToastsItsChange) {

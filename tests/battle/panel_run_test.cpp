@@ -109,8 +109,8 @@ TEST_F(RunPanelTest, AnEventThatOpensTheShopHandsTheAltarBackOnce) {
     row->SetUsetype({0});
     row->SetUsevalue1({0});
     row->SetUsevalue2({0});
-    auto bytes = Communication::ThriftSerialize::Serialize(&*std::make_shared<SJConfigTable>(
-        std::vector<std::shared_ptr<SJConfig>>{row}));
+    auto bytes = Communication::ThriftSerialize::Serialize(
+        &*std::make_shared<SJConfigTable>(std::vector<std::shared_ptr<SJConfig>>{row}));
     ASSERT_TRUE(bytes);
     ASSERT_TRUE(DataManager::Instance().ParseLoadedTxt("SJConfig_txtpkg", &*bytes));
 

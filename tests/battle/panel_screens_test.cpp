@@ -1,7 +1,5 @@
 // The choice panels as drawn on the design window, headless. Set
 // QORV_SCREENSHOT_DIR to keep the pictures for a look.
-#include "tests/support/picture.h"
-
 #include "battle/boss_rui.h"
 #include "battle/duchang_ui.h"
 #include "battle/ran_sjui.h"
@@ -10,11 +8,11 @@
 #include "battle/shop_ui.h"
 #include "engine/ui/widget.h"
 #include "tests/battle/panel_env.h"
+#include "tests/support/picture.h"
 
 using namespace paneltest;
 
 namespace {
-
 
 struct ScreenCase {
     const char* name;

@@ -161,7 +161,9 @@ struct ScreenHooks {
             void GoldChanged(int32_t gold, int32_t gain) override {
                 if (h->GoldChanged) h->GoldChanged(gold, gain);
             }
-            void OpenBattleEnd() override { h->OpenBattleEnd ? h->OpenBattleEnd() : NoBattleScreen::OpenBattleEnd(); }
+            void OpenBattleEnd() override {
+                h->OpenBattleEnd ? h->OpenBattleEnd() : NoBattleScreen::OpenBattleEnd();
+            }
             void OpenEndAd() override { h->OpenEndAd ? h->OpenEndAd() : NoBattleScreen::OpenEndAd(); }
             void OpenCardInfo(std::shared_ptr<CardBase> card) override {
                 if (h->OpenCardInfo) h->OpenCardInfo(std::move(card));
@@ -170,7 +172,9 @@ struct ScreenHooks {
             void ShowShop() override {
                 if (h->ShowShop) h->ShowShop();
             }
-            void Toast(const std::string& text) override { h->Toast ? h->Toast(text) : NoBattleScreen::Toast(text); }
+            void Toast(const std::string& text) override {
+                h->Toast ? h->Toast(text) : NoBattleScreen::Toast(text);
+            }
         };
         SetBattleScreen(std::make_shared<Hooked>(this));
     }

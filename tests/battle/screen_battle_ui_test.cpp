@@ -144,7 +144,8 @@ TEST_F(ScreenTest, TheHerosNameClearsTheSkillSlotsBelowIt) {
     };
     const eng::Rect name = rect("head/Label");
     ASSERT_GT(name.width, 0.f) << "the name is shown";
-    for (const char* other : {"skill/grid/0", "skill/grid/0/s/level", "skill/grid/1", "skill/grid/1/s/level"}) {
+    for (const char* other :
+         {"skill/grid/0", "skill/grid/0/s/level", "skill/grid/1", "skill/grid/1/s/level"}) {
         const eng::Rect r = rect(other);
         const bool overlap = name.x < r.x + r.width && r.x < name.x + name.width && name.y < r.y + r.height &&
                              r.y < name.y + name.height;
@@ -171,7 +172,8 @@ TEST_F(ScreenTest, CardsBobWhenDealtSwellWhenTheyAttackAndFlashWhenHit) {
     EXPECT_FLOAT_EQ(face->localScale.x, 1.0f);
     EXPECT_FLOAT_EQ(face->localScale.y, 1.0f);
 
-    auto* model = h().Find(std::string(kBattle) + "/info/card/0/info/model")->GetComponent<eng::ui::UIWidget>();
+    auto* model =
+        h().Find(std::string(kBattle) + "/info/card/0/info/model")->GetComponent<eng::ui::UIWidget>();
     card->HP = card->MaxHp = 1000;
     card->DecHP(DamageResult(EDamageType::Normal, 1, nullptr), "", HeadTextColorType::DecHp, 0);
     h().Frames(3);
@@ -257,7 +259,8 @@ TEST_F(ScreenTest, EveryCardKindShowsItsOwnPicture) {
         for (int32_t id : rows[r]) {
             const auto cfg = DataManager::Instance().GetCardConfig(id);
             ASSERT_TRUE(cfg) << id;
-            EXPECT_TRUE(drawn.count(cfg->Model())) << "card " << id << " (" << cfg->Model() << ") is not shown";
+            EXPECT_TRUE(drawn.count(cfg->Model()))
+                << "card " << id << " (" << cfg->Model() << ") is not shown";
         }
         Shot("run_cards_" + std::to_string(r + 1) + ".png");
     }

@@ -1,6 +1,5 @@
 // The revive offer and the run-end summary: their flows, the settlement and
 // the way back to the title screen or into a new run.
-#include "platform/video_ads.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "battle/end_ad_ui.h"
 #include "battle/hero_state_ui.h"
 #include "battle/run_panel_services.h"
+#include "platform/video_ads.h"
 #include "save/game_data.h"
 #include "save/map_data.h"
 #include "tests/battle/screen_env.h"
@@ -66,7 +66,9 @@ class EndTest : public ScreenTest {
         b.KillBossNum = killBoss;
         b.battleState = EBattleState_End;
     }
-    std::string EndText(const std::string& path) const { return h_const().Label(kEnd + "/" + path).value_or("<missing>"); }
+    std::string EndText(const std::string& path) const {
+        return h_const().Label(kEnd + "/" + path).value_or("<missing>");
+    }
 
   private:
     const eng::Harness& h_const() const { return const_cast<EndTest*>(this)->h(); }
@@ -184,9 +186,12 @@ TEST_F(EndTest, NoInRunPanelOutlivesTheSummary) {
     b.BEndAD = true;  // no revive offer: straight to the summary
     HeroStateUI::Instance().Open();
     b.CardPressIndex(0, true);
-    ASSERT_TRUE(h().RunUntil([&] {
-        return h().IsActive(std::string(kLayer) + "HeroStateUI") && h().IsActive(std::string(kLayer) + "CardInfoUI");
-    }, 30));
+    ASSERT_TRUE(h().RunUntil(
+        [&] {
+            return h().IsActive(std::string(kLayer) + "HeroStateUI") &&
+                   h().IsActive(std::string(kLayer) + "CardInfoUI");
+        },
+        30));
     b.HeroDeathStep();
     ASSERT_TRUE(h().RunUntil([&] { return h().IsActive(kEnd); }, 120));
     for (const char* name : {"HeroStateUI", "CardInfoUI"})

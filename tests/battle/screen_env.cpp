@@ -1,17 +1,17 @@
 #include "tests/battle/screen_env.h"
-#include "tests/support/expect_log.h"
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "tests/support/picture.h"
+#include "app/game_boot.h"
 #include "battle/battle_ui.h"
 #include "battle/battlelogic.h"
-#include "app/game_boot.h"
 #include "engine/object.h"
 #include "engine/runtime/app.h"
 #include "engine/ui/label.h"
 #include "meta/login_ui.h"
+#include "tests/support/expect_log.h"
+#include "tests/support/picture.h"
 
 namespace screentest {
 
@@ -27,7 +27,9 @@ void ScreenTest::SetUp() {
         << "title screen never opened";
 }
 
-void ScreenTest::TearDown() { harness_.reset(); }
+void ScreenTest::TearDown() {
+    harness_.reset();
+}
 
 void ScreenTest::OpenBattle() {
     // Stage select and the title's resume close the title screen first.
@@ -47,7 +49,9 @@ std::string ScreenTest::Text(const std::string& path) const {
     return harness_->Label(std::string(kBattle) + "/" + path).value_or("<missing>");
 }
 
-bool ScreenTest::Active(const std::string& path) const { return harness_->IsActive(std::string(kLayer) + path); }
+bool ScreenTest::Active(const std::string& path) const {
+    return harness_->IsActive(std::string(kLayer) + path);
+}
 
 std::vector<std::string> ScreenTest::Toasts() const {
     std::vector<std::string> out;

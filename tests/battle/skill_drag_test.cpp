@@ -1,6 +1,7 @@
 // Dragging a skill between slots and onto the bin, on a hero panel built in
 // code with the drag components placed as the battle screen places them.
 #include "battle/skill_drag.h"
+
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween.h"
 #include "engine/ui/widget.h"
@@ -12,7 +13,7 @@ namespace {
 const std::string kHero = "UIRoot_uipkg/Camera/hero";
 
 class SkillDragTest : public SkillPanelTest {
-protected:
+  protected:
     void SetUp() override {
         SkillPanelTest::SetUp();
         ::LoadSkills({{.id = 1}, {.id = 2}, {.id = 3}});
@@ -63,7 +64,8 @@ TEST_F(SkillDragTest, DropOnAnotherSlotOrItsFaceSwapsTheSkills) {
     EXPECT_EQ(skillRun.delStates, (std::vector<bool>{true, false}));
     EXPECT_EQ(Face(2)->localPosition, eng::Vector3(0, 0, 0));
 
-    ASSERT_TRUE(h().Drag(Slot(0) + "/s", Slot(5) + "/s")) << h().LastError();  // onto the face of a filled slot
+    ASSERT_TRUE(h().Drag(Slot(0) + "/s", Slot(5) + "/s"))
+        << h().LastError();  // onto the face of a filled slot
     Frames(1);
     EXPECT_EQ(slots->SkillList[5].ID, 1);
     EXPECT_EQ(slots->SkillList[0].ID, 3);

@@ -10,9 +10,9 @@
 
 #include "battle/hero_skill_slots.h"
 #include "battle/skill_seams.h"
-#include "core/audio_tools.h"
 #include "config/data_manager.h"
 #include "config/thrift_serialize.h"
+#include "core/audio_tools.h"
 #include "tests/support/reset.h"
 
 struct FakeBuff {
@@ -26,7 +26,7 @@ struct FakeBuff {
 };
 
 class FakeCard : public SkillCard {
-public:
+  public:
     bool hero = false;
     bool monster = true;
     int hp = 100, maxHp = 100, mp = 0, maxMp = 0, attack = 10, defense = 0, baseAtk = 10, baseDef = 0;
@@ -125,7 +125,7 @@ public:
 };
 
 class FakeRun : public SkillRun {
-public:
+  public:
     std::vector<SkillCard*> row{nullptr, nullptr, nullptr};
     SkillRunState state = SkillRunState::Normal;
     std::vector<std::pair<SkillRunState, float>> changes;
@@ -210,7 +210,7 @@ inline void LoadSkills(const std::vector<SkillRow>& rows) {
 
 // A fresh process, a run with a hero and three monsters.
 class SkillTest : public FreshProcessTest {
-protected:
+  protected:
     FakeRun run;
     FakeCard heroCard;
     std::unique_ptr<HeroSkillSlots> slots;

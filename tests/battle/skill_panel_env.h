@@ -9,7 +9,7 @@
 #include "tests/battle/skill_fakes.h"
 
 class SkillPanelTest : public paneltest::PanelTest {
-protected:
+  protected:
     ::FakeRun skillRun;
     FakeCard heroCard;
     std::unique_ptr<HeroSkillSlots> slots;

@@ -23,7 +23,8 @@ TEST_F(SkillPanelTest, OfferShowsThreeDifferentSkillsOutsideTheExcludedList) {
     for (int i = 0; i < 3; ++i) {
         const std::string item = "SeSkillUI/info/Grid/" + std::to_string(i);
         EXPECT_EQ(Text(item + "/type"), "主动");
-        EXPECT_NE(Text(item + "/desc").find("最大等级：5\n魔法：10\n"), std::string::npos) << Text(item + "/desc");
+        EXPECT_NE(Text(item + "/desc").find("最大等级：5\n魔法：10\n"), std::string::npos)
+            << Text(item + "/desc");
         EXPECT_EQ(Active(item + "/up"), ids[i] == 3) << "the marker shows a skill the hero knows";
         EXPECT_FLOAT_EQ(Panel(item)->transform()->localPosition.x, 194.f * i - 194.f);
     }
@@ -37,7 +38,7 @@ struct PoolCase {
     const char* name;
     std::vector<std::pair<int, int>> pool;  // id, quality
     bool big;
-    int maxTopOffers;                       // quality-3 offers allowed
+    int maxTopOffers;  // quality-3 offers allowed
     int minTopOffers;
 };
 
@@ -56,7 +57,8 @@ TEST_F(SkillPanelTest, DrawingByQuality) {
             SeSkillUI::Instance().bBig = c.big;
             ASSERT_TRUE(SeSkillUI::Instance().RefreshGetSkill());
             const auto ids = SeSkillUI::Instance().SkillIDList;
-            const int top = static_cast<int>(std::count_if(ids.begin(), ids.end(), [&](int id) { return Quality(id) == 3; }));
+            const int top = static_cast<int>(
+                std::count_if(ids.begin(), ids.end(), [&](int id) { return Quality(id) == 3; }));
             EXPECT_LE(top, c.maxTopOffers);
             EXPECT_GE(top, c.minTopOffers);
             EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), 3u);
@@ -169,7 +171,9 @@ TEST_F(SkillPanelTest, HiddenOfferComesBackOnASkillTap) {
 // --- upgrade and breakthrough ---
 
 std::vector<SkillRow> PickRows() {
-    return {{.id = 1, .maxlevel = 5, .btp = 1}, {.id = 2, .maxlevel = 5, .btp = 0}, {.id = 3, .maxlevel = 3, .btp = 1}};
+    return {{.id = 1, .maxlevel = 5, .btp = 1},
+            {.id = 2, .maxlevel = 5, .btp = 0},
+            {.id = 3, .maxlevel = 3, .btp = 1}};
 }
 
 TEST_F(SkillPanelTest, UpgradeListsSkillsBelowTheirCapAndLevelsThePickedOne) {

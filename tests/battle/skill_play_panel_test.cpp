@@ -10,7 +10,7 @@ namespace {
 const std::string kHero = "UIRoot_uipkg/Camera/hero";
 
 class SkillPlayPanelTest : public SkillPanelTest {
-protected:
+  protected:
     FakeCard m[3];
 
     static eng::GameObject* Make(const std::string& name, eng::GameObject* parent, bool label = false) {
@@ -21,9 +21,10 @@ protected:
 
     void SetUp() override {
         SkillPanelTest::SetUp();
-        ::LoadSkills({{.id = 1, .target = 2, .type = {1}, .targets = {2}, .v1 = {100}, .maxcd = 3, .mp = 10},
-                      {.id = 2, .target = 1, .type = {19}, .targets = {1}, .v1 = {5}, .v2 = {1}, .maxcd = 2, .mp = 20},
-                      {.id = 3, .cast_type = 2, .target = 1, .type = {3}, .targets = {1}, .v1 = {1}, .v2 = {1}}});
+        ::LoadSkills(
+            {{.id = 1, .target = 2, .type = {1}, .targets = {2}, .v1 = {100}, .maxcd = 3, .mp = 10},
+             {.id = 2, .target = 1, .type = {19}, .targets = {1}, .v1 = {5}, .v2 = {1}, .maxcd = 2, .mp = 20},
+             {.id = 3, .cast_type = 2, .target = 1, .type = {3}, .targets = {1}, .v1 = {1}, .v2 = {1}}});
         auto* hero = Make("hero", eng::GameObject::FindPath("UIRoot_uipkg/Camera", true));
         auto* skill = Make("skill", hero);
         auto* grid = Make("grid", skill);
@@ -54,7 +55,9 @@ protected:
         slots->AddAndUpdateSkill(2, false);
         slots->AddAndUpdateSkill(3, false);
     }
-    eng::GameObject* Obj(const std::string& path) { return eng::GameObject::FindPath(kHero + "/" + path, true); }
+    eng::GameObject* Obj(const std::string& path) {
+        return eng::GameObject::FindPath(kHero + "/" + path, true);
+    }
     bool On(const std::string& path) { return h().IsActive(kHero + "/" + path); }
     std::string Label(const std::string& path) { return Obj(path)->GetComponent<eng::ui::UILabel>()->text(); }
     void Click(int slot) { slots->SkillClick(Obj("skill/grid/" + std::to_string(slot) + "/s")); }

@@ -8,7 +8,7 @@
 namespace {
 
 class SkillRunTest : public runfix::RunTest {
-protected:
+  protected:
     void SetUp() override {
         RunTest::SetUp();
         runfix::Install<SkillConfigTable>(

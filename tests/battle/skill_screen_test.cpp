@@ -10,8 +10,10 @@ namespace {
 using screentest::kBattle;
 
 class SkillScreenTest : public screentest::ScreenTest {
-protected:
-    std::string Slot(int i) const { return std::string(kBattle) + "/info/hero/info/skill/grid/" + std::to_string(i); }
+  protected:
+    std::string Slot(int i) const {
+        return std::string(kBattle) + "/info/hero/info/skill/grid/" + std::to_string(i);
+    }
     HeroSkillSlots& Slots() { return *Battlelogic::Instance().Hero->slots; }
 };
 

@@ -18,7 +18,7 @@ const std::vector<SkillRow> kRows = {
 };
 
 class SkillSlots : public SkillTest {
-protected:
+  protected:
     void SetUp() override {
         SkillTest::SetUp();
         LoadSkills(kRows);
@@ -105,13 +105,21 @@ TEST_F(SkillSlots, LearningUnderBuff58RefillsMagicForActiveAndPassive) {
 
 TEST_F(SkillSlots, DeletionPaysOutRemovalBuffs) {
     heroCard.hp = 10;
-    heroCard.buffs.push_back({.id = 63, .type = HeroSkillSlots::BuffType_removeskill_addHP, .value1 = 10, .value2 = 5, .SkillLevel = 2});
-    heroCard.buffs.push_back({.id = 67, .type = HeroSkillSlots::BuffType_removeskill_addgold, .value1 = 3, .value2 = 2, .SkillLevel = 2});
+    heroCard.buffs.push_back({.id = 63,
+                              .type = HeroSkillSlots::BuffType_removeskill_addHP,
+                              .value1 = 10,
+                              .value2 = 5,
+                              .SkillLevel = 2});
+    heroCard.buffs.push_back({.id = 67,
+                              .type = HeroSkillSlots::BuffType_removeskill_addgold,
+                              .value1 = 3,
+                              .value2 = 2,
+                              .SkillLevel = 2});
     slots->AddAndUpdateSkill(1, false);
     slots->DelSkill(0);
     EXPECT_EQ(heroCard.hp, 30);  // 100 x 20 % healed
     EXPECT_EQ(run.gold, 7);
-    slots->DelSkill(14);         // out of range: nothing at all
+    slots->DelSkill(14);  // out of range: nothing at all
     slots->DelSkill(-1);
     EXPECT_EQ(run.gold, 7);
 }
@@ -181,7 +189,9 @@ TEST_F(SkillSlots, MagicCostsByBuff) {
     };
     for (const auto& c : cases) {
         heroCard.buffs.clear();
-        if (c.buffType) heroCard.buffs.push_back({.id = 1, .type = c.buffType, .value1 = c.value1, .value2 = c.value2, .SkillLevel = c.level});
+        if (c.buffType)
+            heroCard.buffs.push_back(
+                {.id = 1, .type = c.buffType, .value1 = c.value1, .value2 = c.value2, .SkillLevel = c.level});
         EXPECT_EQ(slots->GetMPUse(c.use), c.expectUse) << c.name;
         EXPECT_EQ(slots->GetMPTrueUse(c.use), c.expectTrue) << c.name;
     }

@@ -21,7 +21,7 @@
 namespace {
 
 class TableLoadTest : public FreshProcessTest {
-protected:
+  protected:
     void SetUp() override {
         FreshProcessTest::SetUp();
         // The load makes sure the save folder exists; keep it out of the user's data.
@@ -39,7 +39,8 @@ protected:
         for (int i = 0; i < n; ++i) Frame();
     }
     // Serves the built resources, with some replaced or left out.
-    void OverrideResources(std::map<std::string, std::vector<uint8_t>> replaced, std::vector<std::string> missing) {
+    void OverrideResources(std::map<std::string, std::vector<uint8_t>> replaced,
+                           std::vector<std::string> missing) {
         AssetManager::SetResourceLoader(LoaderOf([replaced, missing](const std::string& path) -> AssetObject {
             for (const auto& m : missing)
                 if (path == "ResTxt/" + m) return nullptr;
@@ -102,7 +103,8 @@ TEST_F(TableLoadTest, ALaterLoadReplacesTablesAndCallsItsOwnCallback) {
 }
 
 TEST_F(TableLoadTest, AMissingOrBrokenTableNeverCompletes) {
-    ExpectLog failed({"LoadTxtCallBack CardConfig_txtpkg: ", "LoadTxtCallBack HeroConfig_txtpkg: ", "ResTxt/SJConfig_txtpkg: Load resource error!!!"});
+    ExpectLog failed({"LoadTxtCallBack CardConfig_txtpkg: ", "LoadTxtCallBack HeroConfig_txtpkg: ",
+                      "ResTxt/SJConfig_txtpkg: Load resource error!!!"});
     struct Case {
         const char* what;
         std::map<std::string, std::vector<uint8_t>> replaced;

@@ -1,12 +1,13 @@
 // The table registry: names, parsing delivered tables, lookups and the hero
 // unlock texts.
+#include "config/data_manager.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "config/data_manager.h"
 #include "config/tables_json_gen.h"
 #include "engine/log.h"
 #include "tests/config/wire_util.h"
@@ -26,7 +27,7 @@ Bytes TableBytes(const Json& j) {
 }
 
 class DataManagerTest : public FreshProcessTest {
-protected:
+  protected:
     DataManager& dm() { return DataManager::Instance(); }
     void Give(const char* name, const Bytes& b) { ASSERT_TRUE(dm().ParseLoadedTxt(name, &b)) << name; }
 };
@@ -66,8 +67,8 @@ TEST_F(DataManagerTest, AbsentBytesCountAsATableWithoutRows) {
 
 TEST_F(DataManagerTest, ParseFailureIsLoggedUncountedAndKeepsCompleteRows) {
     ExpectLog failed("LoadTxtCallBack CardConfig_txtpkg: ");
-    Bytes b = TableBytes<CardConfigTable>(
-        Json::parse(R"({"Data":[{"id":1,"model":"a"},{"id":2,"model":"b"}]})"));
+    Bytes b =
+        TableBytes<CardConfigTable>(Json::parse(R"({"Data":[{"id":1,"model":"a"},{"id":2,"model":"b"}]})"));
     b.resize(b.size() - 3);
     EXPECT_FALSE(dm().ParseLoadedTxt("CardConfig_txtpkg", &b));
     EXPECT_EQ(dm().LoadCount(), 0);
@@ -81,8 +82,10 @@ TEST_F(DataManagerTest, FirstRowWithAnIdWins) {
     Give("CardConfig_txtpkg", TableBytes<CardConfigTable>(Json::parse(
                                   R"({"Data":[{"id":3,"model":"first"},{"id":3,"model":"second"}]})")));
     Give("StageConfig_txtpkg",
-         TableBytes<StageConfigTable>(Json::parse(R"({"Data":[{"name":"无编号"},{"id":2,"name":"a"},{"id":2,"name":"b"}]})")));
-    Give("ItemConfig_txtpkg", TableBytes<ItemConfigTable>(Json::parse(R"({"Data":[{"id":5,"name":"x"},{"id":5}]})")));
+         TableBytes<StageConfigTable>(
+             Json::parse(R"({"Data":[{"name":"无编号"},{"id":2,"name":"a"},{"id":2,"name":"b"}]})")));
+    Give("ItemConfig_txtpkg",
+         TableBytes<ItemConfigTable>(Json::parse(R"({"Data":[{"id":5,"name":"x"},{"id":5}]})")));
 
     EXPECT_EQ(dm().GetCardConfig(3)->Model(), "first");
     auto& cards = static_cast<CardDataBase&>(*dm().GetHolder(ETXT_NAME::CardConfig));
@@ -125,7 +128,8 @@ TEST_F(DataManagerTest, IdIndexAnswersAsTheFirstRowInOrder) {
     EXPECT_EQ(stages.GetData(1000), nullptr);
     EXPECT_EQ(stages.GetData(-1), nullptr);
 
-    Bytes again = TableBytes<StageConfigTable>(Json::parse(R"({"Data":[{"id":7,"name":"new"},{"id":7,"name":"later"}]})"));
+    Bytes again = TableBytes<StageConfigTable>(
+        Json::parse(R"({"Data":[{"id":7,"name":"new"},{"id":7,"name":"later"}]})"));
     stages.ParseData(&again);
     EXPECT_EQ(stages.GetData(7)->Name(), "new");
     EXPECT_EQ(stages.GetData(1), nullptr);
@@ -155,7 +159,8 @@ TEST_F(DataManagerTest, HeroListOverwritesFourthAndFifthRowsOnlyWithFiveOrMore) 
         auto list = dm().GetHeroList();
         ASSERT_TRUE(list);
         ASSERT_EQ(list->size(), static_cast<size_t>(c.rows));
-        EXPECT_EQ((*list)[3]->Open_des(), c.changed ? DataManager::kHero4OpenDes : "原文") << c.rows << "/" << c.firstId;
+        EXPECT_EQ((*list)[3]->Open_des(), c.changed ? DataManager::kHero4OpenDes : "原文")
+            << c.rows << "/" << c.firstId;
         if (c.rows > 4) {
             EXPECT_EQ((*list)[4]->Open_des(), DataManager::kHero5OpenDes);
         }
@@ -212,21 +217,22 @@ namespace {
 // within the bounds as they were written.
 TEST_F(DataManagerTest, RunValuesAreBoundedAsTablesAreRead) {
     const int64_t big = 2147483647, small = -2147483647 - 1;
-    Give("ItemConfig_txtpkg",
-         TableBytes<ItemConfigTable>(Json::parse(R"({"Data":[{"id":1,"att_value":[)" + std::to_string(big) + R"(,5]}]})")));
-    Give("HeroConfig_txtpkg", TableBytes<HeroConfigTable>(Json::parse(
-                                  R"({"Data":[{"id":1,"att_value":[)" + std::to_string(small) +
-                                  R"(,9999999],"level_att":[)" + std::to_string(big) + "]}]}")));
-    Give("BuffConfig_txtpkg",
-         TableBytes<BuffConfigTable>(Json::parse(R"({"Data":[{"id":1,"attribute":[)" + std::to_string(big) + "]}]}")));
-    Give("CardConfig_txtpkg", TableBytes<CardConfigTable>(Json::parse(
-                                  R"({"Data":[{"id":1,"model":"m","att_value":[)" + std::to_string(big) +
-                                  R"(],"add_value":[)" + std::to_string(small) + R"(],"buff_layer":[)" +
-                                  std::to_string(big) + ",-3,7]}]}")));
-    Give("BattleSkillConfig_txtpkg", TableBytes<BattleSkillConfigTable>(Json::parse(
-                                         R"({"Data":[{"id":1,"att_value":[)" + std::to_string(big) + "]}]}")));
-    Give("ZhufuConfig_txtpkg",
-         TableBytes<ZhufuConfigTable>(Json::parse(R"({"Data":[{"id":1,"layer":)" + std::to_string(big) + "}]}")));
+    Give("ItemConfig_txtpkg", TableBytes<ItemConfigTable>(Json::parse(R"({"Data":[{"id":1,"att_value":[)" +
+                                                                      std::to_string(big) + R"(,5]}]})")));
+    Give("HeroConfig_txtpkg", TableBytes<HeroConfigTable>(
+                                  Json::parse(R"({"Data":[{"id":1,"att_value":[)" + std::to_string(small) +
+                                              R"(,9999999],"level_att":[)" + std::to_string(big) + "]}]}")));
+    Give("BuffConfig_txtpkg", TableBytes<BuffConfigTable>(Json::parse(R"({"Data":[{"id":1,"attribute":[)" +
+                                                                      std::to_string(big) + "]}]}")));
+    Give("CardConfig_txtpkg",
+         TableBytes<CardConfigTable>(Json::parse(
+             R"({"Data":[{"id":1,"model":"m","att_value":[)" + std::to_string(big) + R"(],"add_value":[)" +
+             std::to_string(small) + R"(],"buff_layer":[)" + std::to_string(big) + ",-3,7]}]}")));
+    Give("BattleSkillConfig_txtpkg",
+         TableBytes<BattleSkillConfigTable>(
+             Json::parse(R"({"Data":[{"id":1,"att_value":[)" + std::to_string(big) + "]}]}")));
+    Give("ZhufuConfig_txtpkg", TableBytes<ZhufuConfigTable>(Json::parse(R"({"Data":[{"id":1,"layer":)" +
+                                                                        std::to_string(big) + "}]}")));
 
     constexpr int32_t kA = tables::kMaxAttribute, kL = tables::kMaxLayers;
     using V = std::vector<int32_t>;

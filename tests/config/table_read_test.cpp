@@ -1,7 +1,6 @@
 // Reading table resources: the golden encodings, what is skipped, what a
 // failure leaves behind, and hostile input.
 #include <gtest/gtest.h>
-
 #include <thrift/TApplicationException.h>
 
 #include "config/tables.h"
@@ -48,12 +47,12 @@ TEST(TableGolden, OneRowWithOnlyIdReadsAndWritesBack) {
 
 TEST(TableGolden, OneRowPayloadsOfSeveralTypes) {
     // Card 7: name "ab", model "m", att_value [1, -1], say ["x", ""].
-    const Bytes golden{0x19, 0x1C,                          // field 1 list of 1 struct
-                       0x15, 0x0E,                          // id = 7
-                       0x18, 0x02, 'a',  'b',               // name
-                       0x18, 0x01, 'm',                     // model
-                       0x19, 0x25, 0x02, 0x01,              // att_value [1, -1]
-                       0xC9, 0x28, 0x01, 'x',  0x00,        // say (id 16, delta 12) ["x", ""]
+    const Bytes golden{0x19, 0x1C,                    // field 1 list of 1 struct
+                       0x15, 0x0E,                    // id = 7
+                       0x18, 0x02, 'a',  'b',         // name
+                       0x18, 0x01, 'm',               // model
+                       0x19, 0x25, 0x02, 0x01,        // att_value [1, -1]
+                       0xC9, 0x28, 0x01, 'x',  0x00,  // say (id 16, delta 12) ["x", ""]
                        0x00, 0x00};
     CardConfigTable t;
     Read(t, golden);
@@ -113,9 +112,7 @@ TEST(TableRead, MissingRequiredIdFailsTableButKeepsEarlierRows) {
 }
 
 TEST(TableRead, RowThatFailsHalfwayIsNotAdded) {
-    Bytes b = Table(2, [](Writer& r, int i) {
-        r.I32(1, i + 1).Text(2, "hero");
-    });
+    Bytes b = Table(2, [](Writer& r, int i) { r.I32(1, i + 1).Text(2, "hero"); });
     b.resize(b.size() - 5);  // cut into the second row's name
     HeroConfigTable t;
     EXPECT_THROW(Read(t, b), tt::TTransportException);
@@ -154,14 +151,14 @@ TEST(TableRead, OptionalIdMissingReadsAsZero) {
 TEST(TableRead, UnknownAndMistypedFieldsAreSkippedAndLaterFieldsStillRead) {
     const Bytes b = OneRow([](Writer& r) {
         r.I32(1, 2)
-            .Text(2, "not a skill field")       // a gap in the schema
-            .Double(23, 1.5)                    // maxcd with the wrong wire type
+            .Text(2, "not a skill field")  // a gap in the schema
+            .Double(23, 1.5)               // maxcd with the wrong wire type
             .Struct(16, [](Writer& s) { s.I32(1, 1).TextList(2, {"a"}); })
-            .I32(22, 5)                         // maxlevel
-            .I32List(40, {1, 2})                // above the last id
-            .I32(-3, 7)                         // negative id
-            .Text(24, "mp as text")             // mistyped
-            .I32(25, 3);                        // quality
+            .I32(22, 5)              // maxlevel
+            .I32List(40, {1, 2})     // above the last id
+            .I32(-3, 7)              // negative id
+            .Text(24, "mp as text")  // mistyped
+            .I32(25, 3);             // quality
     });
     SkillConfigTable t;
     Read(t, b);
@@ -177,7 +174,13 @@ TEST(TableRead, UnknownAndMistypedFieldsAreSkippedAndLaterFieldsStillRead) {
 
 TEST(TableRead, FieldThatComesTwiceKeepsTheLaterValue) {
     const Bytes b = OneRow([](Writer& r) {
-        r.I32(1, 1).I32(2, 100).I32List(5, {1, 2, 3}).Text(2, "wrong type").I32(2, 200).I32List(5, {9}).I32(1, 6);
+        r.I32(1, 1)
+            .I32(2, 100)
+            .I32List(5, {1, 2, 3})
+            .Text(2, "wrong type")
+            .I32(2, 200)
+            .I32List(5, {9})
+            .I32(1, 6);
     });
     // LevelConfig: field 2 is exp (i32); field 5 is unknown there, so use a hero for the list.
     LevelConfigTable level;
@@ -202,7 +205,8 @@ TEST(TableRead, TableFieldThatComesTwiceKeepsTheLaterList) {
 }
 
 TEST(TableRead, ListElementTypeInTheHeaderIsNotChecked) {
-    for (tp::TType announced : {tp::T_I64, tp::T_STRING, tp::T_STRUCT, tp::T_DOUBLE, tp::T_BOOL, tp::T_BYTE}) {
+    for (tp::TType announced :
+         {tp::T_I64, tp::T_STRING, tp::T_STRUCT, tp::T_DOUBLE, tp::T_BOOL, tp::T_BYTE}) {
         HeroConfigTable t;
         Read(t, OneRow([&](Writer& r) { r.I32(1, 1).I32List(5, {300, -2, 0}, announced); }));
         EXPECT_EQ(t.Data()[0]->Att_value().items(), (std::vector<int32_t>{300, -2, 0})) << announced;
@@ -272,7 +276,7 @@ TEST(TableRead, TablesThatWouldTakeFarMoreMemoryThanTheirBytesFailWithInvalidDat
     // empty strings in a text list. Both fail, well before a gigabyte.
     const auto emptyRows = [](size_t n) {
         Bytes b{0x19, 0xFC};  // field 1, a list of structs with a varint count
-        for (size_t v = n; ; v >>= 7) {
+        for (size_t v = n;; v >>= 7) {
             b.push_back(static_cast<uint8_t>(v < 0x80 ? v : (v & 0x7F) | 0x80));
             if (v < 0x80) break;
         }
@@ -367,13 +371,13 @@ TEST(KeyedTable, FieldsByTypeAndUnknownIds) {
     Read(t, KeyedTable({{1, [](Writer& w) {
                              w.Bool(180, false)
                                  .Bool(190, true)
-                                 .I32(80, 4)      // priority as i32: skipped
-                                 .Byte(90, -5)    // skillType
-                                 .I32(15, 1)      // between listed ids
-                                 .I32(40, 1)      // a gap
+                                 .I32(80, 4)    // priority as i32: skipped
+                                 .Byte(90, -5)  // skillType
+                                 .I32(15, 1)    // between listed ids
+                                 .I32(40, 1)    // a gap
                                  .I32(92, 1)
-                                 .I32(5, 1)       // below the first id
-                                 .I32(230, 1)     // above the last
+                                 .I32(5, 1)    // below the first id
+                                 .I32(230, 1)  // above the last
                                  .Byte(220, 7);
                          }}}));
     const SkillBaseConfig& r = *t.SkillBaseConfigMap().at(1);

@@ -118,11 +118,13 @@ TEST(TableSchemas, AllTwentySevenAreRegistered) {
     std::set<std::string> names;
     for (const auto& s : tables::AllTableSchemas()) names.insert(s.record);
     EXPECT_EQ(names.size(), 27u);
-    for (const char* n : {"ItemConfig", "HeroConfig", "SkillConfig", "BuffConfig", "LevelConfig", "LanguageConfig",
-                          "SceneConfig", "ChengjiuConfig", "CardConfig", "BattleSkillConfig", "StageConfig",
-                          "SJConfig", "ZhufuConfig", "ActionConfig", "ConstConfig", "CropsConfig", "FuncConfig",
-                          "LimitConfig", "LootConfig", "MapConfig", "MonsterConfig", "NameConfig", "PayConfig",
-                          "RandomAttConfig", "ShiLianConfig", "WeaponSuitConfig", "SkillBaseConfig"})
+    for (const char* n :
+         {"ItemConfig",       "HeroConfig",     "SkillConfig",    "BuffConfig",      "LevelConfig",
+          "LanguageConfig",   "SceneConfig",    "ChengjiuConfig", "CardConfig",      "BattleSkillConfig",
+          "StageConfig",      "SJConfig",       "ZhufuConfig",    "ActionConfig",    "ConstConfig",
+          "CropsConfig",      "FuncConfig",     "LimitConfig",    "LootConfig",      "MapConfig",
+          "MonsterConfig",    "NameConfig",     "PayConfig",      "RandomAttConfig", "ShiLianConfig",
+          "WeaponSuitConfig", "SkillBaseConfig"})
         EXPECT_TRUE(names.count(n)) << n;
 }
 
@@ -142,7 +144,8 @@ TEST_P(EverySchema, MistypedFieldIsSkippedAndStaysUnset) {
         });
         auto table = s.make();
         if (f.required) {
-            EXPECT_EQ(ProtocolErrorOf(*table, b), tp::TProtocolException::INVALID_DATA) << s.record << "." << f.name;
+            EXPECT_EQ(ProtocolErrorOf(*table, b), tp::TProtocolException::INVALID_DATA)
+                << s.record << "." << f.name;
             continue;
         }
         ASSERT_EQ(ProtocolErrorOf(*table, b), -2) << s.record << "." << f.name;
@@ -158,7 +161,8 @@ TEST_P(EverySchema, IdsOutsideTheSchemaAreSkipped) {
     const Bytes b = OneRowOf(s, [&](Writer& w) {
         w.I32(0, 5).Text(-1, "neg");
         for (int id = 1; id <= last + 2; ++id)
-            if (!known.count(id)) w.I32List(static_cast<int16_t>(id), {7}).Text(static_cast<int16_t>(id), "x");
+            if (!known.count(id))
+                w.I32List(static_cast<int16_t>(id), {7}).Text(static_cast<int16_t>(id), "x");
         for (const auto& f : s.fields) WriteValid(w, f);
         w.Double(static_cast<int16_t>(last + 10), 2.0);
     });
@@ -185,8 +189,9 @@ TEST_P(EverySchema, TableTextNamesItsRowsByType) {
     const TableSchema& s = GetParam();
     auto table = s.make();
     s.fromJson(*table, TableOf(s, {FullRow(s)}));
-    const std::string expect = s.keyed ? std::string(s.table) + "(SkillBaseConfigMap: map<i32," + s.record + ">)"
-                                       : std::string(s.table) + "(Data: list<" + s.record + ">)";
+    const std::string expect = s.keyed
+                                   ? std::string(s.table) + "(SkillBaseConfigMap: map<i32," + s.record + ">)"
+                                   : std::string(s.table) + "(Data: list<" + s.record + ">)";
     EXPECT_EQ(table->ToString(), expect);
 }
 
@@ -208,8 +213,7 @@ const Pinned kPinned[] = {
     {"LanguageConfig",
      "1 id i32 required, 2 cn string, 3 en string, 4 cn_hk string, 5 putaoya string, "
      "6 yinniyu string, 7 taiyu string, 8 spanish string"},
-    {"LevelConfig",
-     "1 id i32 required, 2 exp i32, 3 killnum i32"},
+    {"LevelConfig", "1 id i32 required, 2 exp i32, 3 killnum i32"},
     {"ChengjiuConfig",
      "1 id i32 required, 2 desc string, 3 neednum i32, 4 desc_id i32, 5 name string, "
      "7 namelid string, 8 desclid string, 9 skillid i32, 10 star i32, 11 type i32"},
@@ -238,8 +242,7 @@ const Pinned kPinned[] = {
      "6 type list<i32>, 7 value1 list<i32>, 8 value2 list<i32>, 9 usetype list<i32>, "
      "10 usevalue1 list<i32>, 11 usevalue2 list<i32>, 12 nameid i32, 13 descid i32, "
      "14 sjdesid list<i32>"},
-    {"ZhufuConfig",
-     "1 id i32, 2 pct i32, 3 layer i32, 4 limit i32, 5 type i32"},
+    {"ZhufuConfig", "1 id i32, 2 pct i32, 3 layer i32, 4 limit i32, 5 type i32"},
     {"CardConfig",
      "1 id i32 required, 2 name string, 3 model string required, 4 att_value list<i32>, "
      "5 desc string, 6 skill_list list<i32>, 7 type i32, 9 sound string, 10 subtype i32, "
@@ -262,8 +265,7 @@ const Pinned kPinned[] = {
      "11 monster_id2 list<i32>, 12 monster_num2 list<i32>, 13 monster_id3 list<i32>, "
      "14 monster_num3 list<i32>, 15 monster_id4 list<i32>, 16 monster_num4 list<i32>, "
      "17 monster_id5 list<i32>, 18 monster_num5 list<i32>, 19 gold list<i32>"},
-    {"ConstConfig",
-     "1 id i32 required, 2 value i32, 3 values list<i32>"},
+    {"ConstConfig", "1 id i32 required, 2 value i32, 3 values list<i32>"},
     {"LimitConfig",
      "1 id i32 required, 2 limit_id list<i32>, 3 target list<i32>, 4 op list<i32>, "
      "5 param1 list<i32>, 6 param2 list<i32>, 7 param3 list<i32>, 8 param4 list<i32>, "
@@ -325,9 +327,11 @@ TEST(PinnedSchemas, FieldIdsNamesAndTypesStayAsShipped) {
         const auto want = PinnedFields(p, names);
         std::string got, expected;
         for (const auto& f : s->fields)
-            got += std::to_string(f.id) + " " + f.name + " " + f.type + (f.required ? " required" : "") + "\n";
+            got +=
+                std::to_string(f.id) + " " + f.name + " " + f.type + (f.required ? " required" : "") + "\n";
         for (const auto& f : want)
-            expected += std::to_string(f.id) + " " + f.name + " " + f.type + (f.required ? " required" : "") + "\n";
+            expected +=
+                std::to_string(f.id) + " " + f.name + " " + f.type + (f.required ? " required" : "") + "\n";
         EXPECT_EQ(got, expected);
     }
 }
@@ -344,15 +348,18 @@ TEST(PinnedSchemas, EachFieldReadsFromItsOwnIdAndWireType) {
         Json expected = Json::object();
         for (const auto& f : fields) expected[f.name] = ValidValue(f.type);
         auto table = s->make();
-        ASSERT_EQ(ProtocolErrorOf(*table, OneRowOf(*s, [&](Writer& w) {
-                      for (const auto& f : fields) WriteValid(w, f);
-                  })),
+        ASSERT_EQ(ProtocolErrorOf(*table, OneRowOf(*s,
+                                                   [&](Writer& w) {
+                                                       for (const auto& f : fields) WriteValid(w, f);
+                                                   })),
                   -2);
         EXPECT_EQ(OnlyRow(*s, *table), expected);
     }
 }
 
-std::string SchemaName(const ::testing::TestParamInfo<TableSchema>& info) { return info.param.record; }
+std::string SchemaName(const ::testing::TestParamInfo<TableSchema>& info) {
+    return info.param.record;
+}
 
 INSTANTIATE_TEST_SUITE_P(Tables, EverySchema, ::testing::ValuesIn(tables::AllTableSchemas()), SchemaName);
 

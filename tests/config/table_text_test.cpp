@@ -60,23 +60,45 @@ TEST(TableWrite, OptionalFieldsOnlyWhenSetAndPresent) {
         std::function<Bytes()> write;
         Bytes expect;
     } cases[] = {
-        {"id constructor writes field 1 alone",
-         [] { return Write(ConstConfig(3)); }, {0x15, 0x06, 0x00}},
-        {"unset i32 of value 0 is not written",
-         [] { return Write(PayConfig(1)); }, {0x15, 0x02, 0x00}},
+        {"id constructor writes field 1 alone", [] { return Write(ConstConfig(3)); }, {0x15, 0x06, 0x00}},
+        {"unset i32 of value 0 is not written", [] { return Write(PayConfig(1)); }, {0x15, 0x02, 0x00}},
         {"a set i32 is written even when 0",
-         [] { PayConfig p(1); p.SetPrice(0); return Write(p); }, {0x15, 0x02, 0x45, 0x00, 0x00}},
+         [] {
+             PayConfig p(1);
+             p.SetPrice(0);
+             return Write(p);
+         },
+         {0x15, 0x02, 0x45, 0x00, 0x00}},
         {"flag set, list absent: no field",
-         [] { CardConfig c(1, "m"); c.SetSay(std::nullopt); return Write(c); }, {0x15, 0x02, 0x28, 0x01, 'm', 0x00}},
+         [] {
+             CardConfig c(1, "m");
+             c.SetSay(std::nullopt);
+             return Write(c);
+         },
+         {0x15, 0x02, 0x28, 0x01, 'm', 0x00}},
         {"empty list<string> keeps its element type",
-         [] { FuncConfig f(1); f.SetParam5({}); return Write(f); }, {0x15, 0x02, 0x89, 0x08, 0x00}},
+         [] {
+             FuncConfig f(1);
+             f.SetParam5({});
+             return Write(f);
+         },
+         {0x15, 0x02, 0x89, 0x08, 0x00}},
         {"empty record without required fields is the stop field",
-         [] { return Write(ActionConfig()); }, {0x00}},
+         [] { return Write(ActionConfig()); },
+         {0x00}},
         {"keyed record with only its icon",
-         [] { Common::Config::SkillBaseConfig r; r.SetSkillIcon("a"); return Write(r); },
+         [] {
+             Common::Config::SkillBaseConfig r;
+             r.SetSkillIcon("a");
+             return Write(r);
+         },
          {0x08, 0x78, 0x01, 'a', 0x00}},
         {"a bool false is written",
-         [] { Common::Config::SkillBaseConfig r; r.SetMoveCancel(false); return Write(r); },
+         [] {
+             Common::Config::SkillBaseConfig r;
+             r.SetMoveCancel(false);
+             return Write(r);
+         },
          {0x02, 0xE8, 0x02, 0x00}},
     };
     for (const Case& c : cases) EXPECT_EQ(c.write(), c.expect) << c.what;
@@ -101,7 +123,8 @@ TEST(TableWrite, ReadRowWritesBackTheSamePresentFields) {
     Read(t, b);
     SkillConfigTable again;
     Read(again, Write(t));
-    EXPECT_EQ(again.Data()[0]->ToString(), "SkillConfig(Id: 8, Describe: 火球, Skill_type: list<i32>, Maxcd: 2, Profession: -1)");
+    EXPECT_EQ(again.Data()[0]->ToString(),
+              "SkillConfig(Id: 8, Describe: 火球, Skill_type: list<i32>, Maxcd: 2, Profession: -1)");
     EXPECT_EQ(Write(again), Write(t));
 }
 

@@ -22,7 +22,7 @@ namespace tt = apache::thrift::transport;
 using Bytes = std::vector<uint8_t>;
 
 class Writer {
-public:
+  public:
     Writer() : buf_(std::make_shared<tt::TMemoryBuffer>()), p_(buf_) {}
 
     tp::TProtocol& p() { return p_; }
@@ -113,7 +113,7 @@ public:
         return Bytes(b, b + n);
     }
 
-private:
+  private:
     std::shared_ptr<tt::TMemoryBuffer> buf_;
     tp::TCompactProtocolT<tt::TMemoryBuffer> p_;
 };
@@ -130,9 +130,13 @@ inline Bytes OneRow(const std::function<void(Writer&)>& row) {
     return Table(1, [&](Writer& w, int) { row(w); });
 }
 
-inline void Read(TBase& table, const Bytes& b) { Communication::ThriftSerialize::DeSerialize(table, b.data(), b.size()); }
+inline void Read(TBase& table, const Bytes& b) {
+    Communication::ThriftSerialize::DeSerialize(table, b.data(), b.size());
+}
 
-inline Bytes Write(const TBase& table) { return *Communication::ThriftSerialize::Serialize(&table); }
+inline Bytes Write(const TBase& table) {
+    return *Communication::ThriftSerialize::Serialize(&table);
+}
 
 // The kind of protocol error a read raises, or -1 when it raises another
 // error, or -2 when it succeeds.

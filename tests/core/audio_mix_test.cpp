@@ -44,15 +44,17 @@ class AudioMixTest : public FreshProcessTest {
         Clip("music_soundpkg", 2000, 0.25);
         Clip("hit_soundpkg", 4000, 0.25);
         Clip("long_soundpkg", 3000, 1.0);
-        AssetManager::SetResourceLoader(LoaderOf([this](const std::string& path) -> std::shared_ptr<eng::Object> {
-            const std::string name = path.substr(path.rfind('/') + 1);
-            const std::string file = (dir_ / (name + ".wav")).string();
-            if (!fs::exists(file)) return nullptr;
-            std::vector<float> s;
-            int rate = 0;
-            eng::AudioMixer::ReadWav(file, s, rate);
-            return std::make_shared<eng::AudioClip>(name, static_cast<double>(s.size()) / rate, rate, 1, file);
-        }));
+        AssetManager::SetResourceLoader(
+            LoaderOf([this](const std::string& path) -> std::shared_ptr<eng::Object> {
+                const std::string name = path.substr(path.rfind('/') + 1);
+                const std::string file = (dir_ / (name + ".wav")).string();
+                if (!fs::exists(file)) return nullptr;
+                std::vector<float> s;
+                int rate = 0;
+                eng::AudioMixer::ReadWav(file, s, rate);
+                return std::make_shared<eng::AudioClip>(name, static_cast<double>(s.size()) / rate, rate, 1,
+                                                        file);
+            }));
         AudioTools::CreateSceneObject();
     }
     void TearDown() override {
@@ -145,18 +147,17 @@ TEST_F(AudioMixTest, TheRecordedMixHoldsEachClipWhereTheGameAskedForIt) {
     // Every sound is still in the event log's record.
     std::vector<std::string> clips;
     for (const auto& p : eng::AudioBackend::Played()) clips.push_back(p.clip);
-    EXPECT_EQ(clips, (std::vector<std::string>{"music_soundpkg", "hit_soundpkg", "long_soundpkg", "long_soundpkg",
-                                              "hit_soundpkg"}));
+    EXPECT_EQ(clips, (std::vector<std::string>{"music_soundpkg", "hit_soundpkg", "long_soundpkg",
+                                               "long_soundpkg", "hit_soundpkg"}));
 }
 
 TEST(AudioMixer, RefusesFilesItCannotPlay) {
-    const fs::path p = fs::path(::testing::TempDir()) / ("qorv_mix_bad_" + std::to_string(::getpid()) + ".wav");
+    const fs::path p =
+        fs::path(::testing::TempDir()) / ("qorv_mix_bad_" + std::to_string(::getpid()) + ".wav");
     std::vector<float> s;
     int rate = 0;
     EXPECT_FALSE(eng::AudioMixer::ReadWav(p.string(), s, rate)) << "missing";
-    {
-        std::ofstream(p, std::ios::binary) << "RIFF\x04\x00\x00\x00WAVEjunk";
-    }
+    { std::ofstream(p, std::ios::binary) << "RIFF\x04\x00\x00\x00WAVEjunk"; }
     EXPECT_FALSE(eng::AudioMixer::ReadWav(p.string(), s, rate)) << "no data";
     fs::remove(p);
 }

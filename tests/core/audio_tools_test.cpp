@@ -30,12 +30,13 @@ class AudioToolsTest : public FreshProcessTest {
         eng::PlayerPrefs::UseMemory();
         eng::PlayerPrefs::DeleteAll();
         eng::Time::SetFixedFrameTime(0.0625);  // exact binary steps
-        AssetManager::SetResourceLoader(LoaderOf([this](const std::string& path) -> std::shared_ptr<eng::Object> {
-            loads.push_back(path);
-            const std::string prefix = "ResSound/";
-            if (path.rfind(prefix, 0) != 0) return nullptr;
-            return eng::AudioClip::Create(path.substr(prefix.size()), 1.0);
-        }));
+        AssetManager::SetResourceLoader(
+            LoaderOf([this](const std::string& path) -> std::shared_ptr<eng::Object> {
+                loads.push_back(path);
+                const std::string prefix = "ResSound/";
+                if (path.rfind(prefix, 0) != 0) return nullptr;
+                return eng::AudioClip::Create(path.substr(prefix.size()), 1.0);
+            }));
     }
     void TearDown() override {
         eng::PlayerPrefs::DeleteAll();

@@ -30,12 +30,13 @@ class EffectTest : public FreshProcessTest {
         TimerManager::Instance().Init();
         tmpl = GameObject::CreateDetached("template");
         GameObject::Create("Spark", tmpl.get());
-        AssetManager::SetResourceLoader(LoaderOf([this](const std::string& path) -> std::shared_ptr<eng::Object> {
-            if (path == "BuildResData/ResEffect/EffectPKG/hit_effectpkg") return tmpl;
-            if (path == "BuildResData/ResEffect/EffectPKG/text_effectpkg")
-                return std::make_shared<eng::TextAsset>("text", std::vector<uint8_t>{});
-            return nullptr;
-        }));
+        AssetManager::SetResourceLoader(
+            LoaderOf([this](const std::string& path) -> std::shared_ptr<eng::Object> {
+                if (path == "BuildResData/ResEffect/EffectPKG/hit_effectpkg") return tmpl;
+                if (path == "BuildResData/ResEffect/EffectPKG/text_effectpkg")
+                    return std::make_shared<eng::TextAsset>("text", std::vector<uint8_t>{});
+                return nullptr;
+            }));
         parent = GameObject::Create("Row");
     }
     void Frame() {

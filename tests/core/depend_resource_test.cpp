@@ -23,11 +23,12 @@ class DependTest : public FreshProcessTest {
   protected:
     void SetUp() override {
         FreshProcessTest::SetUp();
-        AssetManager::SetResourceLoader(LoaderOf([this](const std::string& path) -> std::shared_ptr<eng::Object> {
-            requested.push_back(path);
-            if (path.find("Missing") != std::string::npos) return nullptr;
-            return std::make_shared<eng::TextAsset>(path, std::vector<uint8_t>{});
-        }));
+        AssetManager::SetResourceLoader(
+            LoaderOf([this](const std::string& path) -> std::shared_ptr<eng::Object> {
+                requested.push_back(path);
+                if (path.find("Missing") != std::string::npos) return nullptr;
+                return std::make_shared<eng::TextAsset>(path, std::vector<uint8_t>{});
+            }));
     }
     void TearDown() override {
         ResourceManager::isUseBundle = false;
@@ -103,7 +104,9 @@ TEST_F(DependTest, AReleaseBeforeTheDeliveryMeansNoAction) {
 }
 
 TEST_F(DependTest, RefusedOrMissingResourcesNeverRunTheAction) {
-    ExpectLog missing({"Missing_atlaspkg: Load resource error!!!", "ReleaseResource   type null  name=Shop_musicpkg", "资源加载出错  name=Shop_musicpkg"});
+    ExpectLog missing({"Missing_atlaspkg: Load resource error!!!",
+                       "ReleaseResource   type null  name=Shop_musicpkg",
+                       "资源加载出错  name=Shop_musicpkg"});
     int runs = 0;
     DRM().CreateResource("Shop_musicpkg", [&] { ++runs; });
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "资源加载出错  name=Shop_musicpkg"));

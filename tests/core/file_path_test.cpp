@@ -1,10 +1,11 @@
+#include "core/file_path.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "core/file_path.h"
 #include "core/file_utils.h"
 #include "engine/application.h"
 #include "engine/log.h"
@@ -88,7 +89,7 @@ TEST(FilePathTest, FoldersPerKind) {
 
 // Every case gets an empty data folder of its own.
 class FileTest : public FreshProcessTest {
-protected:
+  protected:
     void SetUp() override {
         FreshProcessTest::SetUp();
         dir = SandboxDataDir();

@@ -1,3 +1,5 @@
+#include "core/game_event_mgr.h"
+
 #include <gtest/gtest.h>
 
 #include <any>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/game_event_mgr.h"
 #include "tests/support/reset.h"
 
 namespace {
@@ -31,7 +32,7 @@ struct Listener {
 };
 
 class EventTest : public FreshProcessTest {
-protected:
+  protected:
     static GameEventMgr& mgr() { return GameEventMgr::Instance(); }
 };
 
@@ -210,7 +211,7 @@ TEST_F(EventTest, EventBaseOnItsOwn) {
 }
 
 class EventManagerTest : public FreshProcessTest {
-protected:
+  protected:
     static EventManager& em() { return EventManager::Instance(); }
 };
 
@@ -231,8 +232,9 @@ TEST_F(EventManagerTest, TypedCallbacksAndShapeMismatch) {
     int got = 0;
     std::string text;
     em().AddEventListener<int>("one", [&](int v) { got = v; });
-    em().AddEventListener<int, std::string, float, bool>(
-        "four", [&](int a, std::string b, float c, bool d) { text = std::to_string(a) + b + (d && c > 1 ? "!" : "?"); });
+    em().AddEventListener<int, std::string, float, bool>("four", [&](int a, std::string b, float c, bool d) {
+        text = std::to_string(a) + b + (d && c > 1 ? "!" : "?");
+    });
 
     em().TriggerEvent("one");  // no arguments: a one-argument listener is ignored
     EXPECT_EQ(got, 0);

@@ -1,3 +1,5 @@
+#include "core/object_pool.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -5,7 +7,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/object_pool.h"
 #include "core/quick_list.h"
 #include "engine/log.h"
 #include "tests/support/expect_log.h"
@@ -33,7 +34,7 @@ struct PlainItem {
 };
 
 class ObjectPoolTest : public FreshProcessTest {
-protected:
+  protected:
     ObjectPool<Item>::Maker Maker() {
         return [this] { return std::make_unique<Item>(&tracker); };
     }
@@ -45,7 +46,7 @@ TEST_F(ObjectPoolTest, InitializeClampsBoundsAndComputesShrinkPoint) {
         int32_t min, max;
         int32_t wantMin, wantMax, wantShrinkPoint;
     } cases[] = {
-        {0, 1, 1, 2, 0},        // no shrink ever allowed
+        {0, 1, 1, 2, 0},         // no shrink ever allowed
         {20, 512, 20, 512, 19},  // the timer pool
         {5, 10, 5, 10, 2},
         {-3, -3, 1, 2, 0},
@@ -166,8 +167,9 @@ TEST_F(ObjectPoolTest, UnknownKeysAndRepeatedGiveBacks) {
 
     eng::Log::Clear();
     EXPECT_FALSE(pool.isIdle(key + 1000));
-    EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error,
-                                   "Found Object not in pool when you want to check this object is idle in pool >_<"));
+    EXPECT_TRUE(eng::Log::Contains(
+        eng::LogLevel::Error,
+        "Found Object not in pool when you want to check this object is idle in pool >_<"));
     EXPECT_TRUE(pool.isIdle(key));
 }
 

@@ -16,7 +16,7 @@ namespace {
 // The textbook MT19937 (init_genrand / genrand_int32), written out here so
 // that the game's source is checked against an independent generator.
 class ReferenceMt {
-public:
+  public:
     explicit ReferenceMt(uint32_t s) {
         mt[0] = s;
         for (mti = 1; mti < 624; ++mti) mt[mti] = 1812433253u * (mt[mti - 1] ^ (mt[mti - 1] >> 30)) + mti;
@@ -83,7 +83,8 @@ TEST_F(RandomTest, FirstOutputsAreTheTemperedSeededStateThenTheReferenceSequence
         for (int i = 0; i < 624; ++i)
             ASSERT_EQ(mt.rand(), ReferenceMt::Temper(seeded.mt[i])) << "seed " << seed << " draw " << i + 1;
         ReferenceMt ref(seed);
-        for (int k = 0; k < 2000; ++k) ASSERT_EQ(mt.rand(), ref.Next()) << "seed " << seed << " draw " << 625 + k;
+        for (int k = 0; k < 2000; ++k)
+            ASSERT_EQ(mt.rand(), ref.Next()) << "seed " << seed << " draw " << 625 + k;
     }
 }
 
@@ -186,15 +187,9 @@ TEST_F(RandomTest, SeedOptionTakesTheLow32Bits) {
         bool ok;
         uint32_t seed;
     } cases[] = {
-        {"5489", true, 5489u},
-        {"-1", true, 0xFFFFFFFFu},
-        {"4294967295", true, 0xFFFFFFFFu},
-        {"4294967296", true, 0u},
-        {"+7", true, 7u},
-        {"-2147483648", true, 0x80000000u},
-        {"", false, 0},
-        {"12a", false, 0},
-        {"seed", false, 0},
+        {"5489", true, 5489u},    {"-1", true, 0xFFFFFFFFu}, {"4294967295", true, 0xFFFFFFFFu},
+        {"4294967296", true, 0u}, {"+7", true, 7u},          {"-2147483648", true, 0x80000000u},
+        {"", false, 0},           {"12a", false, 0},         {"seed", false, 0},
         {"-", false, 0},
     };
     for (const auto& c : cases) {

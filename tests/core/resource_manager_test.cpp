@@ -427,7 +427,8 @@ TEST_F(BuiltFolderTest, TablesAndSoundsComeFromTheirKindFolders) {
 }
 
 TEST_F(BuiltFolderTest, TheBundlePathFetchesFromTheStreamingFolderOneFramePerLoad) {
-    ExpectLog missing({"LoadlocalAsset failed asset name is null", "load asset error name is Nothing_txtpkg"});
+    ExpectLog missing(
+        {"LoadlocalAsset failed asset name is null", "load asset error name is Nothing_txtpkg"});
     Write("StreamingAssets/ResTxt/CardConfig_txtpkg.bytes", {1, 2, 3});
     auto& am = AssetManager::Instance();
     std::vector<std::string> calls;

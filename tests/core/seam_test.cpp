@@ -1,10 +1,11 @@
 // The one seam shape: the default until a stand-in is set, the stand-in until
 // it is taken back or the next reset.
+#include "core/seam.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "core/seam.h"
 #include "tests/support/reset.h"
 
 namespace {

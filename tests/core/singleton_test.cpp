@@ -1,3 +1,5 @@
+#include "core/singleton.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/singleton.h"
 #include "tests/support/reset.h"
 
 namespace {
@@ -18,7 +19,7 @@ std::atomic<int> g_destroyed{0};
 
 // A manager whose constructor is public, so a test can try the forbidden way.
 class Probe : public Singleton<Probe> {
-public:
+  public:
     Probe() {
         ++g_made;
         value = 42;
@@ -28,7 +29,7 @@ public:
 };
 
 class Slow : public Singleton<Slow> {
-public:
+  public:
     Slow() {
         ++g_made;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -37,7 +38,7 @@ public:
 
 // A manager that, like a panel host, tells another one goodbye on its way out.
 class Leaver : public Singleton<Leaver> {
-public:
+  public:
     ~Leaver() override { Probe::Instance().value = -1; }
 };
 
@@ -46,7 +47,7 @@ const char* const kMessage =
     "Replace your \"new class()\" with \"class.Instance\"";
 
 class SingletonTest : public FreshProcessTest {
-protected:
+  protected:
     void SetUp() override {
         FreshProcessTest::SetUp();
         g_made = 0;
@@ -108,7 +109,8 @@ TEST_F(SingletonTest, ManagersMadeByAnotherManagersDestructorAreResetToo) {
 TEST_F(SingletonTest, TwoThreadsReachingInstanceTogetherMakeOneObject) {
     std::vector<Slow*> seen(4);
     std::vector<std::thread> threads;
-    for (size_t i = 0; i < seen.size(); ++i) threads.emplace_back([&seen, i] { seen[i] = &Slow::Instance(); });
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&seen, i] { seen[i] = &Slow::Instance(); });
     for (auto& t : threads) t.join();
     EXPECT_EQ(g_made, 1);
     for (Slow* s : seen) EXPECT_EQ(s, seen[0]);

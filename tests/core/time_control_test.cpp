@@ -1,13 +1,14 @@
+#include "core/time_control.h"
+
 #include <gtest/gtest.h>
 
-#include "core/time_control.h"
 #include "engine/time.h"
 #include "tests/support/reset.h"
 
 namespace {
 
 class TimeControlTest : public FreshProcessTest {
-protected:
+  protected:
     static TimeControl& tc() { return TimeControl::Instance(); }
 };
 
@@ -50,8 +51,8 @@ TEST_F(TimeControlTest, UnixTimeOfDates) {
         {DateTime(2026, 1, 1, 0, 0, 0, DateTimeKind::Utc), 1767225600000},
         {DateTime(2010, 1, 1, 0, 0, 0, DateTimeKind::Utc), 1262304000000},
         {DateTime(1969, 12, 31, 23, 59, 59, DateTimeKind::Utc), -1000},
-        {DateTime(DateTime::TicksAtUnixEpoch + 5000, DateTimeKind::Utc), 0},    // half: to even
-        {DateTime(DateTime::TicksAtUnixEpoch + 15000, DateTimeKind::Utc), 2},   // half: to even
+        {DateTime(DateTime::TicksAtUnixEpoch + 5000, DateTimeKind::Utc), 0},   // half: to even
+        {DateTime(DateTime::TicksAtUnixEpoch + 15000, DateTimeKind::Utc), 2},  // half: to even
         {DateTime(DateTime::TicksAtUnixEpoch + 15001, DateTimeKind::Utc), 2},
         {DateTime(DateTime::TicksAtUnixEpoch - 15000, DateTimeKind::Utc), -2},
         // Not marked UTC: local time, which is UTC in fixed-step runs.
@@ -78,7 +79,10 @@ TEST_F(TimeControlTest, ServerClockAndNowDateTime) {
 TEST_F(TimeControlTest, DateParts) {
     struct Case {
         int y, mo, d, h, mi, s;
-    } cases[] = {{1, 1, 1, 0, 0, 0}, {1970, 1, 1, 0, 0, 0}, {2024, 2, 29, 13, 45, 7}, {1969, 12, 31, 23, 59, 59},
+    } cases[] = {{1, 1, 1, 0, 0, 0},
+                 {1970, 1, 1, 0, 0, 0},
+                 {2024, 2, 29, 13, 45, 7},
+                 {1969, 12, 31, 23, 59, 59},
                  {2100, 3, 1, 0, 0, 1}};
     for (const auto& c : cases) {
         DateTime t(c.y, c.mo, c.d, c.h, c.mi, c.s);

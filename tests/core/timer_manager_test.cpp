@@ -1,10 +1,11 @@
+#include "core/timer_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "core/timer_manager.h"
 #include "engine/log.h"
 #include "engine/time.h"
 #include "tests/support/expect_log.h"
@@ -13,7 +14,7 @@
 namespace {
 
 class TimerTest : public FreshProcessTest {
-protected:
+  protected:
     void SetUp() override {
         FreshProcessTest::SetUp();
         tm().Init();
@@ -60,7 +61,8 @@ TEST_F(TimerTest, FiresOnTheFirstFrameStrictlyAboveThePeriodAndDropsTheExcess) {
         eng::Time::setTimeScale(c.scale);
         std::vector<int> fired;
         int frame = 0;
-        tm().Schedule(c.period, [&](Timer*) { fired.push_back(frame); }, true);
+        tm().Schedule(
+            c.period, [&](Timer*) { fired.push_back(frame); }, true);
         for (frame = 1; frame <= 9; ++frame) Frame();
         EXPECT_EQ(fired, c.fires) << c.name;
     }
@@ -76,7 +78,8 @@ TEST_F(TimerTest, CallbackKeysFollowTheCallbackIdentity) {
 
     auto plain = [](Timer*) {};
     tm().Schedule(1, plain, true);
-    tm().Schedule(1, [](Timer*) {}, true);
+    tm().Schedule(
+        1, [](Timer*) {}, true);
     int x = 0;
     auto make = [&x] { return TimerTickCallback([&x](Timer*) { ++x; }); };
     TimerTickCallback c1 = make(), c2 = make();
@@ -134,8 +137,7 @@ TEST_F(TimerTest, DisposingDuringTheStepNeverSkipsAnotherTimer) {
         {2, 2, {0, 1, 2, 3, 4}},  // a one-shot delay disposing of itself
         {1, 3, {0, 1, 2, 4}},     // a later timer of the snapshot does not fire
         {3, 1, {0, 1, 2, 3, 4}},  // an earlier one: nobody skipped
-        {0, 4, {0, 1, 2, 3}},
-        {4, 0, {0, 1, 2, 3, 4}},
+        {0, 4, {0, 1, 2, 3}},    {4, 0, {0, 1, 2, 3, 4}},
     };
     for (const auto& c : cases) {
         ResetProcessState();
@@ -199,7 +201,8 @@ TEST_F(TimerTest, ThrowingCallbackStopsItsTimerAndTheFrameGoesOn) {
         throw std::runtime_error("boom");
     });
     Timer* t = tm().Schedule(0, thrower, true);
-    tm().Schedule(0, [&](Timer*) { ++good; }, true);
+    tm().Schedule(
+        0, [&](Timer*) { ++good; }, true);
     Frame();
     EXPECT_EQ(bad, 1);
     EXPECT_EQ(good, 1) << "the step went on";
@@ -240,7 +243,8 @@ TEST_F(TimerTest, ThrowAfterDisposingLeavesTheReusedObjectAlone) {
 TEST_F(TimerTest, NamesCountEveryTimerHandedOutAndRestartAfterReset) {
     std::vector<std::string> names;
     for (int i = 0; i < 10; ++i) {
-        Timer* t = tm().Schedule(1, [](Timer*) {}, true);  // same key: one pooled object
+        Timer* t = tm().Schedule(
+            1, [](Timer*) {}, true);  // same key: one pooled object
         names.push_back(t->Name());
     }
     EXPECT_EQ(names.front(), "Timer-1");
@@ -249,11 +253,16 @@ TEST_F(TimerTest, NamesCountEveryTimerHandedOutAndRestartAfterReset) {
 
     ResetProcessState();
     TimerManager::Instance().Init();
-    EXPECT_EQ(TimerManager::Instance().Schedule(1, [](Timer*) {}, true)->Name(), "Timer-1");
+    EXPECT_EQ(TimerManager::Instance()
+                  .Schedule(
+                      1, [](Timer*) {}, true)
+                  ->Name(),
+              "Timer-1");
 }
 
 TEST_F(TimerTest, SnapshotOperationsSeeOnlyTheLatestStep) {
-    Timer* t = tm().Schedule(5, [](Timer*) {}, 3, true);
+    Timer* t = tm().Schedule(
+        5, [](Timer*) {}, 3, true);
     const std::string name = t->Name();
     EXPECT_EQ(tm().GetTimerByName(name), nullptr);
     tm().DisposeByGroup(3);
@@ -272,24 +281,31 @@ TEST_F(TimerTest, SnapshotOperationsSeeOnlyTheLatestStep) {
     EXPECT_FLOAT_EQ(t->CurTime(), 0.5f);
 
     int other = 0;
-    tm().Schedule(5, [&](Timer*) { ++other; }, 3, true);  // not in the snapshot yet
+    tm().Schedule(
+        5, [&](Timer*) { ++other; }, 3, true);  // not in the snapshot yet
     tm().DisposeByGroup(3);
     EXPECT_EQ(tm().Count(), 1);
     EXPECT_EQ(tm().GetTimerByName(name), nullptr);
 }
 
 TEST_F(TimerTest, DisposeAllTimerEndsGroupZeroBetweenTwoLogLines) {
-    tm().Schedule(1, [](Timer*) {}, true);
+    tm().Schedule(
+        1, [](Timer*) {}, true);
     int x = 0;
-    tm().Schedule(1, [&x](Timer*) { ++x; }, true);
-    tm().Schedule(1, [&x](Timer*) { x += 2; }, 7, true);
+    tm().Schedule(
+        1, [&x](Timer*) { ++x; }, true);
+    tm().Schedule(
+        1, [&x](Timer*) { x += 2; }, 7, true);
     Frame();
     tm().DisposeAllTimer();
     EXPECT_EQ(tm().Count(), 1);
-    EXPECT_TRUE(eng::Log::Contains("====================DisposeAllTimer  Begin================================"));
-    EXPECT_TRUE(eng::Log::Contains("====================DisposeAllTimer  End================================"));
+    EXPECT_TRUE(
+        eng::Log::Contains("====================DisposeAllTimer  Begin================================"));
+    EXPECT_TRUE(
+        eng::Log::Contains("====================DisposeAllTimer  End================================"));
 
-    tm().Schedule(1, [](Timer*) {}, true);
+    tm().Schedule(
+        1, [](Timer*) {}, true);
     eng::Log::Clear();
     tm().DebugAllTimer();
     EXPECT_TRUE(eng::Log::Contains("timeGroup[0] : 1\ntimeGroup[7] : 1\n"));
@@ -299,7 +315,8 @@ TEST_F(TimerTest, DisposeOfMissingTimersChangesNothing) {
     EXPECT_FALSE(tm().Dispose(TimerTickCallback()));
     EXPECT_FALSE(tm().Dispose([](Timer*) {}));
     EXPECT_FALSE(tm().Dispose(static_cast<Timer*>(nullptr)));
-    Timer* t = tm().Schedule(1, [](Timer*) {}, true);
+    Timer* t = tm().Schedule(
+        1, [](Timer*) {}, true);
     EXPECT_TRUE(tm().Dispose(t));
     EXPECT_FALSE(tm().Dispose(t)) << "an idle pooled timer is not a registered one";
     t->Destory();  // idle: never reaches the service
@@ -316,7 +333,9 @@ TEST_F(TimerTest, MoreThanMaxLiveTimersLogsAndSchedulesNothing) {
     }
     eng::Log::Clear();
     int extra = 0;
-    EXPECT_EQ(tm().Schedule(1, [&extra](Timer*) { ++extra; }, true), nullptr);
+    EXPECT_EQ(tm().Schedule(
+                  1, [&extra](Timer*) { ++extra; }, true),
+              nullptr);
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "timers are in use"));
     EXPECT_EQ(tm().Count(), TimerManager::Max);
     // Replacing a live key still works: it frees its own timer first.
@@ -329,7 +348,10 @@ TEST_F(TimerTest, MoreThanMaxLiveTimersLogsAndSchedulesNothing) {
 TEST_F(TimerTest, PoolShrinksBackWhenDelaysEnd) {
     std::vector<TimerTickCallback> keys;
     for (int i = 0; i < 300; ++i) {
-        keys.emplace_back([i](Timer* t) { TimerManager::Instance().Dispose(t->onTimerTick); (void)i; });
+        keys.emplace_back([i](Timer* t) {
+            TimerManager::Instance().Dispose(t->onTimerTick);
+            (void)i;
+        });
         tm().Schedule(0, keys.back(), true);
     }
     EXPECT_EQ(tm().Pool().CurObjCount(), 300);
@@ -341,7 +363,9 @@ TEST_F(TimerTest, PoolShrinksBackWhenDelaysEnd) {
 TEST(TimerBeforeInit, NothingIsScheduledAndTheStepDoesNothing) {
     ExpectLog refused("TimerManager.Schedule before Init: no timer scheduled");
     ResetProcessState();
-    EXPECT_EQ(TimerManager::Instance().Schedule(1, [](Timer*) {}, true), nullptr);
+    EXPECT_EQ(TimerManager::Instance().Schedule(
+                  1, [](Timer*) {}, true),
+              nullptr);
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "before Init"));
     TimerManager::Instance().OnUpdate();
     EXPECT_FALSE(TimerManager::Instance().Contains([](Timer*) {}));

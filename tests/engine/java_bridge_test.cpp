@@ -270,7 +270,8 @@ class PayHelper : public Component {
 }  // namespace
 
 TEST_F(JavaBridgeTest, MessagesFromJavaReachTheNamedObjectOnTheMainThread) {
-    ExpectLog unreached({"[Java] SendMessage PaymentCallback: no object NoSuchObject", "SendMessage Refund has no receiver on WXPayHelper"});
+    ExpectLog unreached({"[Java] SendMessage PaymentCallback: no object NoSuchObject",
+                         "SendMessage Refund has no receiver on WXPayHelper"});
     received.clear();
     Invoker::Define<PayHelper>("PaymentCallback", &PayHelper::PaymentCallback);
     GameObject::Create("WXPayHelper")->AddComponent<PayHelper>();

@@ -1,5 +1,7 @@
 // The script driver and the executable's entry: commands, timing of input,
 // exit codes and messages that name the line.
+#include "engine/runtime/script.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +23,6 @@
 #include "engine/scene_dump.h"
 #include "engine/time.h"
 #include "engine/world.h"
-#include "engine/runtime/script.h"
 #include "tests/engine/fake_ui.h"
 #include "tests/support/expect_log.h"
 
@@ -224,7 +225,8 @@ TEST_F(Script, LongWaitsAreCountedNotExpanded) {
 
 TEST_F(Script, TextKeepsItsBlanksAndAByteOrderMarkIsSkipped) {
     std::string msg;
-    EXPECT_EQ(h->RunScript("\xEF\xBB\xBFtype UI/Input  两个空格在前, 三个在后   \nexpect UI/Button 开始游戏\n", &msg),
+    EXPECT_EQ(h->RunScript(
+                  "\xEF\xBB\xBFtype UI/Input  两个空格在前, 三个在后   \nexpect UI/Button 开始游戏\n", &msg),
               0)
         << msg;
     EXPECT_EQ(h->Find("UI/Input")->GetComponent<fake::FakeWidget>()->typed, " 两个空格在前, 三个在后   ");
@@ -314,9 +316,16 @@ TEST(Executable, DisplayWithNoServerRunsHeadlessSayingSo) {
     ::unsetenv("SDL_VIDEODRIVER");
     ::unsetenv("WAYLAND_DISPLAY");
     ::setenv("DISPLAY", ":65000", 1);  // a display number nobody serves
-    int code = RunQorv({"--frames", "2", "--fixed-dt", "0.02", "--data-dir", d / "data", "--log-file", d / "log.txt"});
-    if (driver.empty()) ::unsetenv("SDL_VIDEODRIVER"); else ::setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
-    if (display.empty()) ::unsetenv("DISPLAY"); else ::setenv("DISPLAY", display.c_str(), 1);
+    int code = RunQorv(
+        {"--frames", "2", "--fixed-dt", "0.02", "--data-dir", d / "data", "--log-file", d / "log.txt"});
+    if (driver.empty())
+        ::unsetenv("SDL_VIDEODRIVER");
+    else
+        ::setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+    if (display.empty())
+        ::unsetenv("DISPLAY");
+    else
+        ::setenv("DISPLAY", display.c_str(), 1);
     EXPECT_EQ(code, 0);
     std::string log = Slurp(d / "log.txt");
     EXPECT_NE(log.find("no display server answers at DISPLAY=:65000"), std::string::npos) << log;
@@ -353,10 +362,13 @@ TEST(Executable, ExitCodesOfOptionsAndScripts) {
           d / "no/such/dir/out.json"},
          1,
          "scene dump could not be written"},
-        {{"--headless", "--frames", "1", "--data-dir", d / "data", "--screenshot", d / "no/such/dir/shot.png"},
+        {{"--headless", "--frames", "1", "--data-dir", d / "data", "--screenshot",
+          d / "no/such/dir/shot.png"},
          1,
          "no/such/dir/shot.png could not be written: the folder"},
-        {{"--headless", "--frames", "1", "--data-dir", d / "plain/data"}, 1, "the data folder " + d / "plain/data"},
+        {{"--headless", "--frames", "1", "--data-dir", d / "plain/data"},
+         1,
+         "the data folder " + d / "plain/data"},
     };
     std::ofstream(d / "plain") << "a file where the data folder's parent should be";
     ExpectLog stopped("bad.txt:3: unknown command"), failed("fail.txt:2: expected Nothing active"),

@@ -1,19 +1,15 @@
 // Resources, audio, input, screen, random numbers, folders and the host
 // activity recorder.
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <optional>
-#include <fstream>
-#include <set>
-
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <set>
 
 #include "engine/application.h"
-#include "engine/runtime/app.h"
-#include "engine/runtime/options.h"
 #include "engine/audio.h"
 #include "engine/event_log.h"
 #include "engine/hooks.h"
@@ -23,6 +19,8 @@
 #include "engine/random.h"
 #include "engine/render.h"
 #include "engine/resources.h"
+#include "engine/runtime/app.h"
+#include "engine/runtime/options.h"
 #include "engine/scene_dump.h"
 #include "engine/time.h"
 #include "engine/world.h"
@@ -118,7 +116,8 @@ TEST_F(Services, ResourceFailures) {
     Write("ResTxt/Dup_txtpkg.txt", "b");
     Write("ResSound/bad_soundpkg.wav", "RIFF....WAVEjunk");
     Write("secret.bytes", "outside");
-    Write("ResTex/huge_texpkg.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x0f\x42\x40\0\x0f\x42\x40", 24));
+    Write("ResTex/huge_texpkg.png",
+          std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x0f\x42\x40\0\x0f\x42\x40", 24));
     Write("BuildResData/ResUI/UIPKG/Broken_uipkg.layout.json", R"({"name": 3})");
     Resources::SetLayoutLoader(
         [](const nlohmann::json& j, const std::string& file) -> std::shared_ptr<GameObject> {
@@ -331,21 +330,27 @@ TEST_F(Services, DataFolderIsRefusedWithoutAHomeOrThroughAForeignSymlink) {
     } cases[] = {
         {"no home and no folder given", [] { return std::string(); }, "--data-dir"},
         {"folder given without a home", [&] { return (dir / "given").string(); }, nullptr},
-        {"own symlink", [&] {
+        {"own symlink",
+         [&] {
              fs::create_symlink(dir / "target", dir / "mine");
              return (dir / "mine").string();
-         }, nullptr},
-        {"another user's symlink", [&] {
+         },
+         nullptr},
+        {"another user's symlink",
+         [&] {
              fs::create_symlink(dir / "target", dir / "planted");
              EXPECT_EQ(::lchown((dir / "planted").c_str(), 4242, 4242), 0);
              return (dir / "planted").string();
-         }, "symlink owned by user 4242"},
-        {"another user's symlink as the save folder", [&] {
+         },
+         "symlink owned by user 4242"},
+        {"another user's symlink as the save folder",
+         [&] {
              fs::create_directories(dir / "data2");
              fs::create_symlink(dir / "target", dir / "data2" / "android");
              EXPECT_EQ(::lchown((dir / "data2" / "android").c_str(), 4242, 4242), 0);
              return (dir / "data2").string();
-         }, "symlink owned by user 4242"},
+         },
+         "symlink owned by user 4242"},
     };
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -366,7 +371,8 @@ TEST_F(Services, DataFolderIsRefusedWithoutAHomeOrThroughAForeignSymlink) {
         EXPECT_EQ(app.Start(), c.refusal == nullptr);
         if (c.refusal) {
             bool said = false;
-            for (const auto& m : Log::Captured()) said = said || m.message.find(c.refusal) != std::string::npos;
+            for (const auto& m : Log::Captured())
+                said = said || m.message.find(c.refusal) != std::string::npos;
             EXPECT_TRUE(said);
         }
     }

@@ -4,7 +4,7 @@ namespace uitest {
 namespace {
 
 class ButtonTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         Time::SetFixedFrameTime(0.05);

@@ -67,7 +67,9 @@ TEST_F(DispatchTest, ClickOnlyWhenReleasedOverThePressedObject) {
     int* aClicks = CountClicks(a);
     int* bClicks = CountClicks(b);
     std::vector<std::string> presses;
-    UIEventListener::Get(a)->onPress = [&](GameObject* g, bool down) { presses.push_back(g->name() + (down ? "+" : "-")); };
+    UIEventListener::Get(a)->onPress = [&](GameObject* g, bool down) {
+        presses.push_back(g->name() + (down ? "+" : "-"));
+    };
 
     Pointer(PointerPhase::Press, {-200, 0});
     Pointer(PointerPhase::Move, {200, 0});
@@ -102,13 +104,13 @@ TEST_F(DispatchTest, DragOutStartAndEndGoToTheObjects) {
 // A drag-and-drop item that records where it was dropped.
 class RecordingItem : public UIDragDropItem {
     QORV_COMPONENT(RecordingItem)
-public:
+  public:
     RecordingItem() = default;
     RecordingItem(const RecordingItem&) = default;
     std::string droppedOn = "(not yet)";
     bool colliderOnDuringDrag = true;
 
-protected:
+  protected:
     void OnDragDropStart() override {
         UIDragDropItem::OnDragDropStart();
         colliderOnDuringDrag = GetComponent<BoxCollider>()->enabled();

@@ -65,7 +65,8 @@ TEST_F(GridTest, ScrollViewKeepsItsContentInsideTheClip) {
     auto* view = sv->AddComponent<UIScrollView>();
     view->movement = UIScrollView::Movement::Vertical;
     GameObject* content = GameObject::Create("Grid", sv);
-    for (int i = 0; i < 6; ++i) Box(std::to_string(i), content, {0, -100.f * static_cast<float>(i)}, 100, 100);
+    for (int i = 0; i < 6; ++i)
+        Box(std::to_string(i), content, {0, -100.f * static_cast<float>(i)}, 100, 100);
     auto rectOf = [&](const char* name) {
         return content->transform()->Find(name)->gameObject()->GetComponent<UISprite>()->worldRect();
     };
@@ -79,7 +80,8 @@ TEST_F(GridTest, ScrollViewKeepsItsContentInsideTheClip) {
     Pointer(PointerPhase::Release, {0, 2000});
     clip = *panel->worldClip();
     EXPECT_NEAR(clip.y, -100, 1e-3);
-    EXPECT_NEAR(rectOf("5").y, clip.y, 1e-3);  // the last item's bottom meets the clip's bottom  // the last item's bottom meets the clip's bottom
+    EXPECT_NEAR(rectOf("5").y, clip.y, 1e-3);  // the last item's bottom meets the clip's bottom  // the last
+                                               // item's bottom meets the clip's bottom
 }
 
 }  // namespace

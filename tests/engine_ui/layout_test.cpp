@@ -27,7 +27,7 @@ std::string ErrorOf(const std::string& text) {
 TEST_F(LayoutTest, ABadLayoutNamesTheFileAndTheField) {
     struct Case {
         const char* layout;
-        const char* field;    // as the message names it
+        const char* field;  // as the message names it
         const char* problem;
     };
     const Case cases[] = {
@@ -51,8 +51,10 @@ TEST_F(LayoutTest, ABadLayoutNamesTheFileAndTheField) {
          "A.components[0].width", "whole number"},
         {R"({"layout": 1, "root": {"name": "A", "components": [{"type": "TweenAlpha", "curve": [[0, 0], [1, 1], [0.5, 2]]}]}})",
          "A.components[0].curve", "must not go down"},
-        {R"({"layout": 1, "root": {"name": "A", "children": [{"name": "x/y"}]}})", "A.children[0].name", "'/'"},
-        {R"({"layout": 1, "root": {"name": "A", "children": [{"pos": [0, 0]}]}})", "A.children[0].name", "needs a name"},
+        {R"({"layout": 1, "root": {"name": "A", "children": [{"name": "x/y"}]}})", "A.children[0].name",
+         "'/'"},
+        {R"({"layout": 1, "root": {"name": "A", "children": [{"pos": [0, 0]}]}})", "A.children[0].name",
+         "needs a name"},
         {R"({"layout": 1, "root": {"name": "A", "components": [{"type": "UIRoot", "manualHeight": 1280}]}})",
          "A.components[0].manualHeight", "1334"},
     };
@@ -108,8 +110,9 @@ TEST_F(LayoutTest, UiRootHasTheLayersAndTheEffectTemplate) {
     ASSERT_TRUE(tmpl);
     GameObject* root = GameObject::Instantiate(*tmpl);
     EXPECT_EQ(root->name(), "UIRoot_uipkg");
-    for (const char* p : {"UIRoot_uipkg/Camera/UIParent", "UIRoot_uipkg/Camera/UITips", "UIRoot_uipkg/Camera/normalUIEffect",
-                          "UIRoot_uipkg/Camera/EffectObject", "UIRoot_uipkg/Camera/action"})
+    for (const char* p :
+         {"UIRoot_uipkg/Camera/UIParent", "UIRoot_uipkg/Camera/UITips", "UIRoot_uipkg/Camera/normalUIEffect",
+          "UIRoot_uipkg/Camera/EffectObject", "UIRoot_uipkg/Camera/action"})
         EXPECT_NE(GameObject::Find(p), nullptr) << p;
     GameObject* fx = GameObject::Find("UIRoot_uipkg/Camera/normalUIEffect");
     auto* open = FindTween<TweenScale>(fx, 0);
@@ -137,7 +140,9 @@ TEST_F(LayoutTest, InstantiatedCopiesPointIntoTheirOwnTree) {
     GameObject* b = GameObject::Instantiate(*tmpl);
     a->GetComponent<UISlider>()->SetValue(0.25f);
     b->GetComponent<UISlider>()->SetValue(0.75f);
-    auto fill = [](GameObject* g) { return g->transform()->Find("Fill")->gameObject()->GetComponent<UISprite>()->fillAmount; };
+    auto fill = [](GameObject* g) {
+        return g->transform()->Find("Fill")->gameObject()->GetComponent<UISprite>()->fillAmount;
+    };
     EXPECT_FLOAT_EQ(fill(a), 0.25f);
     EXPECT_FLOAT_EQ(fill(b), 0.75f);
     EXPECT_FLOAT_EQ(tmpl->transform()->Find("Fill")->gameObject()->GetComponent<UISprite>()->fillAmount, 1.f);
@@ -156,13 +161,16 @@ TEST_F(LayoutTest, GameComponentTypesCanBeRegistered) {
         m->padScale = static_cast<float>(r.Number("PadScaleSize", m->padScale));
         return m;
     });
-    auto t = LoadLayout(json::parse(R"({"layout": 1, "root": {"name": "P", "components": [{"type": "TestMarker", "PadScaleSize": 1.5}]}})"),
-                        "test");
+    auto t = LoadLayout(
+        json::parse(
+            R"({"layout": 1, "root": {"name": "P", "components": [{"type": "TestMarker", "PadScaleSize": 1.5}]}})"),
+        "test");
     ASSERT_NE(t->GetComponent<Marker>(), nullptr);
     EXPECT_FLOAT_EQ(t->GetComponent<Marker>()->padScale, 1.5f);
-    EXPECT_NE(ErrorOf(R"({"layout": 1, "root": {"name": "P", "components": [{"type": "TestMarker", "Pad": 1}]}})")
-                  .find("P.components[0].Pad: unknown field"),
-              std::string::npos);
+    EXPECT_NE(
+        ErrorOf(R"({"layout": 1, "root": {"name": "P", "components": [{"type": "TestMarker", "Pad": 1}]}})")
+            .find("P.components[0].Pad: unknown field"),
+        std::string::npos);
 }
 
 }  // namespace
@@ -179,9 +187,11 @@ TEST_F(LayoutTest, HeadTextPaletteIsReadAndCheckedByEntry) {
     ASSERT_EQ(h->palette.size(), 2u);
     EXPECT_EQ(h->palette[0], (Color{1, 0, 0, 1}));
     EXPECT_EQ(h->palette[1], (Color{0, 1, 0, 1}));
-    EXPECT_NE(ErrorOf(R"({"layout": 1, "root": {"name": "H", "components": [{"type": "UIHeadText", "palette": ["red"]}]}})")
-                  .find("H.components[0].palette[0].c"),
-              std::string::npos);
+    EXPECT_NE(
+        ErrorOf(
+            R"({"layout": 1, "root": {"name": "H", "components": [{"type": "UIHeadText", "palette": ["red"]}]}})")
+            .find("H.components[0].palette[0].c"),
+        std::string::npos);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ struct Image {
 };
 
 class RenderTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         UiTest::SetUp();
@@ -60,9 +60,15 @@ protected:
     std::unique_ptr<RenderBackend> backend;
 };
 
-bool Red(const unsigned char* p) { return p[0] > 180 && p[1] < 90 && p[2] < 90; }
-bool Green(const unsigned char* p) { return p[1] > 180 && p[0] < 90 && p[2] < 90; }
-bool Background(const unsigned char* p) { return p[0] == 26 && p[1] == 29 && p[2] == 36; }
+bool Red(const unsigned char* p) {
+    return p[0] > 180 && p[1] < 90 && p[2] < 90;
+}
+bool Green(const unsigned char* p) {
+    return p[1] > 180 && p[0] < 90 && p[2] < 90;
+}
+bool Background(const unsigned char* p) {
+    return p[0] == 26 && p[1] == 29 && p[2] == 36;
+}
 
 TEST_F(RenderTest, DrawsALabelsTextAndNotAHiddenObject) {
     auto tmpl = LoadLayout(json::parse(R"({"layout": 1, "root": {"name": "Small",
@@ -83,7 +89,8 @@ TEST_F(RenderTest, DrawsALabelsTextAndNotAHiddenObject) {
     Rect title{-300, 240, 600, 120};
     int red = img.Count(title, Red);
     EXPECT_GT(red, 500) << "the label's text is drawn in its tag colour";
-    EXPECT_EQ(img.Count({-200, -450, 400, 300}, [](auto* p) { return !Background(p); }), 0) << "hidden objects draw nothing";
+    EXPECT_EQ(img.Count({-200, -450, 400, 300}, [](auto* p) { return !Background(p); }), 0)
+        << "hidden objects draw nothing";
     EXPECT_EQ(img.Count({-200, -100, 400, 200}, Green), 0) << "alpha 0 draws nothing";
 
     // Shown, the same sprite appears: the test above sees real drawing.
@@ -104,8 +111,8 @@ TEST_F(RenderTest, SpritesAreTintedPanelsWithABorderAndFillsCut) {
     Image img = Shot();
     auto notBg = [](auto* q) { return !Background(q); };
     EXPECT_GT(img.Count({-240, -90, 180, 180}, notBg), 7000);
-    EXPECT_GT(img.Count({60, -90, 80, 180}, notBg), 3000);    // the left half of the filled one
-    EXPECT_EQ(img.Count({160, -90, 80, 180}, notBg), 0);      // its right half is empty
+    EXPECT_GT(img.Count({60, -90, 80, 180}, notBg), 3000);  // the left half of the filled one
+    EXPECT_EQ(img.Count({160, -90, 80, 180}, notBg), 0);    // its right half is empty
     // Centre and edge differ: a border frames the fill.
     Vector2 c = UIRoot::UiToScreen({-150, 0}), e = UIRoot::UiToScreen({-249.5f, 0});
     const unsigned char* centre = img.At(static_cast<int>(c.x), static_cast<int>(c.y));
@@ -187,7 +194,8 @@ TEST(WindowAudio, ADeviceThatCannotBeOpenedIsToldOnceAndTheGameGoesOnSilent) {
     }
     int told = 0;
     for (const auto& e : Log::Captured())
-        told += e.level == LogLevel::Warning && e.message.find("no audio device: the game is silent") != std::string::npos;
+        told += e.level == LogLevel::Warning &&
+                e.message.find("no audio device: the game is silent") != std::string::npos;
     EXPECT_EQ(told, 1);
     if (was)
         setenv("SDL_AUDIODRIVER", before.c_str(), 1);
@@ -265,11 +273,11 @@ TEST(RuntimeScreenshot, TapsReachTheRightObjectsAndScreenshotsWriteHeadless) {
         auto sample = Resources::Load<GameObject>("BuildResData/ResUI/UIPKG/UISample_uipkg");
         ASSERT_TRUE(root && sample);
         GameObject* r = GameObject::Instantiate(*root);
-        GameObject* s = GameObject::Instantiate(*sample, r->transform()->Find("Camera/UIParent")->gameObject());
+        GameObject* s =
+            GameObject::Instantiate(*sample, r->transform()->Find("Camera/UIParent")->gameObject());
         for (const char* path : {"ButtonOK", "Grid/0", "Grid/2", "bg"})
-            UIEventListener::Get(s->transform()->Find(path)->gameObject())->onClick = [&clicks, path](GameObject*) {
-                clicks.push_back(path);
-            };
+            UIEventListener::Get(s->transform()->Find(path)->gameObject())->onClick =
+                [&clicks, path](GameObject*) { clicks.push_back(path); };
     };
     Harness h(o);
     h.Frames(2);

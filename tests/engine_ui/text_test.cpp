@@ -1,7 +1,8 @@
+#include "engine/ui/text.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/ui/label.h"
-#include "engine/ui/text.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ TEST(LabelTags, StripsKnownTagsAndKeepsOtherBrackets) {
         {"[00FF00](12)[-]", "(12)", 1},
         {"欢迎来到[Oruvane]", "欢迎来到[Oruvane]", 1},  // not a tag: shown as written
         {"[u]under[/u]line", "underline", 2},
-        {"[-]no colour open", "no colour open", 1},      // a stray close changes nothing
+        {"[-]no colour open", "no colour open", 1},  // a stray close changes nothing
         {"[FF000080]half[-]", "half", 1},
-        {"[12345]x", "[12345]x", 1},                      // five digits are text
+        {"[12345]x", "[12345]x", 1},  // five digits are text
         {"a[b]b[/b]c", "abc", 3},
         {"[", "[", 1},
         {"", "", 0},
@@ -65,7 +66,7 @@ TEST(LabelTags, LabelReportsPrintedTextAndTextChanges) {
     l.SetText("[FF0000]红[-]字");
     EXPECT_EQ(l.printedText(), "红字");
     l.SetText("[FF0000]红[-]字");  // the same text again
-    l.SetText("");                // emptying does not count
+    l.SetText("");                 // emptying does not count
     EXPECT_EQ(changed, 1);
     l.supportEncoding = false;
     EXPECT_EQ(l.printedText(), "");

@@ -4,7 +4,7 @@ namespace uitest {
 namespace {
 
 class TimedWidgetTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         Time::SetFixedFrameTime(0.1);
@@ -110,14 +110,14 @@ TEST_F(InputTest, TypingGoesToTheSelectedFieldAndShowsLiterally) {
     ASSERT_EQ(UIInput::selection(), in);
     UIInput::selection()->Insert("[FF0000]");
     EXPECT_EQ(in->value(), "[FF000");  // cut to six characters
-    in->Insert("0]");                   // nothing more fits
+    in->Insert("0]");                  // nothing more fits
     EXPECT_EQ(in->value(), "[FF000");
     in->SetValue("[F00]红");
     EXPECT_EQ(label->printedText(), "[F00]红");  // shown as typed, not as a tag
     in->Backspace();
     EXPECT_EQ(in->value(), "[F00]");
     EXPECT_EQ(changes, 3);  // typed, set, backspace; the refused insert changed nothing
-    Tap({0, 400});  // a press elsewhere takes the keyboard away
+    Tap({0, 400});          // a press elsewhere takes the keyboard away
     EXPECT_EQ(UIInput::selection(), nullptr);
     in->SetValue("");
     EXPECT_EQ(label->printedText(), "请输入标题");

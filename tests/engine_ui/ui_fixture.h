@@ -1,9 +1,9 @@
 #pragma once
 // A fresh engine with the UI toolkit installed, and small builders for
 // widget trees made in code.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "engine/input.h"
 #include "engine/time.h"
@@ -17,7 +17,7 @@ using namespace eng;
 using namespace eng::ui;
 
 class UiTest : public FreshProcessTest {
-protected:
+  protected:
     void SetUp() override {
         FreshProcessTest::SetUp();
         ResetToolkit();
@@ -40,7 +40,8 @@ protected:
         return go;
     }
     // A sprite with a collider, centred at `pos`.
-    static GameObject* Box(const std::string& name, GameObject* parent, Vector2 pos, int w, int h, int depth = 0) {
+    static GameObject* Box(const std::string& name, GameObject* parent, Vector2 pos, int w, int h,
+                           int depth = 0) {
         GameObject* go = GameObject::Create(name, parent);
         go->transform()->localPosition = {pos.x, pos.y, 0};
         auto* s = go->AddComponent<UISprite>();
@@ -51,7 +52,9 @@ protected:
         return go;
     }
 
-    static void Pointer(PointerPhase phase, Vector2 ui) { UICamera::Dispatch({phase, UIRoot::UiToScreen(ui), 0}); }
+    static void Pointer(PointerPhase phase, Vector2 ui) {
+        UICamera::Dispatch({phase, UIRoot::UiToScreen(ui), 0});
+    }
     static void Tap(Vector2 ui) {
         Pointer(PointerPhase::Press, ui);
         Pointer(PointerPhase::Release, ui);

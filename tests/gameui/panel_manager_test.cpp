@@ -107,7 +107,7 @@ const std::vector<SequenceCase> kSequences = {
 
 // The settings panel shows texts of the language table.
 class WithTexts : public GameUITest {
-protected:
+  protected:
     void SetUp() override {
         GameUITest::SetUp();
         LoadContentLanguageTable();

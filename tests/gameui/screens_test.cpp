@@ -1,8 +1,6 @@
 // The pop-ups as drawn: a toast, a message box and a fade, rendered headless
 // to PNG through the same painter as the window. Set QORV_SCREENSHOT_DIR to
 // keep the pictures for a look.
-#include "tests/support/picture.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -10,6 +8,7 @@
 
 #include "config/data_manager.h"
 #include "tests/gameui/gameui_env.h"
+#include "tests/support/picture.h"
 #include "ui/change_day_effect_ui.h"
 #include "ui/get_item_pop_ui.h"
 #include "ui/message_box_ui.h"
@@ -19,12 +18,9 @@ using namespace gameuitest;
 
 namespace {
 
-
 class ScreensTest : public GameUITest {
   protected:
-    std::string Shot(const std::string& name) {
-        return WriteScreenshot(h(), name);
-    }
+    std::string Shot(const std::string& name) { return WriteScreenshot(h(), name); }
 };
 
 TEST_F(ScreensTest, ToastMessageBoxAndFadeAreDrawn) {

@@ -151,7 +151,8 @@ TEST_F(GiftBagBoxTest, BoxDrawsByQualityChargesWithoutGoingNegativeAndRevealsAll
         const auto& rw = box.rewardList;
         ASSERT_GE(rw.size(), 4u);
         int32_t best = 1;
-        for (size_t k = 0; k < 3; ++k) best = std::max(best, DataManager::Instance().GetItemConfig(rw[k].id)->Quality());
+        for (size_t k = 0; k < 3; ++k)
+            best = std::max(best, DataManager::Instance().GetItemConfig(rw[k].id)->Quality());
         EXPECT_EQ(rw.size(), best <= 2 ? 5u : 4u);
         sizes.push_back(rw.size());
         const RewardItem& last = rw.back();

@@ -38,7 +38,9 @@ void LegacyTest::SetUp() {
     h().Frames(2);
 }
 
-void LegacyTest::TearDown() { harness_.reset(); }
+void LegacyTest::TearDown() {
+    harness_.reset();
+}
 
 void LegacyTest::OpenPanel(EUILogicType type) {
     PanelManager::Instance().CreatePanel(type);
@@ -47,7 +49,9 @@ void LegacyTest::OpenPanel(EUILogicType type) {
     h().Seconds(0.5);  // past any fade-in
 }
 
-UIHostBase* LegacyTest::BindDirect(UILogicBase& logic, EUILogicType type) { return BindDirect(logic, EUILogicTypeName(type)); }
+UIHostBase* LegacyTest::BindDirect(UILogicBase& logic, EUILogicType type) {
+    return BindDirect(logic, EUILogicTypeName(type));
+}
 
 UIHostBase* LegacyTest::BindDirect(UILogicBase& logic, const std::string& name) {
     auto tmpl = eng::Resources::Load<eng::GameObject>("BuildResData/ResUI/UIPKG/" + name + "_uipkg");

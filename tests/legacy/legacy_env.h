@@ -45,10 +45,10 @@ class LegacyTest : public ::testing::Test {
     // A headless screenshot into QORV_SCREENSHOT_DIR (or the data folder).
     void Shot(const std::string& name);
 
-    std::vector<int32_t> battles;               // map ids started
-    std::vector<std::string> adScenes;          // videos asked for
-    std::function<void()> pendingReward;        // the last video's reward
-    std::vector<std::string> tracked;           // "event:key=value"
+    std::vector<int32_t> battles;         // map ids started
+    std::vector<std::string> adScenes;    // videos asked for
+    std::function<void()> pendingReward;  // the last video's reward
+    std::vector<std::string> tracked;     // "event:key=value"
 
   private:
     std::unique_ptr<eng::Harness> harness_;

@@ -22,7 +22,8 @@ namespace {
 class RecruitTest : public LegacyTest {
   protected:
     void FreeIn(int32_t seconds) {
-        ZhaomuData::Instance().freeTime = static_cast<int32_t>(save::env::ClockSeconds()) - ZhaomuData::kCycle + seconds;
+        ZhaomuData::Instance().freeTime =
+            static_cast<int32_t>(save::env::ClockSeconds()) - ZhaomuData::kCycle + seconds;
     }
 };
 
@@ -207,7 +208,8 @@ TEST_F(TipsTest, HelpTipShowsItsTextOrNothing) {
 
 TEST_F(TipsTest, MoreGamesOpenTheirStorePages) {
     OpenPanel(EUILogicType::MoreGameUI);
-    for (int i = 1; i <= 3; ++i) TapAndWait(P("MoreGameUI", "info/scview/Grid/" + std::to_string(i) + "/Button"));
+    for (int i = 1; i <= 3; ++i)
+        TapAndWait(P("MoreGameUI", "info/scview/Grid/" + std::to_string(i) + "/Button"));
     EXPECT_EQ(eng::Application::openedUrls(), MoreGameUI::Instance().urlstr);
 }
 

@@ -17,7 +17,9 @@ namespace {
 
 class PlayPanelsTest : public LegacyTest {
   protected:
-    bool FadeOpen() { return h().Find(kNormal + "/ChangeDayEffectUI") || h().Find(kTips + "/ChangeDayEffectUI"); }
+    bool FadeOpen() {
+        return h().Find(kNormal + "/ChangeDayEffectUI") || h().Find(kTips + "/ChangeDayEffectUI");
+    }
 };
 
 TEST_F(PlayPanelsTest, TeamOfTwoInAnySlotsStartsTheBattleFewerIsRefused) {
@@ -70,7 +72,8 @@ TEST_F(PlayPanelsTest, SplashAndContractCloseThemselves) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(BindDirect(c.logic(), c.name), nullptr);
         Shot(c.name + ".png");
-        if (c.name == QiyueUI::kName) TapAndWait(P(c.name, "info/Button"), 0.1);  // the contract itself does nothing
+        if (c.name == QiyueUI::kName)
+            TapAndWait(P(c.name, "info/Button"), 0.1);  // the contract itself does nothing
         ASSERT_NE(h().Find(P(c.name)), nullptr);
         TapAndWait(P(c.name, c.button), 2);
         EXPECT_EQ(h().Find(P(c.name)), nullptr);

@@ -23,11 +23,13 @@ std::vector<uint8_t> Ints(std::initializer_list<int32_t> v) {
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) { return save::ReadWholeFile(path).bytes; }
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    return save::ReadWholeFile(path).bytes;
+}
 
 TEST_F(RecordsTest, TeamFileHasTheFixedLayoutAndComesBack) {
     TeamData& t = TeamData::Instance();
@@ -114,7 +116,8 @@ TEST_F(RecordsTest, DeletingASlotRemovesItsCompanions) {
     for (const auto& f : {p, save::TmpPathOf(p), save::BakPathOf(p)}) WriteFile(f, Ints({1}));
     ASSERT_TRUE(TeamData::SlotExists(4));
     TeamData::DeleteSlot(4);
-    for (const auto& f : {p, save::TmpPathOf(p), save::BakPathOf(p)}) EXPECT_FALSE(std::filesystem::exists(f)) << f;
+    for (const auto& f : {p, save::TmpPathOf(p), save::BakPathOf(p)})
+        EXPECT_FALSE(std::filesystem::exists(f)) << f;
     EXPECT_FALSE(TeamData::SlotExists(4));
 }
 
@@ -157,7 +160,8 @@ TEST_F(RecordsTest, StreamedFormsRoundTrip) {
     tag.TeamLeader = 2;
     tag.Save(w);
     EXPECT_EQ(w.Bytes().size(), 16u + 24u + 104u + 8u + 20u);
-    EXPECT_EQ(std::vector<uint8_t>(w.Bytes().begin() + 16, w.Bytes().begin() + 40), Ints({6, 2, 1, 3, 11, 40}));
+    EXPECT_EQ(std::vector<uint8_t>(w.Bytes().begin() + 16, w.Bytes().begin() + 40),
+              Ints({6, 2, 1, 3, 11, 40}));
 
     ZhaomuData::Instance().HeroIDs = {};
     HeroBossData::Instance().Layer = 0;

@@ -70,7 +70,8 @@ TEST_F(ShopPanelsTest, PacksChargeDiamondsRefusingBeforeOrAfterTheConfirmBox) {
         EXPECT_EQ(ConfirmOpen(), c.confirmShown);
         if (c.confirmShown) {
             const std::string kind = Language::GetLanguage(c.bone ? Language::gutou : Language::jinbi);
-            const int32_t amount = c.bone ? shop.bonenum[static_cast<size_t>(c.pack)] : shop.goldnum[static_cast<size_t>(c.pack)];
+            const int32_t amount = c.bone ? shop.bonenum[static_cast<size_t>(c.pack)]
+                                          : shop.goldnum[static_cast<size_t>(c.pack)];
             EXPECT_EQ(MessageBoxUI::Instance().tipstr, Language::goumai + std::to_string(amount) + kind);
             MessageBoxUI::Instance().back_confim(true);
             h().Seconds(0.3);
@@ -105,10 +106,8 @@ TEST_F(ShopPanelsTest, KeysCostBonesByKindAndUnknownKeysOfferNothing) {
         int32_t bonesLeft, keys;
     };
     const std::vector<Case> cases = {
-        {1005, 3000, "info/b1", true, 0, 1},
-        {1005, 3000, "info/b2", false, 3000, 0},
-        {1003, 2700, "info/b2", true, 0, 10},
-        {1006, 99999, "info/b1", false, 99999, 0},
+        {1005, 3000, "info/b1", true, 0, 1},       {1005, 3000, "info/b2", false, 3000, 0},
+        {1003, 2700, "info/b2", true, 0, 10},      {1006, 99999, "info/b1", false, 99999, 0},
         {1002, 99999, "info/b2", false, 99999, 0},
     };
     for (const Case& c : cases) {

@@ -29,7 +29,9 @@ class SlotsTest : public LegacyTest {
         t.init(heroes);
         ASSERT_TRUE(t.Save());
     }
-    std::string Row(int32_t slot, const std::string& child) { return P("LoadGameUI", "info/Grid/" + std::to_string(slot) + "/" + child); }
+    std::string Row(int32_t slot, const std::string& child) {
+        return P("LoadGameUI", "info/Grid/" + std::to_string(slot) + "/" + child);
+    }
 };
 
 TEST_F(SlotsTest, WithoutFilesEveryRowIsEmptyAndTheToggleHidden) {
@@ -198,7 +200,9 @@ TEST_F(HubTest, ANewLanguageIsStoredAndTheHubReopens) {
 
 TEST_F(HubTest, ScriptOpensAPanelByName) {
     std::string message;
-    EXPECT_EQ(h().RunScript("open LoadGameUI\nframes 20\nexpect-active " + P("LoadGameUI") + "\n", &message), 0) << message;
+    EXPECT_EQ(h().RunScript("open LoadGameUI\nframes 20\nexpect-active " + P("LoadGameUI") + "\n", &message),
+              0)
+        << message;
     ExpectLog refused("no panel named");
     EXPECT_NE(h().RunScript("open NoSuchUI\n", &message), 0);
     EXPECT_NE(message.find("no panel named"), std::string::npos) << message;

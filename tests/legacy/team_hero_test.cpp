@@ -69,7 +69,8 @@ TEST_F(TeamTest, SwapsAreBoundedToTheTeamList) {
         int a, b;
         std::array<int32_t, 6> after;
     };
-    for (const Case& c : {Case{0, 3, {4, 2, 3, 1, 5, 6}}, Case{-1, 2, {4, 2, 3, 1, 5, 6}}, Case{1, 6, {4, 2, 3, 1, 5, 6}}}) {
+    for (const Case& c :
+         {Case{0, 3, {4, 2, 3, 1, 5, 6}}, Case{-1, 2, {4, 2, 3, 1, 5, 6}}, Case{1, 6, {4, 2, 3, 1, 5, 6}}}) {
         TeamUI::Instance().Changpos(c.a, c.b);
         EXPECT_EQ(team, c.after) << c.a << "," << c.b;
     }
@@ -84,7 +85,8 @@ TEST_F(TeamTest, DroppingOnAnotherTeamHeroSwapsTheirSlots) {
     ASSERT_NE(BindDirect(TeamUI::Instance(), EUILogicType::TeamUI), nullptr);
     GameData::Instance().TeamIdList = {7, 8, 0, 0, 0, 0};
     auto make = [&](int slot) {
-        auto* go = eng::GameObject::Create("hero", h().Find(P("TeamUI", "info/teamGrid/" + std::to_string(slot))));
+        auto* go =
+            eng::GameObject::Create("hero", h().Find(P("TeamUI", "info/teamGrid/" + std::to_string(slot))));
         return go->AddComponent<TeamHeroDrageDropItem>();
     };
     TeamHeroDrageDropItem* a = make(0);
@@ -172,7 +174,7 @@ TEST_F(HeroTest, ProfessionTextsByType) {
 
 TEST_F(HeroTest, RosterCellsFillOnlyWhileTheRosterIsOpen) {
     ExpectLog iconIsNoResource("name=hero_1");  // the table's icon names are sprite names
-    HeroListUI::Instance().UnLockHero(1);  // closed: nothing to fill
+    HeroListUI::Instance().UnLockHero(1);       // closed: nothing to fill
     ASSERT_NE(BindDirect(HeroListUI::Instance(), EUILogicType::HeroListUI), nullptr);
     HeroListUI::Instance().UnLockHero(1);
     auto cfg = DataManager::Instance().GetHeroData(1);

@@ -1,8 +1,9 @@
 // The rewarded-ad front: the toast without a video, the 5-second rule on
 // whole seconds, and the latest request's action.
+#include "meta/ad_manager.h"
+
 #include <algorithm>
 
-#include "meta/ad_manager.h"
 #include "save/game_data.h"
 #include "tests/meta/stage_env.h"
 #include "ui/language.h"
@@ -12,7 +13,7 @@ using namespace metatest;
 namespace {
 
 class AdFront : public MetaTest {
-protected:
+  protected:
     int64_t nowMs = 0;
     void UseTestClock() {
         AdManager::instance()->clockMillis = [this] { return nowMs; };

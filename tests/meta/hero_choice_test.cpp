@@ -19,7 +19,7 @@ const std::string kInfo = kHero + "/info";
 const std::string kChose = kInfo + "/btn/chose";
 
 class HeroChoice : public MetaTest {
-protected:
+  protected:
     void OpenHero() {
         OpenHub(0);
         ASSERT_TRUE(h().IsActive(kHero));
@@ -31,7 +31,9 @@ protected:
         auto t = Toasts();
         return std::find(t.begin(), t.end(), text) != t.end();
     }
-    eng::ui::UITexture* HeroTexture() { return h().Find(kInfo + "/Texture")->GetComponent<eng::ui::UITexture>(); }
+    eng::ui::UITexture* HeroTexture() {
+        return h().Find(kInfo + "/Texture")->GetComponent<eng::ui::UITexture>();
+    }
 };
 
 TEST_F(HeroChoice, OpensOnTheCurrentHeroAndSendsBothAdScenes) {

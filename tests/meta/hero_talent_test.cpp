@@ -19,7 +19,7 @@ const std::string kSetf = kHero + "/setf";
 
 // Codex skills by quality: 1 (id 1), 2 (id 2), 3 (id 8).
 class HeroTalents : public MetaTest {
-protected:
+  protected:
     void Open(int gold, std::vector<int32_t> talents, int points) {
         Boot();
         auto& data = GameData::Instance();
@@ -35,7 +35,9 @@ protected:
     HeroData& Hero() { return *GameData::Instance().GetHeroData(1); }
     std::string Slot(int i) { return kStrip + "/Grid/" + std::to_string(i); }
     std::string Card(int id) { return kSetf + "/SV/Grid/" + std::to_string(id); }
-    std::string SlotSprite(int i) { return h().Find(Slot(i))->GetComponent<eng::ui::UISprite>()->spriteName(); }
+    std::string SlotSprite(int i) {
+        return h().Find(Slot(i))->GetComponent<eng::ui::UISprite>()->spriteName();
+    }
     bool Toasted(const std::string& text) {
         auto t = Toasts();
         return std::find(t.begin(), t.end(), text) != t.end();
@@ -107,7 +109,8 @@ TEST_F(HeroTalents, SelectionSpendsQualityPointsAndIsSavedOnClose) {
     EXPECT_TRUE(h().IsActive(Card(2) + "/btn/se"));
     EXPECT_TRUE(h().IsGone(Card(8) + "/btn/se"));
     EXPECT_EQ(Label(kSetf + "/num"), "天赋点：2/3");
-    EXPECT_EQ(Label(Card(8) + "/lv"), "最大等级：" + std::to_string(DataManager::Instance().GetSkillConfig(8)->Maxlevel()));
+    EXPECT_EQ(Label(Card(8) + "/lv"),
+              "最大等级：" + std::to_string(DataManager::Instance().GetSkillConfig(8)->Maxlevel()));
 
     auto gold = DataManager::Instance().GetSkillConfig(8);
     EXPECT_EQ(Label(Card(8) + "/type"),

@@ -17,7 +17,7 @@ const std::string kInfo = kHero + "/info";
 const std::string kTrain = kInfo + "/train";
 
 class HeroTraining : public MetaTest {
-protected:
+  protected:
     std::string Row(int i) { return kTrain + "/Grid/" + std::to_string(i); }
     void OpenTraining(int gold) {
         Boot();
@@ -34,7 +34,9 @@ protected:
         auto t = Toasts();
         return std::find(t.begin(), t.end(), text) != t.end();
     }
-    eng::ui::UIButton* VideoButton() { return h().Find(Row(5) + "/Button")->GetComponent<eng::ui::UIButton>(); }
+    eng::ui::UIButton* VideoButton() {
+        return h().Find(Row(5) + "/Button")->GetComponent<eng::ui::UIButton>();
+    }
 };
 
 TEST_F(HeroTraining, PanelSlidesInWithEachRowsCountAndPrice) {

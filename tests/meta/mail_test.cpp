@@ -17,8 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 
 #include "engine/application.h"
@@ -203,15 +203,16 @@ TEST(MailClient, DateAndMessageIdHeadersAndSubjectsSplitIntoShortWholeCharacterW
     // 2027-01-01 00:00:00 UTC.
     const std::string wire0 = platform::CurlMailSender::Compose({"a@example.com", "a@example.com", "s", "b"},
                                                                 1798761600, "<abc@example.com>");
-    EXPECT_EQ(wire0.rfind("Date: Fri, 01 Jan 2027 00:00:00 +0000\r\nMessage-ID: <abc@example.com>\r\n", 0), 0u)
+    EXPECT_EQ(wire0.rfind("Date: Fri, 01 Jan 2027 00:00:00 +0000\r\nMessage-ID: <abc@example.com>\r\n", 0),
+              0u)
         << wire0;
 
     const std::string han = "商店刷新后一直是空的";  // 30 bytes
-    for (const std::string& subject : {std::string(), std::string("short"), std::string(200, 'x'), han + han + han,
-                                       "a" + han + han + "😀😀😀😀😀😀" + han}) {
+    for (const std::string& subject : {std::string(), std::string("short"), std::string(200, 'x'),
+                                       han + han + han, "a" + han + han + "😀😀😀😀😀😀" + han}) {
         SCOPED_TRACE(subject);
-        const std::string wire = platform::CurlMailSender::Compose({"a@example.com", "a@example.com", subject, "b"},
-                                                                   1798362307, "<1@example.com>");
+        const std::string wire = platform::CurlMailSender::Compose(
+            {"a@example.com", "a@example.com", subject, "b"}, 1798362307, "<1@example.com>");
         const size_t at = wire.find("Subject: ");
         ASSERT_NE(at, std::string::npos);
         // The header with its folded lines.
@@ -229,7 +230,8 @@ TEST(MailClient, DateAndMessageIdHeadersAndSubjectsSplitIntoShortWholeCharacterW
         }
         EXPECT_EQ(joined, subject);
         std::stringstream lines(header);
-        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;  // with its \r
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(line.size(), 79u) << line;  // with its \r
     }
 }
 
@@ -283,9 +285,9 @@ TEST(MailSettings, PortIsTheClientsDefaultOrAWholePortNumber) {
         const char* pref;
         const char* env;
         int port;
-    } cases[] = {{"", nullptr, 0},         {"2525", nullptr, 2525}, {"2525", "587", 587}, {"65535", nullptr, 65535},
-                 {"0", nullptr, -1},       {"65536", nullptr, -1},  {"25x", nullptr, -1}, {"-25", nullptr, -1},
-                 {"999999", nullptr, -1}};
+    } cases[] = {{"", nullptr, 0},          {"2525", nullptr, 2525}, {"2525", "587", 587},
+                 {"65535", nullptr, 65535}, {"0", nullptr, -1},      {"65536", nullptr, -1},
+                 {"25x", nullptr, -1},      {"-25", nullptr, -1},    {"999999", nullptr, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pref) + "|" + (c.env ? c.env : "-"));
         eng::PlayerPrefs::SetString(platform::MailSettings::kPortKey, c.pref);
@@ -306,7 +308,8 @@ using Json = nlohmann::json;
 // input closes.
 class LoopbackMailServer {
   public:
-    LoopbackMailServer(const fs::path& dir, const std::string& login, const std::string& password) : dir_(dir) {
+    LoopbackMailServer(const fs::path& dir, const std::string& login, const std::string& password)
+        : dir_(dir) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
         posix_spawn_file_actions_t fa;
@@ -317,8 +320,8 @@ class LoopbackMailServer {
         posix_spawn_file_actions_addclose(&fa, out[0]);
         const std::string script = QORV_SMTP_SERVER_SCRIPT, d = dir.string();
         std::vector<char*> argv{const_cast<char*>("/usr/bin/python3"), const_cast<char*>(script.c_str()),
-                                const_cast<char*>(d.c_str()), const_cast<char*>(login.c_str()),
-                                const_cast<char*>(password.c_str()), nullptr};
+                                const_cast<char*>(d.c_str()),          const_cast<char*>(login.c_str()),
+                                const_cast<char*>(password.c_str()),   nullptr};
         if (posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&fa);
         close(in[0]);
@@ -449,7 +452,8 @@ TEST_F(LoopbackMail, SendsOnlyOverAVerifiedConnectionWithTheRightAccount) {
         setenv(platform::MailSettings::kPortEnv, std::to_string(port).c_str(), 1);
         setenv(platform::MailSettings::kPasswordEnv, c.password.c_str(), 1);
         OpenForm();
-        for (const std::string& input : {kSubject, kBody}) h.Find(input)->GetComponent<eng::ui::UIInput>()->SetValue("");
+        for (const std::string& input : {kSubject, kBody})
+            h.Find(input)->GetComponent<eng::ui::UIInput>()->SetValue("");
         ASSERT_TRUE(h.Type(kSubject, subject)) << h.LastError();
         ASSERT_TRUE(h.Type(kBody, "商店 & 刷新?")) << h.LastError();
         const size_t links = eng::Application::openedUrls().size();
@@ -481,11 +485,12 @@ TEST_F(LoopbackMail, SendsOnlyOverAVerifiedConnectionWithTheRightAccount) {
         EXPECT_EQ(m["rcpt_tos"], Json::array({kAddress}));
         EXPECT_EQ(m["from"], kAddress);
         EXPECT_EQ(m["to"], kAddress);
-        EXPECT_EQ(m["subject"], subject + " " + EmailUI::kProjectTag + " 安卓 " + eng::Application::deviceName() +
-                                    eng::Application::version());
+        EXPECT_EQ(m["subject"], subject + " " + EmailUI::kProjectTag + " 安卓 " +
+                                    eng::Application::deviceName() + eng::Application::version());
         EXPECT_EQ(m["body"], "商店 & 刷新?");
         EXPECT_EQ(m["date_parsed"], true);
-        EXPECT_TRUE(std::regex_match(m["message_id"].get<std::string>(), std::regex("<[0-9a-f]{32}@example\\.com>")))
+        EXPECT_TRUE(
+            std::regex_match(m["message_id"].get<std::string>(), std::regex("<[0-9a-f]{32}@example\\.com>")))
             << m["message_id"];
         EXPECT_EQ(m["defects"], Json::array());
         h.Seconds(1.2);

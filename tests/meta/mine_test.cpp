@@ -119,7 +119,8 @@ TEST_F(MineFixture, CollectedCoinsFlyToTheTitlesCoinIcon) {
     const eng::Vector3 to = icon->transform()->position();
     const eng::Vector3 bar = h.Find(kLogin + "/TL/jb")->transform()->position();
     const float near = 0.1f * std::hypot(bar.x - to.x, bar.y - to.y);
-    for (const eng::Vector3& p : last) EXPECT_LT(std::hypot(p.x - to.x, p.y - to.y), near) << p.x << "," << p.y;
+    for (const eng::Vector3& p : last)
+        EXPECT_LT(std::hypot(p.x - to.x, p.y - to.y), near) << p.x << "," << p.y;
 }
 
 TEST_F(MineFixture, ClosingPaysWaitingCoinsAndClosesAFifthOfASecondLater) {

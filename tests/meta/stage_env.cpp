@@ -1,12 +1,5 @@
 #include "tests/meta/stage_env.h"
 
-#include "platform/video_ads.h"
-
-#include "tests/support/expect_log.h"
-#include "tests/support/picture.h"
-#include "tests/support/screen_text.h"
-
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +12,11 @@
 #include "engine/object.h"
 #include "engine/ui/label.h"
 #include "meta/login_ui.h"
+#include "platform/video_ads.h"
 #include "save/game_data.h"
+#include "tests/support/expect_log.h"
+#include "tests/support/picture.h"
+#include "tests/support/screen_text.h"
 #include "ui/panel_manager.h"
 
 namespace metatest {
@@ -31,7 +28,8 @@ eng::Task<void> FakeCloud::UploadSaveFile(const std::string& path, const std::st
 }
 
 eng::Task<bool> FakeCloud::CheckSaveExist(const std::string& key) {
-    if (failChecks) return eng::Task<bool>::FromException(std::make_exception_ptr(std::runtime_error("offline")));
+    if (failChecks)
+        return eng::Task<bool>::FromException(std::make_exception_ptr(std::runtime_error("offline")));
     if (silentChecks) {
         unanswered.emplace_back();
         return unanswered.back().task();
@@ -68,7 +66,9 @@ void MetaTest::SetUp() {
     ExpectLog::GameTraces();
 }
 
-void MetaTest::TearDown() { harness_.reset(); }
+void MetaTest::TearDown() {
+    harness_.reset();
+}
 
 void MetaTest::Boot() {
     eng::HarnessOptions o;
@@ -109,7 +109,9 @@ std::string MetaTest::Label(const std::string& path) {
     return l ? *l : std::string("<no label at " + path + ">");
 }
 
-bool MetaTest::ScreenShows(const std::string& text) { return ::ScreenShows(h(), text); }
+bool MetaTest::ScreenShows(const std::string& text) {
+    return ::ScreenShows(h(), text);
+}
 
 std::vector<std::string> MetaTest::Toasts() {
     std::vector<std::string> out;
@@ -135,7 +137,8 @@ std::string MetaTest::Shot(const std::string& name) {
 void MetaTest::Relaunch() {
     ASSERT_TRUE(GameData::Instance().Save());
     h().Restart();
-    ASSERT_TRUE(h().RunUntil([&] { return h().IsActive(kLogin) && h().IsGone(kNormal + "/LoadingUI"); }, 300));
+    ASSERT_TRUE(
+        h().RunUntil([&] { return h().IsActive(kLogin) && h().IsGone(kNormal + "/LoadingUI"); }, 300));
     h().Frames(2);
 }
 

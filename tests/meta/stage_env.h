@@ -5,8 +5,6 @@
 // shows.
 #include <gtest/gtest.h>
 
-#include "tests/support/picture.h"
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,6 +14,7 @@
 #include "engine/runtime/harness.h"
 #include "meta/ad_manager.h"
 #include "save/save_seams.h"
+#include "tests/support/picture.h"
 
 namespace metatest {
 
@@ -29,7 +28,7 @@ inline const std::string kMessageBox = kNormal + "/MessageBoxUI";
 // Cloud copies by key; `failChecks` makes the existence question fault,
 // `silentChecks` leaves it unanswered.
 class FakeCloud : public save::CloudSave {
-public:
+  public:
     std::map<std::string, std::string> files;
     bool failChecks = false;
     bool silentChecks = false;
@@ -43,7 +42,7 @@ public:
 // A facade with a video ready (or not); a shown video pays out when the test
 // says so, through the main-thread queue as the channel's answer comes.
 class FakeVideos : public RewardedAdsFacade {
-public:
+  public:
     bool ready = true;
     int shows = 0;
     std::vector<std::string> scenes;
@@ -55,7 +54,7 @@ public:
 };
 
 class MetaTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -78,10 +77,10 @@ protected:
     void Relaunch();
 
     std::shared_ptr<FakeCloud> cloud = std::make_shared<FakeCloud>();
-    std::shared_ptr<FakeVideos> videos;  // installed when set before Boot
+    std::shared_ptr<FakeVideos> videos;                        // installed when set before Boot
     std::vector<std::pair<std::string, std::string>> tracked;  // (event, adsScene)
 
-private:
+  private:
     std::unique_ptr<eng::Harness> harness_;
 };
 

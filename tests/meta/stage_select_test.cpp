@@ -6,15 +6,15 @@
 #include <fstream>
 
 #include "battle/battlelogic.h"
+#include "config/data_manager.h"
 #include "core/audio_tools.h"
 #include "engine/audio.h"
-#include "config/data_manager.h"
 #include "engine/ui/label.h"
 #include "engine/ui/sprite.h"
 #include "save/battle_save_data.h"
 #include "save/game_data.h"
-#include "save/save_seams.h"
 #include "save/map_data.h"
+#include "save/save_seams.h"
 #include "tests/meta/stage_env.h"
 #include "tests/support/expect_log.h"
 
@@ -27,7 +27,7 @@ const std::string kConfirm = kMessageBox + "/ButtonConfim/Button";
 const std::string kCancel = kMessageBox + "/ButtonCancle/Button";
 
 class StageSelect : public MetaTest {
-protected:
+  protected:
     std::string Row(int id) { return kGrid + std::to_string(id); }
 
     // A snapshot of a run on `stage` left by this process (pause or save-and-exit).
@@ -132,15 +132,15 @@ TEST_F(StageSelect, OpenedStageStartsAFreshRunHalfASecondLater) {
 // and which stage is tapped.
 struct ResumeCase {
     const char* name;
-    bool snapshot;       // a local snapshot exists (on stage 2)
-    bool cloudFails;     // the existence question faults
-    bool cloudSilent;    // the existence question is never answered
+    bool snapshot;     // a local snapshot exists (on stage 2)
+    bool cloudFails;   // the existence question faults
+    bool cloudSilent;  // the existence question is never answered
     int tapped;
-    bool asks;           // the question comes up
-    bool resumes;        // the snapshot's run is resumed without a question
-    bool freshStart;     // the tapped stage starts afresh
-    bool manualAfter;    // isSaveBattleManual after the tap
-    double wait = 1.0;   // seconds until the run starts
+    bool asks;          // the question comes up
+    bool resumes;       // the snapshot's run is resumed without a question
+    bool freshStart;    // the tapped stage starts afresh
+    bool manualAfter;   // isSaveBattleManual after the tap
+    double wait = 1.0;  // seconds until the run starts
 };
 
 class StageResume : public StageSelect, public ::testing::WithParamInterface<ResumeCase> {};
@@ -151,8 +151,10 @@ TEST_P(StageResume, FirstTapAfterASnapshot) {
     MapData::Instance().AddStageOpen(2);
     cloud->failChecks = c.cloudFails;
     cloud->silentChecks = c.cloudSilent;
-    if (c.snapshot) LeaveSnapshot(2);
-    else GameData::Instance().isSaveBattleManual = true;
+    if (c.snapshot)
+        LeaveSnapshot(2);
+    else
+        GameData::Instance().isSaveBattleManual = true;
     OpenHub(1);
     ASSERT_TRUE(h().Tap(Row(c.tapped))) << h().LastError();
     h().Frames(3);
@@ -169,12 +171,13 @@ TEST_P(StageResume, FirstTapAfterASnapshot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StageResume,
-    ::testing::Values(ResumeCase{"SnapshotStageResumesAtOnce", true, false, false, 2, false, true, false, false},
-                      ResumeCase{"OtherStageAsks", true, false, false, 1, true, false, false, false},
-                      ResumeCase{"NoSnapshotStartsAfresh", false, false, false, 1, false, false, true, true},
-                      ResumeCase{"UnanswerableCloudStartsAfresh", false, true, false, 2, false, false, true, true},
-                      ResumeCase{"SilentCloudStartsAfreshAfterTheBound", false, false, true, 2, false, false, true,
-                                 true, save::kCloudAnswerSeconds + 1.0}),
+    ::testing::Values(
+        ResumeCase{"SnapshotStageResumesAtOnce", true, false, false, 2, false, true, false, false},
+        ResumeCase{"OtherStageAsks", true, false, false, 1, true, false, false, false},
+        ResumeCase{"NoSnapshotStartsAfresh", false, false, false, 1, false, false, true, true},
+        ResumeCase{"UnanswerableCloudStartsAfresh", false, true, false, 2, false, false, true, true},
+        ResumeCase{"SilentCloudStartsAfreshAfterTheBound", false, false, true, 2, false, false, true, true,
+                   save::kCloudAnswerSeconds + 1.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StageSelect, FirstTapWinsUntilItsRunStarts) {

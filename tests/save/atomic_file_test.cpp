@@ -1,5 +1,7 @@
 // Crash-safe writes: the backup is only ever a good file, and a kill between
 // writing and renaming leaves the old file in place.
+#include "save/atomic_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -7,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "save/atomic_file.h"
 #include "tests/save/save_fixture.h"
 
 namespace fs = std::filesystem;
@@ -60,8 +61,8 @@ TEST_F(AtomicFileTest, EachFailingStepLeavesTheOldFileAndSaysWhy) {
         bool saved;  // a backup that cannot be replaced does not stop the save
     };
     const Case cases[] = {
-        {save::SaveStep::Open, ENOSPC, false},  {save::SaveStep::Write, EIO, false},
-        {save::SaveStep::Fsync, EROFS, false},  {save::SaveStep::Rename, EIO, false},
+        {save::SaveStep::Open, ENOSPC, false}, {save::SaveStep::Write, EIO, false},
+        {save::SaveStep::Fsync, EROFS, false}, {save::SaveStep::Rename, EIO, false},
         {save::SaveStep::Unlink, EROFS, true},
     };
     for (const auto& c : cases) {
@@ -105,7 +106,8 @@ TEST_F(AtomicFileTest, DeleteTakesTheCompanionsAlong) {
     const std::string path = SaveFile("battledata_");
     for (const auto& p : {path, save::TmpPathOf(path), save::BakPathOf(path)}) WriteBytes(p, {1});
     save::DeleteWithCompanions(path);
-    for (const auto& p : {path, save::TmpPathOf(path), save::BakPathOf(path)}) EXPECT_FALSE(fs::exists(p)) << p;
+    for (const auto& p : {path, save::TmpPathOf(path), save::BakPathOf(path)})
+        EXPECT_FALSE(fs::exists(p)) << p;
 }
 
 using AtomicFileDeathTest = AtomicFileTest;

@@ -1,5 +1,7 @@
 // "battledata_" through BattleSaveData: save, resume, damaged files, the
 // cloud copy, and deleting a finished run.
+#include "save/battle_save_data.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include "engine/dispatch.h"
 #include "engine/log.h"
 #include "save/atomic_file.h"
-#include "save/battle_save_data.h"
 #include "save/game_data.h"
 #include "tests/save/save_fixture.h"
 #include "tests/support/expect_log.h"
@@ -57,7 +58,7 @@ struct FakeCloud : save::CloudSave {
 };
 
 class SnapshotTest : public SaveTest {
-protected:
+  protected:
     void SetUp() override {
         SaveTest::SetUp();
         cloud = std::make_shared<FakeCloud>();
@@ -151,7 +152,8 @@ TEST_F(SnapshotTest, DamagedSnapshotIsNotResumedAndNeverFallsBack) {
     ASSERT_GE(logs.size(), 2u);
     EXPECT_EQ(logs[logs.size() - 2].message.rfind("load error", 0), 0u);
     EXPECT_EQ(logs.back().message, "battleload");
-    EXPECT_TRUE(std::find(cloud->calls.begin(), cloud->calls.end(), "download battledata_") == cloud->calls.end());
+    EXPECT_TRUE(std::find(cloud->calls.begin(), cloud->calls.end(), "download battledata_") ==
+                cloud->calls.end());
 }
 
 TEST_F(SnapshotTest, NoLocalFileDownloadsFirst) {
@@ -200,7 +202,8 @@ TEST_F(SnapshotTest, DelSaveRemovesEveryCopy) {
     ASSERT_TRUE(bs().Save());
     WriteBytes(save::TmpPathOf(path()), {1});
     bs().DelSave();
-    for (const auto& p : {path(), save::TmpPathOf(path()), save::BakPathOf(path())}) EXPECT_FALSE(fs::exists(p)) << p;
+    for (const auto& p : {path(), save::TmpPathOf(path()), save::BakPathOf(path())})
+        EXPECT_FALSE(fs::exists(p)) << p;
     EXPECT_EQ(cloud->calls.back(), "forget battledata_");
     EXPECT_EQ(cloud->files.count("battledata_"), 0u);
 

@@ -1,10 +1,11 @@
 // The "battledata_" layout: offsets, length, the closing flag byte, and
 // files cut short.
+#include "save/battle_snapshot.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "save/battle_snapshot.h"
 #include "tests/save/save_fixture.h"
 
 using save::DecodeSnapshot;
@@ -52,20 +53,20 @@ TEST(BattleSnapshot, OffsetsLengthAndClosingByte) {
     const auto s = Distinct(3);
     const auto b = EncodeSnapshot(s);
     ASSERT_EQ(b.size(), 413u);
-    EXPECT_EQ(Int32At(b, 0), 1000);  // mapid
-    EXPECT_EQ(Int32At(b, 4), 1001);  // heroid
+    EXPECT_EQ(Int32At(b, 0), 1000);   // mapid
+    EXPECT_EQ(Int32At(b, 4), 1001);   // heroid
     EXPECT_EQ(Int32At(b, 20), 1005);  // KillMonsterNum
-    EXPECT_EQ(Int32At(b, 24), 110);  // shown score 120
-    EXPECT_EQ(Int32At(b, 28), 249);  // shown gold 300
+    EXPECT_EQ(Int32At(b, 24), 110);   // shown score 120
+    EXPECT_EQ(Int32At(b, 28), 249);   // shown gold 300
     EXPECT_EQ(Int32At(b, 32), 7);
-    EXPECT_EQ(Int32At(b, 36), 1006);  // CardID[0]
-    EXPECT_EQ(Int32At(b, 44), 1008);  // CardID[2]
-    EXPECT_EQ(Int32At(b, 48), 2000);  // AddAtt[0]
-    EXPECT_EQ(Int32At(b, 52), 3000);  // EventAtt[0]
-    EXPECT_EQ(Int32At(b, 88), 2005);  // AddAtt[5]
-    EXPECT_EQ(Int32At(b, 92), 3005);  // EventAtt[5]
-    EXPECT_EQ(Int32At(b, 96), 55);    // HP
-    EXPECT_EQ(Int32At(b, 100), -3);   // MP
+    EXPECT_EQ(Int32At(b, 36), 1006);   // CardID[0]
+    EXPECT_EQ(Int32At(b, 44), 1008);   // CardID[2]
+    EXPECT_EQ(Int32At(b, 48), 2000);   // AddAtt[0]
+    EXPECT_EQ(Int32At(b, 52), 3000);   // EventAtt[0]
+    EXPECT_EQ(Int32At(b, 88), 2005);   // AddAtt[5]
+    EXPECT_EQ(Int32At(b, 92), 3005);   // EventAtt[5]
+    EXPECT_EQ(Int32At(b, 96), 55);     // HP
+    EXPECT_EQ(Int32At(b, 100), -3);    // MP
     EXPECT_EQ(Int32At(b, 104), 4000);  // SID[0]
     EXPECT_EQ(Int32At(b, 108), 5000);  // SCD[0]
     EXPECT_EQ(Int32At(b, 112), 6000);  // SLevel[0]

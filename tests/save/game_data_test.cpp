@@ -1,5 +1,7 @@
 // Player progress: a new player, currencies, achievements, clocks, the
 // inventory and the stage list.
+#include "save/game_data.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,7 +10,6 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/time.h"
-#include "save/game_data.h"
 #include "save/map_data.h"
 #include "save/save_seams.h"
 #include "tests/save/save_fixture.h"
@@ -18,10 +19,11 @@
 namespace {
 
 class ProgressTest : public SaveTest {
-protected:
+  protected:
     void SetUp() override {
         SaveTest::SetUp();
-        GameEventMgr::Instance().RegisterEvent(1100, HandlerEvent([this](const EventArg&) { ++moneyEvents; }));
+        GameEventMgr::Instance().RegisterEvent(1100,
+                                               HandlerEvent([this](const EventArg&) { ++moneyEvents; }));
     }
     GameData& gd() { return GameData::Instance(); }
     MapData& map() { return MapData::Instance(); }
@@ -105,12 +107,30 @@ TEST_F(ProgressTest, CurrencyRules) {
         bool applied = true;
         int32_t shown = 0;
         switch (c.op) {
-            case AddGold: gd().AddGold(c.arg); shown = gd().GetGold(); break;
-            case UseGold: applied = gd().UseGold(c.arg); shown = gd().GetGold(); break;
-            case AddDiamond: gd().AddDiamond(c.arg); shown = gd().GetDiamond(); break;
-            case UseDiamond: applied = gd().UseDiamond(c.arg); shown = gd().GetDiamond(); break;
-            case AddBone: gd().AddBone(c.arg); shown = gd().GetBone(); break;
-            case UseBone: applied = gd().UseBone(c.arg); shown = gd().GetBone(); break;
+            case AddGold:
+                gd().AddGold(c.arg);
+                shown = gd().GetGold();
+                break;
+            case UseGold:
+                applied = gd().UseGold(c.arg);
+                shown = gd().GetGold();
+                break;
+            case AddDiamond:
+                gd().AddDiamond(c.arg);
+                shown = gd().GetDiamond();
+                break;
+            case UseDiamond:
+                applied = gd().UseDiamond(c.arg);
+                shown = gd().GetDiamond();
+                break;
+            case AddBone:
+                gd().AddBone(c.arg);
+                shown = gd().GetBone();
+                break;
+            case UseBone:
+                applied = gd().UseBone(c.arg);
+                shown = gd().GetBone();
+                break;
         }
         EXPECT_EQ(shown, c.shown) << c.name;
         EXPECT_EQ(applied, c.applied) << c.name;
@@ -142,7 +162,8 @@ TEST_F(ProgressTest, KillTiersOneAtATime) {
 }
 
 TEST_F(ProgressTest, SetCountersAndGold) {
-    InstallAchievements({{901, 9, 1, 100}, {902, 9, 2, 150}, {701, 7, 1, 1000}, {301, 3, 1, 2}, {302, 3, 2, 4}});
+    InstallAchievements(
+        {{901, 9, 1, 100}, {902, 9, 2, 150}, {701, 7, 1, 1000}, {301, 3, 1, 2}, {302, 3, 2, 4}});
     gd().Init();
 
     gd().ChengJiuJifen(150);  // passes both score tiers: one tier a call
@@ -214,8 +235,8 @@ TEST_F(ProgressTest, Clocks) {
         bool pay;
         int32_t period;
     };
-    for (const Case c : {Case{0, false, 1200}, Case{2, false, 1800}, Case{4, false, 1200}, Case{2, true, 7200},
-                         Case{1, true, 3600}}) {
+    for (const Case c : {Case{0, false, 1200}, Case{2, false, 1800}, Case{4, false, 1200},
+                         Case{2, true, 7200}, Case{1, true, 3600}}) {
         GameData::bPay = c.pay;
         eng::Time::SetWallClockStart(start);
         gd().SetMovieBoxCDTime(c.index);
@@ -237,8 +258,8 @@ TEST_F(ProgressTest, InventoryStacksAndRemoves) {
         r->SetSubtype(subtype);
         return r;
     };
-    InstallRows<ItemConfigTable>(ETXT_NAME::ItemConfig,
-                                 {item(70, 7, 2, 1), item(10, 1, 1, 0), item(11, 1, 3, 0), item(60, 6, 1, 2)});
+    InstallRows<ItemConfigTable>(
+        ETXT_NAME::ItemConfig, {item(70, 7, 2, 1), item(10, 1, 1, 0), item(11, 1, 3, 0), item(60, 6, 1, 2)});
     gd().AddItem(70, 3);
     gd().AddItem(70, 3);
     ASSERT_EQ(gd().ItemList.size(), 2u);
@@ -280,7 +301,8 @@ TEST_F(ProgressTest, CodexOrderAndLegacyStage) {
         r->SetCast_type(cast);
         return r;
     };
-    InstallRows<SkillConfigTable>(ETXT_NAME::SkillConfig, {skill(1, 2, 1), skill(2, 1, 2), skill(3, 1, 0), skill(4, 2, 0)});
+    InstallRows<SkillConfigTable>(ETXT_NAME::SkillConfig,
+                                  {skill(1, 2, 1), skill(2, 1, 2), skill(3, 1, 0), skill(4, 2, 0)});
     gd().TuJianSkillIDList = {1, 2, 3, 4};
     gd().SortTuJianSkill();
     EXPECT_EQ(gd().TuJianSkillIDList, (std::vector<int32_t>{3, 2, 4, 1}));

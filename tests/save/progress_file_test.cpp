@@ -1,7 +1,8 @@
 // The "gamedata21_" layout: exact bytes, round trips, and files cut short.
+#include "save/progress_file.h"
+
 #include <gtest/gtest.h>
 
-#include "save/progress_file.h"
 #include "tests/save/save_fixture.h"
 
 using save::DecodeProgress;
@@ -63,10 +64,10 @@ TEST(ProgressFile, NewPlayerImageIsSixtyValues) {
     m.tujian = {1};
     m.chengjiuData[1] = 1;
 
-    std::vector<int32_t> expect = {437, -437, -437, -437, 0, 1, 0, 1, 0, 0,  // head
-                                   1, 1, 0, 1,                               // stages, lastStage
-                                   1, 1, 0, 3, 0, 0, 0, 0, 0, 0, 1, 1,       // one hero, one skill
-                                   1, 1};                                    // collected skills
+    std::vector<int32_t> expect = {437, -437, -437, -437, 0, 1, 0, 1, 0, 0,        // head
+                                   1,   1,    0,    1,                             // stages, lastStage
+                                   1,   1,    0,    3,    0, 0, 0, 0, 0, 0, 1, 1,  // one hero, one skill
+                                   1,   1};                                        // collected skills
     for (int i = 0; i < 15; ++i) expect.push_back(i == 1 ? 1 : 0);
     for (int i = 0; i < 15; ++i) expect.push_back(0);
     expect.push_back(0);  // HeroAdNum2

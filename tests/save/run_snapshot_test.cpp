@@ -1,4 +1,6 @@
 // The pause road: which pauses snapshot the run, which delete the snapshot.
+#include "save/run_snapshot.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include "save/atomic_file.h"
 #include "save/battle_save_data.h"
 #include "save/game_data.h"
-#include "save/run_snapshot.h"
 #include "tests/save/save_fixture.h"
 #include "tests/support/expect_log.h"
 
@@ -34,7 +35,7 @@ struct FakeRun : save::RunState {
 };
 
 class PauseTest : public SaveTest {
-protected:
+  protected:
     GameData& gd() { return GameData::Instance(); }
     std::string snapshotPath() const { return SaveFile("battledata_"); }
 };
@@ -57,9 +58,11 @@ TEST_F(PauseTest, Outcomes) {
     };
     const Case cases[] = {
         {"live run", FakeRun{}, save::PauseOutcome::Saved, true, true},
-        {"no battle screen", run([](FakeRun& r) { r.open = false; }), save::PauseOutcome::NoBattle, true, false},
+        {"no battle screen", run([](FakeRun& r) { r.open = false; }), save::PauseOutcome::NoBattle, true,
+         false},
         {"ended", run([](FakeRun& r) { r.ended = true; }), save::PauseOutcome::Ended, true, false},
-        {"copy throws", run([](FakeRun& r) { r.throws = true; }), save::PauseOutcome::CopyFailed, true, false},
+        {"copy throws", run([](FakeRun& r) { r.throws = true; }), save::PauseOutcome::CopyFailed, true,
+         false},
         {"hero dead", run([](FakeRun& r) { r.alive = false; }), save::PauseOutcome::Deleted, false, false},
         {"shown score 0", run([](FakeRun& r) { r.score = -10; }), save::PauseOutcome::Deleted, false, false},
     };

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class SaveFileTest : public SaveTest {
-protected:
+  protected:
     GameData& gd() { return GameData::Instance(); }
     std::string path() const { return SaveFile("gamedata21_"); }
 
@@ -31,7 +31,8 @@ protected:
     static int LogIndex(const std::string& text, bool prefix = false) {
         const auto& all = eng::Log::Captured();
         for (size_t i = 0; i < all.size(); ++i)
-            if (prefix ? all[i].message.rfind(text, 0) == 0 : all[i].message == text) return static_cast<int>(i);
+            if (prefix ? all[i].message.rfind(text, 0) == 0 : all[i].message == text)
+                return static_cast<int>(i);
         return -1;
     }
 
@@ -147,7 +148,8 @@ TEST_F(SaveFileTest, CutInEachBlockIsUnreadableAndChangesNothing) {
         gd().Init();
         gd().AddGold(5);
         const auto before = gd().ToImage();
-        WriteBytes(path(), std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(c.at)));
+        WriteBytes(path(),
+                   std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(c.at)));
         eng::Log::Clear();
 
         EXPECT_EQ(gd().Load(), GameDataLoad::Unreadable) << c.block;
@@ -248,7 +250,8 @@ TEST_F(SaveFileTest, JunkValuesAreUnreadable) {
         {"gold below 0", with([](auto& m) { m.gold = -1 - m.baseRandom; })},
         {"diamonds below 0", with([](auto& m) { m.diamond = -1 - m.baseRandom; })},
         {"bones below 0", with([](auto& m) { m.bone = -1 - m.baseRandom; })},
-        {"training above the cap", with([](auto& m) { m.heroes[0].TrainData[2] = HeroData::kMaxTrainLevel + 1; })},
+        {"training above the cap",
+         with([](auto& m) { m.heroes[0].TrainData[2] = HeroData::kMaxTrainLevel + 1; })},
         {"training of a million", with([](auto& m) { m.heroes[0].TrainData[0] = 1000000; })},
         {"negative training", with([](auto& m) { m.heroes[0].TrainData[4] = -1; })},
     };
@@ -283,14 +286,16 @@ TEST_F(SaveFileTest, StagesAndHeroesTheTablesLackAreDropped) {
         return row;
     };
     InstallRows<StageConfigTable>(ETXT_NAME::StageConfig, {stage(1), stage(2)});
-    InstallRows<HeroConfigTable>(ETXT_NAME::HeroConfig, {std::make_shared<HeroConfig>(1), std::make_shared<HeroConfig>(4)});
+    InstallRows<HeroConfigTable>(ETXT_NAME::HeroConfig,
+                                 {std::make_shared<HeroConfig>(1), std::make_shared<HeroConfig>(4)});
     MakeRichPlayer();
     MapData::Instance().AddStageOpen(77);
     gd().AddHero(99);
     ASSERT_TRUE(gd().Save());
     Restart();
     InstallRows<StageConfigTable>(ETXT_NAME::StageConfig, {stage(1), stage(2)});
-    InstallRows<HeroConfigTable>(ETXT_NAME::HeroConfig, {std::make_shared<HeroConfig>(1), std::make_shared<HeroConfig>(4)});
+    InstallRows<HeroConfigTable>(ETXT_NAME::HeroConfig,
+                                 {std::make_shared<HeroConfig>(1), std::make_shared<HeroConfig>(4)});
     ASSERT_EQ(gd().Load(), GameDataLoad::Loaded);
     EXPECT_TRUE(MapData::Instance().bStageOpen(2));
     EXPECT_FALSE(MapData::Instance().bStageOpen(77));
@@ -324,7 +329,9 @@ TEST_F(SaveFileTest, UploadsAfterEverySave) {
             uploads.emplace_back(p, k);
             return eng::Task<void>::FromResult();
         }
-        eng::Task<bool> CheckSaveExist(const std::string&) override { return eng::Task<bool>::FromResult(false); }
+        eng::Task<bool> CheckSaveExist(const std::string&) override {
+            return eng::Task<bool>::FromResult(false);
+        }
         eng::Task<void> DownloadSaveFile(const std::string&, const std::string&) override {
             return eng::Task<void>::FromResult();
         }

@@ -1,5 +1,4 @@
 #include "tests/save/save_fixture.h"
-#include "tests/support/expect_log.h"
 
 #include <unistd.h>
 
@@ -7,6 +6,7 @@
 #include <iterator>
 
 #include "engine/application.h"
+#include "tests/support/expect_log.h"
 
 void SaveTest::SetUp() {
     FreshProcessTest::SetUp();
@@ -45,7 +45,8 @@ int32_t Int32At(const std::vector<uint8_t>& b, size_t o) {
         return 0;
     }
     return static_cast<int32_t>(static_cast<uint32_t>(b[o]) | (static_cast<uint32_t>(b[o + 1]) << 8) |
-                                (static_cast<uint32_t>(b[o + 2]) << 16) | (static_cast<uint32_t>(b[o + 3]) << 24));
+                                (static_cast<uint32_t>(b[o + 2]) << 16) |
+                                (static_cast<uint32_t>(b[o + 3]) << 24));
 }
 
 std::vector<uint8_t> Int32Bytes(std::initializer_list<int32_t> values) {

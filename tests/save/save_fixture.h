@@ -8,7 +8,7 @@
 #include "tests/support/reset.h"
 
 class SaveTest : public FreshProcessTest {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

@@ -30,7 +30,12 @@ std::string Unhex(const std::string& hex) {
 
 TEST(Crypto, Base64Vectors) {
     const std::pair<const char*, const char*> cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
         {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, coded] : cases) {
@@ -86,7 +91,7 @@ struct Profile {
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Profile, name, level, items)
 
 class EncryptStore : public FreshProcessTest {
-protected:
+  protected:
     const std::string key = "0123456789abcdef0123456789abcdef";
     std::string Path(const char* name) { return SandboxDataDir() + "/" + name; }
     static std::string Read(const std::string& path) {
@@ -110,7 +115,8 @@ TEST_F(EncryptStore, CipherLengthFollowsJsonLength) {
     // 15 bytes of JSON fill one block; 16 need a second one for the padding.
     EXPECT_EQ(EncryptHelper::RijndaelEncrypt(std::string(15, 'a'), key).size(), 24u);
     EXPECT_EQ(EncryptHelper::RijndaelEncrypt(std::string(16, 'a'), key).size(), 44u);
-    EXPECT_EQ(EncryptHelper::RijndaelDecrypt(EncryptHelper::RijndaelEncrypt("{\"a\":1}", key), key), "{\"a\":1}");
+    EXPECT_EQ(EncryptHelper::RijndaelDecrypt(EncryptHelper::RijndaelEncrypt("{\"a\":1}", key), key),
+              "{\"a\":1}");
 }
 
 TEST_F(EncryptStore, WrongKeyAndDamageFail) {

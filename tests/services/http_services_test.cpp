@@ -23,7 +23,7 @@
 namespace {
 
 class LoopbackServer {
-public:
+  public:
     LoopbackServer() {
         server_.Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex_);
@@ -50,7 +50,9 @@ public:
         server_.stop();
         thread_.join();
     }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
     void Put(const std::string& name, const std::string& bytes) {
         std::lock_guard lock(mutex_);
         files_[name] = bytes;
@@ -64,7 +66,7 @@ public:
         return lastForm_;
     }
 
-private:
+  private:
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
@@ -77,19 +79,19 @@ private:
 // A client whose requests never come back: the queue's time-out is what
 // ends them.
 class SilentClient final : public eng::HttpClient {
-public:
+  public:
     eng::HttpCall Send(eng::HttpRequest) override {
         eng::TaskCompletionSource<eng::HttpResponse> never;
         keep_.push_back(never);
         return eng::HttpCall{never.task(), {}};
     }
 
-private:
+  private:
     std::vector<eng::TaskCompletionSource<eng::HttpResponse>> keep_;
 };
 
 class HttpServices : public FreshProcessTest {
-protected:
+  protected:
     void SetUp() override {
         FreshProcessTest::SetUp();
         eng::HarnessOptions o;
@@ -115,7 +117,8 @@ TEST_F(HttpServices, CallersOfOneUrlShareOneRequestAndKeepTheirParameters) {
     EXPECT_EQ(s, HttpService::Singleton());
     const std::string url = server.Url("/files/a.txt");
     s->Load(url, record, std::string("first"), 5);
-    s->Load(url, record, [](WebRequest*) {}, std::string("second"), 5);
+    s->Load(
+        url, record, [](WebRequest*) {}, std::string("second"), 5);
     // A caller with no callback does not shift the others' parameters.
     s->Load(url, nullptr, nullptr, std::string("none"), std::nullopt, 5);
     s->Load(url, record, nullptr, std::string("third"), std::nullopt, 5);
@@ -140,7 +143,8 @@ TEST_F(HttpServices, ErrorsReachTheCallbackAfterAWarning) {
     EXPECT_EQ(error, "HTTP 404");
     EXPECT_TRUE(h->LogContains("AppMain : HTTP 404 , " + server.Url("/files/missing")));
 
-    HttpService::Singleton()->Load("", [](WebRequest*, const std::any&) {}, 5);
+    HttpService::Singleton()->Load(
+        "", [](WebRequest*, const std::any&) {}, 5);
     EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "[Http Service] URL is NULL"));
 }
 
@@ -151,11 +155,13 @@ TEST_F(HttpServices, TimeOutsCountFromTheFirstStartAndNeedAProgressCallback) {
     auto record = [&got](WebRequest* w, const std::any& p) {
         got.push_back(std::string(w ? "request" : "null") + "/" + std::any_cast<std::string>(p));
     };
-    s->Load("http://127.0.0.1:9/x", record, [](WebRequest*) {}, std::string("mine"), 2);
+    s->Load(
+        "http://127.0.0.1:9/x", record, [](WebRequest*) {}, std::string("mine"), 2);
     s->Load("http://127.0.0.1:9/unwatched", record, nullptr, std::string("never"), std::nullopt, 1);
     h->Seconds(1.5);
     // A join half-way through does not restart the clock.
-    s->Load("http://127.0.0.1:9/x", record, [](WebRequest*) {}, std::string("late"), 30);
+    s->Load(
+        "http://127.0.0.1:9/x", record, [](WebRequest*) {}, std::string("late"), 30);
     h->Seconds(0.4);
     EXPECT_TRUE(got.empty());
     h->Seconds(0.5);
@@ -172,8 +178,10 @@ TEST_F(HttpServices, ZeroOrNegativeTimeOutsWaitThirtySeconds) {
     HttpService* s = HttpService::Singleton();
     int ends = 0;
     auto end = [&ends](WebRequest*, const std::any&) { ++ends; };
-    s->Load("http://127.0.0.1:9/zero", end, [](WebRequest*) {}, std::any(), 0);
-    s->Load("http://127.0.0.1:9/negative", end, [](WebRequest*) {}, std::any(), std::nullopt, -5);
+    s->Load(
+        "http://127.0.0.1:9/zero", end, [](WebRequest*) {}, std::any(), 0);
+    s->Load(
+        "http://127.0.0.1:9/negative", end, [](WebRequest*) {}, std::any(), std::nullopt, -5);
     h->Seconds(29.5);
     EXPECT_EQ(ends, 0);
     h->Seconds(1);
@@ -189,24 +197,27 @@ TEST_F(HttpServices, FormPosterAndTextFetcher) {
     EXPECT_EQ(server.LastForm(), "k1=消息");
 
     std::string ok, failed;
-    helper->HttpRequest(server.Url("/files/t.txt"), [&ok](const std::string& t) { ok = t; },
-                        [&failed](const std::string& e) { failed = e; });
+    helper->HttpRequest(
+        server.Url("/files/t.txt"), [&ok](const std::string& t) { ok = t; },
+        [&failed](const std::string& e) { failed = e; });
     ASSERT_TRUE(h->RunUntil([&] { return !ok.empty(); }, 30));
     EXPECT_EQ(ok, "正文");
     EXPECT_TRUE(failed.empty());
 
     ok.clear();
-    helper->HttpRequest(server.Url("/files/none"), [&ok](const std::string& t) { ok = t; },
-                        [&failed](const std::string& e) { failed = e; });
+    helper->HttpRequest(
+        server.Url("/files/none"), [&ok](const std::string& t) { ok = t; },
+        [&failed](const std::string& e) { failed = e; });
     ASSERT_TRUE(h->RunUntil([&] { return !failed.empty(); }, 30));
     EXPECT_TRUE(ok.empty());
-    EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, "error is :HTTP 404 url==" + server.Url("/files/none")));
+    EXPECT_TRUE(
+        eng::Log::Contains(eng::LogLevel::Error, "error is :HTTP 404 url==" + server.Url("/files/none")));
 }
 
 // --- table update check ---------------------------------------------------------------
 
 class UpdateCheck : public HttpServices {
-protected:
+  protected:
     UpdataDataManger& Mgr() { return UpdataDataManger::Instance(); }
     std::string Local(const std::string& name) { return Mgr().LocalFilePath(name); }
     std::string ListText() { return FileUtils::LoadStringFile(Mgr().LocalListPath()); }
@@ -225,7 +236,8 @@ TEST_F(UpdateCheck, WithoutLocalListEveryEntryIsFetched) {
     server.Put("a.lua", "print(1)");
     server.Put("b.txt", "bee");
     Mgr().UpdateURL = server.Url("/files");
-    Mgr().CheckUpdataFile("a.lua:" + crypto::Md5Hex("print(1)") + "#b.txt:" + crypto::Md5Hex("bee") + "#", "");
+    Mgr().CheckUpdataFile("a.lua:" + crypto::Md5Hex("print(1)") + "#b.txt:" + crypto::Md5Hex("bee") + "#",
+                          "");
     EXPECT_EQ(Mgr().maxDataNum, 2);
     EXPECT_EQ(Mgr().updateDataNameList, (std::vector<std::string>{"a"}));
     Settle();
@@ -243,9 +255,11 @@ TEST_F(UpdateCheck, LocalListFiltersTablesAndCurrentFiles) {
     Mgr().UpdateURL = server.Url("/files");
     // kept.txt matches and exists; gone.txt matches but its copy is missing.
     server.Put("gone.txt", "gone");
-    const std::string server_list = "Foo.bytes:9#ItemConfig_txtpkg.bytes:" + md5 + "#kept.txt:k1#gone.txt:" +
-                                    crypto::Md5Hex("gone") + "#../evil.txt:1#sub/x.txt:2";
-    Mgr().CheckUpdataFile(server_list, "kept.txt:k1#gone.txt:" + crypto::Md5Hex("gone") + "#ItemConfig_txtpkg.bytes:old");
+    const std::string server_list = "Foo.bytes:9#ItemConfig_txtpkg.bytes:" + md5 +
+                                    "#kept.txt:k1#gone.txt:" + crypto::Md5Hex("gone") +
+                                    "#../evil.txt:1#sub/x.txt:2";
+    Mgr().CheckUpdataFile(server_list,
+                          "kept.txt:k1#gone.txt:" + crypto::Md5Hex("gone") + "#ItemConfig_txtpkg.bytes:old");
     std::vector<std::string> names;
     for (const auto& e : Mgr().updateVersionData.Entries()) names.push_back(e.first);
     EXPECT_EQ(names, (std::vector<std::string>{"ItemConfig_txtpkg.bytes", "gone.txt"}));

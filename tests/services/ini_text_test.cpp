@@ -74,7 +74,8 @@ TEST(TextUtil, Splits) {
     EXPECT_THROW(TextUtil::ConventString2IntBySplitSign("1,x", ','), std::invalid_argument);
     EXPECT_THROW(TextUtil::ConventString2IntBySplitSign("3000000000", ','), std::out_of_range);
     EXPECT_EQ(TextUtil::ConventString2FloatBySplitSign("1.5|-2", '|'), (std::vector<float>{1.5f, -2.0f}));
-    EXPECT_EQ(TextUtil::ConventString2StringBySplitSign("a,,b", ','), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(TextUtil::ConventString2StringBySplitSign("a,,b", ','),
+              (std::vector<std::string>{"a", "", "b"}));
 }
 
 struct TagCase {

@@ -15,6 +15,7 @@ class FunctionLoader final : public AssetManager::ResourceLoader {
 
 }  // namespace
 
-std::shared_ptr<AssetManager::ResourceLoader> LoaderOf(std::function<AssetObject(const std::string& path)> load) {
+std::shared_ptr<AssetManager::ResourceLoader> LoaderOf(
+    std::function<AssetObject(const std::string& path)> load) {
     return std::make_shared<FunctionLoader>(std::move(load));
 }

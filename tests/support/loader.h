@@ -6,4 +6,5 @@
 
 #include "core/asset_manager.h"
 
-std::shared_ptr<AssetManager::ResourceLoader> LoaderOf(std::function<AssetObject(const std::string& path)> load);
+std::shared_ptr<AssetManager::ResourceLoader> LoaderOf(
+    std::function<AssetObject(const std::string& path)> load);

@@ -23,7 +23,8 @@ double Picture::Brightness(double x0, double y0, double x1, double y1) const {
     int n = 0;
     for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y)
         for (int x = static_cast<int>(x0 * width); x < static_cast<int>(x1 * width); ++x) {
-            const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+            const uint8_t* p =
+                &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
             sum += (p[0] + p[1] + p[2]) / 3.0;
             ++n;
         }

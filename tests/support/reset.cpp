@@ -43,7 +43,15 @@ void Reset(bool keepData) {
 }
 }  // namespace
 
-void ResetProcessState() { Reset(false); }
-void RestartProcessState() { Reset(true); }
-const std::string& SandboxDataDir() { return Box().dir; }
-void RemoveSandbox() { Box().Remove(); }
+void ResetProcessState() {
+    Reset(false);
+}
+void RestartProcessState() {
+    Reset(true);
+}
+const std::string& SandboxDataDir() {
+    return Box().dir;
+}
+void RemoveSandbox() {
+    Box().Remove();
+}

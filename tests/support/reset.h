@@ -5,9 +5,9 @@
 //
 //   class MyTest : public FreshProcessTest {};
 //   TEST_F(MyTest, ...) { ... }
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 // eng::ResetEngineState (the scene, then the managers through their reset
 // hook, then the engine's services and the log), then: the clock in fixed
@@ -22,7 +22,7 @@ const std::string& SandboxDataDir();
 void RemoveSandbox();
 
 class FreshProcessTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetProcessState(); }
     void TearDown() override {
         ResetProcessState();

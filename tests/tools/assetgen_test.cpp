@@ -481,12 +481,16 @@ TEST(AssetPictures, EveryThingARowShowsNeedsAPictureNamedWhereTheRowIs) {
         {"id":2,"icon":"skill_2"},
         {"id":3,"icon":""}]})");
     const std::map<std::string, std::string> pictured = {{"skill_1", "💥"}};
-    const auto problems = PictureProblems(table, "content/tables/CardConfig.json", {"icon", "model"}, pictured);
+    const auto problems =
+        PictureProblems(table, "content/tables/CardConfig.json", {"icon", "model"}, pictured);
     const std::vector<std::string> expected = {
-        "content/tables/CardConfig.json: Data[0] (id 1).model: \"card_1_iconpkg\" has no picture in content/pictures.json",
-        "content/tables/CardConfig.json: Data[1] (id 2).icon: \"skill_2\" has no picture in content/pictures.json"};
+        "content/tables/CardConfig.json: Data[0] (id 1).model: \"card_1_iconpkg\" has no picture in "
+        "content/pictures.json",
+        "content/tables/CardConfig.json: Data[1] (id 2).icon: \"skill_2\" has no picture in "
+        "content/pictures.json"};
     EXPECT_EQ(problems, expected);
-    for (const char* t : {"CardConfig", "HeroConfig", "ItemConfig", "SkillConfig", "BuffConfig", "BattleSkillConfig"})
+    for (const char* t :
+         {"CardConfig", "HeroConfig", "ItemConfig", "SkillConfig", "BuffConfig", "BattleSkillConfig"})
         EXPECT_TRUE(PictureFields().count(t)) << t;
 }
 

@@ -70,9 +70,9 @@ TEST(StarterContent, CardsTheRunDrawsByIdExistWithTheirKinds) {
     auto cards = Load<CardConfigTable>("CardConfig");
     struct Fixed {
         int id, type;
-    } fixed[] = {{1, 15}, {3, 14}, {4, 13}, {5, 5},  {6, 5},  {7, 5},  {8, 1},  {9, 1},  {10, 2}, {11, 2},
-                 {12, 3}, {13, 4}, {15, 12}, {16, 6}, {17, 7}, {18, 8}, {19, 9}, {20, 10}, {21, 11}, {48, 0},
-                 {49, 0}};
+    } fixed[] = {{1, 15}, {3, 14}, {4, 13}, {5, 5},   {6, 5},   {7, 5},   {8, 1},
+                 {9, 1},  {10, 2}, {11, 2}, {12, 3},  {13, 4},  {15, 12}, {16, 6},
+                 {17, 7}, {18, 8}, {19, 9}, {20, 10}, {21, 11}, {48, 0},  {49, 0}};
     for (const Fixed& f : fixed) {
         auto c = Row(*cards, f.id);
         ASSERT_NE(c, nullptr) << f.id;
@@ -246,7 +246,8 @@ TEST(StarterContent, StagesRiseInDifficulty) {
         lastBoss = b;
         std::set<int> bosses(s->Bossid().begin(), s->Bossid().end());
         EXPECT_GE(bosses.size(), 2u) << k;
-        for (int id : s->Monster_id()) EXPECT_FALSE(bosses.count(id)) << k << ": boss " << id << " drawn as a monster";
+        for (int id : s->Monster_id())
+            EXPECT_FALSE(bosses.count(id)) << k << ": boss " << id << " drawn as a monster";
         bool goblin = false;
         for (int id : s->Sp_m_id()) {
             auto c = Row(*cards, id);

@@ -30,10 +30,11 @@ std::string Slurp(const fs::path& p) {
 }
 
 class TablesTool : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("qorv_tables_tool_" + std::to_string(::getpid()) + "_" +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::path(::testing::TempDir()) /
+               ("qorv_tables_tool_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -104,19 +105,24 @@ TEST_F(TablesTool, TextsThatAreNotUtf8AreNamedAndEveryRowIsPrinted) {
         const char* stdoutJson;
         std::vector<const char*> named;
     } cases[] = {
-        {"second row's cn", "LanguageConfig",
+        {"second row's cn",
+         "LanguageConfig",
          {0x19, 0x2C, 0x15, 0x02, 0x18, 0x01, 'a', 0x00, 0x15, 0x06, 0x18, 0x01, 0x80, 0x00, 0x00},
          R"({"Data":[{"id":1,"cn":"a"},{"id":3}]})",
          {"Data[1] (id 3).cn"}},
-        {"a later text of the first row", "LanguageConfig",
-         {0x19, 0x2C, 0x15, 0x02, 0x18, 0x01, 'a', 0x18, 0x01, 0x80, 0x00, 0x15, 0x06, 0x18, 0x01, 'b', 0x00, 0x00},
+        {"a later text of the first row",
+         "LanguageConfig",
+         {0x19, 0x2C, 0x15, 0x02, 0x18, 0x01, 'a', 0x18, 0x01, 0x80, 0x00, 0x15, 0x06, 0x18, 0x01, 'b', 0x00,
+          0x00},
          R"({"Data":[{"id":1,"cn":"a"},{"id":3,"cn":"b"}]})",
          {"Data[0] (id 1).en"}},
-        {"both rows", "LanguageConfig",
+        {"both rows",
+         "LanguageConfig",
          {0x19, 0x2C, 0x15, 0x02, 0x28, 0x01, 0x80, 0x00, 0x15, 0x06, 0x38, 0x01, 0xFF, 0x00, 0x00},
          R"({"Data":[{"id":1},{"id":3}]})",
          {"Data[0] (id 1).en", "Data[1] (id 3).cn_hk"}},
-        {"an entry of a text list", "SJConfig",
+        {"an entry of a text list",
+         "SJConfig",
          {0x19, 0x1C, 0x15, 0x02, 0x49, 0x28, 0x02, 'o', 'k', 0x01, 0x80, 0x00, 0x00},
          R"({"Data":[{"id":1}]})",
          {"Data[0] (id 1).sjdes[1]"}},
@@ -148,9 +154,11 @@ TEST_F(TablesTool, EncodeErrorsNameTheRowAndField) {
         const char* json;
         const char* mention;
     } cases[] = {
-        {"HeroConfig", R"({"Data":[{"id":1},{"id":2,"nmae":"x"}]})", R"(Data[1] (id 2): field "nmae" is not in HeroConfig)"},
+        {"HeroConfig", R"({"Data":[{"id":1},{"id":2,"nmae":"x"}]})",
+         R"(Data[1] (id 2): field "nmae" is not in HeroConfig)"},
         {"HeroConfig", R"({"Data":[{"id":1,"name":5}]})", "Data[0] (id 1).name: expected a string"},
-        {"HeroConfig", R"({"Data":[{"id":1,"att_value":[1,"2"]}]})", "Data[0] (id 1).att_value[1]: expected an i32"},
+        {"HeroConfig", R"({"Data":[{"id":1,"att_value":[1,"2"]}]})",
+         "Data[0] (id 1).att_value[1]: expected an i32"},
         {"HeroConfig", R"({"Data":[{"id":2147483648}]})", "expected an i32 number, got 2147483648"},
         {"HeroConfig", R"({"Data":[{"id":1.5}]})", "Data[0].id: expected an i32"},
         {"HeroConfig", R"({"Data":[{"name":"无编号"}]})", R"(Data[0]: required field "id" is missing)"},
@@ -159,9 +167,12 @@ TEST_F(TablesTool, EncodeErrorsNameTheRowAndField) {
         {"HeroConfig", R"({"Rows":[]})", R"(field "Rows" is not in HeroConfigTable)"},
         {"HeroConfig", R"({})", R"(required field "Data" is missing)"},
         {"HeroConfig", R"({"Data":[)", "parse"},
-        {"SkillBaseConfig", R"({"skillBaseConfigMap":[{"key":1,"value":{"priority":200}}]})", "priority: expected a byte"},
-        {"SkillBaseConfig", R"({"skillBaseConfigMap":[{"key":1,"value":{}},{"key":1,"value":{}}]})", "duplicate key 1"},
-        {"SkillBaseConfig", R"({"skillBaseConfigMap":[{"key":1,"value":{"moveCancel":1}}]})", "expected true or false"},
+        {"SkillBaseConfig", R"({"skillBaseConfigMap":[{"key":1,"value":{"priority":200}}]})",
+         "priority: expected a byte"},
+        {"SkillBaseConfig", R"({"skillBaseConfigMap":[{"key":1,"value":{}},{"key":1,"value":{}}]})",
+         "duplicate key 1"},
+        {"SkillBaseConfig", R"({"skillBaseConfigMap":[{"key":1,"value":{"moveCancel":1}}]})",
+         "expected true or false"},
     };
     for (const Case& c : cases) {
         const std::string out = (dir_ / "out.bin").string();
@@ -174,8 +185,9 @@ TEST_F(TablesTool, EncodeErrorsNameTheRowAndField) {
 
 TEST_F(TablesTool, EveryRecordNameIsAccepted) {
     for (const auto& s : tables::AllTableSchemas()) {
-        Result r = Run({"decode", s.record, Bytes("t", s.keyed ? std::vector<uint8_t>{0x00}
-                                                                : std::vector<uint8_t>{0x19, 0x0C, 0x00})});
+        Result r =
+            Run({"decode", s.record,
+                 Bytes("t", s.keyed ? std::vector<uint8_t>{0x00} : std::vector<uint8_t>{0x19, 0x0C, 0x00})});
         EXPECT_EQ(r.code, 0) << s.record << ": " << r.err;
     }
     Result r = Run({"decode", "NoSuchConfig", Bytes("t", {0x00})});
@@ -215,15 +227,19 @@ TEST_F(TablesTool, CheckPassesOnTheContentAndNamesTheBrokenRow) {
         {"HeroConfig.json", R"("skillidlist":[1])", R"("skillidlist":[777])",
          "HeroConfig.Data[0] (id 1): skillidlist[0] = 777 is not a SkillConfig id"},
         {"HeroConfig.json", R"({"id":8,)", R"({"id":9,)", "HeroConfig: the game needs a row with id 8"},
-        {"LanguageConfig.json", R"({"id":2001,)", R"({"id":3001,)", "LanguageConfig: the game needs a row with id 2001"},
+        {"LanguageConfig.json", R"({"id":2001,)", R"({"id":3001,)",
+         "LanguageConfig: the game needs a row with id 2001"},
         {"CardConfig.json", R"({"id":1,)", R"({"id":2,)", "CardConfig: the game needs a row with id 1"},
-        {"ZhufuConfig.json", R"({"id":1,)", R"({"id":555,)", "ZhufuConfig.Data[0] (id 555): id 555 is not a BuffConfig id"},
-        {"StageConfig.json", R"({"id":2,)", R"({"id":1,)", "StageConfig.Data[1] (id 1): id used by an earlier row"},
+        {"ZhufuConfig.json", R"({"id":1,)", R"({"id":555,)",
+         "ZhufuConfig.Data[0] (id 555): id 555 is not a BuffConfig id"},
+        {"StageConfig.json", R"({"id":2,)", R"({"id":1,)",
+         "StageConfig.Data[1] (id 1): id used by an earlier row"},
         {"BuffConfig.json", R"({"id":304,)", R"({"id":305,)", "BuffConfig: the game needs a row with id 304"},
         {"BuffConfig.json", R"("buff_type":72,"effect_res":"","value1":0,"value2":0,"value3":101)",
          R"("buff_type":72,"effect_res":"","value1":0,"value2":0,"value3":9101)",
          "(id 74): value3 = 9101 (the buff it gives) is not a BuffConfig id"},
-        {"SkillConfig.json", R"("skill_value2":[40],"skill_value3":[107])", R"("skill_value2":[40],"skill_value3":[9107])",
+        {"SkillConfig.json", R"("skill_value2":[40],"skill_value3":[107])",
+         R"("skill_value2":[40],"skill_value3":[9107])",
          "skill_value3[0] = 9107 (an added buff) is not a BuffConfig id"},
     };
     for (const Case& c : cases) {

@@ -189,8 +189,8 @@ std::vector<Reference> TableReferences(const json& table, const std::string& fil
 
 const std::map<std::string, std::vector<std::string>>& PictureFields() {
     static const std::map<std::string, std::vector<std::string>> fields = {
-        {"CardConfig", {"model"}},  {"HeroConfig", {"model", "icon"}},  {"ItemConfig", {"icon"}},
-        {"SkillConfig", {"icon"}},  {"BuffConfig", {"icon"}},           {"BattleSkillConfig", {"icon"}}};
+        {"CardConfig", {"model"}}, {"HeroConfig", {"model", "icon"}}, {"ItemConfig", {"icon"}},
+        {"SkillConfig", {"icon"}}, {"BuffConfig", {"icon"}},          {"BattleSkillConfig", {"icon"}}};
     return fields;
 }
 
@@ -310,7 +310,8 @@ std::vector<std::string> CheckResources(const CheckOptions& o) {
             const fs::path p = content / "tables" / (table + ".json");
             if (!fs::exists(p)) continue;
             if (!ReadJson(p, j, err)) continue;  // reported above
-            for (auto& line : PictureProblems(j, "content/tables/" + table + ".json", fields, pictures.glyphs))
+            for (auto& line :
+                 PictureProblems(j, "content/tables/" + table + ".json", fields, pictures.glyphs))
                 problems.push_back(line);
         }
     }

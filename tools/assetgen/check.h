@@ -3,8 +3,8 @@
 // (optionally) the game's code name is in the built resource folder and loads
 // as its kind's object. Run by the content build over the tables and layouts,
 // and by the tests over the code as well.
-#include <nlohmann/json_fwd.hpp>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 

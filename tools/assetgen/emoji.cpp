@@ -106,7 +106,8 @@ Image GlyphRenderer::Render(const std::string& name, const std::string& glyph) {
     if (cps.size() != 1) throw std::runtime_error(name + ": the picture must be one emoji");
     const uint32_t cp = cps[0];
     if (!TTF_GlyphIsProvided32(impl_->font, cp))
-        throw std::runtime_error(name + ": the picture font has no glyph for " + Hex(cp) + " (\"" + glyph + "\")");
+        throw std::runtime_error(name + ": the picture font has no glyph for " + Hex(cp) + " (\"" + glyph +
+                                 "\")");
     SDL_Surface* s = TTF_RenderGlyph32_Blended(impl_->font, cp, SDL_Color{255, 255, 255, 255});
     if (!s) throw std::runtime_error(name + ": " + Hex(cp) + " could not be rendered: " + TTF_GetError());
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
@@ -145,9 +146,11 @@ Image FitInto(const Image& src, int w, int h) {
             const double sx0 = (x - ox) / scale, sx1 = (x + 1 - ox) / scale;
             if (sx1 <= 0 || sx0 >= src.width) continue;
             double r = 0, g = 0, b = 0, a = 0, area = 0;
-            for (int yy = std::max(0, static_cast<int>(std::floor(sy0))); yy < std::min(src.height, static_cast<int>(std::ceil(sy1))); ++yy) {
+            for (int yy = std::max(0, static_cast<int>(std::floor(sy0)));
+                 yy < std::min(src.height, static_cast<int>(std::ceil(sy1))); ++yy) {
                 const double cy = std::min<double>(yy + 1, sy1) - std::max<double>(yy, sy0);
-                for (int xx = std::max(0, static_cast<int>(std::floor(sx0))); xx < std::min(src.width, static_cast<int>(std::ceil(sx1))); ++xx) {
+                for (int xx = std::max(0, static_cast<int>(std::floor(sx0)));
+                     xx < std::min(src.width, static_cast<int>(std::ceil(sx1))); ++xx) {
                     const double cx = std::min<double>(xx + 1, sx1) - std::max<double>(xx, sx0);
                     const double cov = cx * cy;
                     const uint8_t* p = &src.rgba[(static_cast<size_t>(yy) * src.width + xx) * 4];
@@ -166,7 +169,8 @@ Image FitInto(const Image& src, int w, int h) {
             o[0] = static_cast<uint8_t>(std::lround(std::clamp(r / a, 0.0, 255.0)));
             o[1] = static_cast<uint8_t>(std::lround(std::clamp(g / a, 0.0, 255.0)));
             o[2] = static_cast<uint8_t>(std::lround(std::clamp(b / a, 0.0, 255.0)));
-            o[3] = static_cast<uint8_t>(std::lround(std::clamp(a / std::max(area, full) * 255.0, 0.0, 255.0)));
+            o[3] =
+                static_cast<uint8_t>(std::lround(std::clamp(a / std::max(area, full) * 255.0, 0.0, 255.0)));
         }
     }
     return out;

@@ -22,7 +22,7 @@ namespace assetgen {
 struct PictureMap {
     std::string font;
     std::map<std::string, std::string> glyphs;  // name -> one code point, UTF-8
-    std::string file;                            // where it was read, for messages
+    std::string file;                           // where it was read, for messages
 };
 
 // Reads the map; each problem (not JSON, no font, a picture that is not one

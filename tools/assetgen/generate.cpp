@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <nlohmann/json.hpp>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 
@@ -205,7 +205,8 @@ GenerateResult Generate(const std::vector<Asset>& assets, const std::string& res
         for (const auto& [name, glyph] : pictures->glyphs) {
             if (name.ends_with("pkg")) {
                 if (!manifestNames.count(name))
-                    r.errors.push_back(pictures->file + ": pictures." + name + ": no such picture in the manifest");
+                    r.errors.push_back(pictures->file + ": pictures." + name +
+                                       ": no such picture in the manifest");
                 continue;
             }
             jobs.push_back({nullptr, name, pictures->file + ": pictures." + name, SpritePath(name)});

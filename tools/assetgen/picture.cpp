@@ -1,5 +1,4 @@
 #include "tools/assetgen/picture.h"
-#include "tools/assetgen/emoji.h"
 
 #include <png.h>
 
@@ -8,6 +7,8 @@
 #include <cstring>
 #include <numbers>
 #include <stdexcept>
+
+#include "tools/assetgen/emoji.h"
 
 namespace assetgen {
 namespace {

@@ -35,7 +35,7 @@
 namespace {
 
 class DrillRun : public save::RunState {
-public:
+  public:
     explicit DrillRun(int32_t score) : score_(score) {}
     bool BattleScreenOpen() const override { return true; }
     bool HeroAlive() const override { return true; }
@@ -46,7 +46,7 @@ public:
         s.mapid = 1;
     }
 
-private:
+  private:
     int32_t score_;
 };
 

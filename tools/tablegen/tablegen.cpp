@@ -42,7 +42,9 @@ struct Struct {
     std::string Qualified() const { return ns.empty() ? "::" + name : "::" + ns + "::" + name; }
 };
 
-[[noreturn]] void Fail(const std::string& msg) { throw std::runtime_error(msg); }
+[[noreturn]] void Fail(const std::string& msg) {
+    throw std::runtime_error(msg);
+}
 
 std::string Prop(const std::string& idl) {
     std::string p = idl;
@@ -102,11 +104,15 @@ Field ParseField(const std::string& owner, const json& f) {
     return out;
 }
 
-bool IsList(Kind k) { return k == Kind::I32List || k == Kind::TextList || k == Kind::RowList; }
-bool IsPresence(Kind k) { return k == Kind::Text || IsList(k) || k == Kind::RowMap; }
+bool IsList(Kind k) {
+    return k == Kind::I32List || k == Kind::TextList || k == Kind::RowList;
+}
+bool IsPresence(Kind k) {
+    return k == Kind::Text || IsList(k) || k == Kind::RowMap;
+}
 
 class Gen {
-public:
+  public:
     explicit Gen(const json& schema) {
         for (const json& s : schema.at("structs")) {
             Struct st;
@@ -126,53 +132,79 @@ public:
         }
         for (const Struct& s : structs_)
             for (const Field& f : s.fields)
-                if (!f.row.empty() && !byName_.count(f.row)) Fail(s.name + "." + f.name + ": no struct " + f.row);
+                if (!f.row.empty() && !byName_.count(f.row))
+                    Fail(s.name + "." + f.name + ": no struct " + f.row);
     }
 
     const Struct& Find(const std::string& name) const { return structs_[byName_.at(name)]; }
 
     std::string CppType(const Field& f) const {
         switch (f.kind) {
-            case Kind::I32: return "int32_t";
-            case Kind::I8: return "int8_t";
-            case Kind::Bool: return "bool";
-            case Kind::Text: return "std::string";
-            case Kind::I32List: return "::tables::I32List";
-            case Kind::TextList: return "::tables::TextList";
-            case Kind::RowList: return "::tables::SafeList<std::shared_ptr<" + Find(f.row).Qualified() + ">>";
-            case Kind::RowMap: return "std::map<int32_t, std::shared_ptr<" + Find(f.row).Qualified() + ">>";
+            case Kind::I32:
+                return "int32_t";
+            case Kind::I8:
+                return "int8_t";
+            case Kind::Bool:
+                return "bool";
+            case Kind::Text:
+                return "std::string";
+            case Kind::I32List:
+                return "::tables::I32List";
+            case Kind::TextList:
+                return "::tables::TextList";
+            case Kind::RowList:
+                return "::tables::SafeList<std::shared_ptr<" + Find(f.row).Qualified() + ">>";
+            case Kind::RowMap:
+                return "std::map<int32_t, std::shared_ptr<" + Find(f.row).Qualified() + ">>";
         }
         return {};
     }
     // The setter's parameter for presence fields.
     std::string SetterType(const Field& f) const {
         switch (f.kind) {
-            case Kind::I32List: return "std::vector<int32_t>";
-            case Kind::TextList: return "std::vector<std::string>";
-            case Kind::RowList: return "std::vector<std::shared_ptr<" + Find(f.row).Qualified() + ">>";
-            default: return CppType(f);
+            case Kind::I32List:
+                return "std::vector<int32_t>";
+            case Kind::TextList:
+                return "std::vector<std::string>";
+            case Kind::RowList:
+                return "std::vector<std::shared_ptr<" + Find(f.row).Qualified() + ">>";
+            default:
+                return CppType(f);
         }
     }
     // The type's default text in ToString (elements are not listed).
     std::string TypeText(const Field& f) const {
         switch (f.kind) {
-            case Kind::I32List: return "list<i32>";
-            case Kind::TextList: return "list<string>";
-            case Kind::RowList: return "list<" + f.row + ">";
-            case Kind::RowMap: return "map<i32," + f.row + ">";
-            default: return {};
+            case Kind::I32List:
+                return "list<i32>";
+            case Kind::TextList:
+                return "list<string>";
+            case Kind::RowList:
+                return "list<" + f.row + ">";
+            case Kind::RowMap:
+                return "map<i32," + f.row + ">";
+            default:
+                return {};
         }
     }
     static std::string SchemaType(const Field& f) {
         switch (f.kind) {
-            case Kind::I32: return "i32";
-            case Kind::I8: return "i8";
-            case Kind::Bool: return "bool";
-            case Kind::Text: return "string";
-            case Kind::I32List: return "list<i32>";
-            case Kind::TextList: return "list<string>";
-            case Kind::RowList: return "list<" + f.row + ">";
-            case Kind::RowMap: return "map<i32," + f.row + ">";
+            case Kind::I32:
+                return "i32";
+            case Kind::I8:
+                return "i8";
+            case Kind::Bool:
+                return "bool";
+            case Kind::Text:
+                return "string";
+            case Kind::I32List:
+                return "list<i32>";
+            case Kind::TextList:
+                return "list<string>";
+            case Kind::RowList:
+                return "list<" + f.row + ">";
+            case Kind::RowMap:
+                return "map<i32," + f.row + ">";
         }
         return {};
     }
@@ -230,7 +262,8 @@ public:
             for (size_t i = 0; i < req.size(); ++i)
                 o << (i ? ", " : "") << SetterType(*req[i]) << " " << req[i]->name << "_value";
             o << ") {\n";
-            for (const Field* f : req) o << "        Set" << f->prop << "(std::move(" << f->name << "_value));\n";
+            for (const Field* f : req)
+                o << "        Set" << f->prop << "(std::move(" << f->name << "_value));\n";
             o << "    }\n";
         }
         o << "\n    std::string ToString() const override;\n"
@@ -255,7 +288,8 @@ public:
         const std::string flag = f.required ? "" : " isset_." + f.name + " = true;";
         if (!IsPresence(f.kind)) {
             o << "    " << CppType(f) << " " << f.prop << "() const { return " << f.name << "_; }\n";
-            o << "    void Set" << f.prop << "(" << CppType(f) << " v) { " << f.name << "_ = v;" << flag << " }\n";
+            o << "    void Set" << f.prop << "(" << CppType(f) << " v) { " << f.name << "_ = v;" << flag
+              << " }\n";
             return;
         }
         if (f.kind == Kind::Text)
@@ -265,11 +299,11 @@ public:
             o << "    const " << CppType(f) << "& " << f.prop << "() const;\n";
         o << "    bool Has" << f.prop << "() const { return " << f.name << "_.has_value(); }\n";
         if (IsList(f.kind))
-            o << "    void Set" << f.prop << "(" << SetterType(f) << " v) { " << f.name << "_.emplace(std::move(v), \""
-              << Tag(s, f) << "\");" << flag << " }\n";
+            o << "    void Set" << f.prop << "(" << SetterType(f) << " v) { " << f.name
+              << "_.emplace(std::move(v), \"" << Tag(s, f) << "\");" << flag << " }\n";
         else
-            o << "    void Set" << f.prop << "(" << SetterType(f) << " v) { " << f.name << "_ = std::move(v);" << flag
-              << " }\n";
+            o << "    void Set" << f.prop << "(" << SetterType(f) << " v) { " << f.name << "_ = std::move(v);"
+              << flag << " }\n";
         o << "    void Set" << f.prop << "(std::nullopt_t) { " << f.name << "_.reset();" << flag << " }\n";
     }
 
@@ -306,14 +340,20 @@ public:
 
     static const char* WireType(Kind k) {
         switch (k) {
-            case Kind::I32: return "tp::T_I32";
-            case Kind::I8: return "tp::T_BYTE";
-            case Kind::Bool: return "tp::T_BOOL";
-            case Kind::Text: return "tp::T_STRING";
+            case Kind::I32:
+                return "tp::T_I32";
+            case Kind::I8:
+                return "tp::T_BYTE";
+            case Kind::Bool:
+                return "tp::T_BOOL";
+            case Kind::Text:
+                return "tp::T_STRING";
             case Kind::I32List:
             case Kind::TextList:
-            case Kind::RowList: return "tp::T_LIST";
-            case Kind::RowMap: return "tp::T_MAP";
+            case Kind::RowList:
+                return "tp::T_LIST";
+            case Kind::RowMap:
+                return "tp::T_MAP";
         }
         return "";
     }
@@ -334,25 +374,33 @@ public:
             o << "                if (ftype == " << WireType(f.kind) << ") {\n";
             const std::string flag = f.required ? "" : "isset_." + f.name + " = true; ";
             switch (f.kind) {
-                case Kind::I32: o << "                    Set" << f.prop << "(ReadI32(iprot));\n"; break;
-                case Kind::I8: o << "                    Set" << f.prop << "(ReadByte(iprot));\n"; break;
-                case Kind::Bool: o << "                    Set" << f.prop << "(ReadBool(iprot));\n"; break;
-                case Kind::Text: o << "                    Set" << f.prop << "(ReadText(iprot));\n"; break;
+                case Kind::I32:
+                    o << "                    Set" << f.prop << "(ReadI32(iprot));\n";
+                    break;
+                case Kind::I8:
+                    o << "                    Set" << f.prop << "(ReadByte(iprot));\n";
+                    break;
+                case Kind::Bool:
+                    o << "                    Set" << f.prop << "(ReadBool(iprot));\n";
+                    break;
+                case Kind::Text:
+                    o << "                    Set" << f.prop << "(ReadText(iprot));\n";
+                    break;
                 case Kind::I32List:
-                    o << "                    " << flag << "ReadList(iprot, " << f.name << "_, \"" << Tag(s, f)
-                      << "\", [&] { return ReadI32(iprot); });\n";
+                    o << "                    " << flag << "ReadList(iprot, " << f.name << "_, \""
+                      << Tag(s, f) << "\", [&] { return ReadI32(iprot); });\n";
                     break;
                 case Kind::TextList:
-                    o << "                    " << flag << "ReadList(iprot, " << f.name << "_, \"" << Tag(s, f)
-                      << "\", [&] { return ReadText(iprot); });\n";
+                    o << "                    " << flag << "ReadList(iprot, " << f.name << "_, \""
+                      << Tag(s, f) << "\", [&] { return ReadText(iprot); });\n";
                     break;
                 case Kind::RowList:
-                    o << "                    " << flag << "ReadRowList<" << Find(f.row).Qualified() << ">(iprot, "
-                      << f.name << "_, \"" << Tag(s, f) << "\");\n";
+                    o << "                    " << flag << "ReadRowList<" << Find(f.row).Qualified()
+                      << ">(iprot, " << f.name << "_, \"" << Tag(s, f) << "\");\n";
                     break;
                 case Kind::RowMap:
-                    o << "                    " << flag << "ReadRowMap<" << Find(f.row).Qualified() << ">(iprot, "
-                      << f.name << "_);\n";
+                    o << "                    " << flag << "ReadRowMap<" << Find(f.row).Qualified()
+                      << ">(iprot, " << f.name << "_);\n";
                     break;
             }
             if (f.required) o << "                    got_" << f.name << " = true;\n";
@@ -379,17 +427,34 @@ public:
             const std::string args = "oprot, \"" + f.name + "\", " + std::to_string(f.id) + ", ";
             std::string call;
             switch (f.kind) {
-                case Kind::I32: call = "WriteI32Field(" + args + f.name + "_);"; break;
-                case Kind::I8: call = "WriteByteField(" + args + f.name + "_);"; break;
-                case Kind::Bool: call = "WriteBoolField(" + args + f.name + "_);"; break;
-                case Kind::Text: call = "WriteTextField(" + args + "*" + f.name + "_);"; break;
-                case Kind::I32List: call = "WriteI32ListField(" + args + "*" + f.name + "_);"; break;
-                case Kind::TextList: call = "WriteTextListField(" + args + "*" + f.name + "_);"; break;
-                case Kind::RowList: call = "WriteRowListField(" + args + "*" + f.name + "_);"; break;
-                case Kind::RowMap: call = "WriteRowMapField(" + args + "*" + f.name + "_);"; break;
+                case Kind::I32:
+                    call = "WriteI32Field(" + args + f.name + "_);";
+                    break;
+                case Kind::I8:
+                    call = "WriteByteField(" + args + f.name + "_);";
+                    break;
+                case Kind::Bool:
+                    call = "WriteBoolField(" + args + f.name + "_);";
+                    break;
+                case Kind::Text:
+                    call = "WriteTextField(" + args + "*" + f.name + "_);";
+                    break;
+                case Kind::I32List:
+                    call = "WriteI32ListField(" + args + "*" + f.name + "_);";
+                    break;
+                case Kind::TextList:
+                    call = "WriteTextListField(" + args + "*" + f.name + "_);";
+                    break;
+                case Kind::RowList:
+                    call = "WriteRowListField(" + args + "*" + f.name + "_);";
+                    break;
+                case Kind::RowMap:
+                    call = "WriteRowMapField(" + args + "*" + f.name + "_);";
+                    break;
             }
             if (f.required) {
-                if (IsPresence(f.kind)) o << "    if (!" << f.name << "_) AbsentOnWrite(\"" << f.name << "\");\n";
+                if (IsPresence(f.kind))
+                    o << "    if (!" << f.name << "_) AbsentOnWrite(\"" << f.name << "\");\n";
                 o << "    " << call << "\n";
             } else if (IsPresence(f.kind)) {
                 o << "    if (isset_." << f.name << " && " << f.name << "_) " << call << "\n";
@@ -402,11 +467,16 @@ public:
 
     std::string ValueText(const Field& f) const {
         switch (f.kind) {
-            case Kind::I32: return "std::to_string(" + f.name + "_)";
-            case Kind::I8: return "std::to_string(static_cast<int>(" + f.name + "_))";
-            case Kind::Bool: return "std::string(" + f.name + "_ ? \"True\" : \"False\")";
-            case Kind::Text: return "(" + f.name + "_ ? *" + f.name + "_ : std::string())";
-            default: return "std::string(" + f.name + "_ ? \"" + TypeText(f) + "\" : \"\")";
+            case Kind::I32:
+                return "std::to_string(" + f.name + "_)";
+            case Kind::I8:
+                return "std::to_string(static_cast<int>(" + f.name + "_))";
+            case Kind::Bool:
+                return "std::string(" + f.name + "_ ? \"True\" : \"False\")";
+            case Kind::Text:
+                return "(" + f.name + "_ ? *" + f.name + "_ : std::string())";
+            default:
+                return "std::string(" + f.name + "_ ? \"" + TypeText(f) + "\" : \"\")";
         }
     }
 
@@ -433,7 +503,8 @@ public:
                     cond = "isset_." + f.name + " && " + f.name + "_";
                 else
                     cond = "isset_." + f.name;
-                const std::string body = "sep();\n        s += \"" + f.prop + ": \";\n        s += " + ValueText(f) + ";";
+                const std::string body =
+                    "sep();\n        s += \"" + f.prop + ": \";\n        s += " + ValueText(f) + ";";
                 if (cond.empty())
                     o << "    {\n        " << body << "\n    }\n";
                 else
@@ -460,7 +531,8 @@ public:
              "#include \"config/table_json.h\"\n#include \"config/tables_gen.h\"\n\n"
              "namespace tables {\n\n";
         for (const Struct& s : structs_) {
-            o << "void ToJson(const " << s.Qualified() << "& v, Json& out, json::Problems* problems = nullptr);\n";
+            o << "void ToJson(const " << s.Qualified()
+              << "& v, Json& out, json::Problems* problems = nullptr);\n";
             o << "void FromJson(" << s.Qualified() << "& v, const Json& in, const std::string& path = {});\n";
         }
         o << "\n}  // namespace tables\n";
@@ -480,8 +552,8 @@ public:
              "    static const std::vector<TableSchema> all = {\n";
         for (auto [rec, tab] : Tables()) {
             const std::string q = tab->Qualified();
-            o << "        {\"" << rec->name << "\", \"" << tab->name << "\", " << (rec->keyed ? "true" : "false")
-              << ",\n         {";
+            o << "        {\"" << rec->name << "\", \"" << tab->name << "\", "
+              << (rec->keyed ? "true" : "false") << ",\n         {";
             for (const Field& f : rec->fields)
                 o << "{" << f.id << ", \"" << f.name << "\", \"" << SchemaType(f) << "\", "
                   << (f.required ? "true" : "false") << "}, ";
@@ -499,30 +571,44 @@ public:
     }
 
     void JsonTo(std::ostream& o, const Struct& s) const {
-        o << "void ToJson(const " << s.Qualified() << "& v, Json& out, json::Problems* problems) {\n"
+        o << "void ToJson(const " << s.Qualified()
+          << "& v, Json& out, json::Problems* problems) {\n"
              "    out = Json::object();\n";
         for (const Field& f : s.fields) {
             std::string cond;
             if (!f.required) cond = "v.IsSet()." + f.name;
-            if (IsPresence(f.kind)) cond += (cond.empty() ? "" : " && ") + std::string("v.Has") + f.prop + "()";
+            if (IsPresence(f.kind))
+                cond += (cond.empty() ? "" : " && ") + std::string("v.Has") + f.prop + "()";
             const std::string key = "\"" + f.name + "\"";
             std::string body;
             switch (f.kind) {
                 case Kind::I32:
                 case Kind::I8:
-                case Kind::Bool: body = "out[" + key + "] = v." + f.prop + "();"; break;
-                case Kind::Text: body = "json::PutText(out, " + key + ", v." + f.prop + "(), problems);"; break;
-                case Kind::I32List: body = "out[" + key + "] = json::FromI32List(v." + f.prop + "());"; break;
+                case Kind::Bool:
+                    body = "out[" + key + "] = v." + f.prop + "();";
+                    break;
+                case Kind::Text:
+                    body = "json::PutText(out, " + key + ", v." + f.prop + "(), problems);";
+                    break;
+                case Kind::I32List:
+                    body = "out[" + key + "] = json::FromI32List(v." + f.prop + "());";
+                    break;
                 case Kind::TextList:
                     body = "json::PutTextList(out, " + key + ", v." + f.prop + "(), problems);";
                     break;
                 case Kind::RowList:
-                    body = "Json& rows = out[" + key + "] = Json::array();\n"
-                           "        const auto& list = v." + f.prop + "();\n"
+                    body = "Json& rows = out[" + key +
+                           "] = Json::array();\n"
+                           "        const auto& list = v." +
+                           f.prop +
+                           "();\n"
                            "        for (size_t i = 0; i < list.size(); ++i) {\n"
                            "            const auto& row = list.items()[i];\n"
-                           "            const std::string at = std::string(" + key + ") + \"[\" + std::to_string(i) + \"]\" +\n"
-                           "                                   (row ? \" (id \" + std::to_string(row->Id()) + \").\" : \".\");\n"
+                           "            const std::string at = std::string(" +
+                           key +
+                           ") + \"[\" + std::to_string(i) + \"]\" +\n"
+                           "                                   (row ? \" (id \" + std::to_string(row->Id()) "
+                           "+ \").\" : \".\");\n"
                            "            Json j;\n"
                            "            const size_t before = problems ? problems->size() : 0;\n"
                            "            try {\n"
@@ -535,9 +621,14 @@ public:
                            "        }";
                     break;
                 case Kind::RowMap:
-                    body = "Json& rows = out[" + key + "] = Json::array();\n"
-                           "        for (const auto& [k, row] : v." + f.prop + "()) {\n"
-                           "            const std::string at = std::string(" + key + ") + \"[key \" + std::to_string(k) + \"].\";\n"
+                    body = "Json& rows = out[" + key +
+                           "] = Json::array();\n"
+                           "        for (const auto& [k, row] : v." +
+                           f.prop +
+                           "()) {\n"
+                           "            const std::string at = std::string(" +
+                           key +
+                           ") + \"[key \" + std::to_string(k) + \"].\";\n"
                            "            Json j;\n"
                            "            const size_t before = problems ? problems->size() : 0;\n"
                            "            try {\n"
@@ -573,55 +664,85 @@ public:
             o << "        " << (first ? "if" : "} else if") << " (key == \"" << f.name << "\") {\n";
             first = false;
             switch (f.kind) {
-                case Kind::I32: o << "            v.Set" << f.prop << "(json::ToI32(val, at));\n"; break;
-                case Kind::I8: o << "            v.Set" << f.prop << "(json::ToByte(val, at));\n"; break;
-                case Kind::Bool: o << "            v.Set" << f.prop << "(json::ToBool(val, at));\n"; break;
-                case Kind::Text: o << "            v.Set" << f.prop << "(json::ToText(val, at));\n"; break;
-                case Kind::I32List: o << "            v.Set" << f.prop << "(json::ToI32List(val, at));\n"; break;
-                case Kind::TextList: o << "            v.Set" << f.prop << "(json::ToTextList(val, at));\n"; break;
+                case Kind::I32:
+                    o << "            v.Set" << f.prop << "(json::ToI32(val, at));\n";
+                    break;
+                case Kind::I8:
+                    o << "            v.Set" << f.prop << "(json::ToByte(val, at));\n";
+                    break;
+                case Kind::Bool:
+                    o << "            v.Set" << f.prop << "(json::ToBool(val, at));\n";
+                    break;
+                case Kind::Text:
+                    o << "            v.Set" << f.prop << "(json::ToText(val, at));\n";
+                    break;
+                case Kind::I32List:
+                    o << "            v.Set" << f.prop << "(json::ToI32List(val, at));\n";
+                    break;
+                case Kind::TextList:
+                    o << "            v.Set" << f.prop << "(json::ToTextList(val, at));\n";
+                    break;
                 case Kind::RowList: {
                     const std::string q = Find(f.row).Qualified();
                     o << "            const Json& arr = json::ExpectArray(val, at);\n"
-                         "            std::vector<std::shared_ptr<" << q << ">> rows;\n"
+                         "            std::vector<std::shared_ptr<"
+                      << q
+                      << ">> rows;\n"
                          "            for (size_t i = 0; i < arr.size(); ++i) {\n"
-                         "                auto row = std::make_shared<" << q << ">();\n"
+                         "                auto row = std::make_shared<"
+                      << q
+                      << ">();\n"
                          "                FromJson(*row, arr[i], json::RowPath(at, i, arr[i]));\n"
                          "                rows.push_back(std::move(row));\n"
                          "            }\n"
-                         "            v.Set" << f.prop << "(std::move(rows));\n";
+                         "            v.Set"
+                      << f.prop << "(std::move(rows));\n";
                     break;
                 }
                 case Kind::RowMap: {
                     const std::string q = Find(f.row).Qualified();
                     o << "            const Json& arr = json::ExpectArray(val, at);\n"
-                         "            " << CppType(f) << " rows;\n"
+                         "            "
+                      << CppType(f)
+                      << " rows;\n"
                          "            for (size_t i = 0; i < arr.size(); ++i) {\n"
-                         "                const std::string entryPath = at + \"[\" + std::to_string(i) + \"]\";\n"
+                         "                const std::string entryPath = at + \"[\" + std::to_string(i) + "
+                         "\"]\";\n"
                          "                json::ExpectObject(arr[i], entryPath, \"map entry\");\n"
                          "                for (auto e = arr[i].begin(); e != arr[i].end(); ++e)\n"
                          "                    if (e.key() != \"key\" && e.key() != \"value\")\n"
                          "                        json::UnknownField(entryPath, e.key(), \"map entry\");\n"
-                         "                if (!arr[i].contains(\"key\")) json::MissingField(entryPath, \"key\");\n"
-                         "                if (!arr[i].contains(\"value\")) json::MissingField(entryPath, \"value\");\n"
-                         "                const int32_t k = json::ToI32(arr[i][\"key\"], entryPath + \".key\");\n"
+                         "                if (!arr[i].contains(\"key\")) json::MissingField(entryPath, "
+                         "\"key\");\n"
+                         "                if (!arr[i].contains(\"value\")) json::MissingField(entryPath, "
+                         "\"value\");\n"
+                         "                const int32_t k = json::ToI32(arr[i][\"key\"], entryPath + "
+                         "\".key\");\n"
                          "                if (rows.count(k))\n"
-                         "                    throw TableJsonError(entryPath + \": duplicate key \" + std::to_string(k));\n"
-                         "                auto row = std::make_shared<" << q << ">();\n"
+                         "                    throw TableJsonError(entryPath + \": duplicate key \" + "
+                         "std::to_string(k));\n"
+                         "                auto row = std::make_shared<"
+                      << q
+                      << ">();\n"
                          "                FromJson(*row, arr[i][\"value\"], entryPath + \".value\");\n"
                          "                rows.emplace(k, std::move(row));\n"
                          "            }\n"
-                         "            v.Set" << f.prop << "(std::move(rows));\n";
+                         "            v.Set"
+                      << f.prop << "(std::move(rows));\n";
                     break;
                 }
             }
         }
-        o << "        } else {\n            json::UnknownField(path, key, \"" << s.name << "\");\n        }\n    }\n";
+        o << "        } else {\n            json::UnknownField(path, key, \"" << s.name
+          << "\");\n        }\n    }\n";
         for (const Field& f : s.fields)
-            if (f.required) o << "    if (!in.contains(\"" << f.name << "\")) json::MissingField(path, \"" << f.name << "\");\n";
+            if (f.required)
+                o << "    if (!in.contains(\"" << f.name << "\")) json::MissingField(path, \"" << f.name
+                  << "\");\n";
         o << "}\n\n";
     }
 
-private:
+  private:
     std::vector<Struct> structs_;
     std::map<std::string, size_t> byName_;
 };

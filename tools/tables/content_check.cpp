@@ -16,11 +16,10 @@ namespace {
 // Text ids the code looks up by number (the UI's text constants, the box and
 // profession names, the mode tips).
 constexpr int kFixedTextIds[] = {
-    90,    2000,  2001,  2002,  2003,  2004,  2005,  2006,  2018,  2019,  2020,  2021,  2022,  2023,  2024, 2025,
-    2026,  2027,  2028,  2029,  2030,  2031,  2032,  2033,  2034,  2036,  2037,  2038,  2039,  2040,  2041, 2042,
-    2043,  2044,  2045,  2046,  2047,  2048,  2049,  2051,  2052,  2054,  2055,  2056,  2058,  2059,  2060, 2061,
-    2093,  2096,  2106,  2107,  2108,  2109,  2110,  2111,  2112,  2113,  2114,  2115,  2116,  10010, 10099, 10120,
-    10121};
+    90,   2000, 2001, 2002, 2003, 2004, 2005, 2006, 2018, 2019, 2020,  2021,  2022,  2023, 2024, 2025, 2026,
+    2027, 2028, 2029, 2030, 2031, 2032, 2033, 2034, 2036, 2037, 2038,  2039,  2040,  2041, 2042, 2043, 2044,
+    2045, 2046, 2047, 2048, 2049, 2051, 2052, 2054, 2055, 2056, 2058,  2059,  2060,  2061, 2093, 2096, 2106,
+    2107, 2108, 2109, 2110, 2111, 2112, 2113, 2114, 2115, 2116, 10010, 10099, 10120, 10121};
 constexpr int kFixedHeroIds[] = {1, 2, 3, 4, 5, 6, 7, 8};
 constexpr int kFixedStageIds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 18};
 constexpr int kFixedSkillIds[] = {1};
@@ -46,7 +45,7 @@ constexpr int kEventBlessing = 1;
 constexpr int kEventCurse = 11;
 
 class Checker {
-public:
+  public:
     explicit Checker(std::string dir) : dir_(std::move(dir)) {}
 
     std::vector<std::string> Run() {
@@ -100,7 +99,7 @@ public:
         return problems_;
     }
 
-private:
+  private:
     template <class Table>
     std::shared_ptr<Table> Load(const char* record) {
         const std::string path = dir_ + "/" + record + ".json";
@@ -136,19 +135,21 @@ private:
     template <size_t N>
     void Fixed(const char* table, const std::set<int>& ids, const int (&fixed)[N]) {
         for (int id : fixed)
-            if (!ids.count(id)) Problem(std::string(table) + ": the game needs a row with id " + std::to_string(id));
+            if (!ids.count(id))
+                Problem(std::string(table) + ": the game needs a row with id " + std::to_string(id));
     }
 
-    void Refs(const std::string& where, const char* field, const tables::I32List& list, const std::set<int>& ids,
-              const char* target) {
+    void Refs(const std::string& where, const char* field, const tables::I32List& list,
+              const std::set<int>& ids, const char* target) {
         for (size_t k = 0; k < list.size(); ++k) {
             const int v = list.items()[k];
             if (v > 0 && !ids.count(v))
-                Problem(where + ": " + field + "[" + std::to_string(k) + "] = " + std::to_string(v) + " is not a " +
-                        target + " id");
+                Problem(where + ": " + field + "[" + std::to_string(k) + "] = " + std::to_string(v) +
+                        " is not a " + target + " id");
         }
     }
-    void Ref(const std::string& where, const char* field, int v, const std::set<int>& ids, const char* target) {
+    void Ref(const std::string& where, const char* field, int v, const std::set<int>& ids,
+             const char* target) {
         if (v > 0 && !ids.count(v))
             Problem(where + ": " + field + " = " + std::to_string(v) + " is not a " + target + " id");
     }
@@ -156,7 +157,8 @@ private:
         if (!present)
             Problem(where + ": " + field + " is missing");
         else if (size < need)
-            Problem(where + ": " + field + " has " + std::to_string(size) + " entries, needs " + std::to_string(need));
+            Problem(where + ": " + field + " has " + std::to_string(size) + " entries, needs " +
+                    std::to_string(need));
     }
 
     void Heroes() {
@@ -189,11 +191,14 @@ private:
             // The description helper fills s1 and s2 from entry 0, s3 from entry 1.
             const std::string& d = s.Describe();
             const size_t need = d.find("s3") != std::string::npos ? 2
-                                : (d.find("s1") != std::string::npos || d.find("s2") != std::string::npos) ? 1
-                                                                                                          : 0;
+                                : (d.find("s1") != std::string::npos || d.find("s2") != std::string::npos)
+                                    ? 1
+                                    : 0;
             if (need) {
-                MinSize(w, "skill_value1 (for the describe placeholders)", s.HasSkill_value1(), s.Skill_value1().size(), need);
-                MinSize(w, "skill_leveladd (for the describe placeholders)", s.HasSkill_leveladd(), s.Skill_leveladd().size(), need);
+                MinSize(w, "skill_value1 (for the describe placeholders)", s.HasSkill_value1(),
+                        s.Skill_value1().size(), need);
+                MinSize(w, "skill_leveladd (for the describe placeholders)", s.HasSkill_leveladd(),
+                        s.Skill_leveladd().size(), need);
             }
             const size_t n = s.Skill_type().size();
             if (n == 0) continue;
@@ -232,9 +237,11 @@ private:
             for (int t : kBuffsGivingValue3) {
                 if (b.Buff_type() != t) continue;
                 if (!buffIds_.count(b.Value3()))
-                    Problem(w + ": value3 = " + std::to_string(b.Value3()) + " (the buff it gives) is not a BuffConfig id");
+                    Problem(w + ": value3 = " + std::to_string(b.Value3()) +
+                            " (the buff it gives) is not a BuffConfig id");
                 if (t == kBuffBossBuffs && !buffIds_.count(b.Value2()))
-                    Problem(w + ": value2 = " + std::to_string(b.Value2()) + " (the buff it gives) is not a BuffConfig id");
+                    Problem(w + ": value2 = " + std::to_string(b.Value2()) +
+                            " (the buff it gives) is not a BuffConfig id");
             }
         }
     }
@@ -260,9 +267,14 @@ private:
                     break;
                 case kCardHpPotion:
                 case kCardMpPotion:
-                case kCardPoison: MinSize(w, "att_value", c.HasAtt_value(), c.Att_value().size(), 1); break;
-                case kCardGold: MinSize(w, "att_value", c.HasAtt_value(), c.Att_value().size(), 2); break;
-                default: break;
+                case kCardPoison:
+                    MinSize(w, "att_value", c.HasAtt_value(), c.Att_value().size(), 1);
+                    break;
+                case kCardGold:
+                    MinSize(w, "att_value", c.HasAtt_value(), c.Att_value().size(), 2);
+                    break;
+                default:
+                    break;
             }
         }
     }
@@ -318,9 +330,11 @@ private:
                 continue;
             }
             auto [need, star] = last.count(c.Type()) ? last[c.Type()] : std::pair<int, int>{-1, 0};
-            if (c.Neednum() <= need) Problem(w + ": neednum must rise within kind " + std::to_string(c.Type()));
+            if (c.Neednum() <= need)
+                Problem(w + ": neednum must rise within kind " + std::to_string(c.Type()));
             if (c.Star() != star + 1)
-                Problem(w + ": star should be " + std::to_string(star + 1) + " (tiers of a kind count from 1)");
+                Problem(w + ": star should be " + std::to_string(star + 1) +
+                        " (tiers of a kind count from 1)");
             last[c.Type()] = {c.Neednum(), c.Star()};
         }
         for (int k = 1; k <= kAchievementKinds; ++k)
@@ -346,9 +360,12 @@ private:
             MinSize(w, "usevalue2", e.HasUsevalue2(), e.Usevalue2().size(), n);
             for (size_t k = 0; k < n; ++k) {
                 const int kind = e.Type().items()[k];
-                if (kind == kEventBlessing && !blessing) Problem(w + ": a blessing choice needs a ZhufuConfig row of type 1");
-                if (kind == kEventCurse && !curse) Problem(w + ": a curse choice needs a ZhufuConfig row of type 2");
-                if (k < e.Usetype().size() && e.Usetype().items()[k] == kEventCostBuff && k < e.Usevalue1().size()) {
+                if (kind == kEventBlessing && !blessing)
+                    Problem(w + ": a blessing choice needs a ZhufuConfig row of type 1");
+                if (kind == kEventCurse && !curse)
+                    Problem(w + ": a curse choice needs a ZhufuConfig row of type 2");
+                if (k < e.Usetype().size() && e.Usetype().items()[k] == kEventCostBuff &&
+                    k < e.Usevalue1().size()) {
                     const int buff = e.Usevalue1().items()[k];
                     if (!buffIds_.count(buff))
                         Problem(w + ": usevalue1[" + std::to_string(k) + "] = " + std::to_string(buff) +
@@ -362,7 +379,8 @@ private:
         for (size_t i = 0; i < zhufu_->Data().size(); ++i) {
             const ZhufuConfig& z = *zhufu_->Data().items()[i];
             const std::string w = Row("ZhufuConfig", i, z.Id());
-            if (!buffIds_.count(z.Id())) Problem(w + ": id " + std::to_string(z.Id()) + " is not a BuffConfig id");
+            if (!buffIds_.count(z.Id()))
+                Problem(w + ": id " + std::to_string(z.Id()) + " is not a BuffConfig id");
             if (z.Type() != 1 && z.Type() != 2) Problem(w + ": type must be 1 (blessing) or 2 (curse)");
         }
     }
@@ -387,6 +405,8 @@ private:
 
 }  // namespace
 
-std::vector<std::string> CheckContent(const std::string& dir) { return Checker(dir).Run(); }
+std::vector<std::string> CheckContent(const std::string& dir) {
+    return Checker(dir).Run();
+}
 
 }  // namespace tablestool

@@ -34,7 +34,9 @@ std::shared_ptr<eng::GameObject> LoadBundle(const std::string& name) {
 
 void LogClicks(eng::GameObject* go) {
     if (go->GetComponent<eng::ui::BoxCollider>())
-        eng::ui::UIEventListener::Get(go)->onClick = [](eng::GameObject* g) { eng::Log::Info("click " + g->Path()); };
+        eng::ui::UIEventListener::Get(go)->onClick = [](eng::GameObject* g) {
+            eng::Log::Info("click " + g->Path());
+        };
     for (auto& ch : go->children()) LogClicks(ch.get());
 }
 
