@@ -222,14 +222,14 @@ class Component : public Object {
 };
 
 // Declares TypeName and Clone for a component class (copy-constructible).
-#define QORV_COMPONENT(Class)                                  \
-  public:                                                      \
-    static constexpr const char* kTypeName = #Class;           \
-    std::string TypeName() const override {                    \
-        return #Class;                                         \
-    }                                                          \
-    std::shared_ptr<::eng::Component> Clone() const override { \
-        return std::make_shared<Class>(*this);                 \
+#define QORV_COMPONENT(Class)                                         \
+  public:                                                             \
+    [[maybe_unused]] static constexpr const char* kTypeName = #Class; \
+    std::string TypeName() const override {                           \
+        return #Class;                                                \
+    }                                                                 \
+    std::shared_ptr<::eng::Component> Clone() const override {        \
+        return std::make_shared<Class>(*this);                        \
     }
 
 // --- transform ----------------------------------------------------------------
