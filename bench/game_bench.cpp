@@ -15,6 +15,9 @@
 #include "engine/hooks.h"
 #include "engine/runtime/app.h"
 #include "engine/runtime/harness.h"
+#include "engine/scene_dump.h"
+#include "engine/time.h"
+#include "engine/world.h"
 #include "meta/login_ui.h"
 
 namespace {
@@ -83,6 +86,39 @@ void BM_StepBattle(benchmark::State& state) {
     StepFrames(state, *h);
 }
 BENCHMARK(BM_StepBattle)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// One engine frame over a tree of N live components (trees of ten objects
+// with a ticking component each, a tenth of them inactive): the cost per
+// component should not grow with N.
+class Tick : public eng::Component {
+    QORV_COMPONENT(Tick)
+  public:
+    Tick() = default;
+    Tick(const Tick&) = default;
+    int n = 0;
+    void Update() override { ++n; }
+    void LateUpdate() override { n += isActiveAndEnabled() ? 1 : 0; }
+};
+
+void BM_FrameComponents(benchmark::State& state) {
+    eng::ResetEngineState();
+    eng::Time::SetFixedFrameTime(1.0 / 30.0);
+    const int n = static_cast<int>(state.range(0));
+    for (int i = 0; i < n / 10; ++i) {
+        eng::GameObject* parent = eng::GameObject::Create("tree");
+        parent->AddComponent<Tick>();
+        for (int k = 1; k < 10; ++k) {
+            eng::GameObject* go = eng::GameObject::Create("leaf", parent);
+            go->AddComponent<Tick>();
+            parent = go;
+        }
+        if (i % 10 == 9) parent->SetActive(false);
+    }
+    eng::World::Get().Frame();
+    for (auto _ : state) eng::World::Get().Frame();
+    eng::ResetEngineState();
+}
+BENCHMARK(BM_FrameComponents)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_Draw(benchmark::State& state) {
     const bool battle = state.range(0) != 0;

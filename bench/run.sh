@@ -48,7 +48,24 @@ mem_run = subprocess.run(["/usr/bin/time", "-f", "%M", os.path.join(bin_dir, "qo
                           f"--frames={frames}", "--data-dir", tempfile.mkdtemp()],
                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
 peak_mb = int(mem_run.stderr.strip().splitlines()[-1]) / 1024
-json.dump({"frames": frames, "start_ms": game, "peer_ms": peer, "peak_mb": peak_mb},
+# Seeded headless play: one whole run by the scripted player (start-up
+# included), simulated frames a second; the median of 3.
+rates = []
+for _ in range(3):
+    data = tempfile.mkdtemp()
+    log = os.path.join(data, "events.jsonl")
+    t0 = time.perf_counter()
+    subprocess.run([os.path.join(bin_dir, "qorv"), "--headless", "--autoplay", "--seed", "1", "--data-dir",
+                    data, "--event-log", log], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wall = time.perf_counter() - t0
+    last = 0
+    for line in open(log):
+        last = max(last, json.loads(line).get("frame", 0))
+    rates.append((last / wall, last))
+    subprocess.run(["rm", "-rf", data])
+rates.sort()
+json.dump({"frames": frames, "start_ms": game, "peer_ms": peer, "peak_mb": peak_mb,
+           "play_fps": rates[1][0], "play_frames": rates[1][1]},
           open(os.path.join(out, "process.json"), "w"))
 PY
 
@@ -112,6 +129,16 @@ for name, b in bench.items():
     screen = "battle" if m.group(1) == "1" else "title"
     row(f"drawn frame, {screen} {m.group(2)}x{m.group(3)}", f"{ms(b):.1f} ms", f"{goal} ms", ok(ms(b) <= goal))
 row("peak memory, headless to the title", f"{proc['peak_mb']:.0f} MB", "30 MB", ok(proc["peak_mb"] <= 30))
-print("not measured: peak memory in a window (needs a display), simulated frames a second of seeded")
-print("  headless play (no --autoplay in the game yet), growth with 10x/100x tables and 1,000/10,000 components")
+row(f"seeded headless play ({proc['play_frames']} frames)", f"{proc['play_fps']:,.0f} frames/s", "20,000 frames/s",
+    ok(proc["play_fps"] >= 20000))
+per = {}
+for n in (1000, 10000):
+    b = bench.get(f"BM_FrameComponents/{n}")
+    if b:
+        per[n] = ms(b) * 1e6 / n
+        row(f"engine frame, {n:,} live components", f"{ms(b):.3f} ms ({per[n]:.0f} ns each)", "(linear)", "")
+if len(per) == 2:
+    r = per[10000] / per[1000]
+    row("  cost per component, 10,000 / 1,000", f"{r:.2f}x", "<= 1.5x (linear)", ok(r <= 1.5))
+print("not measured: peak memory in a window (needs a display), growth of start-up with 10x/100x tables")
 PY

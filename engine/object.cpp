@@ -178,6 +178,7 @@ void Transform::SetSiblingIndex(int index) {
     list.erase(it);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, self);
+    detail::TreeChanged();
 }
 void Transform::SetAsLastSibling() {
     SetSiblingIndex(1 << 30);
@@ -235,6 +236,7 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
         go->parent_ = parent;
         go->inScene_ = parent->inScene_;
         parent->children_.push_back(std::move(go));
+        detail::TreeChanged();
     } else {
         go->inScene_ = true;
         World::Get().AddRoot(std::move(go));
@@ -248,15 +250,22 @@ std::shared_ptr<GameObject> GameObject::CreateDetached(std::string name) {
 
 bool GameObject::activeInHierarchy() const {
     if (destroyed_ || !inScene_) return false;
-    for (const GameObject* g = this; g; g = g->parent_)
-        if (!g->activeSelf_) return false;
-    return true;
+    return ChainActive();
+}
+
+bool GameObject::ChainActive() const {
+    if (activeVersion_ != detail::treeVersion) {
+        chainActive_ = activeSelf_ && (!parent_ || parent_->ChainActive());
+        activeVersion_ = detail::treeVersion;
+    }
+    return chainActive_;
 }
 
 void GameObject::SetActive(bool on) {
     if (activeSelf_ == on || destroyed_) return;
     bool was = activeInHierarchy();
     activeSelf_ = on;
+    detail::TreeChanged();
     ActivationChanged(was);
 }
 
@@ -313,6 +322,7 @@ void GameObject::Attach(std::shared_ptr<Component> c) {
     c->addedFrame_ = Time::frameCount();
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    detail::TreeChanged();
     if (activeInHierarchy()) {
         raw->awoken_ = true;
         Guarded([&] { raw->Awake(); });
@@ -329,6 +339,7 @@ void GameObject::DestroyComponent(Component* c) {
     auto keep = *it;
     components_.erase(it);
     c->destroyed_ = true;
+    detail::TreeChanged();
     if (c->enableFired_) {
         c->enableFired_ = false;
         Guarded([&] { c->OnDisable(); });
@@ -359,6 +370,7 @@ void GameObject::SetParentInternal(GameObject* p) {
     } else {
         self = std::static_pointer_cast<GameObject>(shared_from_this());
     }
+    bool wasInScene = inScene_;
     parent_ = p;
     if (p) {
         SetInSceneRecursive(p->inScene_);
@@ -367,6 +379,10 @@ void GameObject::SetParentInternal(GameObject* p) {
         SetInSceneRecursive(true);
         World::Get().AddRoot(self);
     }
+    detail::TreeChanged();
+    // Moved out of the scene under a detached object: the frame's walk may
+    // still hold its components, so it stays alive until the frame ends.
+    if (wasInScene && !inScene_) World::Get().Bury(self);
     ActivationChanged(was);
 }
 
@@ -429,6 +445,7 @@ std::shared_ptr<GameObject> GameObject::CloneDetached(const GameObject& t) {
         auto cc = CloneDetached(*ch);
         cc->parent_ = go.get();
         go->children_.push_back(std::move(cc));
+        detail::TreeChanged();
     }
     return go;
 }
@@ -444,6 +461,7 @@ GameObject* GameObject::Instantiate(const GameObject& tmpl, GameObject* parent) 
         go->SetInSceneRecursive(true);
         World::Get().AddRoot(std::move(go));
     }
+    detail::TreeChanged();
     for (auto& c : raw->components_) c->addedFrame_ = Time::frameCount();
     if (raw->activeInHierarchy()) raw->RunActivationHooks(true);
     return raw;
@@ -464,6 +482,7 @@ void GameObject::MarkDestroyed() {
         }
     }
     destroyed_ = true;
+    detail::TreeChanged();
     for (auto& c : comps) {
         if (c->destroyed_) continue;
         c->destroyed_ = true;
@@ -494,8 +513,10 @@ void GameObject::Destroy(GameObject* go, double delaySeconds) {
     // but activeInHierarchy still reflects the old state for OnDisable.
     GameObject* oldParent = go->parent_;
     go->parent_ = oldParent;
+    detail::TreeChanged();
     go->MarkDestroyed();
     go->parent_ = nullptr;
+    detail::TreeChanged();
     World::Get().Bury(std::move(self));
 }
 

@@ -43,6 +43,18 @@ class World;
 
 // --- handles ---------------------------------------------------------------
 
+namespace detail {
+// Bumped by every change of the scene tree that the frame's walks see: an
+// object made, moved, reordered, (de)activated or destroyed, a component
+// added or removed. The live-component list and the cached
+// active-in-hierarchy answers are kept while it stays the same. Starts at 1:
+// a new object's cache (version 0) is never current.
+inline uint64_t treeVersion = 1;
+inline void TreeChanged() {
+    ++treeVersion;
+}
+}  // namespace detail
+
 // Anything that can be destroyed: handles watch this flag.
 class Object : public std::enable_shared_from_this<Object> {
   public:
@@ -63,17 +75,19 @@ class Ref {
     Ref(std::nullptr_t) {}
     Ref(T* p) {
         if (p) {
-            weak_ = std::static_pointer_cast<Object>(p->shared_from_this());
+            auto shared = std::static_pointer_cast<Object>(p->shared_from_this());
+            object_ = shared.get();
+            weak_ = shared;
             ptr_ = p;
         }
     }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& o) : Ref(o.get()) {}
 
+    // Objects live on the main thread: an unexpired target stays alive for
+    // this call, so no lock (two atomic counts) is needed.
     T* get() const {
-        if (!ptr_) return nullptr;
-        auto s = weak_.lock();
-        if (!s || s->IsDestroyed()) return nullptr;
+        if (!ptr_ || weak_.expired() || object_->IsDestroyed()) return nullptr;
         return ptr_;
     }
     T* operator->() const { return get(); }
@@ -83,11 +97,13 @@ class Ref {
     bool operator==(const T* p) const { return get() == p; }
     void reset() {
         weak_.reset();
+        object_ = nullptr;
         ptr_ = nullptr;
     }
 
   private:
     std::weak_ptr<Object> weak_;
+    const Object* object_ = nullptr;  // the target as an Object (T may be incomplete where read)
     T* ptr_ = nullptr;
 };
 
@@ -367,6 +383,7 @@ class GameObject : public Object {
     void MarkDestroyed();
     void SetInSceneRecursive(bool on);
     void CollectInactive(std::vector<GameObject*>& out);
+    bool ChainActive() const;
 
     std::string name_;
     Transform transform_{this};
@@ -376,6 +393,10 @@ class GameObject : public Object {
     GameObject* parent_ = nullptr;
     std::vector<std::shared_ptr<GameObject>> children_;
     std::vector<std::shared_ptr<Component>> components_;
+    // Whether this object and all its parents are active themselves, as of
+    // detail::treeVersion == activeVersion_.
+    mutable uint64_t activeVersion_ = 0;
+    mutable bool chainActive_ = false;
 };
 
 template <class T>
@@ -398,15 +419,15 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    std::function<void(const GameObject*)> walk = [&](const GameObject* g) {
+    auto walk = [&](auto& self, const GameObject* g) -> void {
         if (!includeInactive && !g->activeSelf()) return;
         for (auto& c : g->components_)
             if (!c->IsDestroyed())
                 if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         for (auto& ch : g->children_)
-            if (!ch->IsDestroyed()) walk(ch.get());
+            if (!ch->IsDestroyed()) self(self, ch.get());
     };
-    walk(this);
+    walk(walk, this);
     return out;
 }
 

@@ -14,6 +14,7 @@ World& World::Get() {
 
 void World::AddRoot(std::shared_ptr<GameObject> go) {
     roots_.push_back(std::move(go));
+    detail::TreeChanged();
 }
 
 std::shared_ptr<GameObject> World::TakeRoot(GameObject* go) {
@@ -21,6 +22,7 @@ std::shared_ptr<GameObject> World::TakeRoot(GameObject* go) {
     if (it == roots_.end()) return nullptr;
     auto self = *it;
     roots_.erase(it);
+    detail::TreeChanged();
     return self;
 }
 
@@ -97,23 +99,34 @@ void World::FinishLoad() {
     loading_ = nullptr;
 }
 
-void World::CollectComponents(std::vector<Ref<Component>>& out) const {
-    std::vector<const GameObject*> stack;
+std::shared_ptr<const World::LiveList> World::LiveComponents() {
+    if (live_ && liveVersion_ == detail::treeVersion) return live_;
+    // Refilled in place unless a pass still walks the old list.
+    if (!live_ || live_.use_count() > 1)
+        live_ = std::make_shared<LiveList>();
+    else
+        live_->clear();
+    LiveList& out = *live_;
     auto walk = [&](auto& self, const GameObject* g) -> void {
         if (g->IsDestroyed() || !g->activeSelf()) return;
-        for (auto& c : g->components()) out.emplace_back(c.get());
+        for (auto& c : g->components()) out.push_back(c.get());
         for (auto& ch : g->children()) self(self, ch.get());
     };
     for (auto& r : roots_) walk(walk, r.get());
+    liveVersion_ = detail::treeVersion;
+    return live_;
 }
 
 template <class F>
 void World::ForEachLive(F&& f) {
-    std::vector<Ref<Component>> list;
-    CollectComponents(list);
-    for (auto& ref : list) {
-        Component* c = ref.get();
-        if (!c || !c->isActiveAndEnabled()) continue;
+    // Raw pointers are safe here: a component destroyed during the pass stays
+    // in the graveyard (and an object moved out of the scene is kept there)
+    // until the frame ends, and reads as destroyed.
+    std::shared_ptr<const LiveList> list = LiveComponents();
+    const uint64_t resets = resets_;
+    for (Component* c : *list) {
+        if (resets != resets_) return;
+        if (c->destroyed_ || !c->enabled_ || !c->owner_ || !c->owner_->activeInHierarchy()) continue;
         try {
             f(c);
         } catch (...) {
@@ -184,6 +197,9 @@ void World::ResetKeepBuilders() {
     for (auto it = roots.rbegin(); it != roots.rend(); ++it)
         if (!(*it)->IsDestroyed()) GameObject::Destroy(it->get());
     roots_.clear();
+    ++resets_;
+    detail::TreeChanged();
+    live_.reset();
     graveyard_.clear();
     delayed_.clear();
     loading_ = nullptr;

@@ -68,12 +68,19 @@ class World {
 
   private:
     World() = default;
-    void CollectComponents(std::vector<Ref<Component>>& out) const;
+    // The components of the objects that are themselves active, with every
+    // parent, in pass order; rebuilt when the tree has changed. A pass holds
+    // its list: a rebuild during the pass makes a new one.
+    using LiveList = std::vector<Component*>;
+    std::shared_ptr<const LiveList> LiveComponents();
     template <class F>
     void ForEachLive(F&& f);
     void FinishLoad();
 
     std::vector<std::shared_ptr<GameObject>> roots_;
+    std::shared_ptr<LiveList> live_;
+    uint64_t liveVersion_ = 0;
+    uint64_t resets_ = 0;  // a pass stops when the world is reset under it
     std::vector<std::shared_ptr<Object>> graveyard_;
     struct Delayed {
         Ref<GameObject> target;

@@ -140,11 +140,10 @@ void AddCanvasItems(const detail::SceneIndex& idx, std::vector<DrawItem>& out) {
 }  // namespace
 
 std::vector<DrawItem> BuildDrawList() {
-    detail::SceneIndex idx;
-    idx.Build();
+    const detail::SceneIndex* index = &detail::SceneIndex::Current();
     // Gather first: giving a panel to a widget that has none changes components.
     std::vector<Ref<Component>> found;
-    idx.ForEach([&](GameObject* go) {
+    index->ForEach([&](GameObject* go) {
         for (auto& c : go->components()) {
             if (c->IsDestroyed() || !c->enabled()) continue;
             if (dynamic_cast<UIWidget*>(c.get()) || dynamic_cast<UISlider*>(c.get()))
@@ -157,7 +156,8 @@ std::vector<DrawItem> BuildDrawList() {
         if (!c) continue;
         if (auto* w = dynamic_cast<UIWidget*>(c)) {
             if (!w->panel()) w->CreatePanel();
-            if (w->panel() && idx.Of(w->panel()->gameObject()) < 0) idx.Build();
+            if (w->panel() && index->Of(w->panel()->gameObject()) < 0) index = &detail::SceneIndex::Current();
+            const detail::SceneIndex& idx = *index;
             float alpha = w->finalAlpha() * w->stateTint.a;
             if (alpha <= 0.002f) continue;
             DrawItem item;
@@ -207,6 +207,7 @@ std::vector<DrawItem> BuildDrawList() {
             item.color = {w->color.r, w->color.g, w->color.b, alpha};
             item.value = sl->value();
             item.clip = w->panel() ? w->panel()->worldClip() : std::nullopt;
+            const detail::SceneIndex& idx = *index;
             // Same place as its widget; the stable sort keeps it after the widget.
             items.emplace_back(detail::OrderOf(w, idx), std::move(item));
         }
@@ -215,7 +216,7 @@ std::vector<DrawItem> BuildDrawList() {
     std::vector<DrawItem> out;
     out.reserve(items.size());
     for (auto& [o, item] : items) out.push_back(std::move(item));
-    AddCanvasItems(idx, out);
+    AddCanvasItems(*index, out);
     return out;
 }
 

@@ -6,6 +6,28 @@
 
 namespace eng::ui {
 
+namespace {
+// Never destroyed: grids held by statics end after every other static.
+std::vector<UIGrid*>& Grids() {
+    static auto* grids = new std::vector<UIGrid*>;
+    return *grids;
+}
+}  // namespace
+
+UIGrid::UIGrid() {
+    Register();
+}
+void UIGrid::Register() {
+    Grids().push_back(this);
+}
+UIGrid::~UIGrid() {
+    auto& g = Grids();
+    g.erase(std::find(g.begin(), g.end(), this));
+}
+const std::vector<UIGrid*>& UIGrid::All() {
+    return Grids();
+}
+
 void UIGrid::Reposition() {
     repositionNow = false;
     GameObject* go = gameObject();

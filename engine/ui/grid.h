@@ -13,7 +13,7 @@ class UIGrid : public Component {
   public:
     enum class Arrangement { Horizontal, Vertical };
 
-    UIGrid() = default;
+    UIGrid();
     UIGrid(const UIGrid& o)  // without the original's callback
         : Component(o),
           arrangement(o.arrangement),
@@ -22,7 +22,13 @@ class UIGrid : public Component {
           maxPerLine(o.maxPerLine),
           hideInactive(o.hideInactive),
           pivot(o.pivot),
-          repositionNow(o.repositionNow) {}
+          repositionNow(o.repositionNow) {
+        Register();
+    }
+    ~UIGrid() override;
+    // Every grid that exists (the toolkit's frame step looks for one asked
+    // to re-lay without walking the scene).
+    static const std::vector<UIGrid*>& All();
 
     Arrangement arrangement = Arrangement::Horizontal;
     float cellWidth = 200;
@@ -39,6 +45,9 @@ class UIGrid : public Component {
 
     void Start() override;
     void LateUpdate() override;
+
+  private:
+    void Register();
 };
 
 // Drags its content (its object's children) inside the clip rectangle of the

@@ -68,24 +68,31 @@ namespace detail {
 
 void SceneIndex::Build() {
     index_.clear();
+    indexed_ = false;
     order_.clear();
-    std::function<void(GameObject*)> walk = [&](GameObject* g) {
+    auto walk = [&](auto& self, GameObject* g) -> void {
         if (g->IsDestroyed() || !g->activeSelf()) return;
-        index_[g] = static_cast<int>(order_.size());
         order_.push_back(g);
-        for (auto& ch : g->children()) walk(ch.get());
+        for (auto& ch : g->children()) self(self, ch.get());
     };
-    for (auto& r : World::Get().roots()) walk(r.get());
+    for (auto& r : World::Get().roots()) walk(walk, r.get());
+    version_ = eng::detail::treeVersion;
 }
 
 int SceneIndex::Of(const GameObject* go) const {
+    if (!indexed_) {
+        index_.reserve(order_.size());
+        for (size_t i = 0; i < order_.size(); ++i) index_.emplace(order_[i], static_cast<int>(i));
+        indexed_ = true;
+    }
     auto it = index_.find(go);
     return it == index_.end() ? -1 : it->second;
 }
 
-void SceneIndex::ForEach(const std::function<void(GameObject*)>& f) const {
-    auto list = order_;
-    for (GameObject* g : list) f(g);
+const SceneIndex& SceneIndex::Current() {
+    static SceneIndex current;
+    if (current.version_ != eng::detail::treeVersion) current.Build();
+    return current;
 }
 
 UIPanel* NearestPanel(const GameObject* go) {
@@ -295,8 +302,7 @@ void UICamera::Dispatch(const PointerEvent& e) {
 }
 
 std::vector<GameObject*> UICamera::HitTestAll(Vector2 screen) {
-    detail::SceneIndex idx;
-    idx.Build();
+    const detail::SceneIndex& idx = detail::SceneIndex::Current();
     Vector2 p = UIRoot::ScreenToUi(screen);
     std::vector<std::pair<DrawOrder, GameObject*>> hits;
     idx.ForEach([&](GameObject* go) {

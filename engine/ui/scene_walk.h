@@ -14,12 +14,21 @@ class SceneIndex {
     // Numbers every object active in the hierarchy, depth first.
     void Build();
     int Of(const GameObject* go) const;
-    // Visits the indexed objects in tree order.
-    void ForEach(const std::function<void(GameObject*)>& f) const;
+    // Visits the indexed objects in tree order (a copy of the order: the
+    // visit may change the tree).
+    template <class F>
+    void ForEach(F&& f) const {
+        auto list = order_;
+        for (GameObject* g : list) f(g);
+    }
+    // The index of the scene as it is now: kept while the tree is unchanged.
+    static const SceneIndex& Current();
 
   private:
-    std::unordered_map<const GameObject*, int> index_;
+    mutable std::unordered_map<const GameObject*, int> index_;  // made on the first Of
+    mutable bool indexed_ = false;
     std::vector<GameObject*> order_;
+    uint64_t version_ = 0;
 };
 
 std::vector<std::pair<int, int>> PanelChain(const UIPanel* p, const SceneIndex& idx);

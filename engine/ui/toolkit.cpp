@@ -62,10 +62,17 @@ void DumpWidgets(const GameObject* go, nlohmann::json& j) {
 }
 
 void FrameStep() {
-    // Grids asked to re-lay (also those whose component pass did not run).
-    detail::SceneIndex idx;
-    idx.Build();
-    idx.ForEach([](GameObject* go) {
+    // Grids asked to re-lay (also those whose component pass did not run),
+    // in tree order; most frames none is.
+    bool asked = false;
+    for (UIGrid* g : UIGrid::All())
+        if (g->repositionNow && !g->IsDestroyed() && g->gameObject() &&
+            g->gameObject()->activeInHierarchy()) {
+            asked = true;
+            break;
+        }
+    if (!asked) return;
+    detail::SceneIndex::Current().ForEach([](GameObject* go) {
         for (auto& c : go->components())
             if (auto* g = dynamic_cast<UIGrid*>(c.get()); g && !g->IsDestroyed() && g->repositionNow)
                 g->Reposition();

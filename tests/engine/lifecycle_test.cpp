@@ -2,6 +2,7 @@
 // loads of the engine's scene objects.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -564,4 +565,98 @@ TEST_F(Lifecycle, FixedStepsFollowScaledTimeBeforeUpdate) {
     Time::setTimeScale(0);
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_EQ(s->perFrame, std::vector<int>(10, 0)) << "no fixed steps while time stands still";
+}
+
+// The frame keeps its list of live components and each object's
+// active-in-hierarchy answer between frames: every kind of tree change must
+// show in the next frame's pass and in the answers at once.
+TEST_F(Lifecycle, PassesAndActiveAnswersFollowEveryTreeChange) {
+    auto* a = GameObject::Create("A");
+    auto* b = GameObject::Create("B", a);
+    auto* c = GameObject::Create("C", b);
+    auto* d = GameObject::Create("D");
+    a->AddComponent<Probe>("a");
+    b->AddComponent<Probe>("b");
+    c->AddComponent<Probe>("c");
+    d->AddComponent<Probe>("d");
+    Frame();
+    Take();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::string active;  // activeInHierarchy of A, B, C, D as "1"/"0"
+        Lines updates;       // the Update pass of the next frame
+    };
+    const Step steps[] = {
+        {"deactivate A", [&] { a->SetActive(false); }, "0001", {"d.Update"}},
+        {"reactivate A",
+         [&] { a->SetActive(true); },
+         "1111",
+         {"a.Update", "b.Update", "c.Update", "d.Update"}},
+        {"C under an inactive D",
+         [&] {
+             d->SetActive(false);
+             c->transform()->SetParent(d->transform());
+         },
+         "1100",
+         {"a.Update", "b.Update"}},
+        {"D active again",
+         [&] { d->SetActive(true); },
+         "1111",
+         {"a.Update", "b.Update", "d.Update", "c.Update"}},
+        {"D under A, before B",
+         [&] {
+             d->transform()->SetParent(a->transform());
+             d->transform()->SetAsFirstSibling();
+         },
+         "1111",
+         {"a.Update", "d.Update", "c.Update", "b.Update"}},
+        {"component disabled",
+         [&] { b->GetComponent<Probe>()->SetEnabled(false); },
+         "1111",
+         {"a.Update", "d.Update", "c.Update"}},
+        {"B deactivated, D destroyed",
+         [&] {
+             b->SetActive(false);
+             GameObject::Destroy(d);
+         },
+         "10",
+         {"a.Update"}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        Take();
+        std::string active;
+        for (auto* go : {a, b, c, d}) {
+            if (active.size() == s.active.size()) break;
+            active += go->activeInHierarchy() ? "1" : "0";
+        }
+        EXPECT_EQ(active, s.active);
+        Frame();
+        Lines updates;
+        for (auto& line : Take())
+            if (line.ends_with(".Update")) updates.push_back(line);
+        EXPECT_EQ(updates, s.updates);
+    }
+}
+
+// A pass holds the components it is to visit: one whose object is moved out
+// of the scene under a detached object, and that object then let go, is
+// skipped and never read after it is gone.
+TEST_F(Lifecycle, ObjectLeavingTheSceneDuringAPassIsSkippedSafely) {
+    auto* first = GameObject::Create("First");
+    auto* second = GameObject::Create("Second");
+    second->AddComponent<Probe>("s");
+    auto* p = first->AddComponent<Probe>("f");
+    Frame();
+    Take();
+    p->onUpdate = [&](Probe&) {
+        auto holder = GameObject::CreateDetached("Holder");
+        second->transform()->SetParent(holder->transform());
+        EXPECT_FALSE(second->activeInHierarchy());
+    };  // the holder, and with it Second, is let go here
+    Frame();
+    EXPECT_EQ(Take(), (Lines{"f.Update", "s.OnDisable", "f.LateUpdate"}));
+    EXPECT_EQ(GameObject::Find("Second"), nullptr);
 }

@@ -57,6 +57,39 @@ TEST_F(GridTest, RepositionsOnStartAndWhenAsked) {
     EXPECT_EQ(a->transform()->localPosition.x, 10);
 }
 
+// The toolkit's step re-lays a grid whose own pass does not run (a disabled
+// grid), and leaves one on an inactive object until it is active again.
+TEST_F(GridTest, TheToolkitStepRelaysAskedGridsOnActiveObjects) {
+    GameObject* shown = GameObject::Create("Shown");
+    GameObject* hidden = GameObject::Create("Hidden");
+    std::vector<GameObject*> second;
+    for (GameObject* g : {shown, hidden}) {
+        auto* grid = g->AddComponent<UIGrid>();
+        grid->cellWidth = 10;
+        GameObject::Create("a", g);
+        second.push_back(GameObject::Create("b", g));
+    }
+    Frames(1);
+    hidden->SetActive(false);
+    for (GameObject* g : {shown, hidden}) {
+        g->GetComponent<UIGrid>()->SetEnabled(false);
+        g->transform()->GetChild(1)->SetAsFirstSibling();
+        g->GetComponent<UIGrid>()->repositionNow = true;
+    }
+    auto step = [] {
+        World::Get().Frame();
+        GetUiHooks().frameStep();
+    };
+    step();
+    EXPECT_EQ(second[0]->transform()->localPosition.x, 0);
+    EXPECT_FALSE(shown->GetComponent<UIGrid>()->repositionNow);
+    EXPECT_EQ(second[1]->transform()->localPosition.x, 10);
+    EXPECT_TRUE(hidden->GetComponent<UIGrid>()->repositionNow);
+    hidden->SetActive(true);
+    step();
+    EXPECT_EQ(second[1]->transform()->localPosition.x, 0);
+}
+
 TEST_F(GridTest, ScrollViewKeepsItsContentInsideTheClip) {
     GameObject* sv = GameObject::Create("ScrollView");
     auto* panel = sv->AddComponent<UIPanel>();
