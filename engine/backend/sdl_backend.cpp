@@ -14,8 +14,11 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/application.h"
 #include "engine/audio.h"
@@ -59,6 +62,10 @@ class Fonts {
         for (auto& [k, f] : fonts_)
             if (f) TTF_CloseFont(f);
         fonts_.clear();
+        measures_.clear();
+        file_.clear();
+        file_.shrink_to_fit();
+        fileRead_ = false;
         TTF_Quit();
     }
     TTF_Font* Font(int px, int style) {
@@ -66,7 +73,19 @@ class Fonts {
         auto key = std::make_pair(px, style);
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
-        TTF_Font* f = TTF_OpenFont(DefaultFontPath().c_str(), px);
+        // Every size opens the same bytes, read once: FreeType then reads
+        // from memory instead of seeking through the file for each size.
+        if (!fileRead_) {
+            fileRead_ = true;
+            if (auto bytes = ReadWholeFile(DefaultFontPath())) file_ = std::move(*bytes);
+        }
+        TTF_Font* f = nullptr;
+        if (!file_.empty()) {
+            if (SDL_RWops* rw = SDL_RWFromConstMem(file_.data(), static_cast<int>(file_.size())))
+                f = TTF_OpenFontRW(rw, 1, px);
+        } else {
+            f = TTF_OpenFont(DefaultFontPath().c_str(), px);
+        }
         if (!f) {
             if (!warned_) Log::Error("font " + DefaultFontPath() + " could not be opened: " + TTF_GetError());
             warned_ = true;
@@ -78,18 +97,46 @@ class Fonts {
         return f;
     }
 
+    // The measured width of a text at a size (labels measure the same
+    // characters and words over and over); null when not measured yet.
+    std::unordered_map<std::string, float>& Measures(int px, bool bold) {
+        auto& m = measures_[std::make_pair(px, bold)];
+        if (m.size() > 50000) m.clear();  // a bound for runs that show endless new texts
+        return m;
+    }
+
   private:
+    static std::optional<std::vector<unsigned char>> ReadWholeFile(const std::string& path) {
+        FILE* fp = std::fopen(path.c_str(), "rb");
+        if (!fp) return std::nullopt;
+        std::vector<unsigned char> bytes;
+        unsigned char buf[1 << 16];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+        bool ok = !std::ferror(fp) && bytes.size() < (1u << 30);
+        std::fclose(fp);
+        if (!ok) return std::nullopt;
+        return bytes;
+    }
+
     int users_ = 0;
     bool warned_ = false;
+    bool fileRead_ = false;
+    std::vector<unsigned char> file_;
     std::map<std::pair<int, int>, TTF_Font*> fonts_;
+    std::map<std::pair<int, bool>, std::unordered_map<std::string, float>> measures_;
 };
 
 Vector2 MeasureWithFont(std::string_view text, int size, bool bold) {
-    TTF_Font* f = Fonts::Get().Font(size, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
-    if (!f || text.empty()) return ui::EstimateText(text, size);
-    int w = 0, h = 0;
+    if (text.empty()) return ui::EstimateText(text, size);
     std::string s(text);
+    auto& cache = Fonts::Get().Measures(size, bold);
+    if (auto it = cache.find(s); it != cache.end()) return {it->second, static_cast<float>(size)};
+    TTF_Font* f = Fonts::Get().Font(size, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+    if (!f) return ui::EstimateText(text, size);
+    int w = 0, h = 0;
     if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return ui::EstimateText(text, size);
+    cache.emplace(std::move(s), static_cast<float>(w));
     return {static_cast<float>(w), static_cast<float>(size)};
 }
 

@@ -166,7 +166,21 @@ float MaxWidth(const UILabel::Layout& l) {
 
 }  // namespace
 
+UILabel::LayoutInputs UILabel::LayoutKey() const {
+    return {text_,        width_,       height_,  fontSize,        spacingY,
+            maxLineCount, visibleChars, overflow, supportEncoding, TextMeasurerVersion()};
+}
+
 UILabel::Layout UILabel::ProcessText() {
+    // The same inputs give the same layout, and a layout that resized the
+    // label was keyed with its new size, so a hit has nothing left to do.
+    if (lastLayout_ && lastLayout_->first == LayoutKey()) return lastLayout_->second;
+    Layout lay = Lay();
+    lastLayout_.emplace(LayoutKey(), lay);
+    return lay;
+}
+
+UILabel::Layout UILabel::Lay() {
     std::vector<TextRun> runs;
     if (supportEncoding)
         runs = ParseTags(text_);

@@ -1,7 +1,10 @@
 #pragma once
 // Text widgets: the label and its typewriter effect.
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ui/text.h"
@@ -65,7 +68,21 @@ class UILabel : public UIWidget {
     Layout ProcessText();
 
   private:
+    Layout Lay();
+
     std::string text_;
+    // The last layout and what it was made from: drawing lays every label
+    // out each frame, mostly unchanged.
+    struct LayoutInputs {
+        std::string text;
+        int width = 0, height = 0, fontSize = 0, spacingY = 0, maxLineCount = 0, visibleChars = 0;
+        Overflow overflow = Overflow::ShrinkContent;
+        bool supportEncoding = true;
+        uint64_t measurer = 0;
+        bool operator==(const LayoutInputs&) const = default;
+    };
+    LayoutInputs LayoutKey() const;
+    std::optional<std::pair<LayoutInputs, Layout>> lastLayout_;
 };
 
 // Reveals a label's text a character at a time (scaled game time).

@@ -66,6 +66,7 @@ TextMeasurer& Measurer() {
     static TextMeasurer m;
     return m;
 }
+uint64_t measurerVersion = 1;
 
 }  // namespace
 
@@ -154,6 +155,11 @@ std::vector<std::string> Utf8Chars(std::string_view s) {
 
 void SetTextMeasurer(TextMeasurer m) {
     Measurer() = std::move(m);
+    ++measurerVersion;
+}
+
+uint64_t TextMeasurerVersion() {
+    return measurerVersion;
 }
 
 Vector2 EstimateText(std::string_view text, int fontSize) {

@@ -5,6 +5,7 @@
 // the newest one, "[u]"/"[/u]" underline, "[b]"/"[/b]" bold, "[i]"/"[/i]"
 // italic, "[s]"/"[/s]" strike-through, "[c]"/"[/c]" (ignore the colour tint).
 // Anything else in brackets is ordinary text ("[Oruvane]" stays as written).
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,6 +43,8 @@ using TextMeasurer = std::function<Vector2(std::string_view text, int fontSize, 
 // The backend installs a measurer backed by its font; without one the
 // toolkit estimates (half the size for ASCII, the full size otherwise).
 void SetTextMeasurer(TextMeasurer m);
+// Changes whenever the measurer does (layouts measured by another are stale).
+uint64_t TextMeasurerVersion();
 Vector2 MeasureText(std::string_view text, int fontSize, bool bold = false);
 Vector2 EstimateText(std::string_view text, int fontSize);
 

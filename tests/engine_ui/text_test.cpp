@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/ui/label.h"
 
 namespace {
@@ -107,6 +111,66 @@ TEST(LabelLayout, ShrinkAndClampKeepTheTextInside) {
     lay = l.ProcessText();
     EXPECT_EQ(lay.fontSize, 40);
     EXPECT_EQ(lay.lines.size(), 1u);
+}
+
+// A label keeps its last layout; every input of the layout must make a new one,
+// the same as a fresh label with those settings lays out.
+TEST(LabelLayout, AKeptLayoutFollowsEveryInput) {
+    using L = eng::ui::UILabel;
+    eng::ui::SetTextMeasurer(nullptr);
+    struct Change {
+        const char* what;
+        std::function<void(L&)> apply;
+    };
+    const Change changes[] = {
+        {"text", [](L& l) { l.SetText("[ff0000]一二三四五六七八九十一二"); }},
+        {"width", [](L& l) { l.SetDimensions(60, l.height()); }},
+        {"height", [](L& l) { l.SetDimensions(l.width(), 25); }},
+        {"font size", [](L& l) { l.fontSize = 8; }},
+        {"line spacing", [](L& l) { l.spacingY = 9; }},
+        {"line limit", [](L& l) { l.maxLineCount = 1; }},
+        {"overflow", [](L& l) { l.overflow = L::Overflow::ResizeFreely; }},
+        {"typewriter", [](L& l) { l.visibleChars = 3; }},
+        {"tags off", [](L& l) { l.supportEncoding = false; }},
+        {"measurer",
+         [](L&) {
+             eng::ui::SetTextMeasurer([](std::string_view t, int size, bool) {
+                 return eng::Vector2{static_cast<float>(t.size() * static_cast<size_t>(size)) / 4,
+                                     1.f * size};
+             });
+         }},
+    };
+    auto describe = [](const L::Layout& lay) {
+        std::string s = std::to_string(lay.fontSize) + ":" + std::to_string(lay.lineHeight);
+        for (auto& line : lay.lines) {
+            s += "|" + std::to_string(line.width);
+            for (auto& p : line.pieces) s += "," + p.run.text + "@" + std::to_string(p.x);
+        }
+        return s;
+    };
+    auto setUp = [](L& l) {
+        l.fontSize = 20;
+        l.overflow = L::Overflow::ShrinkContent;
+        l.SetDimensions(100, 50);
+        l.SetText("[ff0000]一二三[-]四五六七");
+    };
+    L kept;
+    setUp(kept);
+    std::vector<const Change*> done;
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        std::string before = describe(kept.ProcessText());
+        c.apply(kept);
+        done.push_back(&c);
+        L fresh;
+        setUp(fresh);
+        for (const Change* d : done)
+            if (d->apply && std::string(d->what) != "measurer") d->apply(fresh);
+        std::string after = describe(kept.ProcessText());
+        EXPECT_EQ(after, describe(fresh.ProcessText()));
+        EXPECT_NE(after, before);
+    }
+    eng::ui::SetTextMeasurer(nullptr);
 }
 
 TEST(LabelLayout, TypewriterLimitCountsPrintedCharacters) {
