@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
 #include <png.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -41,6 +45,33 @@ BackendEventHandlers& Handlers() {
 
 // --- fonts ------------------------------------------------------------------------------
 
+// A file mapped read-only: the font's pages are read as FreeType touches
+// them and are shared with the page cache (a CJK font is mostly glyphs no
+// screen shows).
+struct MappedFile {
+    const void* data = nullptr;
+    size_t size = 0;
+    static std::unique_ptr<MappedFile> Open(const std::string& path) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        struct stat st {};
+        std::unique_ptr<MappedFile> m;
+        if (::fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < (1LL << 30)) {
+            void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED) {
+                m = std::make_unique<MappedFile>();
+                m->data = p;
+                m->size = static_cast<size_t>(st.st_size);
+            }
+        }
+        ::close(fd);
+        return m;
+    }
+    ~MappedFile() {
+        if (data) ::munmap(const_cast<void*>(data), size);
+    }
+};
+
 // Fonts by (pixel size, style). Shared by measuring and drawing.
 class Fonts {
   public:
@@ -63,8 +94,7 @@ class Fonts {
             if (f) TTF_CloseFont(f);
         fonts_.clear();
         measures_.clear();
-        file_.clear();
-        file_.shrink_to_fit();
+        file_.reset();
         fileRead_ = false;
         TTF_Quit();
     }
@@ -77,11 +107,11 @@ class Fonts {
         // from memory instead of seeking through the file for each size.
         if (!fileRead_) {
             fileRead_ = true;
-            if (auto bytes = ReadWholeFile(DefaultFontPath())) file_ = std::move(*bytes);
+            file_ = MappedFile::Open(DefaultFontPath());
         }
         TTF_Font* f = nullptr;
-        if (!file_.empty()) {
-            if (SDL_RWops* rw = SDL_RWFromConstMem(file_.data(), static_cast<int>(file_.size())))
+        if (file_) {
+            if (SDL_RWops* rw = SDL_RWFromConstMem(file_->data, static_cast<int>(file_->size)))
                 f = TTF_OpenFontRW(rw, 1, px);
         } else {
             f = TTF_OpenFont(DefaultFontPath().c_str(), px);
@@ -106,23 +136,10 @@ class Fonts {
     }
 
   private:
-    static std::optional<std::vector<unsigned char>> ReadWholeFile(const std::string& path) {
-        FILE* fp = std::fopen(path.c_str(), "rb");
-        if (!fp) return std::nullopt;
-        std::vector<unsigned char> bytes;
-        unsigned char buf[1 << 16];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-        bool ok = !std::ferror(fp) && bytes.size() < (1u << 30);
-        std::fclose(fp);
-        if (!ok) return std::nullopt;
-        return bytes;
-    }
-
     int users_ = 0;
     bool warned_ = false;
     bool fileRead_ = false;
-    std::vector<unsigned char> file_;
+    std::unique_ptr<MappedFile> file_;
     std::map<std::pair<int, int>, TTF_Font*> fonts_;
     std::map<std::pair<int, bool>, std::unordered_map<std::string, float>> measures_;
 };
