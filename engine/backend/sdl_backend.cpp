@@ -219,6 +219,10 @@ class Painter {
             if (t.tex) SDL_DestroyTexture(t.tex);
         for (auto& [k, t] : pictures_)
             if (t) SDL_DestroyTexture(t);
+        for (auto& [k, t] : corners_)
+            if (t.tex) SDL_DestroyTexture(t.tex);
+        for (auto& [k, t] : tiles_)
+            if (t.tex) SDL_DestroyTexture(t.tex);
     }
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -231,7 +235,7 @@ class Painter {
         SDL_RenderClear(r_);
         for (const auto& item : ui::BuildDrawList()) Draw(item);
         SDL_RenderSetClipRect(r_, nullptr);
-        // Drop text images not used for a while.
+        // Drop text images and corners not used for a while.
         for (auto it = texts_.begin(); it != texts_.end();) {
             if (frame_ - it->second.used > 120) {
                 if (it->second.tex) SDL_DestroyTexture(it->second.tex);
@@ -240,6 +244,18 @@ class Painter {
                 ++it;
             }
         }
+        auto drop = [&](auto& cache) {
+            for (auto it = cache.begin(); it != cache.end();) {
+                if (frame_ - it->second.used > 120) {
+                    if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+                    it = cache.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        };
+        drop(corners_);
+        drop(tiles_);
     }
 
   private:
@@ -312,15 +328,114 @@ class Painter {
         r = {x0, y0, std::max(1.f, std::round(r.x + r.w) - x0), std::max(1.f, std::round(r.y + r.h) - y0)};
         radius = std::round(radius);
         float bw = std::round(std::clamp(1.5f * Px(), 1.f, 3.f));
+        SDL_Color f = ToSdl(fill), b = ToSdl(border);
         if (r.w <= 2 * bw + 1 || r.h <= 2 * bw + 1) {
-            auto pts = RoundedContour(r, 0);
-            Fan({r.x + r.w / 2, r.y + r.h / 2}, pts, ToSdl(fill), true);
+            // Too small for a border: a plain rectangle.
+            ShapeRects(&r, 1, f);
             return;
         }
         radius = std::max(bw, std::min({radius, r.w / 2, r.h / 2}));
+        if (radius != std::floor(radius)) {
+            // Half-pixel corners (an odd side shorter than two radii) do not
+            // split into whole-pixel pieces.
+            PanelShape(r, f, b, radius, bw);
+            return;
+        }
+        // The straight parts as rectangles, the corners from a picture of
+        // them made once per size and colours: the same pixels as the shape
+        // drawn whole, without rasterising a fan over the whole panel.
+        SDL_FRect inner[3] = {{r.x + radius, r.y + bw, r.w - 2 * radius, r.h - 2 * bw},
+                              {r.x + bw, r.y + radius, radius - bw, r.h - 2 * radius},
+                              {r.x + r.w - radius, r.y + radius, radius - bw, r.h - 2 * radius}};
+        ShapeRects(inner, 3, f);
+        SDL_FRect runs[4] = {{r.x + radius, r.y, r.w - 2 * radius, bw},
+                             {r.x + radius, r.y + r.h - bw, r.w - 2 * radius, bw},
+                             {r.x, r.y + radius, bw, r.h - 2 * radius},
+                             {r.x + r.w - bw, r.y + radius, bw, r.h - 2 * radius}};
+        FillRects(runs, 4, b);
+        SDL_Texture* corners = Corners(static_cast<int>(radius), static_cast<int>(bw), f, b);
+        if (!corners) {
+            PanelShape(r, f, b, radius, bw);
+            return;
+        }
+        int k = static_cast<int>(radius);
+        const SDL_Rect src[4] = {{0, 0, k, k}, {k, 0, k, k}, {0, k, k, k}, {k, k, k, k}};
+        const SDL_FRect dst[4] = {{r.x, r.y, radius, radius},
+                                  {r.x + r.w - radius, r.y, radius, radius},
+                                  {r.x, r.y + r.h - radius, radius, radius},
+                                  {r.x + r.w - radius, r.y + r.h - radius, radius, radius}};
+        for (int i = 0; i < 4; ++i) SDL_RenderCopyF(r_, corners, &src[i], &dst[i]);
+    }
+
+    // Rectangles in one colour: opaque ones replace the pixels (the fast
+    // path of the software renderer), others blend.
+    void FillRects(const SDL_FRect* rects, int n, SDL_Color c) {
+        SDL_SetRenderDrawBlendMode(r_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectsF(r_, rects, n);
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    }
+
+    // Whole-pixel rectangles of a shape's fill, the same pixels as the
+    // shape's triangles give: opaque ones written at once; translucent ones
+    // blended as the triangles are (a picture of the colour blitted over),
+    // from a tile of the colour.
+    void ShapeRects(const SDL_FRect* rects, int n, SDL_Color c) {
+        if (c.a == 255) {
+            FillRects(rects, n, c);
+            return;
+        }
+        if (c.a == 0) return;
+        SDL_Texture* tile = Tile(c);
+        if (!tile) {
+            for (int i = 0; i < n; ++i) {
+                const SDL_FRect& q = rects[i];
+                Fan({q.x + q.w / 2, q.y + q.h / 2}, RoundedContour(q, 0), c, true);
+            }
+            return;
+        }
+        for (int i = 0; i < n; ++i) {
+            const SDL_FRect& q = rects[i];
+            for (float y = q.y; y < q.y + q.h; y += kTile)
+                for (float x = q.x; x < q.x + q.w; x += kTile) {
+                    float w = std::min<float>(kTile, q.x + q.w - x),
+                          h = std::min<float>(kTile, q.y + q.h - y);
+                    SDL_Rect src{0, 0, static_cast<int>(w), static_cast<int>(h)};
+                    SDL_FRect dst{x, y, w, h};
+                    SDL_RenderCopyF(r_, tile, &src, &dst);
+                }
+        }
+    }
+
+    static constexpr int kTile = 128;
+    SDL_Texture* Tile(SDL_Color c) {
+        uint32_t key = static_cast<uint32_t>(c.r) << 24 | static_cast<uint32_t>(c.g) << 16 |
+                       static_cast<uint32_t>(c.b) << 8 | c.a;
+        auto it = tiles_.find(key);
+        if (it == tiles_.end()) {
+            SDL_Texture* tex =
+                SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kTile, kTile);
+            if (tex) {
+                std::vector<unsigned char> px(static_cast<size_t>(kTile) * kTile * 4);
+                for (size_t i = 0; i < px.size(); i += 4) {
+                    px[i] = c.r;
+                    px[i + 1] = c.g;
+                    px[i + 2] = c.b;
+                    px[i + 3] = c.a;
+                }
+                SDL_UpdateTexture(tex, nullptr, px.data(), kTile * 4);
+                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            }
+            it = tiles_.emplace(key, Cached{tex, 0}).first;
+        }
+        it->second.used = frame_;
+        return it->second.tex;
+    }
+
+    // The whole panel as one shape: the fill's fan, the border's runs and arcs.
+    void PanelShape(SDL_FRect r, SDL_Color f, SDL_Color b, float radius, float bw) {
         SDL_FRect in{r.x + bw, r.y + bw, r.w - 2 * bw, r.h - 2 * bw};
-        Fan({r.x + r.w / 2, r.y + r.h / 2}, RoundedContour(in, radius - bw), ToSdl(fill), true);
-        SDL_Color b = ToSdl(border);
+        Fan({r.x + r.w / 2, r.y + r.h / 2}, RoundedContour(in, radius - bw), f, true);
         SDL_SetRenderDrawColor(r_, b.r, b.g, b.b, b.a);
         SDL_FRect runs[4] = {{r.x + radius, r.y, r.w - 2 * radius, bw},
                              {r.x + radius, r.y + r.h - bw, r.w - 2 * radius, bw},
@@ -353,6 +468,44 @@ class Painter {
         }
     }
 
+    // A panel of 2 x 2 radii drawn whole, without blending, into a picture:
+    // its four quarters are the corners of every panel of that radius,
+    // border width and colours. Kept while in use.
+    SDL_Texture* Corners(int radius, int bw, SDL_Color f, SDL_Color b) {
+        auto pack = [](SDL_Color c) {
+            return static_cast<uint32_t>(c.r) << 24 | static_cast<uint32_t>(c.g) << 16 |
+                   static_cast<uint32_t>(c.b) << 8 | c.a;
+        };
+        auto key = std::make_tuple(radius, bw, pack(f), pack(b));
+        auto it = corners_.find(key);
+        if (it == corners_.end()) {
+            SDL_Texture* tex = nullptr;
+            if (cornersFailed_ == 0)
+                tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, 2 * radius,
+                                        2 * radius);
+            if (tex) {
+                SDL_Texture* target = SDL_GetRenderTarget(r_);
+                SDL_Rect clip;
+                SDL_RenderGetClipRect(r_, &clip);
+                bool clipped = SDL_RenderIsClipEnabled(r_);
+                SDL_SetRenderTarget(r_, tex);
+                SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
+                SDL_RenderClear(r_);
+                PanelShape({0, 0, 2.f * radius, 2.f * radius}, f, b, static_cast<float>(radius),
+                           static_cast<float>(bw));
+                SDL_SetRenderTarget(r_, target);
+                SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+                SDL_RenderSetClipRect(r_, clipped ? &clip : nullptr);
+                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            } else {
+                cornersFailed_ = 1;  // no render targets here: panels are drawn whole
+            }
+            it = corners_.emplace(key, Cached{tex, 0}).first;
+        }
+        it->second.used = frame_;
+        return it->second.tex;
+    }
     // The part of a rectangle a radial fill shows: a pie from 12 o'clock, clockwise.
     void Pie(SDL_FRect r, float amount, bool invert, Color fill) {
         SDL_FPoint c{r.x + r.w / 2, r.y + r.h / 2};
@@ -569,17 +722,21 @@ class Painter {
                 break;
             case ui::DrawItem::Kind::Fill: {
                 SDL_FRect r = ToPx(it.rect);
-                SDL_Color k = ToSdl(it.color);
-                SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-                SDL_SetRenderDrawColor(r_, k.r, k.g, k.b, k.a);
-                SDL_RenderFillRectF(r_, &r);
+                FillRects(&r, 1, ToSdl(it.color));
                 break;
             }
         }
     }
 
+    struct Cached {
+        SDL_Texture* tex = nullptr;
+        int64_t used = 0;
+    };
     SDL_Renderer* r_;
     int64_t frame_ = 0;
+    int cornersFailed_ = 0;
+    std::map<std::tuple<int, int, uint32_t, uint32_t>, Cached> corners_;
+    std::map<uint32_t, Cached> tiles_;
     std::map<std::tuple<std::string, int, int>, TextImage> texts_;
     std::map<std::string, SDL_Texture*> pictures_;
     std::map<std::string, SDL_Texture*> sprites_;  // textures owned by pictures_
@@ -646,6 +803,49 @@ class SdlAudio {
 
 // --- the backend -----------------------------------------------------------------------------
 
+// Whether the machine has a GPU driver: on Linux a DRM render node. Without
+// one an accelerated renderer is OpenGL in a software rasteriser, far larger
+// and no faster than SDL's own software renderer.
+bool HasGpuDriver() {
+#ifdef __linux__
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/dev/dri", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        if (it->path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
+// The window's renderer: QORV_RENDERER=software or accelerated chooses; by
+// default (auto) accelerated where a GPU driver exists, else software.
+SDL_Renderer* CreateWindowRenderer(SDL_Window* window) {
+    const char* env = std::getenv("QORV_RENDERER");
+    std::string_view choice = env && *env ? env : "auto";
+    if (choice != "auto" && choice != "software" && choice != "accelerated") {
+        Log::Warning("QORV_RENDERER=" + std::string(choice) +
+                     " is not one of auto, software, accelerated: choosing automatically");
+        choice = "auto";
+    }
+    bool software = choice == "software" || (choice == "auto" && !HasGpuDriver());
+    SDL_Renderer* r = nullptr;
+    if (software) {
+        // SDL would otherwise back the window's surface with an accelerated
+        // renderer, loading OpenGL after all.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!r && !software) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (r) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(r, &info) == 0 && info.name)
+            Log::Info(std::string("renderer: ") + info.name + " (QORV_RENDERER=" + std::string(choice) + ")");
+    }
+    return r;
+}
+
 class SdlBackend : public RenderBackend {
   public:
     ~SdlBackend() override { Close(); }
@@ -657,10 +857,11 @@ class SdlBackend : public RenderBackend {
         if (!Fonts::Get().Init()) return false;
         fontsUp_ = true;
         if (headless) {
-            surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-            if (!surface_) return Fail("offscreen surface");
-            renderer_ = SDL_CreateSoftwareRenderer(surface_);
-            if (!renderer_) return Fail("software renderer");
+            // The offscreen surface is made at the first drawing (a
+            // screenshot): measuring texts needs only the fonts.
+            Screen::SetScreenSize(w, h);
+            ui::SetTextMeasurer(MeasureWithFont);
+            return true;
         } else {
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("video");
             videoUp_ = true;
@@ -691,18 +892,14 @@ class SdlBackend : public RenderBackend {
             window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
             if (!window_) return Fail("window");
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-            if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            renderer_ = CreateWindowRenderer(window_);
             if (!renderer_) return Fail("renderer");
             SDL_StartTextInput();
             audio_.Open();
         }
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         painter_ = std::make_unique<Painter>(renderer_);
-        if (headless)
-            Screen::SetScreenSize(w, h);
-        else
-            UpdateScreenSize();
+        UpdateScreenSize();
         FollowTarget();
         ui::SetTextMeasurer(MeasureWithFont);
         return true;
@@ -715,7 +912,7 @@ class SdlBackend : public RenderBackend {
     }
 
     void Render() override {
-        if (!painter_) return;
+        if (!painter_ && !headless_) return;
         FollowTarget();
         if (!painter_) return;
         painter_->Frame();
@@ -725,9 +922,9 @@ class SdlBackend : public RenderBackend {
     }
 
     bool SavePng(const std::string& path) override {
+        if (headless_ && !rendered_) Render();
         if (!renderer_) return false;
         if (surface_) {
-            if (!rendered_) Render();
             if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
             bool ok = WritePng(path, surface_->w, surface_->h,
                                static_cast<const unsigned char*>(surface_->pixels), surface_->pitch);
@@ -798,10 +995,10 @@ class SdlBackend : public RenderBackend {
             }
             return;
         }
-        if (surface_ && (surface_->w != tw || surface_->h != th)) {
+        if (headless_ && (!surface_ || surface_->w != tw || surface_->h != th)) {
             painter_.reset();
-            SDL_DestroyRenderer(renderer_);
-            SDL_FreeSurface(surface_);
+            if (renderer_) SDL_DestroyRenderer(renderer_);
+            if (surface_) SDL_FreeSurface(surface_);
             renderer_ = nullptr;
             surface_ = SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_RGBA32);
             if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
