@@ -36,7 +36,8 @@ void BattlePauseUI::Open() {
 void BattlePauseUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
-    h->AddClick(uifind::Child(t, "info/jixu"), UIHostBase::VoidDelegate::Bind(this, &BattlePauseUI::Continue));
+    h->AddClick(uifind::Child(t, "info/jixu"),
+                UIHostBase::VoidDelegate::Bind(this, &BattlePauseUI::Continue));
     eng::Time::setTimeScale(0);
     legacy::FadeOnRealTime(*this);
     h->AddClick(uifind::Child(t, "info/jieshu"), UIHostBase::VoidDelegate([](GameObject*) {}));
@@ -66,7 +67,8 @@ void BattlePauseUI::RowClick(GameObject* go) {
     const auto& list = BattleSkillManager::Instance().BattleSkillList;
     if (index < 0 || static_cast<size_t>(index) >= list.size()) return;
     const BattleSkillItem& item = list[static_cast<size_t>(index)];
-    legacy::SetLabel(transform.get(), "info/desc", UITools::GetBattleSkillDesc(item.battleSkillConfig.get(), item.Level));
+    legacy::SetLabel(transform.get(), "info/desc",
+                     UITools::GetBattleSkillDesc(item.battleSkillConfig.get(), item.Level));
 }
 
 void BattlePauseUI::Continue(GameObject*) {

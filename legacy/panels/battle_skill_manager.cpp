@@ -14,7 +14,9 @@ void BattleSkillManager::init() {
     heroAtt = std::make_unique<Att>();
     enemyAtt = std::make_unique<Att>();
     for (const BattleSkillItem& item : BattleSkillList) {
-        Att* side = item.Type == kHeroSide ? heroAtt.get() : item.Type == kEnemySide ? enemyAtt.get() : nullptr;
+        Att* side = item.Type == kHeroSide    ? heroAtt.get()
+                    : item.Type == kEnemySide ? enemyAtt.get()
+                                              : nullptr;
         if (!side || !item.battleSkillConfig) continue;
         const auto& codes = item.battleSkillConfig->Att_type().items();
         const auto& values = item.battleSkillConfig->Att_value().items();

@@ -42,7 +42,8 @@ void PauseUI::BindPanel(UIHostBase* h) {
     eng::Transform* t = transform.get();
     h->AddClick(uifind::Child(t, "info/back"), UIHostBase::VoidDelegate::Bind(this, &PauseUI::BackClick));
     h->AddClick(uifind::Child(t, "info/main"), UIHostBase::VoidDelegate::Bind(this, &PauseUI::BackMain));
-    h->AddClick(uifind::Child(t, "info/restart"), UIHostBase::VoidDelegate::Bind(this, &PauseUI::RestartClick));
+    h->AddClick(uifind::Child(t, "info/restart"),
+                UIHostBase::VoidDelegate::Bind(this, &PauseUI::RestartClick));
 }
 
 void PauseUI::BackClick(GameObject*) {
@@ -89,8 +90,8 @@ GameObject* StageBoxUI::InitItem(GameObject* tmpl, int32_t itemId, int32_t count
     row->SetActive(true);
     auto config = DataManager::Instance().GetItemConfig(itemId);
     eng::Transform* r = row->transform();
-    UITools::SetItem(config.get(), uifind::Child(r, "Label"), uifind::Child(r, "icon"), uifind::Child(r, "quality"),
-                     nullptr);
+    UITools::SetItem(config.get(), uifind::Child(r, "Label"), uifind::Child(r, "icon"),
+                     uifind::Child(r, "quality"), nullptr);
     legacy::SetLabel(r, "num", "x" + std::to_string(count));
     row->SetName(std::to_string(itemId));
     return row;
@@ -112,7 +113,8 @@ void TeachUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     legacy::SetLabel(transform.get(), "info/Label", "");
     ShowPage(teachindex);
-    h->AddClick(uifind::Child(transform.get(), "info/Button"), UIHostBase::VoidDelegate::Bind(this, &TeachUI::Next));
+    h->AddClick(uifind::Child(transform.get(), "info/Button"),
+                UIHostBase::VoidDelegate::Bind(this, &TeachUI::Next));
 }
 
 void TeachUI::ShowPage(int32_t page) {
@@ -207,7 +209,8 @@ void SelectSkillUI::ResetSkill() {
     Candidates(m);
     if (m == kTrialMap && configList.size() <= 5) sid = {0, 0, 0};
     auto removeFirst = [this](int32_t id) {
-        auto it = std::find_if(configList.begin(), configList.end(), [id](const auto& r) { return r->Id() == id; });
+        auto it =
+            std::find_if(configList.begin(), configList.end(), [id](const auto& r) { return r->Id() == id; });
         if (it != configList.end()) configList.erase(it);
     };
     for (int32_t id : sid)
@@ -231,13 +234,15 @@ void SelectSkillUI::ResetSkill() {
         if (auto* desc = uifind::Get<eng::ui::UILabel>(t, slot + "/desc"); desc && Language::Type == 3)
             desc->spacingY = 0;
         if (h) {
-            h->AddClick(uifind::Child(t, slot + "/Button"), UIHostBase::VoidDelegate::Bind(this, &SelectSkillUI::ClickItem));
+            h->AddClick(uifind::Child(t, slot + "/Button"),
+                        UIHostBase::VoidDelegate::Bind(this, &SelectSkillUI::ClickItem));
             h->SetUITexture(uifind::Child(t, slot + "/Texture"),
                             "a_" + std::to_string(BattleFuncion::GetRandom(1, 99)) + "_iconpkg");
         }
         const int32_t learned = BattleSkillManager::Instance().GetBattleSkillNum(row->Id());
-        legacy::SetLabel(t, slot + "/num",
-                         learned > 0 ? Language::GetLanguage(Language::yixue) + ":" + std::to_string(learned) : "");
+        legacy::SetLabel(
+            t, slot + "/num",
+            learned > 0 ? Language::GetLanguage(Language::yixue) + ":" + std::to_string(learned) : "");
         legacy::SetLabel(t, slot + "/Button/Label", Language::GetLanguage(kButtonText));
     }
 }
@@ -255,7 +260,8 @@ void SelectSkillUI::ClickItem(GameObject* go) {
     if (!row) return;  // an empty slot offers nothing
     BattleSkillManager::Instance().AddBattleSkill(id);
     legacy::ClickSound();
-    PopWordUI::Instance().Pop(Language::GetLanguage(Language::xuanzejineng) + ": [00ff00]" + row->Name(), 1, 1, 1, 1);
+    PopWordUI::Instance().Pop(Language::GetLanguage(Language::xuanzejineng) + ": [00ff00]" + row->Name(), 1,
+                              1, 1, 1);
     close(go);
 }
 

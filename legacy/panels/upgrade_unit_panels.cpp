@@ -60,10 +60,10 @@ const std::array<std::string, 4> kUpModels = {"up_model_1", "up_model_2", "up_mo
 
 // --- upgrade panel ------------------------------------------------------------------
 
-const std::array<std::string, UpgreadeUI::kEntries> UpgreadeUI::kEntryNames = {"招募英雄", "职业进阶", "金币产出",
-                                                                               "扩充站位", "观看视频"};
+const std::array<std::string, UpgreadeUI::kEntries> UpgreadeUI::kEntryNames = {
+    "招募英雄", "职业进阶", "金币产出", "扩充站位", "观看视频"};
 const std::array<std::string, UpgreadeUI::kEntries> UpgreadeUI::kEntryDescs = {
-    "解锁一名新英雄加入战斗", "解锁更高阶的职业", "提高每回合获得的金币", "增加一个可布阵的位置",
+    "解锁一名新英雄参战", "解锁更高阶的职业", "提高每回合获得的金币", "增加一个可布阵的位置",
     "看完视频获得1000金币"};
 
 void UpgreadeUI::Open() {
@@ -73,11 +73,13 @@ void UpgreadeUI::Open() {
 void UpgreadeUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
-    h->AddClick(uifind::Child(t, "B/info/Sprite2/Button"), UIHostBase::VoidDelegate([this](GameObject*) { CloseUI(); }));
+    h->AddClick(uifind::Child(t, "B/info/Sprite2/Button"),
+                UIHostBase::VoidDelegate([this](GameObject*) { CloseUI(); }));
     if (GameObject* b = uifind::Child(t, "B/info")) b->transform()->localPosition = eng::Vector3(0, -300, 0);
     legacy::SetActive(t, "info/heroitem", false);
     binititem = false;
-    h->AddClick(uifind::Child(t, "B/info/Sprite4/Button"), UIHostBase::VoidDelegate::Bind(this, &UpgreadeUI::ShowHero));
+    h->AddClick(uifind::Child(t, "B/info/Sprite4/Button"),
+                UIHostBase::VoidDelegate::Bind(this, &UpgreadeUI::ShowHero));
     h->AddClick(uifind::Child(t, "B/info/Sprite5/Button"),
                 UIHostBase::VoidDelegate::Bind(this, &UpgreadeUI::ShowUPItem));
     ShowUPItem(nullptr);
@@ -105,7 +107,8 @@ void UpgreadeUI::ShowUpView() {
     const auto levels = LegacyServices::Instance().Upgrades().levels;
     if (binititem) {
         for (int32_t j = 0; j < kEntries; ++j)
-            InitUpItem(uifind::Child(t, "info/upview/Grid/" + std::to_string(j)), j, levels[static_cast<size_t>(j)]);
+            InitUpItem(uifind::Child(t, "info/upview/Grid/" + std::to_string(j)), j,
+                       levels[static_cast<size_t>(j)]);
         return;
     }
     binititem = true;
@@ -124,7 +127,8 @@ void UpgreadeUI::ShowUpView() {
         legacy::SetLabel(r, "name", kEntryNames[k]);
         legacy::SetLabel(r, "desc", kEntryDescs[k]);
         InitUpItem(row, j, levels[k]);
-        h->AddClick(uifind::Child(r, "Button"), UIHostBase::VoidDelegate::Bind(this, &UpgreadeUI::UpItemClick));
+        h->AddClick(uifind::Child(r, "Button"),
+                    UIHostBase::VoidDelegate::Bind(this, &UpgreadeUI::UpItemClick));
         const int32_t pick = BattleFuncion::GetRandom(0, static_cast<int32_t>(kUpModels.size()) - 1);
         SetSprite(r, "model", kUpModels[static_cast<size_t>(std::clamp(pick, 0, 3))]);
     }
@@ -195,7 +199,8 @@ void UpgreadeUI::UpdateUpItem() {
     const auto levels = LegacyServices::Instance().Upgrades().levels;
     eng::Transform* g = grid->transform();
     const int32_t n = std::min<int32_t>(g->childCount(), static_cast<int32_t>(levels.size()));
-    for (int32_t i = 0; i < n; ++i) InitUpItem(g->GetChild(i)->gameObject(), i, levels[static_cast<size_t>(i)]);
+    for (int32_t i = 0; i < n; ++i)
+        InitUpItem(g->GetChild(i)->gameObject(), i, levels[static_cast<size_t>(i)]);
 }
 
 bool UpgreadeUI::BUPItemGood() const {
@@ -300,5 +305,6 @@ void MonsterTipUI::Open(BUnitbase* u) {
 
 void MonsterTipUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
-    h->AddClick(uifind::Child(transform.get(), "bg"), UIHostBase::VoidDelegate([this](GameObject*) { CloseUI(); }));
+    h->AddClick(uifind::Child(transform.get(), "bg"),
+                UIHostBase::VoidDelegate([this](GameObject*) { CloseUI(); }));
 }

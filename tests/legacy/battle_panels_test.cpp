@@ -82,6 +82,7 @@ TEST_F(BattlePanelsTest, PauseListsThePickedSkillsFromItsOwnTemplate) {
             EXPECT_EQ(Label(P("BattlePauseUI", "info/desc")),
                       UITools::GetBattleSkillDesc(cfg.get(), c.picks[i].second));
         }
+        if (!c.picks.empty()) Shot("BattlePauseUI_skills.png");
         Close("BattlePauseUI");
     }
     ASSERT_NE(BindDirect(BattlePauseUI::Instance(), EUILogicType::BattlePauseUI), nullptr);
@@ -124,7 +125,8 @@ TEST_F(BattlePanelsTest, TutorialStepsFollowTheirTargetsAndEndTheOverlay) {
     eng::GameObject* opbtn = nullptr;
     {
         eng::GameObject* parent = PanelManager::Instance().GetParent()->gameObject();
-        for (const char* name : {"BattleUI", "bottomr", "opption", "opbtn"}) parent = eng::GameObject::Create(name, parent);
+        for (const char* name : {"BattleUI", "bottomr", "opption", "opbtn"})
+            parent = eng::GameObject::Create(name, parent);
         opbtn = parent;
         opbtn->transform()->localPosition = eng::Vector3(120, -300, 0);
     }
@@ -210,7 +212,8 @@ TEST_F(BattlePanelsTest, BoostOfferShowsItsKind) {
         ASSERT_NE(BindDirect(GetAdBuffUI::Instance(), EUILogicType::GetAdBuffUI), nullptr);
         EXPECT_EQ(Label(P("GetAdBuffUI", "titleLabel")), c.title);
         for (const char* icon : {"sudu", "jinbi", "attack"})
-            EXPECT_EQ(h().IsActive(P("GetAdBuffUI", std::string("info/info/") + icon)), c.icon == icon) << icon;
+            EXPECT_EQ(h().IsActive(P("GetAdBuffUI", std::string("info/info/") + icon)), c.icon == icon)
+                << icon;
         EXPECT_EQ(Label(P("GetAdBuffUI", "info/info/Label")), c.label);
         EXPECT_EQ(Label(P("GetAdBuffUI", "info/btn/Button/Label")), c.button);
         TapAndWait(P("GetAdBuffUI", "info/btn/Button"));

@@ -143,17 +143,33 @@ TEST_F(BattleSkillsTest, OffersFollowTheMapThePickLimitAndTheRefresh) {
          3},
         {"map 31 offers type 1 or 3 by the roll",
          31,
-         {{1, 1, {}, {}, 0, 1}, {2, 1, {}, {}, 0, 1}, {3, 1, {}, {}, 0, 1}, {4, 1, {}, {}, 0, 1}, {5, 1, {}, {}, 0, 3},
-          {6, 1, {}, {}, 0, 3}, {7, 1, {}, {}, 0, 3}, {8, 1, {}, {}, 0, 3}},
+         {{1, 1, {}, {}, 0, 1},
+          {2, 1, {}, {}, 0, 1},
+          {3, 1, {}, {}, 0, 1},
+          {4, 1, {}, {}, 0, 1},
+          {5, 1, {}, {}, 0, 3},
+          {6, 1, {}, {}, 0, 3},
+          {7, 1, {}, {}, 0, 3},
+          {8, 1, {}, {}, 0, 3}},
          {},
          {1, 2, 3, 4, 5, 6, 7, 8},
          {1, 3},
          3},
         {"a row at its pick limit, one opening later and one of another stage are left out",
          31,
-         {{1, 1, {}, {}, 2, 1}, {2, 1, {}, {}, 0, 1}, {3, 1, {}, {}, 0, 1}, {4, 1, {}, {}, 0, 1}, {5, 1, {}, {}, 0, 1, 31},
-          {6, 1, {}, {}, 0, 1, 0, 40}, {7, 1, {}, {}, 3, 1}, {11, 1, {}, {}, 2, 3}, {12, 1, {}, {}, 0, 3},
-          {13, 1, {}, {}, 0, 3}, {14, 1, {}, {}, 0, 3}, {15, 1, {}, {}, 0, 3, 31}, {16, 1, {}, {}, 0, 3, 0, 40},
+         {{1, 1, {}, {}, 2, 1},
+          {2, 1, {}, {}, 0, 1},
+          {3, 1, {}, {}, 0, 1},
+          {4, 1, {}, {}, 0, 1},
+          {5, 1, {}, {}, 0, 1, 31},
+          {6, 1, {}, {}, 0, 1, 0, 40},
+          {7, 1, {}, {}, 3, 1},
+          {11, 1, {}, {}, 2, 3},
+          {12, 1, {}, {}, 0, 3},
+          {13, 1, {}, {}, 0, 3},
+          {14, 1, {}, {}, 0, 3},
+          {15, 1, {}, {}, 0, 3, 31},
+          {16, 1, {}, {}, 0, 3, 0, 40},
           {17, 1, {}, {}, 3, 3}},
          {{1, 2}, {7, 1}, {11, 2}, {17, 1}},
          {2, 3, 4, 7, 12, 13, 14, 17},
@@ -224,6 +240,13 @@ TEST_F(BattleSkillsTest, TrialGroundRefreshForgetsTheOfferOnlyWithFiveCandidates
 }
 
 TEST_F(BattleSkillsTest, PickingToastsTheSkillAndClosesAnEmptySlotDoesNothing) {
+    map = 30;  // the game's own skills: three offers
+    ASSERT_NE(BindDirect(SelectSkillUI::Instance(), SelectSkillUI::kName), nullptr);
+    h().Seconds(0.3);
+    Shot("SelectSkillUI.png");
+    PanelManager::Instance().ForceCLosePanel(SelectSkillUI::kName);
+    h().Frames(2);
+
     map = 200;
     SetRows({{1, 1, {1}, {2}, 0, 1, 0, 200}, {2, 1, {1}, {3}, 0, 1, 0, 200}});
     SelectSkillUI& ui = SelectSkillUI::Instance();
@@ -233,7 +256,6 @@ TEST_F(BattleSkillsTest, PickingToastsTheSkillAndClosesAnEmptySlotDoesNothing) {
     EXPECT_EQ(h().Find(P(SelectSkillUI::kName)), nullptr) << "opening shows no panel";
 
     ASSERT_NE(BindDirect(ui, SelectSkillUI::kName), nullptr);
-    Shot("SelectSkillUI.png");
     EXPECT_EQ(ui.sid[2], 0);
     ui.ClickItem(h().Find(Slot(2, "Button")));
     h().Seconds(0.5);

@@ -14,8 +14,8 @@
 #include "save/game_data.h"
 #include "tests/legacy/legacy_env.h"
 #include "tests/support/expect_log.h"
-#include "ui/ui_find.h"
 #include "ui/panel_manager.h"
+#include "ui/ui_find.h"
 
 namespace legacytest {
 namespace {
@@ -157,6 +157,7 @@ TEST_F(UpgradeUnitTest, UnitCardValuesGrowWithTheLevel) {
         EXPECT_EQ(Label(P("UnitInfoUI", "info/Grid/a1")), c.a1);
         EXPECT_EQ(Label(P("UnitInfoUI", "info/Grid/a2")), c.a2);
         EXPECT_EQ(Label(P("UnitInfoUI", "info/Grid/a3")), c.a3);
+        if (c.level == 3) Shot("UnitInfoUI_hero.png");
         TapAndWait(P("UnitInfoUI", "info/Button"));
         EXPECT_EQ(backs, 1);
         ASSERT_TRUE(h().RunUntil([&] { return !h().Find(P("UnitInfoUI")); }, 60));
