@@ -20,6 +20,15 @@ void Guarded(F&& f) {
         Log::CurrentException();
     }
 }
+
+// Bumped when an object's own activity or its parent changes: only these
+// change the cached chain of activeSelf flags (a new object has none cached
+// yet), so making objects and adding components keep the cache.
+uint64_t activityVersion = 1;
+void ActivityChanged() {
+    ++activityVersion;
+    detail::TreeChanged();
+}
 }  // namespace
 
 // --- routines ------------------------------------------------------------------
@@ -254,9 +263,9 @@ bool GameObject::activeInHierarchy() const {
 }
 
 bool GameObject::ChainActive() const {
-    if (activeVersion_ != detail::treeVersion) {
+    if (activeVersion_ != activityVersion) {
         chainActive_ = activeSelf_ && (!parent_ || parent_->ChainActive());
-        activeVersion_ = detail::treeVersion;
+        activeVersion_ = activityVersion;
     }
     return chainActive_;
 }
@@ -265,7 +274,7 @@ void GameObject::SetActive(bool on) {
     if (activeSelf_ == on || destroyed_) return;
     bool was = activeInHierarchy();
     activeSelf_ = on;
-    detail::TreeChanged();
+    ActivityChanged();
     ActivationChanged(was);
 }
 
@@ -379,7 +388,7 @@ void GameObject::SetParentInternal(GameObject* p) {
         SetInSceneRecursive(true);
         World::Get().AddRoot(self);
     }
-    detail::TreeChanged();
+    ActivityChanged();
     // Moved out of the scene under a detached object: the frame's walk may
     // still hold its components, so it stays alive until the frame ends.
     if (wasInScene && !inScene_) World::Get().Bury(self);
@@ -516,7 +525,7 @@ void GameObject::Destroy(GameObject* go, double delaySeconds) {
     detail::TreeChanged();
     go->MarkDestroyed();
     go->parent_ = nullptr;
-    detail::TreeChanged();
+    ActivityChanged();
     World::Get().Bury(std::move(self));
 }
 
