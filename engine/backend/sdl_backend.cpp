@@ -4,7 +4,6 @@
 #include <SDL_ttf.h>
 #include <fcntl.h>
 #include <png.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,31 +44,110 @@ BackendEventHandlers& Handlers() {
 
 // --- fonts ------------------------------------------------------------------------------
 
-// A file mapped read-only: the font's pages are read as FreeType touches
-// them and are shared with the page cache (a CJK font is mostly glyphs no
-// screen shows).
-struct MappedFile {
-    const void* data = nullptr;
-    size_t size = 0;
-    static std::unique_ptr<MappedFile> Open(const std::string& path) {
+// The font file, opened once for every size and style. Each font reads it
+// through its own stream: FreeType seeks and reads from glyph to glyph, and
+// a seek here is only a number (no system call). Reads go through a small
+// cache of file blocks shared by every size (each size reads the same
+// tables and glyphs), so the 5 MB file is neither in the process nor read
+// again for each size.
+class FontFile {
+  public:
+    static std::unique_ptr<FontFile> Open(const std::string& path) {
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return nullptr;
         struct stat st {};
-        std::unique_ptr<MappedFile> m;
-        if (::fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < (1LL << 30)) {
-            void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (p != MAP_FAILED) {
-                m = std::make_unique<MappedFile>();
-                m->data = p;
-                m->size = static_cast<size_t>(st.st_size);
-            }
+        if (::fstat(fd, &st) != 0 || st.st_size <= 0) {
+            ::close(fd);
+            return nullptr;
         }
-        ::close(fd);
-        return m;
+        auto f = std::unique_ptr<FontFile>(new FontFile);
+        f->fd_ = fd;
+        f->size_ = static_cast<Sint64>(st.st_size);
+        return f;
     }
-    ~MappedFile() {
-        if (data) ::munmap(const_cast<void*>(data), size);
+    ~FontFile() {
+        if (fd_ >= 0) ::close(fd_);
     }
+    // A new stream over the file (the font that takes it frees it).
+    SDL_RWops* Stream() {
+        SDL_RWops* rw = SDL_AllocRW();
+        if (!rw) return nullptr;
+        auto* pos = new Sint64(0);
+        rw->type = SDL_RWOPS_UNKNOWN;
+        rw->hidden.unknown.data1 = this;
+        rw->hidden.unknown.data2 = pos;
+        rw->size = [](SDL_RWops* r) { return File(r)->size_; };
+        rw->seek = [](SDL_RWops* r, Sint64 offset, int whence) -> Sint64 {
+            Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? Pos(r) : File(r)->size_;
+            Sint64 to = base + offset;
+            if (to < 0) return SDL_SetError("seek before the start of the font file");
+            return Pos(r) = to;
+        };
+        rw->read = [](SDL_RWops* r, void* out, size_t size, size_t n) -> size_t {
+            if (size == 0 || n == 0) return 0;
+            size_t got = File(r)->Read(Pos(r), static_cast<char*>(out), size * n);
+            Pos(r) += static_cast<Sint64>(got);
+            return got / size;
+        };
+        rw->write = [](SDL_RWops*, const void*, size_t, size_t) -> size_t { return 0; };
+        rw->close = [](SDL_RWops* r) -> int {
+            delete static_cast<Sint64*>(r->hidden.unknown.data2);
+            SDL_FreeRW(r);
+            return 0;
+        };
+        return rw;
+    }
+
+  private:
+    static constexpr size_t kBlock = 4096, kSlots = 256;  // at most 1 MB
+    struct Slot {
+        Sint64 block = -1;
+        size_t length = 0;
+        std::unique_ptr<char[]> bytes;
+    };
+
+    size_t PRead(Sint64 at, char* out, size_t want) const {
+        size_t got = 0;
+        while (got < want) {
+            ssize_t k =
+                ::pread(fd_, out + got, want - got, static_cast<off_t>(at + static_cast<Sint64>(got)));
+            if (k < 0 && errno == EINTR) continue;
+            if (k <= 0) break;
+            got += static_cast<size_t>(k);
+        }
+        return got;
+    }
+
+    size_t Read(Sint64 at, char* out, size_t want) {
+        if (at < 0 || at >= size_) return 0;
+        want = static_cast<size_t>(std::min<Sint64>(static_cast<Sint64>(want), size_ - at));
+        if (want > 16 * kBlock) return PRead(at, out, want);  // whole tables: straight through
+        size_t done = 0;
+        while (done < want) {
+            Sint64 pos = at + static_cast<Sint64>(done);
+            Sint64 block = pos / static_cast<Sint64>(kBlock);
+            Slot& s = slots_[static_cast<size_t>(block) % kSlots];
+            if (s.block != block) {
+                if (!s.bytes) s.bytes = std::make_unique<char[]>(kBlock);
+                s.length = PRead(block * static_cast<Sint64>(kBlock), s.bytes.get(), kBlock);
+                s.block = s.length > 0 ? block : -1;
+                if (s.block < 0) break;
+            }
+            size_t offset = static_cast<size_t>(pos - block * static_cast<Sint64>(kBlock));
+            if (offset >= s.length) break;
+            size_t k = std::min(want - done, s.length - offset);
+            std::memcpy(out + done, s.bytes.get() + offset, k);
+            done += k;
+        }
+        return done;
+    }
+
+    FontFile() : slots_(kSlots) {}
+    std::vector<Slot> slots_;
+    static FontFile* File(SDL_RWops* r) { return static_cast<FontFile*>(r->hidden.unknown.data1); }
+    static Sint64& Pos(SDL_RWops* r) { return *static_cast<Sint64*>(r->hidden.unknown.data2); }
+    int fd_ = -1;
+    Sint64 size_ = 0;
 };
 
 // Fonts by (pixel size, style). Shared by measuring and drawing.
@@ -103,16 +181,14 @@ class Fonts {
         auto key = std::make_pair(px, style);
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
-        // Every size opens the same bytes, read once: FreeType then reads
-        // from memory instead of seeking through the file for each size.
+        // Every size reads the one open file (see FontFile).
         if (!fileRead_) {
             fileRead_ = true;
-            file_ = MappedFile::Open(DefaultFontPath());
+            file_ = FontFile::Open(DefaultFontPath());
         }
         TTF_Font* f = nullptr;
         if (file_) {
-            if (SDL_RWops* rw = SDL_RWFromConstMem(file_->data, static_cast<int>(file_->size)))
-                f = TTF_OpenFontRW(rw, 1, px);
+            if (SDL_RWops* rw = file_->Stream()) f = TTF_OpenFontRW(rw, 1, px);
         } else {
             f = TTF_OpenFont(DefaultFontPath().c_str(), px);
         }
@@ -139,7 +215,7 @@ class Fonts {
     int users_ = 0;
     bool warned_ = false;
     bool fileRead_ = false;
-    std::unique_ptr<MappedFile> file_;
+    std::unique_ptr<FontFile> file_;
     std::map<std::pair<int, int>, TTF_Font*> fonts_;
     std::map<std::pair<int, bool>, std::unordered_map<std::string, float>> measures_;
 };
