@@ -46,9 +46,8 @@ class World;
 namespace detail {
 // Bumped by every change of the scene tree that the frame's walks see: an
 // object made, moved, reordered, (de)activated or destroyed, a component
-// added or removed. The live-component list and the cached
-// active-in-hierarchy answers are kept while it stays the same. Starts at 1:
-// a new object's cache (version 0) is never current.
+// added or removed. The live-component list and the toolkit's scene index
+// are kept while it stays the same.
 inline uint64_t treeVersion = 1;
 inline void TreeChanged() {
     ++treeVersion;
@@ -393,8 +392,8 @@ class GameObject : public Object {
     GameObject* parent_ = nullptr;
     std::vector<std::shared_ptr<GameObject>> children_;
     std::vector<std::shared_ptr<Component>> components_;
-    // Whether this object and all its parents are active themselves, as of
-    // detail::treeVersion == activeVersion_.
+    // Whether this object and all its parents are active themselves, while
+    // activeVersion_ is the current activity version (object.cpp).
     mutable uint64_t activeVersion_ = 0;
     mutable bool chainActive_ = false;
 };
