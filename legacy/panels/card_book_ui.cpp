@@ -85,9 +85,8 @@ bool CardUI::sortList(const ItemData& a, const ItemData& b) {
 void CardUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
-    h->AddClick(uifind::Child(t, "B/info/Sprite2/Button"), UIHostBase::VoidDelegate([this](GameObject*) {
-                    CloseUI();
-                }));
+    h->AddClick(uifind::Child(t, "B/info/Sprite2/Button"),
+                UIHostBase::VoidDelegate([this](GameObject*) { CloseUI(); }));
     h->AddClick(uifind::Child(t, "B/info/Sprite1/Button"),
                 UIHostBase::VoidDelegate([](GameObject*) { CardAttUI::Instance().Open(); }));
     auto& list = GameData::Instance().ItemList;
@@ -126,7 +125,8 @@ void CardUI::LabelClick(GameObject* go) {
         clickindex = 0;
         eng::PlayerPrefs::SetInt(kPaidKey, 1);
         if (auto* burst = uifind::Get<UICurrencyCollect>(transform.get(), "burst"))
-            burst->BoombToCollectCurrency(kDiamonds, go ? go->transform()->position() : Vector3(), DiamondCounter());
+            burst->BoombToCollectCurrency(kDiamonds, go ? go->transform()->position() : Vector3(),
+                                          DiamondCounter());
         auto& gd = GameData::Instance();
         gd.AddDiamond(kDiamonds);
         gd.Save();
@@ -140,9 +140,8 @@ void CardAttUI::Open() {
 
 void CardAttUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
-    h->AddClick(uifind::Child(transform.get(), "bg"), UIHostBase::VoidDelegate([this](GameObject*) {
-                    CloseUI();
-                }));
+    h->AddClick(uifind::Child(transform.get(), "bg"),
+                UIHostBase::VoidDelegate([this](GameObject*) { CloseUI(); }));
 }
 
 // --- the card reveal ----------------------------------------------------------------
@@ -156,7 +155,8 @@ void ShowCardUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
     h->AddClick(uifind::Child(t, "info/shouji/Button"), UIHostBase::VoidDelegate([this](GameObject*) {
-                    GameEventMgr::Instance().ExecuteEvent(BattleConfig::HeroRefresh_event, EventArg(kEventValue));
+                    GameEventMgr::Instance().ExecuteEvent(BattleConfig::HeroRefresh_event,
+                                                          EventArg(kEventValue));
                     CloseUI();
                 }));
     auto cfg = DataManager::Instance().GetItemConfig(cardID);

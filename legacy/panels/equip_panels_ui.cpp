@@ -59,7 +59,7 @@ std::string ItemName(int32_t id) {
 std::string AttName(int32_t index) {
     const auto& names = Language::attName;
     return index >= 0 && index < static_cast<int32_t>(names.size()) ? names[static_cast<size_t>(index)]
-                                                                     : std::string();
+                                                                    : std::string();
 }
 
 int32_t Clamp32(int64_t v) {
@@ -106,7 +106,8 @@ ItemData* EquipInfoUI::idata() {
 void EquipInfoUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
-    h->AddClick(uifind::Child(t, "info/closeButton"), UIHostBase::VoidDelegate::Bind(this, &EquipInfoUI::Close));
+    h->AddClick(uifind::Child(t, "info/closeButton"),
+                UIHostBase::VoidDelegate::Bind(this, &EquipInfoUI::Close));
     h->AddClick(uifind::Child(t, "bg"), UIHostBase::VoidDelegate::Bind(this, &EquipInfoUI::Close));
     legacy::ClickSound();
     if (!idata()) {
@@ -116,7 +117,8 @@ void EquipInfoUI::BindPanel(UIHostBase* h) {
     }
     h->AddClick(uifind::Child(t, "info/btnGrid/equip"),
                 UIHostBase::VoidDelegate::Bind(this, &EquipInfoUI::EquipClick));
-    h->AddClick(uifind::Child(t, "info/btnGrid/up"), UIHostBase::VoidDelegate::Bind(this, &EquipInfoUI::UpClick));
+    h->AddClick(uifind::Child(t, "info/btnGrid/up"),
+                UIHostBase::VoidDelegate::Bind(this, &EquipInfoUI::UpClick));
     legacy::SetActive(t, "info/btnGrid", true);
     legacy::SetActive(t, "info/btnGrid2", false);
     bupdate = false;
@@ -145,9 +147,9 @@ void EquipInfoUI::SellClick(GameObject*) {
     const int32_t count = item->GetNum();
     const int32_t gold = Clamp32(static_cast<int64_t>(item->Config->Sellgold()) * count);
     const int32_t uid = EquipUID;
-    const std::string text = Language::quedingmaichu + item->Config->Name() + "x" + std::to_string(count) + "\n" +
-                             Language::GetLanguage(Language::huode) + Language::GetLanguage(Language::jinbi) +
-                             "x" + std::to_string(gold);
+    const std::string text = Language::quedingmaichu + item->Config->Name() + "x" + std::to_string(count) +
+                             "\n" + Language::GetLanguage(Language::huode) +
+                             Language::GetLanguage(Language::jinbi) + "x" + std::to_string(gold);
     MessageBoxUI::Instance().OpenMassageConfim(text, ActionBoolBack([this, uid, count, gold](bool yes) {
                                                    if (!yes) return;
                                                    auto& gd = GameData::Instance();
@@ -155,8 +157,8 @@ void EquipInfoUI::SellClick(GameObject*) {
                                                    gd.RemoveItemByUID(uid, count);
                                                    eng::Transform* t = transform.get();
                                                    legacy::CoinBurst(uifind::Child(t, "burst/gold"),
-                                                                     uifind::Child(t, "info"), "TR/Panel/Button1",
-                                                                     100);
+                                                                     uifind::Child(t, "info"),
+                                                                     "TR/Panel/Button1", 100);
                                                    CloseUI();
                                                    PackageUI::Instance().SellItem(uid);
                                                    AudioTools::PlaySound("coin_drop1_soundpkg");
@@ -210,7 +212,8 @@ int32_t EquipUpUI::AttAt(const ItemData& item, int32_t level) {
 void EquipUpUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
-    h->AddClick(uifind::Child(t, "info/closeButton"), UIHostBase::VoidDelegate::Bind(this, &EquipUpUI::Close));
+    h->AddClick(uifind::Child(t, "info/closeButton"),
+                UIHostBase::VoidDelegate::Bind(this, &EquipUpUI::Close));
     h->AddClick(uifind::Child(t, "bg"), UIHostBase::VoidDelegate::Bind(this, &EquipUpUI::Close));
     if (!idata()) {
         eng::Log::Error("EquipUpUI ItemData null uid=" + std::to_string(EquipUID));
@@ -229,14 +232,15 @@ void EquipUpUI::UpdataInfo() {
     UITools::SetItem(item, uifind::Child(t, "info/item/name"), uifind::Child(t, "info/item/icon"),
                      uifind::Child(t, "info/item/quality"), uifind::Child(t, "info/item"));
     legacy::SetLabel(t, "info/item/up", item->Level > 0 ? "+" + std::to_string(item->Level) : "");
-    const int32_t attType = item->Config && item->Config->Att_type().InRange(0) ? item->Config->Att_type()[0] : -1;
+    const int32_t attType =
+        item->Config && item->Config->Att_type().InRange(0) ? item->Config->Att_type()[0] : -1;
     const std::string name = " " + AttName(attType);
     const std::string now = "+" + std::to_string(AttAt(*item, item->Level)) + name;
     legacy::SetLabel(t, "info/item/att1", now);
     legacy::SetLabel(t, "info/change/att1", now);
-    legacy::SetLabel(t, "info/change/att2", item->Level >= kMaxLevel
-                                                ? "--"
-                                                : "+" + std::to_string(AttAt(*item, item->Level + 1)) + name);
+    legacy::SetLabel(
+        t, "info/change/att2",
+        item->Level >= kMaxLevel ? "--" : "+" + std::to_string(AttAt(*item, item->Level + 1)) + name);
     auto iron = DataManager::Instance().GetItemConfig(legacy::kIron);
     UITools::SetItem(iron.get(), nullptr, nullptr, uifind::Child(t, "info/change/Grid/1"), nullptr);
     auto& gd = GameData::Instance();
@@ -299,9 +303,8 @@ void FenjieUI::Open() {
 void FenjieUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
-    h->AddClick(uifind::Child(t, "ButtonCancle/Button"), UIHostBase::VoidDelegate([this](GameObject*) {
-                    CloseUI();
-                }));
+    h->AddClick(uifind::Child(t, "ButtonCancle/Button"),
+                UIHostBase::VoidDelegate([this](GameObject*) { CloseUI(); }));
     for (int32_t q = 1; q <= 3; ++q)
         h->AddClick(uifind::Child(t, "Grid/" + std::to_string(q)),
                     UIHostBase::VoidDelegate::Bind(this, &FenjieUI::ItemClick));
@@ -351,7 +354,8 @@ void FenjieUI::OK(GameObject*) {
         return;
     }
     if (bhavezi) {
-        MessageBoxUI::Instance().OpenMassageConfim(Language::quedingyijianfenjie, ActionBoolBack([this](bool yes) {
+        MessageBoxUI::Instance().OpenMassageConfim(Language::quedingyijianfenjie,
+                                                   ActionBoolBack([this](bool yes) {
                                                        if (yes) Ok2();
                                                    }));
         return;
@@ -389,7 +393,8 @@ void TiejiangUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
     TopMenuUI::Instance().RegisterBack(eng::Action([this] { Close(); }), Language::duanzao);
-    h->AddClick(uifind::Child(t, "info/Button"), UIHostBase::VoidDelegate::Bind(this, &TiejiangUI::DuanzaoClick));
+    h->AddClick(uifind::Child(t, "info/Button"),
+                UIHostBase::VoidDelegate::Bind(this, &TiejiangUI::DuanzaoClick));
     auto cfg = DataManager::Instance().GetItemConfig(legacy::kForgeMaterial);
     UITools::SetItem(cfg.get(), uifind::Child(t, "info/item/name"), uifind::Child(t, "info/item/icon"),
                      uifind::Child(t, "info/item/quality"), uifind::Child(t, "info/item"));
@@ -399,9 +404,9 @@ void TiejiangUI::BindPanel(UIHostBase* h) {
 
 void TiejiangUI::UpdateNum() {
     if (!transform.get()) return;
-    legacy::SetLabel(transform.get(), "info/item/num",
-                     Language::shuliang + ":" +
-                         std::to_string(GameData::Instance().GetItemNum(legacy::kForgeMaterial)));
+    legacy::SetLabel(
+        transform.get(), "info/item/num",
+        Language::shuliang + ":" + std::to_string(GameData::Instance().GetItemNum(legacy::kForgeMaterial)));
 }
 
 void TiejiangUI::DuanzaoClick(GameObject*) {
@@ -433,12 +438,14 @@ void DuanzaoUI::Open() {
 void DuanzaoUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
-    h->AddClick(uifind::Child(t, "info/closeButton"), UIHostBase::VoidDelegate::Bind(this, &DuanzaoUI::Close));
+    h->AddClick(uifind::Child(t, "info/closeButton"),
+                UIHostBase::VoidDelegate::Bind(this, &DuanzaoUI::Close));
     auto& dm = DataManager::Instance();
     UITools::SetItem(dm.GetItemConfig(legacy::kIron).get(), nullptr, uifind::Child(t, "info/use/Grid/1/icon"),
                      uifind::Child(t, "info/use/Grid/1/quality"), nullptr);
-    UITools::SetItem(dm.GetItemConfig(legacy::kGoldShown).get(), nullptr, uifind::Child(t, "info/use/Grid/2/icon"),
-                     uifind::Child(t, "info/use/Grid/2/quality"), nullptr);
+    UITools::SetItem(dm.GetItemConfig(legacy::kGoldShown).get(), nullptr,
+                     uifind::Child(t, "info/use/Grid/2/icon"), uifind::Child(t, "info/use/Grid/2/quality"),
+                     nullptr);
     h->AddClick(uifind::Child(t, "info/up"), UIHostBase::VoidDelegate::Bind(this, &DuanzaoUI::DuanzaoClick));
     legacy::SetActive(t, "info/newitem", false);
     legacy::SetActive(t, "info/item", true);
@@ -448,7 +455,8 @@ void DuanzaoUI::BindPanel(UIHostBase* h) {
     h->AddClick(uifind::Child(t, "info/ok"), UIHostBase::VoidDelegate::Bind(this, &DuanzaoUI::OkClick));
     idata.reset();
     bLock = false;
-    h->AddClick(uifind::Child(t, "info/newitem/lock/btn"), UIHostBase::VoidDelegate::Bind(this, &DuanzaoUI::LockClick));
+    h->AddClick(uifind::Child(t, "info/newitem/lock/btn"),
+                UIHostBase::VoidDelegate::Bind(this, &DuanzaoUI::LockClick));
     legacy::SetActive(t, "info/newitem/lock/Sprite", false);
 }
 
@@ -544,9 +552,11 @@ void EquipTipInfoUI::BindPanel(UIHostBase* h) {
         legacy::SetLabel(t, "info/ok/Label",
                          offered ? Language::zhuangbei : Language::GetLanguage(Language::queren));
         if (offered)
-            h->AddClick(uifind::Child(t, "info/ok"), UIHostBase::VoidDelegate::Bind(this, &EquipTipInfoUI::EqupClick));
+            h->AddClick(uifind::Child(t, "info/ok"),
+                        UIHostBase::VoidDelegate::Bind(this, &EquipTipInfoUI::EqupClick));
         else
-            h->AddClick(uifind::Child(t, "info/ok"), UIHostBase::VoidDelegate([this](GameObject*) { CloseUI(); }));
+            h->AddClick(uifind::Child(t, "info/ok"),
+                        UIHostBase::VoidDelegate([this](GameObject*) { CloseUI(); }));
     } else if (offered && worn) {
         legacy::SetActive(t, "info/btn", true);
         legacy::SetActive(t, "info/ok", false);

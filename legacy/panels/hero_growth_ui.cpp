@@ -9,11 +9,11 @@
 #include "core/audio_tools.h"
 #include "engine/animation.h"
 #include "engine/log.h"
-#include "engine/ui/label.h"
 #include "engine/ui/grid.h"
-#include "engine/ui/widget.h"
+#include "engine/ui/label.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween.h"
+#include "engine/ui/widget.h"
 #include "legacy/panels/hero_info_ui.h"
 #include "legacy/panels/legacy_panel.h"
 #include "legacy/panels/legacy_records.h"
@@ -49,11 +49,12 @@ void RedToast(const std::string& text) {
 void Confetti(eng::Transform* panel, std::initializer_list<Vector3> at) {
     if (!panel || !panel->parent()) return;
     for (const Vector3& p : at)
-        legacy::LoadModel("ConfettiBlastRainbow_effectpkg", panel->parent()->gameObject(), [p](GameObject* fx) {
-            fx->transform()->localPosition = p;
-            fx->transform()->localScale = Vector3(200, 200, 200);
-            GameObject::Destroy(fx, 3);
-        });
+        legacy::LoadModel("ConfettiBlastRainbow_effectpkg", panel->parent()->gameObject(),
+                          [p](GameObject* fx) {
+                              fx->transform()->localPosition = p;
+                              fx->transform()->localScale = Vector3(200, 200, 200);
+                              GameObject::Destroy(fx, 3);
+                          });
 }
 
 }  // namespace
@@ -79,23 +80,23 @@ int64_t HeroTrainUI::Cost(int32_t k) const {
 void HeroTrainUI::BindPanel(UIHostBase* h) {
     UILogicBase::BindPanel(h);
     eng::Transform* t = transform.get();
-    h->AddClick(uifind::Child(t, "B/info/Sprite2/Button"), UIHostBase::VoidDelegate([this](GameObject*) {
-                    CloseUI();
-                }));
+    h->AddClick(uifind::Child(t, "B/info/Sprite2/Button"),
+                UIHostBase::VoidDelegate([this](GameObject*) { CloseUI(); }));
     animator = eng::Ref<eng::Animator>();
     legacy::SetActive(t, "info/effect", false);
     if (const HeroData* hd = hdata())
         if (auto cfg = DataManager::Instance().GetHeroData(hd->ID))
-            legacy::LoadModel(cfg->Model(), uifind::Child(t, "info/hero/model/model"), [this](GameObject* go) {
-                go->transform()->localScale = Vector3::one();
-                go->transform()->localPosition = Vector3();
-                go->SetName("hero");
-                if (auto* p = go->GetComponent<eng::ui::UIPanel>()) p->depth = 5200;
-                if (auto* a = uifind::Get<eng::Animator>(go, "UnitRoot")) {
-                    a->SetEnabled(true);
-                    animator = eng::Ref<eng::Animator>(a);
-                }
-            });
+            legacy::LoadModel(cfg->Model(), uifind::Child(t, "info/hero/model/model"),
+                              [this](GameObject* go) {
+                                  go->transform()->localScale = Vector3::one();
+                                  go->transform()->localPosition = Vector3();
+                                  go->SetName("hero");
+                                  if (auto* p = go->GetComponent<eng::ui::UIPanel>()) p->depth = 5200;
+                                  if (auto* a = uifind::Get<eng::Animator>(go, "UnitRoot")) {
+                                      a->SetEnabled(true);
+                                      animator = eng::Ref<eng::Animator>(a);
+                                  }
+                              });
     for (int32_t n = 1; n <= kSlots; ++n)
         h->AddClick(uifind::Child(t, "info/Grid/" + std::to_string(n) + "/Button"),
                     UIHostBase::VoidDelegate::Bind(this, &HeroTrainUI::TrainClick));
@@ -157,7 +158,8 @@ void TalentUpUI::BindPanel(UIHostBase* h) {
     const UIHostBase::VoidDelegate close([this](GameObject*) { CloseUI(); });
     h->AddClick(uifind::Child(t, "bg"), close);
     h->AddClick(uifind::Child(t, "info/closeButton"), close);
-    h->AddClick(uifind::Child(t, "info/yiwang"), UIHostBase::VoidDelegate::Bind(this, &TalentUpUI::YiWangClick));
+    h->AddClick(uifind::Child(t, "info/yiwang"),
+                UIHostBase::VoidDelegate::Bind(this, &TalentUpUI::YiWangClick));
     h->AddClick(uifind::Child(t, "info/ButtonUp"),
                 UIHostBase::VoidDelegate::Bind(this, &TalentUpUI::LevelUpClick));
     Init();
@@ -372,7 +374,8 @@ void SkillInfoTipUI::BindPanel(UIHostBase* h) {
     legacy::SetLabel(t, "info/name", cfg->Name());
     if (auto* s = uifind::Get<eng::ui::UISprite>(t, "info/icon")) s->SetSpriteName(cfg->Icon());
     legacy::SetLabel(t, "info/desc", cfg->Describe());
-    legacy::SetLabel(t, "info/type", cfg->Cast_type() == 2 ? Language::beidongjineng : Language::zhudongjineng);
+    legacy::SetLabel(t, "info/type",
+                     cfg->Cast_type() == 2 ? Language::beidongjineng : Language::zhudongjineng);
     if (cfg->Cast_type() == 1) legacy::SetActive(t, "info/active", true);
     if (cfg->Cast_type() == 2) legacy::SetActive(t, "info/active", false);
 }

@@ -44,8 +44,8 @@ TEST_F(CardBookTest, SevenQuickTapsPayTwoHundredDiamondsOncePerInstallation) {
     std::vector<Tap> taps = {
         {quick, 0}, {quick, 0}, {quick, 0}, {quick, 0}, {quick, 0}, {0.6, 0},  // the pause starts over
     };
-    for (int i = 0; i < 5; ++i) taps.push_back({quick, 0});  // six in a row give nothing
-    taps.push_back({quick, 200});                            // the seventh pays
+    for (int i = 0; i < 5; ++i) taps.push_back({quick, 0});    // six in a row give nothing
+    taps.push_back({quick, 200});                              // the seventh pays
     for (int i = 0; i < 7; ++i) taps.push_back({quick, 200});  // never again
     for (size_t i = 0; i < taps.size(); ++i) {
         SCOPED_TRACE(i);
@@ -77,7 +77,7 @@ TEST_F(CardBookTest, CollectionListsHigherQualityFirstThenTheLargerCount) {
     const auto& dm = DataManager::Instance();
     EXPECT_EQ(names, (std::vector<std::string>{dm.GetItemConfig(503)->Name(), dm.GetItemConfig(505)->Name(),
                                                dm.GetItemConfig(502)->Name()}));
-    Shot("CardUI.png");
+    Shot("CardUI_cards.png");
 }
 
 TEST_F(CardBookTest, RevealNamesTheRarityInItsQualityColour) {
@@ -86,11 +86,11 @@ TEST_F(CardBookTest, RevealNamesTheRarityInItsQualityColour) {
         std::string word;
     };
     const std::vector<Case> cases = {
-        {100, "[]"},                                 // 0
-        {501, "[" + Language::putong + "]"},         // 1
-        {502, "[" + Language::xiyou + "]"},          // 2
-        {503, "[" + Language::chuangshuo + "]"},     // 3
-        {402, "[]"},                                 // 4
+        {100, "[]"},                              // 0
+        {501, "[" + Language::putong + "]"},      // 1
+        {502, "[" + Language::xiyou + "]"},       // 2
+        {503, "[" + Language::chuangshuo + "]"},  // 3
+        {402, "[]"},                              // 4
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
@@ -106,7 +106,7 @@ TEST_F(CardBookTest, RevealNamesTheRarityInItsQualityColour) {
         EXPECT_EQ(q->color.r, want.r);
         EXPECT_EQ(q->color.g, want.g);
         EXPECT_EQ(q->color.b, want.b);
-        if (c.item == 503) Shot("ShowCardUI.png");
+        if (c.item == 503) Shot("ShowCardUI_card.png");
         TapAndWait(P("ShowCardUI", "info/shouji/Button"));
         EXPECT_EQ(h().Find(P("ShowCardUI")), nullptr);
     }

@@ -67,11 +67,11 @@ TEST_F(EquipPanelsTest, UpgradeValuesGrowByAFifthOfTheBaseAtLeastOne) {
         int32_t level, value;
     };
     const std::vector<Case> cases = {
-        {204, 0, 2},  {204, 1, 3},  {204, 10, 12},  // 2: step 1
-        {201, 0, 5},  {201, 10, 15},                // 5: step 1
-        {202, 3, 16},                               // 10: step 2
-        {203, 3, 27},                               // 18: step 3
-        {401, 2, 2},                                // no attribute list: 0, step 1
+        {204, 0, 2},  {204, 1, 3},   {204, 10, 12},  // 2: step 1
+        {201, 0, 5},  {201, 10, 15},                 // 5: step 1
+        {202, 3, 16},                                // 10: step 2
+        {203, 3, 27},                                // 18: step 3
+        {401, 2, 2},                                 // no attribute list: 0, step 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.item) + " at " + std::to_string(c.level));
@@ -116,9 +116,10 @@ TEST_F(EquipPanelsTest, UpgradeChargesQualityIronAndGoldUpToLevelTen) {
         EXPECT_EQ(gd.GetItemNum(legacy::kIron), c.ironsAfter);
         EXPECT_EQ(gd.GetGold(), c.goldAfter);
         EXPECT_EQ(Label(P("EquipUpUI", "info/change/att2")), c.next);
-        EXPECT_EQ(Label(P("EquipUpUI", "info/item/up")), c.levelAfter > 0 ? "+" + std::to_string(c.levelAfter) : "");
+        EXPECT_EQ(Label(P("EquipUpUI", "info/item/up")),
+                  c.levelAfter > 0 ? "+" + std::to_string(c.levelAfter) : "");
         EXPECT_EQ(Label(P("EquipUpUI", "info/change/Grid/1/num")), "2/" + std::to_string(c.ironsAfter));
-        if (c.name == "level 0 to 1") Shot("EquipUpUI.png");
+        if (c.name == "level 0 to 1") Shot("EquipUpUI_up.png");
         TapAndWait(P("EquipUpUI", "info/closeButton"));
         EXPECT_EQ(h().Find(P("EquipUpUI")), nullptr);
         EXPECT_TRUE(EquipInfoUI::Instance().bupdate) << "the details redraw on their close";
@@ -226,6 +227,7 @@ TEST_F(EquipPanelsTest, ForgeLockRaisesThePriceAndTheForgeSpendsIt) {
         EXPECT_EQ(h().IsActive(P("DuanzaoUI", "mask")), forged);
         EXPECT_EQ(h().IsActive(P("DuanzaoUI", "info/newitem")), forged);
         EXPECT_FALSE(ui.idata) << "a forge makes nothing";
+        if (c.name == "locked forge") Shot("DuanzaoUI_forge.png");
         ui.OkClick(nullptr);  // without a result: nothing
         EXPECT_EQ(gd.GetItemNum(legacy::kIron), c.ironsAfter);
         if (c.lock) {
@@ -242,22 +244,22 @@ TEST_F(EquipPanelsTest, BlacksmithNeedsAForgeStoneAndShowsTheBoxForAHundredDiamo
         bool forgeOpens;
         bool boxRefused;
     };
-    const std::string noStone = DataManager::Instance().GetItemConfig(legacy::kForgeMaterial)->Name() + " " +
-                                Language::shuliangbuzu;
+    const std::string noStone =
+        DataManager::Instance().GetItemConfig(legacy::kForgeMaterial)->Name() + " " + Language::shuliangbuzu;
     ExpectLog forgeUnbound("UILogicManager GetUILogic notfindDuanzaoUI");
     for (const Case& c : std::vector<Case>{{0, 99, false, true}, {1, 100, true, false}}) {
         SCOPED_TRACE(c.stones);
         SetItems(legacy::kForgeMaterial, c.stones);
         SetMoney(0, c.diamonds);
         ASSERT_NE(BindDirect(TiejiangUI::Instance(), EUILogicType::TiejiangUI), nullptr);
-        EXPECT_EQ(Label(P("TiejiangUI", "info/item/num")), Language::shuliang + ":" + std::to_string(c.stones));
+        EXPECT_EQ(Label(P("TiejiangUI", "info/item/num")),
+                  Language::shuliang + ":" + std::to_string(c.stones));
         TapAndWait(P("TiejiangUI", "info/Button1"));
         EXPECT_EQ(Toasted(Language::zuanshibuzu), c.boxRefused);
         EXPECT_EQ(GameData::Instance().GetDiamond(), c.diamonds) << "the blacksmith takes no diamonds";
         TapAndWait(P("TiejiangUI", "info/Button"), 0.5);
         EXPECT_EQ(Toasted(noStone), !c.forgeOpens);
         EXPECT_EQ(h().IsActive(P("DuanzaoUI")), c.forgeOpens);
-        if (c.forgeOpens) Shot("DuanzaoUI.png");
         Settle();
     }
 }
@@ -304,7 +306,7 @@ TEST_F(EquipPanelsTest, DetailsSellAndBreakDownPayForWhatLeaves) {
     ui.EquipUID = gd.ItemList.back().UID;
     ui.OpenType = 3;
     ASSERT_NE(BindDirect(ui, EUILogicType::EquipInfoUI), nullptr);
-    Shot("EquipInfoUI.png");
+    Shot("EquipInfoUI_item.png");
     ui.SellClick(nullptr);
     h().Seconds(0.3);
     ASSERT_TRUE(ConfirmOpen());
@@ -343,8 +345,10 @@ TEST_F(EquipPanelsTest, PickShowsPositiveAttributesAndPaysTenForASwap) {
         EXPECT_EQ(Label(cell + "name"), DataManager::Instance().GetCardConfig(r.card)->Name());
         EXPECT_EQ(Label(cell + "att/0/name"), r.firstName);
         EXPECT_EQ(Label(cell + "att/0/num"), r.firstNum);
-        EXPECT_EQ(h().Find(cell + "att/0/icon")->GetComponent<eng::ui::UISprite>()->spriteName(), r.firstIcon);
-        for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(h().IsActive(cell + "att/" + std::to_string(k)), k < r.rows) << k;
+        EXPECT_EQ(h().Find(cell + "att/0/icon")->GetComponent<eng::ui::UISprite>()->spriteName(),
+                  r.firstIcon);
+        for (int32_t k = 0; k < 3; ++k)
+            EXPECT_EQ(h().IsActive(cell + "att/" + std::to_string(k)), k < r.rows) << k;
         EXPECT_EQ(h().Find(cell + "desc")->transform()->localPosition.y, r.descY);
         EXPECT_FALSE(h().IsActive(P("EquipTipInfoUI", "info/Grid/2")));
         EXPECT_FALSE(h().IsActive(P("EquipTipInfoUI", "info/jiantou")));

@@ -80,7 +80,8 @@ TEST_F(GrowthPanelsTest, TrainingCostsRiseWithTheLevelAndStopAtTheCap) {
         const std::string row = P("HeroTrainUI", "info/Grid/" + std::to_string(c.slot + 1));
         const std::string cost = std::to_string(ui.Cost(c.slot));
         EXPECT_EQ(Label(row + "/Button/Label"), cost);
-        EXPECT_EQ(Colour(row + "/Button/Label").g, c.gold >= ui.Cost(c.slot) ? 1.0f : 0.0f) << "red when short";
+        EXPECT_EQ(Colour(row + "/Button/Label").g, c.gold >= ui.Cost(c.slot) ? 1.0f : 0.0f)
+            << "red when short";
         const size_t trains = Sounds("xunlian_soundpkg");
         ui.TrainClick(h().Find(row + "/Button"));
         h().Seconds(0.3);
@@ -218,7 +219,8 @@ TEST_F(GrowthPanelsTest, SkillTipNamesActiveAndPassiveSkills) {
         std::string type;
         bool activeMark;
     };
-    for (const Case& c : std::vector<Case>{{1, Language::zhudongjineng, true}, {3, Language::beidongjineng, false}}) {
+    for (const Case& c :
+         std::vector<Case>{{1, Language::zhudongjineng, true}, {3, Language::beidongjineng, false}}) {
         SCOPED_TRACE(c.skill);
         auto cfg = DataManager::Instance().GetSkillConfig(c.skill);
         ASSERT_TRUE(cfg);
@@ -228,7 +230,7 @@ TEST_F(GrowthPanelsTest, SkillTipNamesActiveAndPassiveSkills) {
         EXPECT_EQ(Label(P("SkillInfoTipUI", "info/name")), cfg->Name());
         EXPECT_EQ(Label(P("SkillInfoTipUI", "info/type")), c.type);
         EXPECT_EQ(h().IsActive(P("SkillInfoTipUI", "info/active")), c.activeMark);
-        if (c.skill == 1) Shot("SkillInfoTipUI.png");
+        if (c.skill == 1) Shot("SkillInfoTipUI_skill.png");
         TapBackdrop();
         EXPECT_EQ(h().Find(P("SkillInfoTipUI")), nullptr) << "a tap beside the frame closes";
     }
