@@ -156,13 +156,12 @@ TEST_F(EquipPanelsTest, DecomposeTakesUnwornPiecesOfTheChosenQualitiesButUpgrade
     for (int32_t q = 1; q <= 3; ++q) {
         eng::GameObject* mark = h().Find(P("FenjieUI", "Grid/" + std::to_string(q) + "/Sprite"));
         ASSERT_NE(mark, nullptr);
-        if (mark->activeSelf() != (q != 2)) TapAndWait(P("FenjieUI", "Grid/" + std::to_string(q)), 0.1);
+        if (mark->activeSelf() != (q != 2)) TapAndWait(P("FenjieUI", "Grid/" + std::to_string(q)), 0.4);
     }
     EXPECT_EQ(ui.GeNum, 5);  // 3 + 1 + 1
     EXPECT_TRUE(ui.bhavezi);
     EXPECT_EQ(Label(P("FenjieUI", "get/num")), Language::shuliang + ":5");
-    ui.OK(nullptr);
-    h().Seconds(0.3);
+    TapAndWait(P("FenjieUI", "ButtonConfim/Button"));
     ASSERT_TRUE(ConfirmOpen()) << "a purple piece asks first";
     EXPECT_EQ(MessageBoxUI::Instance().tipstr, Language::quedingyijianfenjie);
     MessageBoxUI::Instance().back_confim(true);
