@@ -106,7 +106,10 @@ TEST_F(CardBookTest, RevealNamesTheRarityInItsQualityColour) {
         EXPECT_EQ(q->color.r, want.r);
         EXPECT_EQ(q->color.g, want.g);
         EXPECT_EQ(q->color.b, want.b);
-        if (c.item == 503) Shot("ShowCardUI_card.png");
+        if (c.item == 503) {
+            h().Seconds(1.5);  // the take button fades in
+            Shot("ShowCardUI_card.png");
+        }
         TapAndWait(P("ShowCardUI", "info/shouji/Button"));
         EXPECT_EQ(h().Find(P("ShowCardUI")), nullptr);
     }

@@ -305,7 +305,6 @@ TEST_F(EquipPanelsTest, DetailsSellAndBreakDownPayForWhatLeaves) {
     ui.EquipUID = gd.ItemList.back().UID;
     ui.OpenType = 3;
     ASSERT_NE(BindDirect(ui, EUILogicType::EquipInfoUI), nullptr);
-    Shot("EquipInfoUI_item.png");
     ui.SellClick(nullptr);
     h().Seconds(0.3);
     ASSERT_TRUE(ConfirmOpen());
