@@ -183,7 +183,7 @@ void EquipInfoUI::FenjieClick(GameObject*) {
     } else {
         return;  // only books and equipment break down
     }
-    gd.AddItem(yielded, amount);
+    if (amount > 0) gd.AddItem(yielded, amount);  // a new entry of 0 would count as one
     PopWordUI::Instance().Pop(Language::GetLanguage(Language::huode) + ":" + ItemName(yielded) + "x" +
                               std::to_string(amount));
     RedrawBagCellOf(yielded);

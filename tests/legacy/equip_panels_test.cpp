@@ -130,8 +130,9 @@ TEST_F(EquipPanelsTest, UpgradeChargesQualityIronAndGoldUpToLevelTen) {
 TEST_F(EquipPanelsTest, AMissingPieceClosesTheDetailsAndTheUpgrade) {
     ExpectLog details("ItemData null uid=77");
     ExpectLog upgrade("EquipUpUI ItemData null uid=78");
-    EquipInfoUI::Instance().Open(77, 3);
     EquipInfoUI& info = EquipInfoUI::Instance();
+    info.EquipUID = 77;
+    info.OpenType = 3;
     ASSERT_NE(BindDirect(info, EUILogicType::EquipInfoUI), nullptr);
     EquipUpUI::Instance().EquipUID = 78;
     ASSERT_NE(BindDirect(EquipUpUI::Instance(), EUILogicType::EquipUpUI), nullptr);
@@ -316,6 +317,20 @@ TEST_F(EquipPanelsTest, DetailsSellAndBreakDownPayForWhatLeaves) {
     h().Seconds(0.3);
     EXPECT_EQ(gd.GetGold(), 307);
     EXPECT_EQ(gd.GetItemNum(504), 0);
+    Settle();
+
+    // "Equip" only closes the details opened from the hero panel; it puts nothing on.
+    for (int32_t kind : {1, 3}) {
+        SCOPED_TRACE(kind);
+        const int32_t uid = Piece(201);
+        ui.EquipUID = uid;
+        ui.OpenType = kind;
+        ASSERT_NE(BindDirect(ui, EUILogicType::EquipInfoUI), nullptr);
+        TapAndWait(P("EquipInfoUI", "info/btnGrid/equip"));
+        EXPECT_EQ(h().Find(P("EquipInfoUI")) == nullptr, kind == 1);
+        EXPECT_FALSE(gd.GetItemData(uid)->bEquip);
+        Settle();
+    }
 }
 
 TEST_F(EquipPanelsTest, PickShowsPositiveAttributesAndPaysTenForASwap) {
