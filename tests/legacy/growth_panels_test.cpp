@@ -236,5 +236,30 @@ TEST_F(GrowthPanelsTest, SkillTipNamesActiveAndPassiveSkills) {
     }
 }
 
+TEST_F(GrowthPanelsTest, ViewPanelsCloseTheirOwnWay) {
+    // The talent view fades out and goes 0.2 s later.
+    HeroTalentUI& talent = HeroTalentUI::Instance();
+    ASSERT_NE(BindDirect(talent, EUILogicType::HeroTalentUI), nullptr);
+    h().Seconds(0.5);
+    talent.Close();
+    h().Frames(1);
+    EXPECT_NE(h().Find(P("HeroTalentUI")), nullptr) << "still fading";
+    h().Seconds(0.4);
+    EXPECT_EQ(h().Find(P("HeroTalentUI")), nullptr);
+
+    // The skill level-up view is bound when opened by name and closes on its button.
+    OpenPanel(EUILogicType::SkillUpUI);
+    TapAndWait(P("SkillUpUI", "info/closeButton"), 0.6);
+    EXPECT_TRUE(h().IsGone(P("SkillUpUI")));
+
+    // The rank-up view's action only plays its sound; nothing is spent.
+    auto& gd = GameData::Instance();
+    const int32_t gold = gd.GetGold();
+    HeroUpUI::Instance().Jinjie(nullptr);
+    h().Frames(2);
+    EXPECT_EQ(gd.GetGold(), gold);
+    EXPECT_GE(Sounds("ui_levelup1_soundpkg"), 1u);
+}
+
 }  // namespace
 }  // namespace legacytest
