@@ -126,6 +126,8 @@ void InstallLegacyServices() {
         Battlelogic::Instance().mapID = mapId;
         BattleUI::Instance().Open(true);
     };
+    s.AddRunGold = [](int32_t gold) { Battlelogic::Instance().AddAndUpdateGold(gold); };
+    s.EquipChoiceBack = [] { Battlelogic::Instance().EquipChoiceBack(); };
     s.ShowAd = [](const std::string& scene, std::function<void()> reward) {
         AdManager::Instance().ShowAd(eng::Action(std::move(reward)), scene);
     };
