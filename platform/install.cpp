@@ -3,6 +3,7 @@
 #include "engine/java_bridge.h"
 #include "engine/scene_dump.h"
 #include "platform/channel_sdk.h"
+#include "platform/pay_sdks.h"
 #include "platform/platform_config.h"
 #include "platform/trackers.h"
 #include "platform/video_ads.h"
@@ -31,11 +32,16 @@ void InstallStandIns() {
     }
     ChannelSdk::Install();
     InstallTrackerClasses();
+    AlipaySdk::Install();
+    WechatBridge::Install();
     eng::AddEngineResetHook([] {
         PlatformConfig::Reset();
         ChannelSdk::Reset();
         VideoAdSdk::Reset();
         TrackerJournal::Reset();
+        AlipaySdk::Reset();
+        WechatBridge::Reset();
+        MinorSpending::Reset();
     });
 }
 

@@ -114,6 +114,14 @@ PlatformConfig PlatformConfig::Parse(const std::string& text, const std::string&
                 else
                     Fail(file, full, "unknown key");
             }
+        } else if (key == "payment") {
+            for (auto& [k, x] : Object(v, file, key).items()) {
+                std::string full = "payment." + k;
+                if (k == "wechatKeyEntry")
+                    c.payment.wechatKeyEntry = Text(x, file, full);
+                else
+                    Fail(file, full, "unknown key");
+            }
         } else {
             Fail(file, key, "unknown key");
         }

@@ -33,6 +33,12 @@ struct AdsConfig {
     double videoSeconds = 6;
 };
 
+struct PaymentConfig {
+    // The key store's entry (key_store.h) of the WeChat Pay merchant key;
+    // "" none, so WeChat payments cannot be signed.
+    std::string wechatKeyEntry;
+};
+
 struct PlatformConfig {
     static constexpr const char* kFileName = "platform.json";
     // Where the made device id is kept when the file gives none.
@@ -42,6 +48,7 @@ struct PlatformConfig {
     ChannelConfig channel;
     AdsConfig ads;
     std::string storeKey;  // store.key: the encrypted store's key; "" none
+    PaymentConfig payment;
 
     // Parses a settings text; `file` names it in errors.
     static PlatformConfig Parse(const std::string& text, const std::string& file);
