@@ -14,7 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     (void)SDKPayment::OrderTradeNo(text);
-    if (auto r = SDKPayment::AlipayResponse::Parse(text)) (void)r->alipay_trade_app_pay_response.out_trade_no.size();
+    if (auto r = SDKPayment::AlipayResponse::Parse(text))
+        (void)r->alipay_trade_app_pay_response.out_trade_no.size();
     if (auto w = WXPay::JsonObject::Parse(text)) (void)w->err.size();
     if (auto orders = PendingOrders::Parse(text)) {
         auto again = PendingOrders::Parse(PendingOrders::Dump(*orders));

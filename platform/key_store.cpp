@@ -31,7 +31,8 @@ std::string KeyStore::SignRsaSha256(const std::string& entry, const std::string&
     nlohmann::json store = nlohmann::json::parse(text.str(), nullptr, false);
     if (!in || !store.is_object()) throw KeyStoreError("the key store " + path + " is unreadable");
     auto it = store.find(entry);
-    if (it == store.end() || !it->is_string()) throw KeyStoreError("no key under the entry \"" + entry + "\"");
+    if (it == store.end() || !it->is_string())
+        throw KeyStoreError("no key under the entry \"" + entry + "\"");
     const std::string pem = it->get<std::string>();
 
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())),

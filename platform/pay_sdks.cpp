@@ -67,16 +67,15 @@ Value PayV2(const ObjectRef&, const Args& a) {
     nlohmann::json biz = BizContent(order);
     std::string result = s.result.value_or("");
     if (!s.result && s.resultStatus == "9000") {
-        nlohmann::ordered_json r = {
-            {"alipay_trade_app_pay_response",
-             {{"code", s.code},
-              {"msg", s.msg},
-              {"app_id", "2021000000000000"},
-              {"out_trade_no", s.outTradeNo.value_or(biz.value("out_trade_no", ""))},
-              {"total_amount", biz.value("total_amount", "")},
-              {"trade_no", "2026" + biz.value("out_trade_no", std::string("0"))}}},
-            {"sign", "stand-in-signature"},
-            {"sign_type", "RSA2"}};
+        nlohmann::ordered_json r = {{"alipay_trade_app_pay_response",
+                                     {{"code", s.code},
+                                      {"msg", s.msg},
+                                      {"app_id", "2021000000000000"},
+                                      {"out_trade_no", s.outTradeNo.value_or(biz.value("out_trade_no", ""))},
+                                      {"total_amount", biz.value("total_amount", "")},
+                                      {"trade_no", "2026" + biz.value("out_trade_no", std::string("0"))}}},
+                                    {"sign", "stand-in-signature"},
+                                    {"sign_type", "RSA2"}};
         result = r.dump();
     }
     Value map = eng::java::New("java.util.HashMap");
@@ -92,7 +91,8 @@ void AlipaySdk::Install() {
     eng::java::ClassDef def;
     def.name = kPayTaskClass;
     def.constructor = [](const ObjectRef& self, const Args& a) {
-        if (a.empty() || !a[0].IsObject()) throw eng::java::JavaException("java.lang.NullPointerException: activity");
+        if (a.empty() || !a[0].IsObject())
+            throw eng::java::JavaException("java.lang.NullPointerException: activity");
         self->Set("activity", a[0]);
     };
     def.methods["payV2"] = PayV2;
@@ -118,7 +118,8 @@ void WechatBridge::Install() {
     def.name = kClass;
     def.staticMethods["InitSDK"] = [](const Args& a) {
         std::lock_guard lock(gMutex);
-        if (gWechat.raiseInit) throw eng::java::JavaException("java.lang.IllegalStateException: WXAPI not registered");
+        if (gWechat.raiseInit)
+            throw eng::java::JavaException("java.lang.IllegalStateException: WXAPI not registered");
         gInits.push_back(a.empty() ? "" : a[0].AsString());
         gWechatObject = a.size() > 1 ? a[1].AsString() : "";
         return Value();
@@ -128,7 +129,8 @@ void WechatBridge::Install() {
         std::string object;
         {
             std::lock_guard lock(gMutex);
-            if (gWechat.raisePay) throw eng::java::JavaException("java.lang.IllegalStateException: WeChat is not installed");
+            if (gWechat.raisePay)
+                throw eng::java::JavaException("java.lang.IllegalStateException: WeChat is not installed");
             std::vector<std::string> call;
             for (const Value& v : a) call.push_back(v.AsString());
             gPays.push_back(std::move(call));
@@ -175,7 +177,8 @@ eng::Task<PayableAnswer> MinorSpending::CheckPayable(int32_t amount) {
     }
     eng::java::RunOnJavaThread([&] {
         if (mode == Mode::Raise) {
-            src.SetException(std::make_exception_ptr(std::runtime_error("minor protection: service unavailable")));
+            src.SetException(
+                std::make_exception_ptr(std::runtime_error("minor protection: service unavailable")));
             return;
         }
         PayableAnswer a;

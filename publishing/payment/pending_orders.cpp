@@ -38,7 +38,8 @@ bool Read(const ordered_json& j, PendingOrder* o) {
         auto it = j.find(key);
         return it == j.end() || IntIn(*it, out);
     };
-    if (!text("channel", &o->channel, true) || (o->channel != "alipay" && o->channel != "wechat")) return false;
+    if (!text("channel", &o->channel, true) || (o->channel != "alipay" && o->channel != "wechat"))
+        return false;
     return text("orderNo", &o->orderNo, true) && text("productId", &o->productId, false) &&
            number("price", &o->price) && number("time", &o->time) && text("name", &o->name, false) &&
            text("itemType", &o->itemType, false) && number("itemNum", &o->itemNum) &&
@@ -98,14 +99,16 @@ std::vector<PendingOrder> PendingOrders::Load() {
                         (aside.empty() ? "<not moved: " + error + ">" : aside));
         return {};
     }
-    if (skipped > 0) eng::Log::Error("[Pub_Pay] pending orders file: skipped " + std::to_string(skipped) + " bad entries");
+    if (skipped > 0)
+        eng::Log::Error("[Pub_Pay] pending orders file: skipped " + std::to_string(skipped) + " bad entries");
     return *orders;
 }
 
 bool PendingOrders::Save(const std::vector<PendingOrder>& orders) {
     const std::string text = Dump(orders);
     std::string error;
-    if (!save::WriteFileAtomic(Path(), {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, &error)) {
+    if (!save::WriteFileAtomic(Path(), {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+                               &error)) {
         eng::Log::Error("[Pub_Pay] pending orders could not be written: " + error);
         return false;
     }
@@ -114,7 +117,8 @@ bool PendingOrders::Save(const std::vector<PendingOrder>& orders) {
 
 void PendingOrders::Add(const PendingOrder& order) {
     std::vector<PendingOrder> all = Load();
-    std::erase_if(all, [&](const PendingOrder& o) { return o.channel == order.channel && o.orderNo == order.orderNo; });
+    std::erase_if(
+        all, [&](const PendingOrder& o) { return o.channel == order.channel && o.orderNo == order.orderNo; });
     while (all.size() >= kMaxEntries) {
         eng::Log::Error("[Pub_Pay] pending orders full; dropped the oldest: " + all.front().channel + " " +
                         all.front().orderNo);
@@ -126,7 +130,8 @@ void PendingOrders::Add(const PendingOrder& order) {
 
 void PendingOrders::Remove(const std::string& channel, const std::string& orderNo) {
     std::vector<PendingOrder> all = Load();
-    if (std::erase_if(all, [&](const PendingOrder& o) { return o.channel == channel && o.orderNo == orderNo; }))
+    if (std::erase_if(all,
+                      [&](const PendingOrder& o) { return o.channel == channel && o.orderNo == orderNo; }))
         Save(all);
 }
 

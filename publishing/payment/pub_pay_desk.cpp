@@ -123,7 +123,8 @@ eng::Task<void> CheckAndPay(eng::Ref<PubPayDesk> desk, PayOrder order) {
         co_return;
     }
     if (checked)
-        eng::Log::Info("User " + answer.userId + " " + answer.userType + " is invalid to purchase : MonthlyConsumption " +
+        eng::Log::Info("User " + answer.userId + " " + answer.userType +
+                       " is invalid to purchase : MonthlyConsumption " +
                        std::to_string(answer.monthlyConsumption) + " " + answer.reason);
     if (order.failCallback) order.failCallback();
 }
@@ -132,7 +133,8 @@ eng::Task<void> CheckAndPay(eng::Ref<PubPayDesk> desk, PayOrder order) {
 eng::Task<void> PubPayDesk::clickNormalBtn(PayOrder order) {
     Show(LoadingPanel, true);
     Show(LoadingDialog, true);
-    return CheckAndPay(eng::Ref<PubPayDesk>(this), WithDeskActions(eng::Ref<PubPayDesk>(this), std::move(order)));
+    return CheckAndPay(eng::Ref<PubPayDesk>(this),
+                       WithDeskActions(eng::Ref<PubPayDesk>(this), std::move(order)));
 }
 
 void PubPayDesk::ChooseMethodPay(PayOrder order) {

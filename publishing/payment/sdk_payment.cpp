@@ -11,6 +11,7 @@
 #include "platform/pay_sdks.h"
 #include "platform/platform_config.h"
 #include "platform/trackers.h"
+#include "publishing/core/cloud_save_script.h"
 #include "publishing/core/pub_data_track.h"
 #include "publishing/core/publish_settings.h"
 #include "publishing/core/qorv_http_client.h"
@@ -81,7 +82,7 @@ struct SDKPayment::Purchase {
 };
 
 std::string SDKPayment::PersonaId() {
-    return personaIdSource ? personaIdSource() : std::string();
+    return CloudSaveScript::Instance().PersonaId();
 }
 
 std::optional<SDKPayment::AlipayResponse> SDKPayment::AlipayResponse::Parse(const std::string& text) {
@@ -110,7 +111,8 @@ std::optional<std::string> SDKPayment::OrderTradeNo(const std::string& orderStri
     size_t start = 0;
     while (start <= orderString.size()) {
         size_t end = orderString.find('&', start);
-        std::string item = orderString.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string item =
+            orderString.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (item.rfind("biz_content=", 0) == 0) {
             nlohmann::json biz = nlohmann::json::parse(FormDecode(item.substr(12)), nullptr, false);
             if (!biz.is_object()) return std::nullopt;
@@ -177,11 +179,13 @@ eng::Task<void> SDKPayment::RunAlipay(std::shared_ptr<Purchase> p) {
     const PayOrder& o = p->order;
     std::string error;
     try {
-        ordered_json body = {{"totalAmount", o.totalAmount}, {"subject", o.subject},   {"productSlug", o.slug},
-                             {"productName", o.name},        {"personaId", PersonaId()}, {"outTradeNo", o.outTradeNo},
+        ordered_json body = {{"totalAmount", o.totalAmount}, {"subject", o.subject},
+                             {"productSlug", o.slug},        {"productName", o.name},
+                             {"personaId", PersonaId()},     {"outTradeNo", o.outTradeNo},
                              {"extData", o.extData}};
-        auto reply = co_await QorvHttpClient().PostRaw(PublishSettings::IAPStatelessUrl() + "/alipayAppPay",
-                                                       body.dump(), std::nullopt, std::nullopt, kOrderTimeout);
+        auto reply =
+            co_await QorvHttpClient().PostRaw(PublishSettings::IAPStatelessUrl() + "/alipayAppPay",
+                                              body.dump(), std::nullopt, std::nullopt, kOrderTimeout);
         if (reply->responseCode != 200) {
             p->Fail();
             eng::Log::Error("[Pub_Pay] alipayAppPay return error, msg:" + reply->text);
@@ -222,8 +226,8 @@ eng::Task<void> SDKPayment::StartAlipayPayment(std::string orderString, std::sha
     // this purchase, or another (cheaper, older) trade could be passed off.
     std::optional<std::string> ordered = OrderTradeNo(orderString);
     if (!ordered || *ordered != pay.out_trade_no) {
-        eng::Log::Error("[Pub_Pay] alipay answered for out_trade_no " + pay.out_trade_no + ", not the order's " +
-                        ordered.value_or("<none>"));
+        eng::Log::Error("[Pub_Pay] alipay answered for out_trade_no " + pay.out_trade_no +
+                        ", not the order's " + ordered.value_or("<none>"));
         p->Fail();
         co_return;
     }
@@ -241,10 +245,12 @@ eng::Task<void> SDKPayment::RunWechat(std::shared_ptr<Purchase> p) {
             co_return;
         }
         WXPay::Instance().InitSDK(PublishSettings::IAPWechatAppId());
-        ordered_json body = {{"totalAmount", o.totalAmount}, {"subject", o.subject},    {"productSlug", o.slug},
-                             {"productName", o.name},        {"personaId", PersonaId()}, {"outTradeNo", o.outTradeNo}};
-        auto reply = co_await QorvHttpClient().PostRaw(PublishSettings::IAPStatelessUrl() + "/wxpayAppPay",
-                                                       body.dump(), std::nullopt, std::nullopt, kOrderTimeout);
+        ordered_json body = {{"totalAmount", o.totalAmount}, {"subject", o.subject},
+                             {"productSlug", o.slug},        {"productName", o.name},
+                             {"personaId", PersonaId()},     {"outTradeNo", o.outTradeNo}};
+        auto reply =
+            co_await QorvHttpClient().PostRaw(PublishSettings::IAPStatelessUrl() + "/wxpayAppPay",
+                                              body.dump(), std::nullopt, std::nullopt, kOrderTimeout);
         if (reply->responseCode != 200) {
             p->Fail();
             eng::Log::Error("[Pub_Pay] wxpayAppPay return error, msg:" + reply->text);
@@ -298,7 +304,8 @@ eng::Task<void> SDKPayment::Confirm(std::shared_ptr<Purchase> p, std::string cha
         co_return;
     }
     // Paid but not confirmed: kept, so that a later confirmation still delivers.
-    PendingOrder kept{channel, orderNo, o.slug, o.totalAmount, NowSeconds(), o.name, o.itemType, o.itemNum, 0};
+    PendingOrder kept{channel,    orderNo,   o.slug, o.totalAmount, NowSeconds(), o.name,
+                      o.itemType, o.itemNum, 0};
     PendingOrders::Add(kept);
     eng::Log::Error("[Pub_Pay] fail callback invoke");
     p->Fail();
@@ -317,8 +324,8 @@ eng::Task<bool> SDKPayment::CheckTrade(bool alipay, std::string outTradeNo) {
     try {
         ordered_json body = {{"outTradeNo", outTradeNo}};
         auto reply = co_await QorvHttpClient().PostRaw(
-            PublishSettings::IAPStatelessUrl() + (alipay ? "/alipayTradeQuery" : "/wxpayTradeQuery"), body.dump(),
-            std::nullopt, std::nullopt, kQueryTimeout);
+            PublishSettings::IAPStatelessUrl() + (alipay ? "/alipayTradeQuery" : "/wxpayTradeQuery"),
+            body.dump(), std::nullopt, std::nullopt, kQueryTimeout);
         if (reply->responseCode == 200) {
             eng::Log::Info("[Pub_Pay] " + name + " status:" + reply->text);
             co_return true;
@@ -344,23 +351,22 @@ void SDKPayment::ReportSpending(int32_t totalAmount) {
 void SDKPayment::ReportPayEvent(int32_t totalAmount, const std::string& itemType, const std::string& name,
                                 const std::string& slug, int32_t itemNum, const std::string& outTradeNo,
                                 const std::string& chooseMethod) {
-    eng::Log::Info("[Pub_Pay] ReportPayEvent totalAmount:" + std::to_string(totalAmount) + " itemType:" + itemType +
-                   " name:" + name + " slug:" + slug + " itemNum:" + std::to_string(itemNum) +
+    eng::Log::Info("[Pub_Pay] ReportPayEvent totalAmount:" + std::to_string(totalAmount) + " itemType:" +
+                   itemType + " name:" + name + " slug:" + slug + " itemNum:" + std::to_string(itemNum) +
                    " outTradeNo:" + outTradeNo + " chooseMethod:" + chooseMethod);
     try {
-        std::string trace = platform::Gravity::TrackPay(totalAmount, "CNY", outTradeNo, "游戏内购", chooseMethod);
-        platform::Gravity::QueryDryRun(trace,
-                                       {{"name", name},
-                                        {"id", slug},
-                                        {"num", itemNum},
-                                        {"channel", chooseMethod},
-                                        {"currency", "¥"}},
-                                       {QueryDryRunCallbackImpl::onFailed, QueryDryRunCallbackImpl::onEmpty,
-                                        QueryDryRunCallbackImpl::onTrackPay, QueryDryRunCallbackImpl::onTrackKeyActive});
+        std::string trace =
+            platform::Gravity::TrackPay(totalAmount, "CNY", outTradeNo, "游戏内购", chooseMethod);
+        platform::Gravity::QueryDryRun(
+            trace,
+            {{"name", name}, {"id", slug}, {"num", itemNum}, {"channel", chooseMethod}, {"currency", "¥"}},
+            {QueryDryRunCallbackImpl::onFailed, QueryDryRunCallbackImpl::onEmpty,
+             QueryDryRunCallbackImpl::onTrackPay, QueryDryRunCallbackImpl::onTrackKeyActive});
         PubDataTrack::Instance().UserAdd(TrackProps{{"iapRevenue", totalAmount}, {"iapNum", 1}});
         PubDataTrack::Instance().SendTrackEvent(
             "recharge_success",
-            TrackProps{{"orderId", outTradeNo}, {"amount", totalAmount}, {"method", chooseMethod}, {"name", name}});
+            TrackProps{
+                {"orderId", outTradeNo}, {"amount", totalAmount}, {"method", chooseMethod}, {"name", name}});
     } catch (const std::exception& e) {
         eng::Log::Error(std::string("[Pub_Pay] ReportPayEvent Exception :") + e.what());
     }
@@ -396,7 +402,8 @@ eng::Task<void> SDKPayment::RecheckPendingOrders() {
         if (!confirmed) continue;
         DeliveryHook& hook = Hook();
         if (!hook) {
-            eng::Log::Error("[Pub_Pay] order " + o.orderNo + " was confirmed late, but nothing takes deliveries; kept");
+            eng::Log::Error("[Pub_Pay] order " + o.orderNo +
+                            " was confirmed late, but nothing takes deliveries; kept");
             continue;
         }
         eng::Log::Info("[Pub_Pay] late confirmation of order " + o.channel + " " + o.orderNo);

@@ -97,9 +97,9 @@ class SDKPayment : public Singleton<SDKPayment> {
 
     bool Busy() const { return busy_; }
 
-    // The player's persona at the online account service.
+    // The player's persona at the online account service (set by the cloud
+    // save's login).
     static std::string PersonaId();
-    static inline std::function<std::string()> personaIdSource;
 
   private:
     friend class Singleton<SDKPayment>;

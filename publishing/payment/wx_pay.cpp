@@ -13,9 +13,10 @@ std::optional<WXPay::JsonObject> WXPay::JsonObject::Parse(const std::string& tex
     JsonObject o;
     if (auto r = j.find("result"); r != j.end() && !r->is_null()) {
         if (!r->is_number_integer()) return std::nullopt;
-        if (r->is_number_unsigned() ? r->get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
-                                    : (r->get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-                                       r->get<int64_t>() > std::numeric_limits<int32_t>::max()))
+        if (r->is_number_unsigned()
+                ? r->get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
+                : (r->get<int64_t>() < std::numeric_limits<int32_t>::min() ||
+                   r->get<int64_t>() > std::numeric_limits<int32_t>::max()))
             return std::nullopt;
         o.result = static_cast<int32_t>(r->get<int64_t>());
     }

@@ -43,7 +43,8 @@ class WXPay : public eng::Component {
     // Both raise eng::java::JavaException when the bridge call fails.
     void InitSDK(const std::string& appId);
     void Pay(const std::string& partnerId, const std::string& prepayId, const std::string& nonceStr,
-             const std::string& timeStamp, const std::string& sign, const std::string& ExtData, Callback callback);
+             const std::string& timeStamp, const std::string& sign, const std::string& ExtData,
+             Callback callback);
     // The bridge's message.
     void PaymentCallback(const std::string& json);
     // A reply handler is waiting.

@@ -43,8 +43,8 @@ CanvasText* Text(const char* name, GameObject* parent, const std::string& text, 
     t->alignment = centred ? CanvasText::Align::MiddleCenter : CanvasText::Align::MiddleLeft;
     return t;
 }
-CanvasButton* Button(const char* name, GameObject* parent, const std::string& label, Vector2 size, Vector2 pos,
-                     eng::Color bg, eng::Color fg) {
+CanvasButton* Button(const char* name, GameObject* parent, const std::string& label, Vector2 size,
+                     Vector2 pos, eng::Color bg, eng::Color fg) {
     GameObject* go = Part(name, parent, size, pos);
     go->AddComponent<CanvasImage>()->color = bg;
     if (!label.empty()) Text("Label", go, label, size, {0, 0}, 32, fg);
@@ -70,8 +70,8 @@ PubPayDesk* MakeDesk() {
     desk->CloseButton = Button("CloseButton", normal, "关闭", {110, 64}, {235, 320}, kGrey, kInk);
     desk->ItemName = Text("ItemName", normal, "", {560, 56}, {0, 220}, 30, kInk);
     desk->ItemPrice = Text("ItemPrice", normal, "", {560, 90}, {0, 140}, 56, {0.9f, 0.2f, 0.15f, 1});
-    auto method = [&](const char* name, const char* bgName, const char* tagName, const std::string& label, float y,
-                      eng::Color mark, eng::Ref<GameObject>* bg, eng::Ref<GameObject>* tag) {
+    auto method = [&](const char* name, const char* bgName, const char* tagName, const std::string& label,
+                      float y, eng::Color mark, eng::Ref<GameObject>* bg, eng::Ref<GameObject>* tag) {
         CanvasButton* b = Button(name, normal, "", {540, 104}, {0, y}, kGrey, kInk);
         *bg = Fill(bgName, b->gameObject(), kPick);
         GameObject* icon = Part("Icon", b->gameObject(), {64, 64}, {-220, 0});
@@ -87,9 +87,11 @@ PubPayDesk* MakeDesk() {
                                 &desk->AliPayClickBg, &desk->AliPayClickTag);
     desk->WechatMethod = method("WechatMethod", "WechatClickBg", "WechatClickTag", "微信支付", -110, kGreen,
                                 &desk->WechatClickBg, &desk->WechatClickTag);
-    desk->NormalConfirmBtn = Button("NormalConfirmBtn", normal, "确认支付", {540, 110}, {0, -290}, kBlue, kWhite);
+    desk->NormalConfirmBtn =
+        Button("NormalConfirmBtn", normal, "确认支付", {540, 110}, {0, -290}, kBlue, kWhite);
 
-    auto result = [&](const char* name, const char* btnName, const std::string& title, eng::Ref<CanvasButton>* btn) {
+    auto result = [&](const char* name, const char* btnName, const std::string& title,
+                      eng::Ref<CanvasButton>* btn) {
         GameObject* d = Part(name, root, {560, 400});
         Fill("Bg", d, kWhite);
         Text("Title", d, title, {480, 90}, {0, 80}, 40, kInk);
@@ -97,7 +99,8 @@ PubPayDesk* MakeDesk() {
         return d;
     };
     GameObject* success = result("SuccessDialog", "SuccessConfirmBtn", "支付成功", &desk->SuccessConfirmBtn);
-    GameObject* failed = result("FailedDialog", "FailedConfirmBtn", "支付失败，请稍后重试", &desk->FailedConfirmBtn);
+    GameObject* failed =
+        result("FailedDialog", "FailedConfirmBtn", "支付失败，请稍后重试", &desk->FailedConfirmBtn);
 
     GameObject* loadingPanel = Fill("LoadingPanel", root, {0, 0, 0, 0.3f});
     GameObject* loading = Part("LoadingDialog", root, {320, 220});
@@ -131,9 +134,14 @@ class PayDesk : public PayFixture {
 };
 
 TEST_F(PayDesk, PricesAreYuanWithTwoDecimals) {
-    const std::vector<std::pair<int32_t, std::string>> cases = {
-        {600, "¥ 6.00"}, {1, "¥ 0.01"}, {0, "¥ 0.00"}, {12345, "¥ 123.45"}, {10, "¥ 0.10"},
-        {-5, "¥ -0.05"}, {2147483647, "¥ 21474836.47"}, {-2147483647 - 1, "¥ -21474836.48"}};
+    const std::vector<std::pair<int32_t, std::string>> cases = {{600, "¥ 6.00"},
+                                                                {1, "¥ 0.01"},
+                                                                {0, "¥ 0.00"},
+                                                                {12345, "¥ 123.45"},
+                                                                {10, "¥ 0.10"},
+                                                                {-5, "¥ -0.05"},
+                                                                {2147483647, "¥ 21474836.47"},
+                                                                {-2147483647 - 1, "¥ -21474836.48"}};
     for (auto& [fen, text] : cases) EXPECT_EQ(PubPayDesk::FormatPrice(fen), text) << fen;
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/crypto.h"
 #include "engine/application.h"
+#include "publishing/core/cloud_save_script.h"
 
 namespace paytest {
 
@@ -29,7 +30,9 @@ std::string FormEncode(const std::string& s) {
 
 OrderServer::OrderServer() {
     for (const std::string& path : kPaths)
-        server_.Post(path, [this, path](const httplib::Request& req, httplib::Response& res) { Answer(path, req, res); });
+        server_.Post(path, [this, path](const httplib::Request& req, httplib::Response& res) {
+            Answer(path, req, res);
+        });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -198,19 +201,26 @@ void PayFixture::SetUp() {
     s.iapStatelessUrl = server_->Url();
     s.iapWechatAppId = "wx-app-1";
     s.iapWechatPartnerId = "partner-1";
-    SDKPayment::personaIdSource = [this] { return persona_; };
     key_ = TestKey::Make();
+    if (login_) {
+        // The persona comes from the cloud save's login at the account service.
+        auto login = CloudSaveScript::Instance().VESKLogin();
+        ASSERT_TRUE(h_->RunUntil([&] { return login.IsCompleted(); }, 300));
+        login.Result();
+        persona_ = CloudSaveScript::Instance().PersonaId();
+        ASSERT_FALSE(persona_.empty());
+    }
 }
 
 void PayFixture::TearDown() {
-    SDKPayment::personaIdSource = nullptr;
     h_.reset();  // the engine's reset drops the client before the server goes
     server_.reset();
 }
 
 void PayFixture::SetKey() {
     WriteKeyStore("wechat-merchant", key_.privatePem);
-    platform::PlatformConfig::Update([](platform::PlatformConfig& c) { c.payment.wechatKeyEntry = "wechat-merchant"; });
+    platform::PlatformConfig::Update(
+        [](platform::PlatformConfig& c) { c.payment.wechatKeyEntry = "wechat-merchant"; });
 }
 
 PayOrder PayFixture::Order(const std::string& outTradeNo, int32_t amount) {

@@ -42,7 +42,7 @@ class OrderServer {
   public:
     struct Reply {
         int status = 200;
-        std::string text;  // "" on an order path: the made order string or prepay id
+        std::string text;   // "" on an order path: the made order string or prepay id
         bool hold = false;  // never answers while the client waits
     };
     struct Request {
@@ -117,7 +117,8 @@ class PayFixture : public ::testing::Test {
     std::shared_ptr<HeldPathClient> client_;
     TestKey key_;
     int ok_ = 0, failed_ = 0;
-    std::string persona_ = "persona-1";
+    std::string persona_;  // the logged-in player's
+    bool login_ = true;    // set before SetUp: log in to the account service
 };
 
 }  // namespace paytest

@@ -22,10 +22,10 @@ struct FailCase {
     const char* name;
     bool wechat;
     std::function<void(Payment&)> setup;
-    std::string log;                  // the error line that names the step
-    std::vector<std::string> paths;   // what the order server was asked, in order
-    bool spendingReported = false;    // the payment app had reported it paid
-    bool kept = false;                // kept as a paid, unconfirmed order
+    std::string log;                 // the error line that names the step
+    std::vector<std::string> paths;  // what the order server was asked, in order
+    bool spendingReported = false;   // the payment app had reported it paid
+    bool kept = false;               // kept as a paid, unconfirmed order
 };
 
 TEST_F(Payment, EveryFailingStepEndsInTheFailureActionOnce) {
@@ -57,57 +57,72 @@ TEST_F(Payment, EveryFailingStepEndsInTheFailureActionOnce) {
     refused.replies = {R"({"result":-1,"err":"用户取消"})"};
 
     const std::vector<FailCase> cases = {
-        {"alipay: no persona", false, [](Payment& t) { t.persona_ = ""; }, "[Pub_Pay] personId is empty", {}},
         {"alipay: order 201", false, reply("/alipayAppPay", {201, "busy order"}),
          "[Pub_Pay] alipayAppPay return error, msg:busy order", aliOrder},
         {"alipay: order 500", false, reply("/alipayAppPay", {500, "server down"}),
          "[Pub_Pay] CreateAliPayOrder Error:server down", aliOrder},
         {"alipay: order later than 3 s", false, reply("/alipayAppPay", {200, "", true}),
          "[Pub_Pay] CreateAliPayOrder Error:", aliOrder},
-        {"alipay: no order server address", false,
-         [](Payment&) { PublishSettings::Instance().iapStatelessUrl = ""; }, "[Pub_Pay] CreateAliPayOrder Error:",
+        {"alipay: no order server address",
+         false,
+         [](Payment&) { PublishSettings::Instance().iapStatelessUrl = ""; },
+         "[Pub_Pay] CreateAliPayOrder Error:",
          {}},
         {"alipay: cancelled in the app", false, alipay(cancelled),
          "[Pub_Pay] call alipay sdk error:用户中途取消 resultStatus:6001", aliOrder},
-        {"alipay: paid, trade declined", false, alipay(declined), "[Pub_Pay] alipay trade app pay error :Business Failed",
-         aliOrder},
-        {"alipay: result not JSON", false, alipay(garbled), "[Pub_Pay] CreateAliPayOrder Error:alipay result is not readable",
-         aliOrder},
+        {"alipay: paid, trade declined", false, alipay(declined),
+         "[Pub_Pay] alipay trade app pay error :Business Failed", aliOrder},
+        {"alipay: result not JSON", false, alipay(garbled),
+         "[Pub_Pay] CreateAliPayOrder Error:alipay result is not readable", aliOrder},
         {"alipay: answer for another trade", false, alipay(otherTrade),
          "[Pub_Pay] alipay answered for out_trade_no T-OLD-CHEAP, not the order's T0001", aliOrder},
-        {"alipay: pay task raises", false, alipay(raising), "[Pub_Pay] CreateAliPayOrder Error:java.lang.IllegalStateException",
-         aliOrder},
+        {"alipay: pay task raises", false, alipay(raising),
+         "[Pub_Pay] CreateAliPayOrder Error:java.lang.IllegalStateException", aliOrder},
         {"alipay: query 201", false, reply("/alipayTradeQuery", {201, "WAIT_BUYER_PAY"}),
          "[Pub_Pay] alipayTradeQuery return error, msg:WAIT_BUYER_PAY", aliAll, true, true},
         {"alipay: query 500", false, reply("/alipayTradeQuery", {500, "oops"}),
          "[Pub_Pay] CheckAliPayTradeStatus Error:oops", aliAll, true, true},
         {"alipay: query later than 30 s", false, reply("/alipayTradeQuery", {200, "", true}),
          "[Pub_Pay] CheckAliPayTradeStatus Error:", aliAll, true, true},
-        {"wechat: no persona", true, [](Payment& t) { t.persona_ = ""; }, "[Pub_Pay] personId is empty", {}},
-        {"wechat: no app id", true, [](Payment&) { PublishSettings::Instance().iapWechatAppId = ""; },
-         "[Pub_Pay] iapWechatAppId or iapWechatPartnerId is null", {}},
-        {"wechat: no partner id", true, [](Payment&) { PublishSettings::Instance().iapWechatPartnerId = ""; },
-         "[Pub_Pay] iapWechatAppId or iapWechatPartnerId is null", {}},
-        {"wechat: bridge init raises", true, wechat(initRaises), "[Pub_Pay] CreateWechatOrder Error:java.lang", {}},
+        {"wechat: no app id",
+         true,
+         [](Payment&) { PublishSettings::Instance().iapWechatAppId = ""; },
+         "[Pub_Pay] iapWechatAppId or iapWechatPartnerId is null",
+         {}},
+        {"wechat: no partner id",
+         true,
+         [](Payment&) { PublishSettings::Instance().iapWechatPartnerId = ""; },
+         "[Pub_Pay] iapWechatAppId or iapWechatPartnerId is null",
+         {}},
+        {"wechat: bridge init raises",
+         true,
+         wechat(initRaises),
+         "[Pub_Pay] CreateWechatOrder Error:java.lang",
+         {}},
         {"wechat: order 201", true, reply("/wxpayAppPay", {201, "no prepay"}),
          "[Pub_Pay] wxpayAppPay return error, msg:no prepay", wxOrder},
-        {"wechat: order 500", true, reply("/wxpayAppPay", {500, "down"}), "[Pub_Pay] CreateWechatOrder Error:down",
-         wxOrder},
+        {"wechat: order 500", true, reply("/wxpayAppPay", {500, "down"}),
+         "[Pub_Pay] CreateWechatOrder Error:down", wxOrder},
         {"wechat: order later than 3 s", true, reply("/wxpayAppPay", {200, "", true}),
          "[Pub_Pay] CreateWechatOrder Error:", wxOrder},
         {"wechat: no merchant key entry", true,
          [](Payment&) { platform::PlatformConfig::Update([](auto& c) { c.payment.wechatKeyEntry = ""; }); },
          "[Pub_Pay] GenSignString Error:no key entry named", wxOrder},
         {"wechat: key entry not in the store", true,
-         [](Payment&) { platform::PlatformConfig::Update([](auto& c) { c.payment.wechatKeyEntry = "other"; }); },
+         [](Payment&) {
+             platform::PlatformConfig::Update([](auto& c) { c.payment.wechatKeyEntry = "other"; });
+         },
          "[Pub_Pay] GenSignString Error:no key under the entry \"other\"", wxOrder},
         {"wechat: key store readable by others", true,
          [](Payment& t) { WriteKeyStore("wechat-merchant", t.key_.privatePem, 0644); },
          "[Pub_Pay] GenSignString Error:the key store", wxOrder},
-        {"wechat: key that is not a key", true, [](Payment&) { WriteKeyStore("wechat-merchant", "not a key"); },
-         "is not an RSA private key", wxOrder},
-        {"wechat: bridge pay raises", true, wechat(payRaises), "[Pub_Pay] CreateWechatOrder Error:java.lang", wxOrder},
-        {"wechat: payment failed", true, wechat(refused), "[Pub_Pay] wechat app pay error :用户取消", wxOrder},
+        {"wechat: key that is not a key", true,
+         [](Payment&) { WriteKeyStore("wechat-merchant", "not a key"); }, "is not an RSA private key",
+         wxOrder},
+        {"wechat: bridge pay raises", true, wechat(payRaises), "[Pub_Pay] CreateWechatOrder Error:java.lang",
+         wxOrder},
+        {"wechat: payment failed", true, wechat(refused), "[Pub_Pay] wechat app pay error :用户取消",
+         wxOrder},
         {"wechat: query 201", true, reply("/wxpayTradeQuery", {201, "NOTPAY"}),
          "[Pub_Pay] wechatTradeQuery return error, msg:NOTPAY", wxAll, true, true},
         {"wechat: query later than 30 s", true, reply("/wxpayTradeQuery", {200, "", true}),
@@ -116,7 +131,6 @@ TEST_F(Payment, EveryFailingStepEndsInTheFailureActionOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ok_ = failed_ = 0;
-        persona_ = "persona-1";
         server_->ResetScripts();
         server_->ClearRequests();
         platform::AlipaySdk::Reset();
@@ -149,6 +163,26 @@ TEST_F(Payment, EveryFailingStepEndsInTheFailureActionOnce) {
     }
 }
 
+// Before the cloud save's login has found the player's persona.
+class PaymentWithoutLogin : public PayFixture {
+  public:
+    PaymentWithoutLogin() { login_ = false; }
+};
+
+TEST_F(PaymentWithoutLogin, NoPersonaSendsNoOrder) {
+    ExpectLog empty("[Pub_Pay] personId is empty");
+    SetKey();
+    SDKPayment::Instance().CreateAliPayOrder(Order());
+    EXPECT_EQ(failed_, 1) << "at once";
+    SDKPayment::Instance().CreateWechatOrder(Order());
+    EXPECT_EQ(failed_, 2);
+    h_->Frames(5);
+    EXPECT_EQ(ok_, 0);
+    EXPECT_EQ(empty.Count(), 2);
+    EXPECT_TRUE(server_->Requests().empty());
+    EXPECT_TRUE(platform::WechatBridge::InitCalls().empty());
+}
+
 TEST_F(Payment, AlipayPurchaseSendsTheOrderAndQueriesAlipaysTradeNumber) {
     SDKPayment::Instance().CreateAliPayOrder(Order());
     ASSERT_TRUE(RunToEnd());
@@ -159,13 +193,15 @@ TEST_F(Payment, AlipayPurchaseSendsTheOrderAndQueriesAlipaysTradeNumber) {
     EXPECT_EQ(req[0].path, "/alipayAppPay");
     EXPECT_EQ(req[0].body,
               R"({"totalAmount":600,"subject":"金币礼包","productSlug":"gold_60","productName":"60金币",)"
-              R"("personaId":"persona-1","outTradeNo":"T0001","extData":"ext-1"})");
+              R"("personaId":")" +
+                  persona_ + R"(","outTradeNo":"T0001","extData":"ext-1"})");
     EXPECT_EQ(req[1].path, "/alipayTradeQuery");
     EXPECT_EQ(req[1].body, R"({"outTradeNo":"T0001"})");
     // The pay task got the server's reply text whole.
     ASSERT_EQ(platform::AlipaySdk::Orders().size(), 1u);
     EXPECT_EQ(platform::AlipaySdk::Orders()[0].rfind("app_id=2021000000000000&biz_content=", 0), 0u);
-    const std::vector<std::pair<std::string, double>> asked = {{"/alipayAppPay", 3}, {"/alipayTradeQuery", 30}};
+    const std::vector<std::pair<std::string, double>> asked = {{"/alipayAppPay", 3},
+                                                               {"/alipayTradeQuery", 30}};
     EXPECT_EQ(client_->Asked(), asked);
     EXPECT_TRUE(h_->LogContains("[Pub_Pay] CheckAliPayTradeStatus status:TRADE_SUCCESS"));
     EXPECT_TRUE(h_->LogContains("[Pub_Pay] Send out goods invoke"));
@@ -193,8 +229,9 @@ TEST_F(Payment, ConfirmedPurchaseIsTrackedOnce) {
     EXPECT_EQ(recharges, 1);
     EXPECT_EQ(pay["name"], "W0001");
     EXPECT_EQ(pay["props"].dump(), R"({"amount":1200,"currency":"CNY","reason":"游戏内购","method":"微信"})");
-    EXPECT_EQ(dryRun.dump(),
-              R"({"name":"60金币","id":"gold_60","num":60,"channel":"微信","currency":"¥","traceId":"trace-W0001"})");
+    EXPECT_EQ(
+        dryRun.dump(),
+        R"({"name":"60金币","id":"gold_60","num":60,"channel":"微信","currency":"¥","traceId":"trace-W0001"})");
     EXPECT_EQ(add.dump(), R"({"iapRevenue":1200,"iapNum":1})");
     EXPECT_EQ(recharge.dump(), R"({"orderId":"W0001","amount":1200,"method":"微信","name":"60金币"})");
     EXPECT_TRUE(h_->LogContains("[Pub_Pay] QueryDryRunCallback onTrackPay"));
@@ -213,7 +250,8 @@ TEST_F(Payment, WechatPurchaseIsSignedWithTheStoredKey) {
     ASSERT_EQ(req.size(), 2u);
     EXPECT_EQ(req[0].body,
               R"({"totalAmount":1,"subject":"金币礼包","productSlug":"gold_60","productName":"60金币",)"
-              R"("personaId":"persona-1","outTradeNo":"W0002"})");
+              R"("personaId":")" +
+                  persona_ + R"(","outTradeNo":"W0002"})");
     EXPECT_EQ(req[1].path, "/wxpayTradeQuery");
     EXPECT_EQ(req[1].body, R"({"outTradeNo":"W0002"})");
     EXPECT_EQ(platform::WechatBridge::InitCalls(), std::vector<std::string>{"wx-app-1"});
@@ -233,7 +271,8 @@ TEST_F(Payment, WechatPurchaseIsSignedWithTheStoredKey) {
     EXPECT_EQ(a[5], "ext-1");
     const std::string signText = "wx-app-1\n" + a[3] + "\n" + a[2] + "\nwx27W0002\n";
     EXPECT_TRUE(key_.Verify(signText, a[4]));
-    EXPECT_FALSE(key_.Verify(signText.substr(0, signText.size() - 1), a[4])) << "the last line feed is signed";
+    EXPECT_FALSE(key_.Verify(signText.substr(0, signText.size() - 1), a[4]))
+        << "the last line feed is signed";
     EXPECT_TRUE(h_->LogContains("[Pub_Pay] call wechat pay prepayId:wx27W0002 nonceStr:" + a[2] +
                                 " timestamp:" + a[3] + " signStr:" + a[4]));
     for (auto& line : h_->LogLines()) EXPECT_EQ(line.find("PRIVATE KEY"), std::string::npos);

@@ -12,7 +12,8 @@ using Reply = OrderServer::Reply;
 
 class PendingOrdersTest : public PayFixture {
   protected:
-    static PendingOrder Kept(const std::string& no, int32_t tries = 0, const std::string& channel = "alipay") {
+    static PendingOrder Kept(const std::string& no, int32_t tries = 0,
+                             const std::string& channel = "alipay") {
         return {channel, no, "gold_60", 600, 1798761600, "60金币", "gold", 60, tries};
     }
     std::vector<PendingOrder> delivered_;
@@ -38,7 +39,8 @@ TEST_F(PendingOrdersTest, AnUnconfirmedPaymentIsKeptAndDeliveredWhenConfirmedLat
     EXPECT_EQ(kept[0].productId, "gold_60");
     EXPECT_EQ(kept[0].price, 990);
     EXPECT_EQ(kept[0].tries, 0);
-    nlohmann::json file = nlohmann::json::parse(h_->ReadFile("android/" + std::string(PendingOrders::kFileName)));
+    nlohmann::json file =
+        nlohmann::json::parse(h_->ReadFile("android/" + std::string(PendingOrders::kFileName)));
     ASSERT_TRUE(file.is_array());
     for (const char* key : {"channel", "orderNo", "productId", "price", "time"})
         EXPECT_TRUE(file[0].contains(key)) << key;
@@ -58,8 +60,9 @@ TEST_F(PendingOrdersTest, AnUnconfirmedPaymentIsKeptAndDeliveredWhenConfirmedLat
     std::vector<std::string> gravity;
     for (auto& t : Tracked())
         if (t.rfind("GravitySDK ", 0) == 0) gravity.push_back(t);
-    EXPECT_EQ(gravity, (std::vector<std::string>{"GravitySDK pay T7", "GravitySDK dryRun trace-T7", "GravitySDK userAdd ",
-                                                 "GravitySDK event recharge_success"}));
+    EXPECT_EQ(gravity,
+              (std::vector<std::string>{"GravitySDK pay T7", "GravitySDK dryRun trace-T7",
+                                        "GravitySDK userAdd ", "GravitySDK event recharge_success"}));
     EXPECT_EQ(platform::MinorSpending::Reports(), std::vector<int32_t>{990}) << "reported once, when paid";
 }
 
