@@ -2,6 +2,7 @@
 // asked about again, delivered late.
 #include <gtest/gtest.h>
 
+#include "app/game_boot.h"
 #include "tests/publishing/pay_env.h"
 #include "tests/support/expect_log.h"
 
@@ -128,6 +129,28 @@ TEST_F(PendingOrdersTest, TheFileHoldsThe32NewestAndSetsABadFileAside) {
     auto some = PendingOrders::Load();
     ASSERT_EQ(some.size(), 1u);
     EXPECT_EQ(some[0].orderNo, "ok");
+}
+
+TEST(PendingOrdersAtStart, TheGamesStartAsksAboutKeptOrders) {
+    ExpectLog traces = ExpectLog::GameTraces();
+    OrderServer server;
+    std::vector<PendingOrder> delivered;
+    eng::HarnessOptions o;
+    o.screenWidth = 750;
+    o.screenHeight = 1334;
+    o.start = [&] {
+        PendingOrder kept{"wechat", "W-LAST-RUN", "gold_60", 600, 1798761600, "60金币", "gold", 60, 1};
+        std::filesystem::create_directories(std::filesystem::path(PendingOrders::Path()).parent_path());
+        PendingOrders::Save({kept});
+        PublishSettings::Instance().iapStatelessUrl = server.Url();
+        SDKPayment::SetDeliveryHook([&](const PendingOrder& p) { delivered.push_back(p); });
+        GameBoot();
+    };
+    eng::Harness h(o);
+    ASSERT_TRUE(h.RunUntil([&] { return !delivered.empty(); }, 300));
+    EXPECT_EQ(delivered[0].orderNo, "W-LAST-RUN");
+    EXPECT_EQ(server.Paths(), std::vector<std::string>{"/wxpayTradeQuery"});
+    EXPECT_TRUE(PendingOrders::Load().empty());
 }
 
 TEST_F(PendingOrdersTest, TextRoundTrips) {
