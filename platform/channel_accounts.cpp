@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/java_bridge.h"
+#include "platform/pay_sdks.h"
 #include "platform/sdk_script.h"
 
 namespace platform {
@@ -68,7 +69,9 @@ void AddXiaomi() {
         SdkScript::AnswerLater([listener, code] { listener.Call("onExit", code); });
         return Value();
     };
+    MiPaySdk::AddTo(mi);
     Registry::Register(std::move(mi));
+    MiPaySdk::Install();
 }
 
 Value Intent(std::initializer_list<std::pair<const char*, Value>> extras) {

@@ -10,6 +10,7 @@
 //     "mi-session-secret", name "mi-player"), any other none.
 //   - "miAppExit"(activity, listener)         key "mi.exit": the exit code
 //     ("10001" usual).
+//   - "miUniPay", "miReportOrder": the channel payment (platform/pay_sdks.h).
 //
 //  Huawei game service of the publisher's Android layer,
 //  "com.qorv.pub.huawei.HmsGameService" (all static, activity first):

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/java_bridge.h"
+#include "platform/sdk_script.h"
 
 namespace platform {
 namespace {
@@ -163,6 +164,48 @@ void WechatBridge::Reset() {
     gWechatObject.clear();
     gInits.clear();
     gPays.clear();
+}
+
+void MiPaySdk::Install() {
+    auto fields = [](const char* cls, std::initializer_list<const char*> names) {
+        eng::java::ClassDef def;
+        def.name = cls;
+        for (const char* n : names) def.methods[std::string("set") + n] = standin::Store(n);
+        eng::java::Registry::Register(std::move(def));
+    };
+    fields("com.xiaomi.gamecenter.sdk.entry.MiBuyInfo",
+           {"ProductCode", "Count", "CpOrderId", "CpUserInfo", "Amount"});
+    fields("com.xiaomi.gamecenter.sdk.entry.MiReportOrder", {"CpOrderId", "Delivery", "ErrMsg"});
+}
+
+void MiPaySdk::AddTo(eng::java::ClassDef& mi) {
+    auto text = [](const ObjectRef& o, const char* field) {
+        Value v = o ? o->Get(field) : Value();
+        if (v.IsBool()) return std::string(v.AsBool() ? "true" : "false");
+        if (v.IsInt() || v.IsLong()) return std::to_string(v.AsLong());
+        return v.AsString();
+    };
+    mi.methods["miUniPay"] = [text](const ObjectRef&, const Args& a) {
+        ObjectRef info = standin::Arg(a, 1).AsObject();
+        Value listener = standin::Arg(a, 2);
+        const std::string answer = SdkScript::Next("mi.pay", "0");
+        SdkScript::Record("mi.pay productCode=" + text(info, "ProductCode") +
+                          " count=" + text(info, "Count") + " cpOrderId=" + text(info, "CpOrderId") +
+                          " cpUserInfo=" + text(info, "CpUserInfo") + " amount=" + text(info, "Amount"));
+        if (answer == "raise")
+            throw eng::java::JavaException("java.lang.IllegalStateException: not logged in");
+        if (!info || info->className() != "com.xiaomi.gamecenter.sdk.entry.MiBuyInfo")
+            throw eng::java::JavaException("java.lang.IllegalArgumentException: buy info");
+        const int32_t code = std::stoi(answer);
+        SdkScript::AnswerLater([listener, code] { listener.Call("finishPayProcess", code); });
+        return Value(int32_t{0});
+    };
+    mi.methods["miReportOrder"] = [text](const ObjectRef&, const Args& a) {
+        ObjectRef report = standin::Arg(a, 0).AsObject();
+        SdkScript::Record("mi.report cpOrderId=" + text(report, "CpOrderId") +
+                          " delivery=" + text(report, "Delivery") + " errMsg=" + text(report, "ErrMsg"));
+        return Value();
+    };
 }
 
 eng::Task<PayableAnswer> MinorSpending::CheckPayable(int32_t amount) {

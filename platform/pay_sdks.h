@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/java_bridge.h"
 #include "engine/task.h"
 
 namespace platform {
@@ -73,6 +74,24 @@ struct PayableAnswer {
     std::string userType;
     int64_t monthlyConsumption = 0;  // fen spent this month so far
     std::string reason;
+};
+
+// The Xiaomi game center's payment, on its platform object
+// "com.xiaomi.gamecenter.sdk.MiCommplatform" (platform/channel_accounts.h),
+// with the buy-info and order-report objects "...sdk.entry.MiBuyInfo" and
+// "...sdk.entry.MiReportOrder" (setters keep their value in a field of that
+// name without "set"). In the journal of platform/sdk_script.h:
+//   - "miUniPay"(activity, buy info, listener): key "mi.pay", the result
+//     code ("0" usual; "raise" throws), answered as "finishPayProcess"(code);
+//     journal "mi.pay productCode=.. count=.. cpOrderId=.. cpUserInfo=..
+//     amount=..".
+//   - "miReportOrder"(report): journal "mi.report cpOrderId=.. delivery=..
+//     errMsg=..".
+class MiPaySdk {
+  public:
+    static void Install();
+    // Adds the two payment methods to the platform object's class.
+    static void AddTo(eng::java::ClassDef& platformClass);
 };
 
 class MinorSpending {

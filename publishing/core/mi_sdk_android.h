@@ -37,6 +37,13 @@ class IMiSDKExitCallback {
     virtual void OnExit(int32_t code) = 0;
 };
 
+// The caller's receiver of a channel payment's result (the SDK's code).
+class IMiSDKPayCallback {
+  public:
+    virtual ~IMiSDKPayCallback() = default;
+    virtual void FinishPayProcess(int32_t code) = 0;
+};
+
 class SDKAndroid : public Singleton<SDKAndroid> {
   public:
     static constexpr const char* kPlatformClass = "com.xiaomi.gamecenter.sdk.MiCommplatform";
@@ -79,6 +86,36 @@ class SDKAndroid : public Singleton<SDKAndroid> {
       public:
         explicit SDKExitCallback(std::shared_ptr<IMiSDKExitCallback> callback);
         std::shared_ptr<IMiSDKExitCallback> callback;
+
+      protected:
+        Methods JavaMethods() override;
+    };
+
+    // --- channel payment (publishing/payment/mi_pay.cpp) ---
+    static constexpr const char* kPayListener = "com.xiaomi.gamecenter.sdk.OnPayProcessListener";
+    static constexpr const char* kBuyInfoClass = "com.xiaomi.gamecenter.sdk.entry.MiBuyInfo";
+    static constexpr const char* kReportOrderClass = "com.xiaomi.gamecenter.sdk.entry.MiReportOrder";
+    // "miUniPay" with the bound activity, the buy info and a new proxy that
+    // hands the result to `callback` on the SDK's Java thread (an absent
+    // one ignores it). A failing Java call is thrown on as JavaException.
+    void OnProduceCodePay(const std::string& productCode, int32_t count, const std::string& cpOrderId,
+                          const std::string& cpUserInfo, std::shared_ptr<IMiSDKPayCallback> callback);
+    void OnAmountPay(int32_t amount, const std::string& cpOrderId, const std::string& cpUserInfo,
+                     std::shared_ptr<IMiSDKPayCallback> callback);
+    // "miReportOrder": whether the order's goods were handed out.
+    void OnReportOrder(const std::string& cpOrderId, bool delivered, const std::string& errMsg);
+    eng::java::Value createProductCodeBuyInfo(const std::string& productCode, int32_t count,
+                                              const std::string& cpOrderId, const std::string& cpUserInfo);
+    eng::java::Value createAmountBuyInfo(int32_t amount, const std::string& cpOrderId,
+                                         const std::string& cpUserInfo);
+    eng::java::Value createMiReportOrder(const std::string& cpOrderId, bool delivered,
+                                         const std::string& errMsg);
+
+    // "finishPayProcess"(code) -> FinishPayProcess.
+    class SDKPayCallback : public JavaListenerProxy {
+      public:
+        explicit SDKPayCallback(std::shared_ptr<IMiSDKPayCallback> callback);
+        std::shared_ptr<IMiSDKPayCallback> callback;
 
       protected:
         Methods JavaMethods() override;
