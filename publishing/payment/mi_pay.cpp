@@ -16,7 +16,8 @@ Value SDKAndroid::createProductCodeBuyInfo(const std::string& productCode, int32
     return info;
 }
 
-Value SDKAndroid::createAmountBuyInfo(int32_t amount, const std::string& cpOrderId, const std::string& cpUserInfo) {
+Value SDKAndroid::createAmountBuyInfo(int32_t amount, const std::string& cpOrderId,
+                                      const std::string& cpUserInfo) {
     Value info = eng::java::New(kBuyInfoClass).OrThrow();
     info.Call("setAmount", amount).OrThrow();
     info.Call("setCpOrderId", cpOrderId).OrThrow();
@@ -24,7 +25,8 @@ Value SDKAndroid::createAmountBuyInfo(int32_t amount, const std::string& cpOrder
     return info;
 }
 
-Value SDKAndroid::createMiReportOrder(const std::string& cpOrderId, bool delivered, const std::string& errMsg) {
+Value SDKAndroid::createMiReportOrder(const std::string& cpOrderId, bool delivered,
+                                      const std::string& errMsg) {
     Value report = eng::java::New(kReportOrderClass).OrThrow();
     report.Call("setCpOrderId", cpOrderId).OrThrow();
     report.Call("setDelivery", delivered).OrThrow();
@@ -33,7 +35,8 @@ Value SDKAndroid::createMiReportOrder(const std::string& cpOrderId, bool deliver
 }
 
 void SDKAndroid::OnProduceCodePay(const std::string& productCode, int32_t count, const std::string& cpOrderId,
-                                  const std::string& cpUserInfo, std::shared_ptr<IMiSDKPayCallback> callback) {
+                                  const std::string& cpUserInfo,
+                                  std::shared_ptr<IMiSDKPayCallback> callback) {
     Value info = createProductCodeBuyInfo(productCode, count, cpOrderId, cpUserInfo);
     auto proxy = std::make_shared<SDKPayCallback>(std::move(callback));
     Sdk().Call("miUniPay", activity, info, proxy->Java()).OrThrow();

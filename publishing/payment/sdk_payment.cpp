@@ -1,6 +1,5 @@
 #include "publishing/payment/sdk_payment.h"
 
-#include <cctype>
 #include <cmath>
 #include <random>
 
@@ -31,32 +30,6 @@ SDKPayment::DeliveryHook& Hook() {
     return hook;
 }
 
-std::string FormDecode(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '+') {
-            out += ' ';
-        } else if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-                   std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-            out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
-std::string TextOf(const nlohmann::json& j, const char* key, bool* ok) {
-    auto it = j.find(key);
-    if (it == j.end() || it->is_null()) return "";
-    if (!it->is_string()) {
-        *ok = false;
-        return "";
-    }
-    return it->get<std::string>();
-}
-
 int64_t NowSeconds() {
     return static_cast<int64_t>(std::floor(eng::Time::NowUnixSeconds()));
 }
@@ -83,47 +56,6 @@ struct SDKPayment::Purchase {
 
 std::string SDKPayment::PersonaId() {
     return CloudSaveScript::Instance().PersonaId();
-}
-
-std::optional<SDKPayment::AlipayResponse> SDKPayment::AlipayResponse::Parse(const std::string& text) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (!j.is_object()) return std::nullopt;
-    AlipayResponse r;
-    bool ok = true;
-    auto it = j.find("alipay_trade_app_pay_response");
-    if (it != j.end() && !it->is_null()) {
-        if (!it->is_object()) return std::nullopt;
-        auto& a = r.alipay_trade_app_pay_response;
-        a.code = TextOf(*it, "code", &ok);
-        a.msg = TextOf(*it, "msg", &ok);
-        a.app_id = TextOf(*it, "app_id", &ok);
-        a.out_trade_no = TextOf(*it, "out_trade_no", &ok);
-        a.total_amount = TextOf(*it, "total_amount", &ok);
-        a.trade_no = TextOf(*it, "trade_no", &ok);
-    }
-    r.sign = TextOf(j, "sign", &ok);
-    r.sign_type = TextOf(j, "sign_type", &ok);
-    if (!ok) return std::nullopt;
-    return r;
-}
-
-std::optional<std::string> SDKPayment::OrderTradeNo(const std::string& orderString) {
-    size_t start = 0;
-    while (start <= orderString.size()) {
-        size_t end = orderString.find('&', start);
-        std::string item =
-            orderString.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (item.rfind("biz_content=", 0) == 0) {
-            nlohmann::json biz = nlohmann::json::parse(FormDecode(item.substr(12)), nullptr, false);
-            if (!biz.is_object()) return std::nullopt;
-            auto no = biz.find("out_trade_no");
-            if (no == biz.end() || !no->is_string() || no->get<std::string>().empty()) return std::nullopt;
-            return no->get<std::string>();
-        }
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return std::nullopt;
 }
 
 std::string SDKPayment::GenRandomString(int length) {

@@ -1,31 +1,8 @@
 #include "publishing/payment/wx_pay.h"
 
-#include <limits>
-#include <nlohmann/json.hpp>
-
 #include "core/singleton.h"
 #include "engine/invoke.h"
 #include "engine/log.h"
-
-std::optional<WXPay::JsonObject> WXPay::JsonObject::Parse(const std::string& text) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (!j.is_object()) return std::nullopt;
-    JsonObject o;
-    if (auto r = j.find("result"); r != j.end() && !r->is_null()) {
-        if (!r->is_number_integer()) return std::nullopt;
-        if (r->is_number_unsigned()
-                ? r->get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
-                : (r->get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-                   r->get<int64_t>() > std::numeric_limits<int32_t>::max()))
-            return std::nullopt;
-        o.result = static_cast<int32_t>(r->get<int64_t>());
-    }
-    if (auto e = j.find("err"); e != j.end() && !e->is_null()) {
-        if (!e->is_string()) return std::nullopt;
-        o.err = e->get<std::string>();
-    }
-    return o;
-}
 
 WXPay& WXPay::Instance() {
     if (!_instance) {
