@@ -38,7 +38,6 @@ std::string TextOf(const nlohmann::json& j, const char* key, bool* ok) {
     return it->get<std::string>();
 }
 
-
 template <class T>
 bool IntIn(const ordered_json& v, T* out) {
     if (!v.is_number_integer()) return false;
