@@ -24,8 +24,10 @@ const bool gResetHooked = [] {
 }();
 
 int LocalYear() {
-    const auto seconds = static_cast<int64_t>(eng::Time::NowUnixSeconds()) + eng::Time::LocalUtcOffsetSeconds();
-    const std::chrono::sys_days day{std::chrono::floor<std::chrono::days>(std::chrono::sys_seconds{std::chrono::seconds{seconds}})};
+    const auto seconds =
+        static_cast<int64_t>(eng::Time::NowUnixSeconds()) + eng::Time::LocalUtcOffsetSeconds();
+    const std::chrono::sys_days day{
+        std::chrono::floor<std::chrono::days>(std::chrono::sys_seconds{std::chrono::seconds{seconds}})};
     return static_cast<int>(std::chrono::year_month_day{day}.year());
 }
 
@@ -202,7 +204,8 @@ eng::Task<void> AntiAddictionScript::VerifyRealNameAsync(std::string realName, s
     } catch (...) {
         relogin = std::current_exception();
     }
-    if (relogin) eng::Log::Error("[Pub_Anti] the account login failed again: " + platform::FailureText(relogin));
+    if (relogin)
+        eng::Log::Error("[Pub_Anti] the account login failed again: " + platform::FailureText(relogin));
     if (self) self->CleanTips("");
 }
 
@@ -215,7 +218,8 @@ eng::Task<bool> AntiAddictionScript::HasVerify() {
         eng::Log::Info("[Pub_Anti] playableResp is :" + resp.text);
         co_return true;
     } catch (const platform::ServiceError& e) {
-        eng::Log::Error("[Pub_Anti] CheckPlayable ErrCode:" + std::to_string(e.code()) + " ErrMsg:" + e.message());
+        eng::Log::Error("[Pub_Anti] CheckPlayable ErrCode:" + std::to_string(e.code()) +
+                        " ErrMsg:" + e.message());
         if (e.code() == 70101) co_return false;
         if (e.code() == 180003) isNetworkError = true;
         co_return true;

@@ -22,7 +22,8 @@ using platform::FailureText;
 std::string Fmt(std::string text, const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string slot = "{" + std::to_string(i) + "}";
-        for (size_t at = text.find(slot); at != std::string::npos; at = text.find(slot, at + args[i].size())) {
+        for (size_t at = text.find(slot); at != std::string::npos;
+             at = text.find(slot, at + args[i].size())) {
             text.replace(at, slot.size(), args[i]);
         }
     }
@@ -38,8 +39,8 @@ std::string NewGuid() {
         std::snprintf(buf, sizeof buf, "%08x", rd());
         hex += buf;
     }
-    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
-           hex.substr(20, 12);
+    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) +
+           "-" + hex.substr(20, 12);
 }
 
 // Text uploads are ASCII: anything else becomes "?" (one per character).
@@ -214,8 +215,8 @@ eng::Task<void> CloudSaveScript::Debounced(Body body, std::string key) {
     const double now = eng::Time::time();
     auto it = debounceTimers_.find(name);
     if (it != debounceTimers_.end() && now - it->second <= debounceTime_ + eng::Time::kEpsilon) {
-        eng::Log::Info(std::string("[CloudSave] Debounce: ") + (body.isFile ? "UploadSaveFile" : "UploadSaveJson") +
-                       " call skipped for " + key);
+        eng::Log::Info(std::string("[CloudSave] Debounce: ") +
+                       (body.isFile ? "UploadSaveFile" : "UploadSaveJson") + " call skipped for " + key);
         // Sent once the window has passed, unless an accepted call comes first.
         pending_[name] = Pending{body, key};
         if (!flushing_[name]) {
@@ -237,7 +238,8 @@ eng::Task<void> CloudSaveScript::FlushWhenDue(std::string name) {
         auto p = pending_.find(name);
         if (p == pending_.end()) break;
         const auto t = debounceTimers_.find(name);
-        if (t != debounceTimers_.end() && eng::Time::time() - t->second <= debounceTime_ + eng::Time::kEpsilon)
+        if (t != debounceTimers_.end() &&
+            eng::Time::time() - t->second <= debounceTime_ + eng::Time::kEpsilon)
             continue;
         Pending job = std::move(p->second);
         pending_.erase(p);
@@ -284,13 +286,15 @@ eng::Task<bool> CloudSaveScript::PerformUpload(Body body, std::string key) {
             std::exception_ptr gone;
             try {
                 co_await platform::CloudFileStore::ReplaceFile(id, bytes);
-                eng::Log::Info(std::string("[CloudSave] Update ") + what + " to VESK successfully, saveId is " + id);
+                eng::Log::Info(std::string("[CloudSave] Update ") + what +
+                               " to VESK successfully, saveId is " + id);
             } catch (...) {
                 gone = std::current_exception();
             }
             if (gone && !NoSuchFile(gone)) std::rethrow_exception(gone);
             if (gone) {
-                eng::Log::Warning("[CloudSave] the cloud file " + id + " of " + key + " is gone; making it anew");
+                eng::Log::Warning("[CloudSave] the cloud file " + id + " of " + key +
+                                  " is gone; making it anew");
                 create = true;
             }
         }
@@ -298,7 +302,8 @@ eng::Task<bool> CloudSaveScript::PerformUpload(Body body, std::string key) {
             id = co_await platform::CloudFileStore::CreateFile(name, bytes);
             eng::PlayerPrefs::SetString(name, id);
             SavePrefs();
-            eng::Log::Info(std::string("[CloudSave] Save ") + what + " to VESK successfully, saveId is " + id);
+            eng::Log::Info(std::string("[CloudSave] Save ") + what + " to VESK successfully, saveId is " +
+                           id);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -366,7 +371,9 @@ eng::Task<std::string> CloudSaveScript::Load(std::string key, bool file) {
     const std::string name = CloudName(key);
     const std::string id = eng::PlayerPrefs::GetString(name);
     const char* what = file ? "file" : "json";
-    if (id.empty()) eng::Log::Info(std::string("[CloudSave] SaveId is empty, upload save") + (file ? "File" : "Json") + " firstly");
+    if (id.empty())
+        eng::Log::Info(std::string("[CloudSave] SaveId is empty, upload save") + (file ? "File" : "Json") +
+                       " firstly");
     std::exception_ptr failure;
     std::string bytes;
     try {
@@ -397,7 +404,8 @@ eng::Task<void> CloudSaveScript::DownloadSaveFile(std::string path, std::string 
     if (!folder.empty()) fs::create_directories(folder, ec);
     std::string error;
     const std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    if (!save::WriteFileAtomic(path, view, &error)) throw std::runtime_error("could not write " + path + ": " + error);
+    if (!save::WriteFileAtomic(path, view, &error))
+        throw std::runtime_error("could not write " + path + ": " + error);
     eng::Log::Info(Fmt("[CloudSave] Saved {0} bytes to file: {1}", {std::to_string(bytes.size()), path}));
 }
 
@@ -479,18 +487,22 @@ eng::Task<void> CloudSaveScript::RestoreSave() {
     for (const auto& e : list) {
         // Only names of our own shape become preference keys.
         if (!WellFormedEntry(e)) {
-            eng::Log::Warning("[CloudSave] VESK CloudSave Restore skips an entry that is not a save of this game");
+            eng::Log::Warning(
+                "[CloudSave] VESK CloudSave Restore skips an entry that is not a save of this game");
             continue;
         }
         if (eng::PlayerPrefs::GetString(e.Name).empty()) {
             eng::PlayerPrefs::SetString(e.Name, e.SaveId);
             SavePrefs();
-            eng::Log::Info(Fmt("[CloudSave] VESK CloudSave Restore Use, saveName: {0} , saveId: {1}", {e.Name, e.SaveId}));
+            eng::Log::Info(Fmt("[CloudSave] VESK CloudSave Restore Use, saveName: {0} , saveId: {1}",
+                               {e.Name, e.SaveId}));
         }
-        eng::Log::Info(Fmt("[CloudSave] VESK CloudSave Restore List, saveName: {0} , saveId: {1}", {e.Name, e.SaveId}));
-        eng::Log::Info(Fmt("[CloudSave] VESK CloudSave Restore List, createTime: {0} , UpdateTime: {1} , Size:{2}",
-                           {TimeText(e.createdUnix), e.modifiedUnix ? TimeText(*e.modifiedUnix) : "",
-                            e.size ? std::to_string(*e.size) : ""}));
+        eng::Log::Info(
+            Fmt("[CloudSave] VESK CloudSave Restore List, saveName: {0} , saveId: {1}", {e.Name, e.SaveId}));
+        eng::Log::Info(
+            Fmt("[CloudSave] VESK CloudSave Restore List, createTime: {0} , UpdateTime: {1} , Size:{2}",
+                {TimeText(e.createdUnix), e.modifiedUnix ? TimeText(*e.modifiedUnix) : "",
+                 e.size ? std::to_string(*e.size) : ""}));
     }
 }
 
@@ -549,7 +561,9 @@ eng::Task<void> CloudSaveScript::ForgetSave(std::string key) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) eng::Log::Warning("[CloudSave] the cloud copy of " + key + " was not deleted: " + FailureText(failure));
+    if (failure)
+        eng::Log::Warning("[CloudSave] the cloud copy of " + key +
+                          " was not deleted: " + FailureText(failure));
 }
 
 // --- the save data's seam ------------------------------------------------------
@@ -576,7 +590,9 @@ class ScriptCloudSave final : public save::CloudSave {
     eng::Task<void> DownloadSaveFile(const std::string& path, const std::string& key) override {
         return CloudSaveScript::Instance().DownloadSaveFile(path, key);
     }
-    eng::Task<void> ForgetSave(const std::string& key) override { return CloudSaveScript::Instance().ForgetSave(key); }
+    eng::Task<void> ForgetSave(const std::string& key) override {
+        return CloudSaveScript::Instance().ForgetSave(key);
+    }
 };
 }  // namespace
 
