@@ -2,8 +2,6 @@
 // store: the debounce with its trailing upload, the retry budget and the
 // persisted mark, deleted files, the restore step, offline logins and a
 // reinstall of the whole game.
-#include "publishing/core/cloud_save_script.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include "engine/time.h"
 #include "platform/install.h"
 #include "platform/platform_config.h"
+#include "publishing/core/cloud_save_script.h"
 #include "save/battle_save_data.h"
 #include "save/game_data.h"
 #include "tests/publishing/pub_env.h"
@@ -99,7 +98,10 @@ struct DebounceCase {
 TEST(CloudSave, DebounceDropsCallsInItsWindowAndSendsTheLastDroppedOnceAfterIt) {
     const std::vector<DebounceCase> cases = {
         {"alone", {{0, "a"}}, {false}, 1, "v0"},
-        {"second 1.0 s later is dropped, then sent after the window", {{0, "a"}, {1.0, "a"}}, {false, true}, 2,
+        {"second 1.0 s later is dropped, then sent after the window",
+         {{0, "a"}, {1.0, "a"}},
+         {false, true},
+         2,
          "v1"},
         {"exactly 1.5 s later is dropped", {{0, "a"}, {1.5, "a"}}, {false, true}, 2, "v1"},
         {"the trailing upload does not move the window: 1.6 s still goes",
@@ -319,7 +321,8 @@ TEST(CloudSave, RestoreTakesOnlyWellFormedEntriesAndNeverReplacesAStoredId) {
         {"Language", false},
     };
     std::vector<std::string> ids;
-    for (const auto& e : entries) ids.push_back(Await(h, platform::CloudFileStore::CreateFile(e.name, "bytes")));
+    for (const auto& e : entries)
+        ids.push_back(Await(h, platform::CloudFileStore::CreateFile(e.name, "bytes")));
     eng::PlayerPrefs::DeleteAll();
     eng::PlayerPrefs::SetString("VeskCloudSaveIDbattledata_", "kept");
     eng::PlayerPrefs::SetInt("Language", 1);
@@ -400,7 +403,8 @@ TEST(CloudSave, AReinstalledGameGetsItsProgressBackButNotAForgottenSnapshot) {
     {
         eng::Harness h(options);
         ASSERT_TRUE(ReachTitle(h));
-        EXPECT_TRUE(h.LogContains("[CloudSave] VESK CloudSave Restore Use, saveName: VeskCloudSaveIDgamedata21_"));
+        EXPECT_TRUE(
+            h.LogContains("[CloudSave] VESK CloudSave Restore Use, saveName: VeskCloudSaveIDgamedata21_"));
         EXPECT_EQ(GameData::Instance().GetGold(), gold);
         EXPECT_EQ(h.Label(kLogin + "/TL/jb/Label"), Function::GetNumShowStr(gold));
         EXPECT_FALSE(eng::PlayerPrefs::HasKey("VeskCloudSaveIDbattledata_"));
@@ -411,7 +415,8 @@ TEST(CloudSave, AReinstalledGameGetsItsProgressBackButNotAForgottenSnapshot) {
 }
 
 TEST(CloudSave, AnOfflineStartPlaysANewPlayerAndKeepsTheCloudCopy) {
-    ExpectLog traces = ExpectLog::GameTraces(), toast("[Toast] NetworkError"), check("cloud save check failed");
+    ExpectLog traces = ExpectLog::GameTraces(), toast("[Toast] NetworkError"),
+              check("cloud save check failed");
     eng::Harness h(GameWith(R"({"cloud": {"login": "offline"}})"));
     ASSERT_TRUE(ReachTitle(h));
     EXPECT_TRUE(save::IsCloudStateUnknown("gamedata21_"));
