@@ -1,12 +1,11 @@
 // The real-name form: hidden at start and reporting success on every
 // activation; behind its confirm button (reached here without an
 // activation) the identity and playable checks with their tips.
-#include "publishing/core/anti_addiction_script.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/cloud_services.h"
 #include "platform/platform_config.h"
+#include "publishing/core/anti_addiction_script.h"
 #include "publishing/core/cloud_save_script.h"
 #include "tests/publishing/pub_env.h"
 
@@ -62,8 +61,8 @@ struct VerifyCase {
 };
 
 TEST(RealName, ConfirmShowsTheTipOfEachAnswerAndSucceedsOnlyForAPlayablePlayer) {
-    ExpectLog traces = ExpectLog::GameTraces(),
-              failed({"[Pub_Anti] Real name verification failed code:", "[Pub_Anti] Real name has Exception: "});
+    ExpectLog traces = ExpectLog::GameTraces(), failed({"[Pub_Anti] Real name verification failed code:",
+                                                        "[Pub_Anti] Real name has Exception: "});
     const std::string id18 = "110101200801011234";
     const std::vector<VerifyCase> cases = {
         {"refused", "refuse", 0, "yes", 0, id18, "验证失败，请检查身份信息", false, false},
@@ -76,7 +75,8 @@ TEST(RealName, ConfirmShowsTheTipOfEachAnswerAndSucceedsOnlyForAPlayablePlayer) 
         {"160104", "error", 160104, "yes", 0, id18, "鉴权失败: UserID不能为空", false, false},
         {"99999", "error", 99999, "yes", 0, id18, "验证失败，请检查身份信息", false, false},
         {"not playable", "accept", 0, "no", 0, id18, "未成年玩家请在规定时间范围内进行游戏", false, false},
-        {"playable check refused", "accept", 0, "error", 70101, id18, "验证失败，请检查身份信息", false, false},
+        {"playable check refused", "accept", 0, "error", 70101, id18, "验证失败，请检查身份信息", false,
+         false},
         {"17 characters", "accept", 0, "yes", 0, "11010120080101123", "", false, true},
         {"playable", "accept", 0, "yes", 0, id18, "stale", true, false},
     };
@@ -144,8 +144,9 @@ TEST(RealName, ThePlayableCheckAloneAnswersByItsErrorCodes) {
         int code;
         bool answer, playableAfter, networkError;
     } cases[] = {
-        {"yes", 0, true, true, false},    {"no", 0, true, false, false},      {"error", 70101, false, false, false},
-        {"error", 180003, true, false, true}, {"error", 5, true, false, false},
+        {"yes", 0, true, true, false},         {"no", 0, true, false, false},
+        {"error", 70101, false, false, false}, {"error", 180003, true, false, true},
+        {"error", 5, true, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.playable + " " + std::to_string(c.code));
@@ -169,8 +170,10 @@ TEST(RealName, AgeAndGenderComeFromTheIdentityNumber) {
         int age;
         std::string gender;
     } cases[] = {
-        {"110101200801011234", 18, "Male"},   {"110101200812311214", 18, "Male"},
-        {"11010120080101120X", 18, "Female"}, {"110101199001011282", 36, "Female"},
+        {"110101200801011234", 18, "Male"},
+        {"110101200812311214", 18, "Male"},
+        {"11010120080101120X", 18, "Female"},
+        {"110101199001011282", 36, "Female"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
