@@ -4,6 +4,7 @@
 // reinstall of the whole game.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +17,7 @@
 #include "save/battle_save_data.h"
 #include "save/game_data.h"
 #include "tests/publishing/pub_env.h"
+#include "tests/support/screen_text.h"
 
 using namespace pubtest;
 namespace fs = std::filesystem;
@@ -353,6 +355,26 @@ TEST(CloudSave, TheLoginTakesTheKeptIdThenTheDeviceIdAndMakesOrFindsOnePersona) 
     EXPECT_EQ(Cloud().PersonaId(), persona);
 }
 
+TEST(CloudSave, ADeviceWithoutAnIdentifierGetsANewGuidAndRestoresNothing) {
+    auto o = StandIns("");
+    auto load = o.start;
+    o.start = [load] {
+        load();
+        eng::Application::SetDeviceUniqueIdentifier("");
+    };
+    eng::Harness h(o);
+    LogIn(h);
+    const std::string id = eng::PlayerPrefs::GetString("VeskExternalUserID");
+    ASSERT_EQ(id.size(), 36u) << id;
+    for (size_t i = 0; i < id.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        const auto ch = static_cast<unsigned char>(id[i]);
+        EXPECT_TRUE(dash ? id[i] == '-' : std::isxdigit(ch) && !std::isupper(ch)) << id;
+    }
+    EXPECT_TRUE(h.LogContains("[CloudSave] VESK Login Create New Guid : " + id));
+    EXPECT_FALSE(h.LogContains("List VESK Save Item"));
+}
+
 TEST(CloudSave, WithoutANetworkTheLoginFailsOnceWithItsToastAndEveryCloudCallFailsAtOnce) {
     ExpectLog toast("[Toast] NetworkError");
     eng::Harness h(StandIns(R"({"cloud": {"login": "offline"}})"));
@@ -414,15 +436,62 @@ TEST(CloudSave, AReinstalledGameGetsItsProgressBackButNotAForgottenSnapshot) {
     fs::remove_all(dir + ".platform");
 }
 
-TEST(CloudSave, AnOfflineStartPlaysANewPlayerAndKeepsTheCloudCopy) {
+TEST(CloudSave, AStartWhoseCloudFailsOrIsSlowPlaysANewPlayerAndNeverReplacesTheCloudCopy) {
     ExpectLog traces = ExpectLog::GameTraces(), toast("[Toast] NetworkError"),
               check("cloud save check failed");
-    eng::Harness h(GameWith(R"({"cloud": {"login": "offline"}})"));
-    ASSERT_TRUE(ReachTitle(h));
-    EXPECT_TRUE(save::IsCloudStateUnknown("gamedata21_"));
-    ASSERT_TRUE(GameData::Instance().Save());
-    h.Frames(5);
-    EXPECT_EQ(eng::PlayerPrefs::GetString("VeskCloudSaveIDgamedata21_"), "");
+    struct Case {
+        const char* name;
+        std::string platformJson;
+        bool offered;  // once the cloud answers, its copy is offered
+    } cases[] = {
+        {"offline", R"({"cloud": {"login": "offline"}})", false},
+        // Each answer in 4 s: the login takes longer than start-up waits
+        // (save::kCloudAnswerSeconds), a later check does not.
+        {"slow", R"({"cloud": {"delay": 4}})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = TempDir(std::string("start-") + c.name);
+        const auto at = [&](const std::string& platformJson) {
+            auto o = GameWith(platformJson);
+            o.dataDir = dir;
+            o.keepDataDir = true;
+            return o;
+        };
+        {
+            // An earlier installation left its progress in the cloud.
+            eng::Harness h(at(R"({"cloud": {"delay": 0}})"));
+            ASSERT_TRUE(ReachTitle(h));
+            GameData::Instance().AddGold(777);
+            ASSERT_TRUE(GameData::Instance().Save());
+            h.Frames(10);
+        }
+        fs::remove_all(dir);
+        {
+            eng::Harness h(at(c.platformJson));
+            ASSERT_TRUE(h.RunUntil([&] { return h.IsActive(kLogin) && h.IsGone(kUI + "LoadingUI"); },
+                                   30 * (static_cast<int>(save::kCloudAnswerSeconds) + 3)));
+            EXPECT_EQ(GameData::Instance().GetGold(), 0);
+            EXPECT_TRUE(save::IsCloudStateUnknown("gamedata21_"));
+            ASSERT_TRUE(GameData::Instance().Save());
+            h.Seconds(5);
+            ASSERT_TRUE(GameData::Instance().Save());
+            // Long enough for a slow login to finish and the cloud to be
+            // asked again: its copy is offered, and held until answered.
+            h.Seconds(90);
+            EXPECT_TRUE(save::IsCloudStateUnknown("gamedata21_"));
+            EXPECT_EQ(ScreenShows(h, "云端有存档，是否使用云端存档?"), c.offered);
+        }
+        // The cloud copy is still the earlier installation's.
+        fs::remove_all(dir);
+        {
+            eng::Harness h(at(R"({"cloud": {"delay": 0}})"));
+            ASSERT_TRUE(ReachTitle(h));
+            EXPECT_EQ(GameData::Instance().GetGold(), 777);
+        }
+        fs::remove_all(dir);
+        fs::remove_all(dir + ".platform");
+    }
 }
 
 }  // namespace
