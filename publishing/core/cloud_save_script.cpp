@@ -205,8 +205,11 @@ eng::Task<void> CloudSaveScript::Debounced(Body body, std::string key) {
     if (it != debounceTimers_.end() && now - it->second <= debounceTime_ + eng::Time::kEpsilon) {
         eng::Log::Info(std::string("[CloudSave] Debounce: ") +
                        (body.isFile ? "UploadSaveFile" : "UploadSaveJson") + " call skipped for " + key);
-        // Sent once the window has passed, unless an accepted call comes first.
+        // Sent once the window has passed, unless an accepted call comes
+        // first; marked meanwhile, so a quit before then sends it at the next
+        // login.
         pending_[name] = Pending{body, key};
+        MarkDirty(key, body);
         if (!flushing_[name]) {
             flushing_[name] = true;
             Detach(FlushWhenDue(name), "the trailing upload of " + key);

@@ -144,6 +144,29 @@ TEST(CloudSave, DebounceDropsCallsInItsWindowAndSendsTheLastDroppedOnceAfterIt) 
     }
 }
 
+TEST(CloudSave, ACallDroppedJustBeforeAQuitGoesAtTheNextLogin) {
+    const std::string dir = TempDir("quit");
+    const std::string path = dir + "/android/gamedata21_";
+    {
+        eng::Harness h(StandIns("", dir));
+        LogIn(h);
+        Write(path, "v1");
+        Await(h, Cloud().UploadSaveFile(path, "gamedata21_"));
+        Write(path, "v2");
+        Await(h, Cloud().UploadSaveFile(path, "gamedata21_"));
+        EXPECT_TRUE(CloudSaveScript::IsDirty("gamedata21_"));
+    }
+    {
+        eng::Harness h(StandIns("", dir));
+        LogIn(h);
+        h.Frames(10);
+        EXPECT_EQ(CloudBytes(h, "gamedata21_"), "v2");
+        EXPECT_FALSE(CloudSaveScript::IsDirty("gamedata21_"));
+    }
+    fs::remove_all(dir);
+    fs::remove_all(dir + ".platform");
+}
+
 TEST(CloudSave, TheFirstUploadMakesTheFileAndLaterOnesReplaceIt) {
     eng::Harness h(StandIns(""));
     LogIn(h);
