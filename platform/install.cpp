@@ -6,6 +6,7 @@
 #include "platform/channel_accounts.h"
 #include "platform/channel_sdk.h"
 #include "platform/mi_ad_sdk.h"
+#include "platform/oppo_ad_sdk.h"
 #include "platform/platform_config.h"
 #include "platform/sdk_script.h"
 #include "platform/trackers.h"
@@ -22,6 +23,7 @@ void InstallStandIns() {
     ChannelSdk::Install();
     ChannelAccounts::Install();
     MiAdSdk::Install();
+    OppoAdSdk::Install();
     InstallTrackerClasses();
     eng::AddEngineResetHook([] {
         PlatformConfig::Reset();
