@@ -5,6 +5,7 @@
 #include "platform/android_views.h"
 #include "platform/channel_accounts.h"
 #include "platform/channel_sdk.h"
+#include "platform/honor_ad_sdk.h"
 #include "platform/mi_ad_sdk.h"
 #include "platform/oppo_ad_sdk.h"
 #include "platform/platform_config.h"
@@ -24,12 +25,14 @@ void InstallStandIns() {
     ChannelAccounts::Install();
     MiAdSdk::Install();
     OppoAdSdk::Install();
+    HonorAdSdk::Install();
     InstallTrackerClasses();
     eng::AddEngineResetHook([] {
         PlatformConfig::Reset();
         ChannelSdk::Reset();
         AndroidViews::Reset();
         SdkScript::Reset();
+        HonorAdSdk::Reset();
         VideoAdSdk::Reset();
         TrackerJournal::Reset();
     });
