@@ -6,6 +6,7 @@
 #include "platform/channel_accounts.h"
 #include "platform/channel_sdk.h"
 #include "platform/honor_ad_sdk.h"
+#include "platform/huawei_ads_service.h"
 #include "platform/mi_ad_sdk.h"
 #include "platform/oppo_ad_sdk.h"
 #include "platform/platform_config.h"
@@ -26,6 +27,7 @@ void InstallStandIns() {
     MiAdSdk::Install();
     OppoAdSdk::Install();
     HonorAdSdk::Install();
+    HuaweiAdsService::Install();
     InstallTrackerClasses();
     eng::AddEngineResetHook([] {
         PlatformConfig::Reset();
