@@ -453,3 +453,32 @@ TEST(MiAdModels, ConfigFieldsOrientationsAndAbsentConfigs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MiAdModels, TheSdkKeepsAProxyAliveAfterItsHolderLetsGo) {
+    eng::Harness h(Bare());
+    XiaomiTable();
+    auto& mi = MiAdsHelper::Instance();
+    // The second request replaces the first one's proxy in the adapter before
+    // either answers; the SDK still holds the first and its answer lands.
+    SdkScript::Push("mi.reward.load", {"ad", "empty"});
+    mi.RequestRewardAds("revive");
+    mi.RequestRewardAds("default");
+    h.Frames(1);
+    EXPECT_EQ(CountLines(h, "[Pub_Mi] reward ad loaded"), 1);
+    EXPECT_EQ(CountLines(h, "[Pub_Mi] no reward ad loaded"), 1);
+
+    // One Java half while anybody holds it; a proxy let go by the game
+    // still answers through the half the SDK holds.
+    auto proxy = std::make_shared<xiaomi::listener::MediationConfigInitListener>();
+    eng::java::ObjectRef java = proxy->Java();
+    EXPECT_EQ(proxy->Java(), java);
+    int successes = 0;
+    proxy->OnSuccess.Add([&] { successes++; });
+    proxy.reset();
+    CallFromJava(java, "onSuccess");
+    EXPECT_EQ(successes, 1);
+}
+
+}  // namespace
