@@ -29,7 +29,7 @@ def run(cmd, n):
     for _ in range(n):
         data = tempfile.mkdtemp()
         t0 = time.perf_counter()
-        subprocess.run(cmd + ([] if "peer" in cmd[0] else ["--data-dir", data]), check=True,
+        subprocess.run(cmd + ([] if "peer" in cmd[0] else ["--data-dir", data, "--platform-dir", data + "/platform"]), check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         times.append((time.perf_counter() - t0) * 1000)
         subprocess.run(["rm", "-rf", data])
@@ -44,8 +44,9 @@ for b in bench["benchmarks"]:
 game = run([os.path.join(bin_dir, "qorv"), "--headless", f"--frames={frames}"], 7)
 peer = run([os.path.join(bin_dir, "qorv-bench-peer-sdl")], 7)
 # Peak memory of one headless run to the title, alone in its own process.
+mem_dir = tempfile.mkdtemp()
 mem_run = subprocess.run(["/usr/bin/time", "-f", "%M", os.path.join(bin_dir, "qorv"), "--headless",
-                          f"--frames={frames}", "--data-dir", tempfile.mkdtemp()],
+                          f"--frames={frames}", "--data-dir", mem_dir, "--platform-dir", mem_dir + "/platform"],
                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
 peak_mb = int(mem_run.stderr.strip().splitlines()[-1]) / 1024
 # Seeded headless play by the scripted player: simulated frames a second of
@@ -57,7 +58,8 @@ def play(runs):
     log = os.path.join(data, "events.jsonl")
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     subprocess.run([os.path.join(bin_dir, "qorv"), "--headless", "--autoplay", "--autoplay-runs", str(runs),
-                    "--seed", "1", "--data-dir", data, "--event-log", log], check=True,
+                    "--seed", "1", "--data-dir", data, "--platform-dir", os.path.join(data, "platform"),
+                    "--event-log", log], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)

@@ -31,6 +31,10 @@ void ActivityChanged() {
 }
 }  // namespace
 
+uint64_t detail::ActivityVersion() {
+    return activityVersion;
+}
+
 // --- routines ------------------------------------------------------------------
 
 bool Routine::Tick() {

@@ -52,6 +52,9 @@ inline uint64_t treeVersion = 1;
 inline void TreeChanged() {
     ++treeVersion;
 }
+// Changes whenever any object's activeInHierarchy answer may have changed
+// (an activity, parent or destroy change); starts at 1.
+uint64_t ActivityVersion();
 }  // namespace detail
 
 // Anything that can be destroyed: handles watch this flag.

@@ -99,14 +99,16 @@ void World::FinishLoad() {
     loading_ = nullptr;
 }
 
-std::shared_ptr<const World::LiveList> World::LiveComponents() {
+std::shared_ptr<World::LiveList> World::LiveComponents() {
     if (live_ && liveVersion_ == detail::treeVersion) return live_;
     // Refilled in place unless a pass still walks the old list.
-    if (!live_ || live_.use_count() > 1)
+    if (!live_ || live_.use_count() > 1) {
         live_ = std::make_shared<LiveList>();
-    else
-        live_->clear();
-    LiveList& out = *live_;
+    } else {
+        live_->items.clear();
+        live_->activity = 0;
+    }
+    std::vector<Component*>& out = live_->items;
     auto walk = [&](auto& self, const GameObject* g) -> void {
         if (g->IsDestroyed() || !g->activeSelf()) return;
         for (auto& c : g->components()) out.push_back(c.get());
@@ -122,11 +124,26 @@ void World::ForEachLive(F&& f) {
     // Raw pointers are safe here: a component destroyed during the pass stays
     // in the graveyard (and an object moved out of the scene is kept there)
     // until the frame ends, and reads as destroyed.
-    std::shared_ptr<const LiveList> list = LiveComponents();
+    std::shared_ptr<LiveList> list = LiveComponents();
     const uint64_t resets = resets_;
-    for (Component* c : *list) {
+    LiveList& live = *list;
+    if (live.activity != detail::ActivityVersion()) {
+        live.active.resize(live.items.size());
+        for (size_t i = 0; i < live.items.size(); ++i) {
+            const GameObject* o = live.items[i]->owner_;
+            live.active[i] = o && o->activeInHierarchy();
+        }
+        live.activity = detail::ActivityVersion();
+    }
+    for (size_t i = 0; i < live.items.size(); ++i) {
         if (resets != resets_) return;
-        if (c->destroyed_ || !c->enabled_ || !c->owner_ || !c->owner_->activeInHierarchy()) continue;
+        Component* c = live.items[i];
+        if (c->destroyed_ || !c->enabled_) continue;
+        // A pass that (de)activates or moves objects reads them again.
+        bool active = live.activity == detail::ActivityVersion()
+                          ? live.active[i] != 0
+                          : c->owner_ && c->owner_->activeInHierarchy();
+        if (!active) continue;
         try {
             f(c);
         } catch (...) {

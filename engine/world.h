@@ -71,8 +71,14 @@ class World {
     // The components of the objects that are themselves active, with every
     // parent, in pass order; rebuilt when the tree has changed. A pass holds
     // its list: a rebuild during the pass makes a new one.
-    using LiveList = std::vector<Component*>;
-    std::shared_ptr<const LiveList> LiveComponents();
+    struct LiveList {
+        std::vector<Component*> items;
+        // Each item's object active in the hierarchy, while `activity` is
+        // the current activity version (saves a read of every object a pass).
+        std::vector<unsigned char> active;
+        uint64_t activity = 0;
+    };
+    std::shared_ptr<LiveList> LiveComponents();
     template <class F>
     void ForEachLive(F&& f);
     void FinishLoad();

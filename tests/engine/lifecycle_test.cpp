@@ -660,3 +660,23 @@ TEST_F(Lifecycle, ObjectLeavingTheSceneDuringAPassIsSkippedSafely) {
     EXPECT_EQ(Take(), (Lines{"f.Update", "s.OnDisable", "f.LateUpdate"}));
     EXPECT_EQ(GameObject::Find("Second"), nullptr);
 }
+
+// An object (de)activated inside a pass: skipped by the rest of that pass
+// when it went inactive; when it came back, it joins from the next pass
+// (the pass visits what was live when it began).
+TEST_F(Lifecycle, ActivityChangedInsideAPassShowsInThatPassAndTheNext) {
+    auto* a = GameObject::Create("A");
+    auto* b = GameObject::Create("B");
+    GameObject::Create("C")->AddComponent<Probe>("c");
+    auto* pa = a->AddComponent<Probe>("a");
+    b->AddComponent<Probe>("b");
+    Frame();
+    Take();
+    pa->onUpdate = [&](Probe&) { b->SetActive(false); };
+    Frame();
+    EXPECT_EQ(Take(), (Lines{"a.Update", "b.OnDisable", "c.Update", "a.LateUpdate", "c.LateUpdate"}));
+    pa->onUpdate = [&](Probe&) { b->SetActive(true); };
+    Frame();
+    EXPECT_EQ(Take(),
+              (Lines{"a.Update", "b.OnEnable", "c.Update", "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"}));
+}
