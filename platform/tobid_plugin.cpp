@@ -8,8 +8,10 @@ namespace platform::tobid {
 
 const char* NetworkIdName(NetworkId id) {
     switch (id) {
-        case NetworkId::StandIn: return "StandIn";
-        case NetworkId::Unknown: break;
+        case NetworkId::StandIn:
+            return "StandIn";
+        case NetworkId::Unknown:
+            break;
     }
     return "Unknown";
 }
@@ -26,9 +28,12 @@ namespace {
 using Kind = ToBidStandIn::Kind;
 const char* KindName(Kind k) {
     switch (k) {
-        case Kind::Reward: return "reward";
-        case Kind::Interstitial: return "interstitial";
-        case Kind::Banner: return "banner";
+        case Kind::Reward:
+            return "reward";
+        case Kind::Interstitial:
+            return "interstitial";
+        case Kind::Banner:
+            return "banner";
     }
     return "";
 }
@@ -254,7 +259,8 @@ void ToBidStandIn::SetBiddingInfoCallback(std::function<void(const std::string&)
 }
 
 template <class T>
-static std::shared_ptr<T> Make(const std::shared_ptr<ToBidStandIn::Shared>& s, Kind kind, const std::string& p) {
+static std::shared_ptr<T> Make(const std::shared_ptr<ToBidStandIn::Shared>& s, Kind kind,
+                               const std::string& p) {
     s->Call(std::string("new ") + KindName(kind) + " " + p);
     auto ad = std::make_shared<T>(s, kind, p);
     std::lock_guard lock(s->m);
@@ -297,7 +303,9 @@ bool ToBidStandIn::RaiseRewarded(const std::string& p, bool isReward) {
     auto a = Newest<StandInReward>(*s_, Kind::Reward, p);
     auto l = a ? a->TheListener() : nullptr;
     if (!l) return false;
-    eng::java::RunOnJavaThread([&] { l->OnVideoAdRewarded(p, RewardInfo{isReward, "trans-" + p, "user-1"}); });
+    eng::java::RunOnJavaThread([&] {
+        l->OnVideoAdRewarded(p, RewardInfo{isReward, "trans-" + p, "user-1"});
+    });
     return true;
 }
 bool ToBidStandIn::RaiseSkipped(const std::string& p) {

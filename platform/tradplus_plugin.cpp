@@ -105,7 +105,8 @@ void TradplusStandIn::Load(Kind kind, const std::string& unit) {
                 case Kind::Banner:
                     if (fills) e.bannerLoaded.Raise(unit, info);
                     break;
-                case Kind::Interstitial: break;
+                case Kind::Interstitial:
+                    break;
             }
         });
     });
@@ -203,7 +204,8 @@ InfoMap TradplusStandIn::AdInfoOf(const std::string& unit) const {
     std::lock_guard lock(s_->m);
     auto it = s_->info.find(unit);
     if (it != s_->info.end()) return it->second;
-    return InfoMap{{"ecpmcny", "1.5"}, {"adUnitId", unit}, {"adSourceId", "src-1"}, {"adSourceName", "StandInNet"}};
+    return InfoMap{
+        {"ecpmcny", "1.5"}, {"adUnitId", unit}, {"adSourceId", "src-1"}, {"adSourceName", "StandInNet"}};
 }
 void TradplusStandIn::Raise(const std::function<void(Events&)>& raise) {
     eng::java::RunOnJavaThread([&] { raise(events_); });
@@ -266,7 +268,8 @@ void GroMoreStandIn::Install() {
     init.name = kInitManager;
     init.staticMethods["getInstance"] = singleton(kInitManager);
     init.methods["initSDKwithMixCSJ"] = [](const ObjectRef&, const Args& a) -> Value {
-        if (a.size() != 2 || !a[1].IsString()) throw JavaException("IllegalArgumentException: initSDKwithMixCSJ");
+        if (a.size() != 2 || !a[1].IsString())
+            throw JavaException("IllegalArgumentException: initSDKwithMixCSJ");
         auto ctx = a[0].AsObject();
         Record("initSDKwithMixCSJ " + (ctx ? ctx->className() : std::string("null")) + " " + a[1].AsString());
         return Value();

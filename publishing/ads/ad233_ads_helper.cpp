@@ -108,8 +108,9 @@ void _233AdsHelper::ShowInterstitialAd() {
 void _233AdsHelper::ShowBannerAd() {
     eng::Log::Info("call ShowBannerAd method");
     platform::ad233::GetAd233Plugin()->ShowBannerAd(
-        PublishSettings::_233BannerPosId(), LoggingCallback("ShowBannerAd ad show", "ShowBannerAd ad show fail",
-                                                            "ShowBannerAd ad click", "ShowBannerAd ad close"));
+        PublishSettings::_233BannerPosId(),
+        LoggingCallback("ShowBannerAd ad show", "ShowBannerAd ad show fail", "ShowBannerAd ad click",
+                        "ShowBannerAd ad close"));
 }
 
 }  // namespace pub233

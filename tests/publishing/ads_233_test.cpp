@@ -162,8 +162,8 @@ TEST_F(Ads233, InterstitialsAndBannersGoToTheirPositionsAndLogEveryCallback) {
         {"banner",
          &_233AdsHelper::ShowBannerAd,
          "banner 0",
-         {"call ShowBannerAd method", "ShowBannerAd ad show", "ShowBannerAd ad show fail", "ShowBannerAd ad click",
-          "ShowBannerAd ad close"}},
+         {"call ShowBannerAd method", "ShowBannerAd ad show", "ShowBannerAd ad show fail",
+          "ShowBannerAd ad click", "ShowBannerAd ad close"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
