@@ -26,6 +26,7 @@ struct TradplusStandIn::Shared {
     std::vector<std::string> calls;
     bool initOk = true;
     std::map<std::string, bool> fill;
+    std::map<std::string, bool> showFails;
     std::map<std::string, InfoMap> info;
     std::map<std::pair<Kind, std::string>, bool> ready;
     std::map<std::string, RewardLoadSettings> rewardSettings;
@@ -35,6 +36,11 @@ struct TradplusStandIn::Shared {
     void Call(std::string text) {
         std::lock_guard lock(m);
         calls.push_back(std::move(text));
+    }
+    bool ShowFails(const std::string& u) const {
+        std::lock_guard lock(m);
+        auto it = showFails.find(u);
+        return it != showFails.end() && it->second;
     }
     bool Ready(Kind k, const std::string& u) const {
         std::lock_guard lock(m);
@@ -128,7 +134,7 @@ void TradplusStandIn::EntryRewardVideoScenario(const std::string& unit, const st
 }
 void TradplusStandIn::ShowRewardVideo(const std::string& unit, const std::string& sceneId) {
     s_->Call("show reward " + unit + " " + sceneId);
-    bool shown = s_->Take(Kind::Reward, unit);
+    bool shown = s_->Take(Kind::Reward, unit) && !s_->ShowFails(unit);
     InfoMap info = AdInfoOf(unit);
     eng::java::RunOnJavaThread([&] {
         if (shown)
@@ -154,7 +160,7 @@ void TradplusStandIn::EntryInterstitialScenario(const std::string& unit, const s
 }
 void TradplusStandIn::ShowInterstitial(const std::string& unit, const std::string& sceneId) {
     s_->Call("show interstitial " + unit + " " + sceneId);
-    bool shown = s_->Take(Kind::Interstitial, unit);
+    bool shown = s_->Take(Kind::Interstitial, unit) && !s_->ShowFails(unit);
     InfoMap info = AdInfoOf(unit);
     eng::java::RunOnJavaThread([&] {
         if (shown)
@@ -195,6 +201,10 @@ void TradplusStandIn::SetInitSucceeds(bool ok) {
 void TradplusStandIn::SetFill(const std::string& unit, bool fill) {
     std::lock_guard lock(s_->m);
     s_->fill[unit] = fill;
+}
+void TradplusStandIn::SetShowFails(const std::string& unit, bool fails) {
+    std::lock_guard lock(s_->m);
+    s_->showFails[unit] = fails;
 }
 void TradplusStandIn::SetAdInfo(const std::string& unit, const InfoMap& info) {
     std::lock_guard lock(s_->m);

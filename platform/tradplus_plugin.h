@@ -133,6 +133,8 @@ class TradplusStandIn final : public TradplusPlugin {
     // --- the script ---
     void SetInitSucceeds(bool ok);
     void SetFill(const std::string& unit, bool fill);
+    // Shows of the unit fail (the show failure in place of the impression).
+    void SetShowFails(const std::string& unit, bool fails);
     // The ad info the unit's events carry (default: "ecpmcny" "1.5",
     // "adUnitId" the unit, "adSourceId" "src-1", "adSourceName" "StandInNet").
     void SetAdInfo(const std::string& unit, const InfoMap& info);
