@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "platform/ad233_plugin.h"
+#include "publishing/ads/ad_callbacks.h"
 #include "publishing/core/publish_settings.h"
 #include "publishing/core/sdk_android.h"
 
@@ -27,12 +28,7 @@ struct VideoShow {
 void OnReward(const std::shared_ptr<VideoShow>& show) {
     // Once per request, even when the plug-in repeats the reward on two threads.
     if (show->rewarded.exchange(true)) return;
-    if (show->finish) {
-        if (show->mainThread)
-            eng::MainThreadDispatcher::Enqueue(show->finish);
-        else
-            show->finish();
-    }
+    pubads::RunFinishAction(show->finish, show->mainThread);
     eng::Log::Warning("[Pub_233] RewardVideoUI OnReward ------");
     // The preferences store is the main thread's.
     eng::MainThreadDispatcher::Enqueue([] { eng::PlayerPrefs::Save(); });

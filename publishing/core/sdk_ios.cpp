@@ -2,6 +2,8 @@
 
 #include "engine/log.h"
 #include "platform/trackers.h"
+#include "publishing/ads/platform_ads_settings.h"
+#include "publishing/ads/tobid_ads_helper.h"
 #include "publishing/core/pub_data_track.h"
 #include "publishing/core/publish_settings.h"
 
@@ -22,7 +24,15 @@ void SDKIOS::Init() {
 
 eng::Task<void> SDKIOS::InitAds() {
     eng::Log::Info("[Pub] init ads tobid");
-    co_return;
+    // The same table steps as the Android start, then the mediation adapter.
+    std::string id = PublishSettings::VozConfigID();
+    if (!id.empty()) {
+        eng::Log::Info("[Pub] start use tos ads config");
+        co_await PublishSettings::UseVozAdsConfig(
+            eng::Task<std::optional<VozAdsConfig>>::FromResult(std::nullopt));
+    }
+    PlatformAdsSettings::SetAdsDataByPlatform();
+    ToBidAdsHelper::Instance().InitToBid("iOS");
 }
 
 void SDKIOS::HandleAdsShow(std::function<void()>, bool, const std::string& scene) {

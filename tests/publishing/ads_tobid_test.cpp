@@ -10,6 +10,7 @@
 #include "publishing/ads/platform_ads_settings.h"
 #include "publishing/ads/tobid_ads_helper.h"
 #include "publishing/core/publish_settings.h"
+#include "publishing/core/sdk_ios.h"
 #include "tests/publishing/pub_env.h"
 
 using namespace platform::tobid;
@@ -295,6 +296,23 @@ TEST_F(ToBid, EveryShownKindReportsItsRevenue) {
         EXPECT_TRUE(h_.LogContains(std::string("[Pub_Gravity] Track AdEvent placementId:") + c.placement +
                                    " sourceId:StandIn adType:" + c.trackerType + " adnType:NetX ecpm:12.34"));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToBid, TheIosFacadesAdStartFillsTheTableAndStartsTheAdapter) {
+    // The shipped table: the build's (vivo) row has a "default" rewarded
+    // unit and a "default" banner.
+    eng::Task<void> start = SDKIOS::Instance().InitAds();
+    EXPECT_TRUE(start.IsCompleted());
+    EXPECT_EQ(plugin_->Calls(),
+              (std::vector<std::string>{
+                  "group channel=iOS", "init tb-app", "new reward stand-in-vivo-reward-0001",
+                  "load reward stand-in-vivo-reward-0001", "new banner stand-in-vivo-banner-0001",
+                  "load banner stand-in-vivo-banner-0001", "bidding-callback"}));
+    EXPECT_TRUE(h_.LogContains("[Pub] init ads tobid"));
 }
 
 }  // namespace
