@@ -147,6 +147,7 @@ class ToBidStandIn final : public ToBidPlugin {
     bool RaiseRewarded(const std::string& placementId, bool isReward = true);
     bool RaiseSkipped(const std::string& placementId);
     bool RaiseClosed(Kind kind, const std::string& placementId);
+    // A video error; for a banner, a load error.
     bool RaisePlayError(Kind kind, const std::string& placementId);
     bool RaiseBiddingInfo(const std::string& info);
 

@@ -106,7 +106,7 @@ void SetTradplusPlugin(std::shared_ptr<TradplusPlugin> plugin);
 // otherwise) and loads answer loaded or load failed, each on a Java thread
 // in the next drain of the main-thread queue. A show of a ready unit raises
 // its impression at once from a Java thread with the unit's ad info; a show
-// of one that is not ready raises the show failure. Rewards, closes and any
+// of one that is not ready (or scripted to fail) raises the show failure. Rewards, closes and any
 // other event come when a test raises them.
 class TradplusStandIn final : public TradplusPlugin {
   public:
