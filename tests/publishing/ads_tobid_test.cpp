@@ -70,7 +70,7 @@ class ToBid : public ::testing::Test {
     }
 };
 
-TEST_F(ToBid, TheStartLoadsEveryUnitOnceAndScenesOfOneUnitShareItsObject) {
+TEST_F(ToBid, TheStartLoadsEachScenesUnitAndScenesOfOneUnitShareItsObject) {
     Start();
     EXPECT_EQ(plugin_->Calls(),
               (std::vector<std::string>{"group channel=iOS", "init tb-app",
