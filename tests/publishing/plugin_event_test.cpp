@@ -1,11 +1,12 @@
 // The ad plug-ins' events: keyed handlers that the game adds and removes
 // while the plug-in raises them on a thread of its own.
+#include "platform/plugin_event.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
-#include "platform/plugin_event.h"
 #include "tests/support/expect_log.h"
 
 namespace {
