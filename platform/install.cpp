@@ -2,10 +2,12 @@
 
 #include "engine/java_bridge.h"
 #include "engine/scene_dump.h"
+#include "platform/android_views.h"
 #include "platform/channel_sdk.h"
 #include "platform/platform_config.h"
 #include "platform/trackers.h"
 #include "platform/video_ads.h"
+#include "platform/vivo_ad_sdk.h"
 
 namespace platform {
 
@@ -27,14 +29,19 @@ void InstallStandIns() {
         };
         activity.methods["getApplication"] = app;
         activity.methods["getApplicationContext"] = app;
+        AndroidViews::AddActivityMethods(activity);
         Registry::Register(std::move(activity));
     }
     ChannelSdk::Install();
+    AndroidViews::Install();
+    VivoAdSdk::Install();
     InstallTrackerClasses();
     eng::AddEngineResetHook([] {
         PlatformConfig::Reset();
         ChannelSdk::Reset();
         VideoAdSdk::Reset();
+        VivoAdSdk::Reset();
+        AndroidViews::Reset();
         TrackerJournal::Reset();
     });
 }

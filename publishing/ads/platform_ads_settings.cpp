@@ -8,6 +8,7 @@
 #include "core/singleton.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "publishing/ads/voz_game_config.h"
 
 namespace {
 using nlohmann::json;
@@ -193,6 +194,18 @@ void PlatformAdsSettings::ReplacePlatformAds(std::vector<PlatformAds> rows) {
     std::lock_guard lock(H().m);
     if (!H().table) H().table = std::make_unique<PlatformAdsSettings>();
     H().table->platformAds = std::move(rows);
+}
+
+eng::Task<bool> PlatformAdsSettings::UseVozAdsConfig(std::string configId) {
+    std::optional<std::vector<PlatformAds>> rows =
+        co_await VozGameConfig::Instance().GetVozPlatformAds(configId);
+    if (!rows) {
+        eng::Log::Info("[Pub_Voz] PlatformAdsSettings Use Ads Config Failed");
+        co_return false;
+    }
+    ReplacePlatformAds(std::move(*rows));
+    eng::Log::Info("[Pub_Voz] PlatformAdsSettings Use Ads Config Successfully");
+    co_return true;
 }
 
 bool PlatformAdsSettings::IsLoaded() {
