@@ -8,7 +8,6 @@
 #include "core/singleton.h"
 #include "engine/log.h"
 #include "engine/resources.h"
-#include "publishing/ads/voz_game_config.h"
 
 namespace {
 using nlohmann::json;
@@ -106,7 +105,12 @@ PlatformAdsSettings::PlatformAdsSettings()
       _interstitialAds(std::make_shared<AdUnitMap>()) {}
 
 PlatformAdsSettings PlatformAdsSettings::FromJson(const std::string& text) {
-    json j = json::parse(text);
+    json j;
+    try {
+        j = json::parse(text);
+    } catch (const json::exception& e) {
+        throw std::runtime_error(std::string("PlatformAdsSettings: ") + e.what());
+    }
     if (!j.is_object()) throw std::runtime_error("PlatformAdsSettings: not a JSON object");
     PlatformAdsSettings s;
     s.platformAds.clear();
@@ -194,18 +198,6 @@ void PlatformAdsSettings::ReplacePlatformAds(std::vector<PlatformAds> rows) {
     std::lock_guard lock(H().m);
     if (!H().table) H().table = std::make_unique<PlatformAdsSettings>();
     H().table->platformAds = std::move(rows);
-}
-
-eng::Task<bool> PlatformAdsSettings::UseVozAdsConfig(std::string configId) {
-    std::optional<std::vector<PlatformAds>> rows =
-        co_await VozGameConfig::Instance().GetVozPlatformAds(configId);
-    if (!rows) {
-        eng::Log::Info("[Pub_Voz] PlatformAdsSettings Use Ads Config Failed");
-        co_return false;
-    }
-    ReplacePlatformAds(std::move(*rows));
-    eng::Log::Info("[Pub_Voz] PlatformAdsSettings Use Ads Config Successfully");
-    co_return true;
 }
 
 bool PlatformAdsSettings::IsLoaded() {
