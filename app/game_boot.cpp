@@ -20,7 +20,9 @@
 #include "legacy/panels/legacy_services.h"
 #include "meta/ad_manager.h"
 #include "meta/game_set_ui.h"
+#include "meta/login_ui.h"
 #include "meta/new_open_tip_ui.h"
+#include "meta/stage_ui.h"
 #include "meta/tujian_ui.h"
 #include "net/encrypt_helper.h"
 #include "platform/install.h"
@@ -136,6 +138,22 @@ void InstallLegacyServices() {
     };
     s.OpenSettings = [] { GameSetUI::Instance().Open(false); };
     s.OpenCodex = [] { TujianUI::Instance().Open(); };
+    s.MapId = [] { return Battlelogic::Instance().mapID; };
+    s.Upgrades = [] {
+        const Battlelogic& b = Battlelogic::Instance();
+        return LegacyServices::RunUpgrades{b.UpItemLevel, b.MaxHCID, b.zyMaxID, b.ChangePosStartNum};
+    };
+    s.RestartBattle = [] {
+        Battlelogic::Instance().ClearBattle();
+        BattleUI::Instance().InitBattle();
+    };
+    s.LeaveBattle = [] { BattleUI::Instance().ClearBattleAndUI(); };
+    s.ShowTeachHint = [] { BattleUI::Instance().ShowTeach(); };
+    s.AddGoldEffect = [](int32_t gold) { BattleUI::Instance().AddGoldEff(gold); };
+    s.GuideClickBack = [](int32_t step) { Battlelogic::Instance().GuidClickBack(step); };
+    s.UnitSpace = [] { return Battlelogic::Instance().unit_transform.get(); };
+    s.OpenTitle = [] { LoginUI::Instance().Open(); };
+    s.OpenStageSelect = [] { StageUI::Instance().Open(); };
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/runtime/script.h"
+#include "engine/runtime/extensions.h"
 #include "platform/video_ads.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_logic_type.h"
@@ -17,7 +17,8 @@ std::optional<EUILogicType> PanelByName(const std::string& name) {
 }  // namespace
 
 void RegisterGameScriptCommands() {
-    eng::ScriptCommand open;
+    eng::ExtraCommand open;
+    open.verb = "open";
     open.usage = "open NAME";
     open.words = 1;
     open.check = [](const std::vector<std::string>& args) -> std::string {
@@ -26,9 +27,10 @@ void RegisterGameScriptCommands() {
     open.run = [](const std::vector<std::string>& args) {
         if (auto type = PanelByName(args[0])) PanelManager::Instance().CreatePanel(*type);
     };
-    eng::ScriptRunner::AddCommand("open", std::move(open));
+    eng::AddExtraCommand(std::move(open));
 
-    eng::ScriptCommand adState;
+    eng::ExtraCommand adState;
+    adState.verb = "ad-state";
     adState.usage = "ad-state ready|not-ready|fail";
     adState.words = 1;
     adState.check = [](const std::vector<std::string>& a) -> std::string {
@@ -36,5 +38,5 @@ void RegisterGameScriptCommands() {
                                                                         : "unknown ad state \"" + a[0] + "\"";
     };
     adState.run = [](const std::vector<std::string>& a) { platform::VideoAdSdk::SetState(a[0]); };
-    eng::ScriptRunner::AddCommand("ad-state", std::move(adState));
+    eng::AddExtraCommand(std::move(adState));
 }

@@ -119,16 +119,13 @@ int32_t Battlelogic::GetCardID(int32_t index) {
 
     if (MaxLayer > 0 && BossNum >= MaxLayer) return 1;
 
-    --jitanCD;
-    --boxCD;
-    --shopCD;
-    --shuxingCD;
-    --duchangCD;
-    --tupoCD;
-    --chuansongCD;
+    // Countdowns come back from the snapshot as they were saved, whatever
+    // they hold: they count down clamped.
+    for (int32_t* cd : {&jitanCD, &boxCD, &shopCD, &shuxingCD, &duchangCD, &tupoCD, &chuansongCD})
+        runmath::AddTo(*cd, -1);
 
     if (monsterCardCD <= 0) return GetMonsterID();
-    --monsterCardCD;
+    runmath::AddTo(monsterCardCD, -1);
 
     const int32_t luck = Hero ? Hero->XingYun : 0;
     if (boxCD < -22 || (boxCD < 0 && Roll() < luck + boxPCT)) {

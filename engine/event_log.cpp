@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/log.h"
+#include "engine/output_file.h"
 #include "engine/time.h"
 
 namespace eng {
@@ -13,9 +14,7 @@ namespace {
 struct EventLogState {
     std::recursive_mutex mutex;
     std::vector<nlohmann::json> entries;
-    std::unique_ptr<std::ofstream> file;
-    std::string filePath;
-    bool fileFailed = false;
+    OutputFile file;
     int logToken = 0;
 };
 EventLogState& S() {
@@ -35,11 +34,7 @@ void EventLog::Add(std::string_view kind, const nlohmann::json& fields) {
             if (k != "frame" && k != "time" && k != "kind") line[k] = v;
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    if (s.file && !s.fileFailed) {
-        *s.file << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-        s.file->flush();
-        if (!*s.file) s.fileFailed = true;
-    }
+    s.file.WriteLine(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     s.entries.push_back(nlohmann::json(line));
     if (s.entries.size() > 200000) s.entries.erase(s.entries.begin(), s.entries.begin() + 100000);
 }
@@ -47,30 +42,19 @@ void EventLog::Add(std::string_view kind, const nlohmann::json& fields) {
 bool EventLog::OpenFile(const std::string& path) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    s.file = std::make_unique<std::ofstream>(path, std::ios::trunc);
-    s.filePath = path;
-    s.fileFailed = false;
-    if (!*s.file) {
-        s.file.reset();
-        return false;
-    }
-    return true;
+    return s.file.Open(path, OutputFile::Mode::Truncate);
 }
 
 void EventLog::CloseFile() {
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    if (s.file && !s.fileFailed) {
-        s.file->close();
-        if (s.file->fail()) s.fileFailed = true;
-    }
-    s.file.reset();
+    s.file.Close();
 }
 
 std::string EventLog::FileWriteFailure() {
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    return s.fileFailed ? s.filePath : std::string();
+    return s.file.Failure();
 }
 
 void EventLog::ListenToLog() {
@@ -110,8 +94,8 @@ void EventLog::Reset() {
     std::lock_guard lock(s.mutex);
     if (s.logToken) Log::RemoveHandler(s.logToken);
     s.logToken = 0;
-    s.file.reset();
-    s.fileFailed = false;
+    s.file.Close();
+    s.file.ForgetFailure();
     s.entries.clear();
 }
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/output_file.h"
+
 namespace eng {
 namespace {
 struct LogState {
@@ -17,9 +19,7 @@ struct LogState {
     int nextToken = 1;
     bool toStderr = true;
     LogLevel minStderr = LogLevel::Info;
-    std::unique_ptr<std::ofstream> file;
-    std::string filePath;
-    bool fileFailed = false;
+    OutputFile file;
     std::vector<LogEntry> captured;
     Log::Handler observer;
     bool dispatching = false;
@@ -82,11 +82,7 @@ void Log::Write(LogLevel level, std::string_view msg, std::string_view trace) {
     std::string line = std::string("[") + LogLevelName(level) + "] " + entry.message;
     if (!entry.stackTrace.empty()) line += " " + entry.stackTrace;
     if (s.toStderr && level >= s.minStderr) std::cerr << line << '\n';
-    if (s.file && !s.fileFailed) {
-        *s.file << line << '\n';
-        s.file->flush();
-        if (!*s.file) s.fileFailed = true;
-    }
+    s.file.WriteLine(line);
     s.captured.push_back(entry);
     if (s.observer) s.observer(entry);
     if (s.captured.size() > 100000) s.captured.erase(s.captured.begin(), s.captured.begin() + 50000);
@@ -129,28 +125,17 @@ void Log::SetMinStderrLevel(LogLevel level) {
 bool Log::OpenFile(const std::string& path) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    s.file = std::make_unique<std::ofstream>(path, std::ios::app);
-    s.filePath = path;
-    s.fileFailed = false;
-    if (!*s.file) {
-        s.file.reset();
-        return false;
-    }
-    return true;
+    return s.file.Open(path, OutputFile::Mode::Append);
 }
 void Log::CloseFile() {
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    if (s.file && !s.fileFailed) {
-        s.file->close();
-        if (s.file->fail()) s.fileFailed = true;
-    }
-    s.file.reset();
+    s.file.Close();
 }
 std::string Log::FileWriteFailure() {
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    return s.fileFailed ? s.filePath : std::string();
+    return s.file.Failure();
 }
 const std::vector<LogEntry>& Log::Captured() {
     return S().captured;
@@ -173,7 +158,7 @@ void Log::Reset() {
     std::lock_guard lock(s.mutex);
     s.captured.clear();
     s.handlers.clear();
-    s.fileFailed = false;
+    s.file.ForgetFailure();
 }
 
 std::string CurrentStackTrace(int skip) {

@@ -9,10 +9,10 @@
 
 #include "core/singleton.h"
 #include "engine/object.h"
+#include "save/hero_data.h"
 #include "ui/ui_logic_base.h"
 
 class HeroConfig;
-class HeroData;
 class Timer;
 
 class HerokzUI : public UILogicBase, public Singleton<HerokzUI> {
@@ -36,7 +36,10 @@ class HerokzUI : public UILogicBase, public Singleton<HerokzUI> {
     HeroData* heroData = nullptr;
     std::array<int32_t, 6> trainMax{50, 5, 5, 50, 5, 5};
     std::array<int32_t, 6> trainNum{10, 1, 1, 10, 1, 1};
-    std::array<int32_t, 6> trainTimes{5, 5, 5, 5, 5, 5};
+    // Each row's training steps: the cap that the save reader enforces.
+    std::array<int32_t, 6> trainTimes{HeroData::kMaxTrainLevel, HeroData::kMaxTrainLevel,
+                                      HeroData::kMaxTrainLevel, HeroData::kMaxTrainLevel,
+                                      HeroData::kMaxTrainLevel, HeroData::kMaxTrainLevel};
     int32_t addnum = 200;
     int32_t tianfuPoint = 0;
 

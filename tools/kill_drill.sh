@@ -13,6 +13,7 @@
 #    with ENOSPC, EIO or EROFS, or the process ends there, both for the
 #    player's save alone and for the pause. A save that reports failure must
 #    leave the old state; one that reports success the new.
+# 3. Both again for the earlier meta game's team slot file.
 #
 # The drill program is $QORV_KILL_DRILL, else build-asan/bin/qorv-kill-drill
 # (built when missing). Needs no root and no mount.
@@ -30,7 +31,10 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 fail() { echo "kill drill: $*" >&2; exit 1; }
 
 # --- 1: kills at random instants ---
-dir="$work/kills"
+# $1: the drill program's file flag ("" for the player's save, --team); $2: its name.
+kills_drill() {
+local flag="$1" what="$2"
+dir="$work/kills$flag"
 mkdir -p "$dir"
 known=0        # the count a fresh start last found
 saves=0
@@ -38,7 +42,7 @@ start=$SECONDS
 for ((i = 1; i <= kills; i++)); do
   out="$work/loop.out"
   : >"$out"
-  "$bin" loop "$dir" >"$out" 2>"$work/loop.err" &
+  "$bin" $flag loop "$dir" >"$out" 2>"$work/loop.err" &
   pid=$!
   # Wait for the first finished save, then kill somewhere in the saves after it.
   for ((w = 0; w < 2000; w++)); do
@@ -52,21 +56,25 @@ for ((i = 1; i <= kills; i++)); do
   last="$(tail -n 2 "$out" | grep -E '^[0-9]+$' | tail -n 1 || true)"
   low="${last:-$known}"
   [ "$low" -ge "$known" ] || fail "kill $i: the child printed $low below the known $known"
-  found="$("$bin" check "$dir" "$low" $((low + 1)) 2>"$work/check.err")" ||
+  found="$("$bin" $flag check "$dir" "$low" $((low + 1)) 2>"$work/check.err")" ||
     fail "kill $i (last finished save $low): $(cat "$work/check.err")"
   saves=$((saves + found - known))
   known="$found"
 done
-echo "kills: $kills kills during $saves saves, nothing lost ($((SECONDS - start)) s)"
+echo "kills ($what): $kills kills during $saves saves, nothing lost ($((SECONDS - start)) s)"
+}
 
 # --- 2: each step of a save fails, or the process ends there ---
+# $1, $2 as above; $3: the save counts to fault the next save after.
+steps_drill() {
+local flag="$1" what="$2" counts="$3"
 faults=0
-for n in 2 3; do  # 2: the next save is the player's alone; 3: the next is a pause
+for n in $counts; do  # 2: the next save is the player's alone; 3: the next is a pause
   for step in open write fsync rename unlink; do
     for how in ENOSPC EIO EROFS exit; do
-      dir="$work/step-$n-$step-$how"
+      dir="$work/step$flag-$n-$step-$how"
       mkdir -p "$dir"
-      said="$("$bin" step "$dir" "$n" "$step" "$how" 2>"$work/step.err")" ||
+      said="$("$bin" $flag step "$dir" "$n" "$step" "$how" 2>"$work/step.err")" ||
         fail "$step/$how after save $n: $(cat "$work/step.err")"
       case "$said" in
         "ok "*) low=$((n + 1)); high=$((n + 1)) ;;
@@ -77,10 +85,16 @@ for n in 2 3; do  # 2: the next save is the player's alone; 3: the next is a pau
         *) fail "$step/$how after save $n: unexpected answer '$said'" ;;
       esac
       case "$said" in *missed) fail "$step/$how after save $n: the save never reached that step" ;; esac
-      "$bin" check "$dir" "$low" "$high" >/dev/null 2>"$work/check.err" ||
+      "$bin" $flag check "$dir" "$low" "$high" >/dev/null 2>"$work/check.err" ||
         fail "$step/$how after save $n (the save said '${said:-nothing}'): $(cat "$work/check.err")"
       faults=$((faults + 1))
     done
   done
 done
-echo "steps: $faults failed or ended steps, each left the old or the new state"
+echo "steps ($what): $faults failed or ended steps, each left the old or the new state"
+}
+
+kills_drill "" "player's save"
+steps_drill "" "player's save" "2 3"
+kills_drill --team "team slot"
+steps_drill --team "team slot" "2"

@@ -427,8 +427,11 @@ void Install() {
             Current().dumpRun = v;
             return std::string();
         }});
-    eng::AddExtraCommand(eng::ExtraCommand{"autoplay-run", 0, "autoplay-run",
-                                           [](const std::vector<std::string>&) { return OneRun(); }});
+    eng::ExtraCommand run;
+    run.verb = "autoplay-run";
+    run.usage = "autoplay-run";
+    run.start = [](const std::vector<std::string>&) { return OneRun(); };
+    eng::AddExtraCommand(std::move(run));
     eng::SetDefaultScript([]() -> std::optional<std::string> {
         if (!Current().on) return std::nullopt;
         std::string text;

@@ -27,16 +27,24 @@ struct ExtraStep {
     std::string why;
 };
 
+// A command the built-in ones do not shadow: `words` arguments, checked when
+// the script is parsed. Either it runs over frames (`start`) or it is done at
+// the frame start it is due and takes no frame (`run`).
 struct ExtraCommand {
     std::string verb;
     int words = 0;      // arguments after the verb
     std::string usage;  // "autoplay-run"
     // Makes the per-frame step for one execution of the command.
     std::function<std::function<ExtraStep()>(const std::vector<std::string>& args)> start;
+    // At parse time: "" or why the arguments are refused.
+    std::function<std::string(const std::vector<std::string>& args)> check;
+    // A command that takes no frame (used when there is no `start`).
+    std::function<void(const std::vector<std::string>& args)> run;
 };
 
 void AddExtraOption(ExtraOption option);
 const std::vector<ExtraOption>& ExtraOptions();
+// Registers (or replaces) the command of that verb.
 void AddExtraCommand(ExtraCommand command);
 const ExtraCommand* FindExtraCommand(const std::string& verb);
 

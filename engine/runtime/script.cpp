@@ -88,19 +88,10 @@ const std::map<std::string, Shape>& Shapes() {
     return m;
 }
 
-std::map<std::string, ScriptCommand>& Added() {
-    static std::map<std::string, ScriptCommand> m;
-    return m;
-}
-
 std::string Where(const std::string& name, const ScriptRunner::Command& c, const std::string& why) {
     return name + ":" + std::to_string(c.line) + ": " + why + ": " + c.text;
 }
 }  // namespace
-
-void ScriptRunner::AddCommand(const std::string& verb, ScriptCommand command) {
-    Added()[verb] = std::move(command);
-}
 
 std::unique_ptr<ScriptRunner> ScriptRunner::FromFile(const std::string& path, std::string* error) {
     std::ifstream in(path, std::ios::binary);
@@ -137,19 +128,6 @@ std::unique_ptr<ScriptRunner> ScriptRunner::FromText(const std::string& text, co
             if (error) *error = Where(name, c, why);
             return nullptr;
         };
-        if (auto added = Added().find(c.verb); added != Added().end() && !Shapes().count(c.verb)) {
-            const ScriptCommand& sc = added->second;
-            for (int i = 0; i < sc.words; ++i) {
-                std::string w = TakeWord(rest);
-                if (w.empty()) return bad("missing argument (" + sc.usage + ")");
-                c.args.push_back(w);
-            }
-            if (!Trim(rest).empty()) return bad("too many arguments (" + sc.usage + ")");
-            if (sc.check)
-                if (std::string why = sc.check(c.args); !why.empty()) return bad(why + " (" + sc.usage + ")");
-            r->commands_.push_back(std::move(c));
-            continue;
-        }
         auto shape = Shapes().find(c.verb);
         if (shape == Shapes().end()) {
             // Commands the game adds (extensions.h).
@@ -161,6 +139,9 @@ std::unique_ptr<ScriptRunner> ScriptRunner::FromText(const std::string& text, co
                 c.args.push_back(w);
             }
             if (!Trim(rest).empty()) return bad("too many arguments (" + extra->usage + ")");
+            if (extra->check)
+                if (std::string why = extra->check(c.args); !why.empty())
+                    return bad(why + " (" + extra->usage + ")");
             r->commands_.push_back(std::move(c));
             continue;
         }
@@ -264,9 +245,7 @@ void ScriptRunner::Execute(App& app, const Command& c) {
         return t.point;
     };
 
-    if (auto added = Added().find(v); added != Added().end() && !Shapes().count(v)) {
-        if (added->second.run) added->second.run(c.args);
-    } else if (v == "wait") {
+    if (v == "wait") {
         int64_t n = FramesFor(c.seconds);
         if (n < 0)
             waitReal(c.seconds);
@@ -358,7 +337,9 @@ void ScriptRunner::Execute(App& app, const Command& c) {
             }
             return false;
         });
-    } else if (const ExtraCommand* extra = FindExtraCommand(v)) {
+    } else if (const ExtraCommand* extra = FindExtraCommand(v); extra && !extra->start) {
+        if (extra->run) extra->run(c.args);
+    } else if (extra) {
         auto step = extra->start(c.args);
         steps_.push_back([this, c, step] {
             ExtraStep r = step();

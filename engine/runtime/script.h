@@ -20,9 +20,8 @@
 //                       hierarchy; a failed expect when SECONDS of game time
 //                       (scaled) pass first
 //   quit                end the run (exit 0)
-// and the commands the layers above add (AddCommand, or
-// engine/runtime/extensions.h), e.g. the game's "ad-state
-// ready|not-ready|fail" and "autoplay-run".
+// and the commands the layers above add (engine/runtime/extensions.h), e.g.
+// the game's "open NAME", "ad-state ready|not-ready|fail" and "autoplay-run".
 // PATH is an object path from the scene roots; FILE is relative to the
 // working directory (its folder must exist). TEXT is the rest of the line
 // after one blank, its own blanks kept, trailing ones too. A byte-order mark
@@ -46,21 +45,8 @@ namespace eng {
 
 class App;
 
-// A command added by a layer above the engine: `words` arguments, checked
-// when the script is parsed (`check` returns "" or why not) and run at the
-// frame start it is due. Takes no frame.
-struct ScriptCommand {
-    std::string usage;
-    int words = 0;
-    std::function<std::string(const std::vector<std::string>&)> check;
-    std::function<void(const std::vector<std::string>&)> run;
-};
-
 class ScriptRunner {
   public:
-    // Registers (or replaces) a command of that verb; kept for the process.
-    static void AddCommand(const std::string& verb, ScriptCommand command);
-
     // Parses a script; on a syntax error returns null and sets `error`
     // (already naming the line).
     static std::unique_ptr<ScriptRunner> FromFile(const std::string& path, std::string* error);

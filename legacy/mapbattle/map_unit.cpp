@@ -343,13 +343,13 @@ void BUnitbase::BianYangBack() {
 }
 
 void BUnitbase::SetAbnormalState(int32_t buffType) {
-    if (buffType != kFrogBuffType) return;
+    if (buffType != BuffType_bianyang) return;
     bbianyang = true;
     ChangeAI(EAIState_AI_idle);
 }
 
 void BUnitbase::RemoveAbnormalState(int32_t buffType) {
-    if (buffType == kFrogBuffType) bbianyang = false;
+    if (buffType == BuffType_bianyang) bbianyang = false;
 }
 
 void BUnitbase::SetShanbai(bool on) {

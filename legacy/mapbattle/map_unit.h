@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/tables.h"
+#include "core/buff_type.h"
 #include "core/damage_codes.h"
 #include "engine/animation.h"
 #include "engine/math.h"
@@ -52,9 +53,6 @@ enum EAIState : int32_t {
     EAIState_win = 14,
     EAIState_spani = 15,
 };
-
-// The card battle's buff type that turns a unit into a frog.
-constexpr int32_t kFrogBuffType = 12;
 
 // A unit's buff list, as the card battle keeps one.
 class MapUnitBuffs {

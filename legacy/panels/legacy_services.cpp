@@ -10,4 +10,14 @@ LegacyServices::LegacyServices() {
     Track = [](const std::string&, const std::string&, const std::string&) {};
     OpenSettings = [] {};
     OpenCodex = [] {};
+    MapId = [] { return 1; };
+    Upgrades = [] { return RunUpgrades{}; };
+    RestartBattle = [] {};
+    LeaveBattle = [] {};
+    ShowTeachHint = [] {};
+    AddGoldEffect = [](int32_t) {};
+    GuideClickBack = [](int32_t) {};
+    UnitSpace = []() -> eng::GameObject* { return nullptr; };
+    OpenTitle = [] {};
+    OpenStageSelect = [] {};
 }

@@ -4,11 +4,16 @@
 // panel), gathered in one place as functions. The application start installs
 // the real ones; tests stand in with plain recorders. The defaults do
 // nothing (no video is ever ready, no battle starts).
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "core/singleton.h"
+
+namespace eng {
+class GameObject;
+}
 
 class LegacyServices : public Singleton<LegacyServices> {
   public:
@@ -24,4 +29,26 @@ class LegacyServices : public Singleton<LegacyServices> {
     std::function<void()> OpenSettings;
     // The skill codex.
     std::function<void()> OpenCodex;
+
+    // --- the older battle screen, for the in-battle panels ---
+    // The run's upgrade levels and the counters the upgrade entries show.
+    struct RunUpgrades {
+        std::array<int32_t, 8> levels{};
+        int32_t maxHCID = 4, zyMaxID = 2, changePosStartNum = 1;
+    };
+    std::function<int32_t()> MapId;
+    std::function<RunUpgrades()> Upgrades;
+    // Stops the run and starts a new one on the open battle screen.
+    std::function<void()> RestartBattle;
+    // Clears the run and closes the battle screen.
+    std::function<void()> LeaveBattle;
+    // The battle screen's teaching hint.
+    std::function<void()> ShowTeachHint;
+    std::function<void(int32_t gold)> AddGoldEffect;
+    // The battle's answer to a tutorial step's click.
+    std::function<void(int32_t step)> GuideClickBack;
+    // The parent of the battle's units (null without a battle).
+    std::function<eng::GameObject*()> UnitSpace;
+    std::function<void()> OpenTitle;
+    std::function<void()> OpenStageSelect;
 };

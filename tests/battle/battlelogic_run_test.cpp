@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "battle/battle_ui.h"
 #include "save/battle_save_data.h"
@@ -397,6 +398,37 @@ TEST_F(SnapshotTest, AResumeKeepsTheSnapshotsHeroWhenThePlayerOwnsIt) {
     b().BLoadBattle = true;
     b().InitBattle();
     EXPECT_EQ(b().CHeroID, b().stageConfig->Open_id());
+}
+
+TEST_F(SnapshotTest, CountdownsAtTheEdgesOfTheirRangeStillCountDown) {
+    // A snapshot may hold any countdown; the draws after the resume must not
+    // wrap them (undefined, and caught here by the sanitizer).
+    for (int32_t edge : {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
+        auto& file = BattleSaveData::Instance();
+        file.Values() = BattleSnapshot{};
+        file.mapid = 1;
+        file.HP = 40;
+        file.ItemCD.fill(edge);
+        file.ItemCD[8] = 0;  // no portal chain
+        file.ItemCD[9] = 0;
+        b().BLoadBattle = true;
+        b().InitBattle();
+        Run(2.1);
+        for (int turn = 0; turn < 3; ++turn) {
+            auto& m = Put(0, 101);
+            m.HP = 1;
+            b().CardClickIndex(0);
+            Run(0.7);
+        }
+        // Counted down from the top; from the bottom, not wrapped round to
+        // the top (a due countdown is drawn and starts again from its table).
+        for (int32_t cd : {b().jitanCD, b().shopCD, b().shuxingCD, b().duchangCD, b().tupoCD}) {
+            if (edge > 0)
+                EXPECT_LT(cd, edge);
+            else
+                EXPECT_LT(cd, 1'000'000);
+        }
+    }
 }
 
 TEST_F(SnapshotTest, SameSeedSameRun) {

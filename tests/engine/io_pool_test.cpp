@@ -16,24 +16,13 @@
 #include "engine/time.h"
 #include "engine/world.h"
 #include "tests/support/expect_log.h"
+#include "tests/support/main_thread_test.h"
 
 using namespace eng;
 
 namespace {
 
-class IoPoolTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ResetEngineState();
-        Time::SetFixedFrameTime(1.0 / 30.0);
-        MainThreadDispatcher::SetMainThread();
-    }
-    void TearDown() override { ResetEngineState(); }
-    static void Frame() {
-        MainThreadDispatcher::Drain();
-        World::Get().Frame();
-    }
-};
+using IoPoolTest = MainThreadTest;
 
 // A gate that work waits on until the test opens it (or the job is asked to stop).
 struct Gate {

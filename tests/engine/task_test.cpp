@@ -15,25 +15,13 @@
 #include "engine/time.h"
 #include "engine/world.h"
 #include "tests/support/expect_log.h"
+#include "tests/support/main_thread_test.h"
 
 using namespace eng;
 
 namespace {
 
-class Tasks : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ResetEngineState();
-        Time::SetFixedFrameTime(1.0 / 30.0);
-        MainThreadDispatcher::SetMainThread();
-    }
-    void TearDown() override { ResetEngineState(); }
-    // A frame as the runtime runs it: the queue, then the scene.
-    static void Frame() {
-        MainThreadDispatcher::Drain();
-        World::Get().Frame();
-    }
-};
+using Tasks = MainThreadTest;
 
 struct Trace {
     std::vector<std::string> lines;

@@ -1,10 +1,13 @@
-// Every legacy panel of the hub, team, hero, recruiting, trial, mode, tip and
-// save-slot screens: opened by name it binds (registered) or shows its bare
+// Every legacy panel of the hub, team, hero, recruiting, trial, mode, tip,
+// save-slot and in-battle screens: opened by name it binds (registered) or shows its bare
 // bundle (not registered); bound through the seam it finds every child its
 // logic looks up.
 #include <string>
 #include <vector>
 
+#include "engine/time.h"
+#include "legacy/panels/battle_panels_ui.h"
+#include "legacy/panels/force_guid_ui.h"
 #include "legacy/panels/gift_bag_box_ui.h"
 #include "legacy/panels/hero_info_tip_ui.h"
 #include "legacy/panels/hero_info_ui.h"
@@ -13,14 +16,21 @@
 #include "legacy/panels/load_game_ui.h"
 #include "legacy/panels/main_ui.h"
 #include "legacy/panels/mode_panels.h"
+#include "legacy/panels/monster_tip_ui.h"
 #include "legacy/panels/more_game_ui.h"
+#include "legacy/panels/pause_ui.h"
 #include "legacy/panels/play_panels_ui.h"
 #include "legacy/panels/redeem_gm_ui.h"
 #include "legacy/panels/se_hero_ui.h"
 #include "legacy/panels/shop_panels_ui.h"
+#include "legacy/panels/stage_box_ui.h"
+#include "legacy/panels/teach_ui.h"
 #include "legacy/panels/team_ui.h"
 #include "legacy/panels/trial_panels.h"
+#include "legacy/panels/unit_info_ui.h"
+#include "legacy/panels/upgreade_ui.h"
 #include "legacy/panels/zhaomu_ui.h"
+#include "legacy/panels/zhencha_ui.h"
 #include "tests/legacy/legacy_env.h"
 #include "tests/support/expect_log.h"
 #include "ui/panel_manager.h"
@@ -187,6 +197,53 @@ const std::vector<PanelCase>& Cases() {
                 "info/equip/ScrollView/item/icon", "info/equip/ScrollView/item/quality",
                 "info/equip/ScrollView/item/up", "info/equip/ScrollView/item/num",
                 "info/equip/ScrollView/item/suipian", "info/book", "info/fenjieButton"}})},
+        // The in-battle panels of the older battle screen.
+        {EUILogicType::PauseUI, true, L<PauseUI>, {"info/back", "info/main", "info/restart"}},
+        {EUILogicType::StageBoxUI,
+         true,
+         L<StageBoxUI>,
+         {"bg", "info", "info/Grid", "info/closeButton", "info/item/Label", "info/item/icon",
+          "info/item/quality", "info/item/num"}},
+        {EUILogicType::TeachUI,
+         true,
+         L<TeachUI>,
+         {"info/Label", "info/m", "info/Button", "info/Button/Label"}},
+        {EUILogicType::UpgreadeUI, true, L<UpgreadeUI>,
+         Join({Range("info/upview/Grid/", 0, 4, "/Button"),
+               Range("info/upview/Grid/", 0, 4, "/level"),
+               {"B/info/Sprite2/Button", "B/info/Sprite4/Button/Label", "B/info/Sprite5/Button/Label",
+                "info/heroitem", "info/title", "info/upview", "info/heroview", "info/upitem/name",
+                "info/upitem/desc", "info/upitem/model", "info/upitem/Button2", "info/upitem/Button/gk",
+                "info/upitem/tip1/m1", "info/upitem/tip1/m2", "info/upitem/tip1/Label", "info/upitem/tip2/m1",
+                "info/upitem/tip2/m2", "info/upitem/tip3"}})},
+        {EUILogicType::UnitInfoUI,
+         true,
+         L<UnitInfoUI>,
+         {"info/Button", "info/model", "info/name", "info/Grid/a1", "info/Grid/a2", "info/Grid/a3"}},
+        {EUILogicType::ZhenchaUI,
+         true,
+         L<ZhenchaUI>,
+         {"info/heroitem/name", "info/heroitem/a1", "info/heroitem/a2", "info/heroitem/a3",
+          "info/heroitem/model", "info/list/Grid", "info/heroitem2/Sprite", "info/heroitem2/Label",
+          "info/count/Grid"}},
+        {EUILogicType::MonsterTipUI, false, L<MonsterTipUI>, {"bg"}},
+        {EUILogicType::BattlePauseUI,
+         false,
+         L<BattlePauseUI>,
+         {"info/jixu", "info/jieshu", "info/item/name", "info/item/lv", "info/ScrollView/Grid", "info/desc"}},
+        {EUILogicType::BattleResultUI, false, L<BattleResultUI>, {"win", "lose", "touch"}},
+        {EUILogicType::BossBoxOpenUI, false, L<BossBoxOpenUI>, {"info"}},
+        {EUILogicType::BossShowUI, false, L<BossShowUI>, {"info"}},
+        {EUILogicType::ForceGuidUI, true, L<ForceGuidUI>, {"Button", "Button/tip"}},
+        {EUILogicType::FuhuoUI,
+         false,
+         L<FuhuoUI>,
+         {"info/Button", "info/Button1", "B/info/Sprite2/Button", "info/count"}},
+        {EUILogicType::GetAdBuffUI,
+         false,
+         L<GetAdBuffUI>,
+         {"bg", "titleLabel", "info/info/sudu", "info/info/jinbi", "info/info/attack", "info/info/Label",
+          "info/btn/Button/Label"}},
     };
     return cases;
 }
@@ -194,6 +251,7 @@ const std::vector<PanelCase>& Cases() {
 class PanelTableTest : public LegacyTest {};
 
 TEST_F(PanelTableTest, EveryPanelBindsOrStaysInertAndHasItsChildren) {
+    ExpectLog tutorial("teachIndex=");  // the tutorial overlay logs its step
     for (const PanelCase& c : Cases()) {
         const std::string& name = EUILogicTypeName(c.type);
         SCOPED_TRACE(name);
@@ -215,6 +273,7 @@ TEST_F(PanelTableTest, EveryPanelBindsOrStaysInertAndHasItsChildren) {
             PanelManager::Instance().ForceCLosePanel(name);
         h().Frames(2);
         ASSERT_EQ(h().Find(root), nullptr);
+        eng::Time::setTimeScale(1);  // the pause panels slow the game down
 
         if (c.registered) continue;
         UIHostBase* host = BindDirect(logic, c.type);
@@ -222,6 +281,7 @@ TEST_F(PanelTableTest, EveryPanelBindsOrStaysInertAndHasItsChildren) {
         EXPECT_EQ(logic.host.get(), host) << "bound through the seam";
         PanelManager::Instance().ForceCLosePanel(name);
         h().Frames(2);
+        eng::Time::setTimeScale(1);
     }
 }
 

@@ -15,6 +15,10 @@
 // The count is the player's diamonds; the snapshot's score is set to the same
 // count just before the pause writes the snapshot and then the player's save
 // with the unfinished-run flag.
+//
+// With --team first, the same drill runs on the earlier meta game's team slot
+// file ("teamdata1"): every save writes the slot whole and the count is its
+// gold.
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,12 +31,15 @@
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/scene_dump.h"
+#include "legacy/panels/legacy_records.h"
 #include "save/atomic_file.h"
 #include "save/battle_save_data.h"
 #include "save/game_data.h"
 #include "save/run_snapshot.h"
 
 namespace {
+
+bool g_team = false;  // drill the team slot file instead of the player's save
 
 class DrillRun : public save::RunState {
   public:
@@ -58,6 +65,17 @@ void Start(const std::string& dir) {
 
 // The player's data as a start-up finds it; a missing file is a new player.
 bool LoadPlayer(std::string& why) {
+    if (g_team) {
+        auto& team = TeamData::Instance();
+        team.TeamIndex = 1;
+        if (!TeamData::SlotExists(1)) {
+            why = "no team slot file";
+            return false;
+        }
+        if (team.Load()) return true;
+        why = "team slot unreadable";
+        return false;
+    }
     auto& gd = GameData::Instance();
     const auto r = gd.Load();
     if (r == GameDataLoad::Loaded) return true;
@@ -68,6 +86,12 @@ bool LoadPlayer(std::string& why) {
 // Save N: odd ones are the player's save alone, even ones a pause (snapshot
 // first, then the player's save with the flag).
 bool SaveNumber(int32_t n) {
+    if (g_team) {
+        auto& team = TeamData::Instance();
+        team.TeamIndex = 1;
+        team.gold = n;
+        return team.Save();
+    }
     auto& gd = GameData::Instance();
     gd.AddDiamond(n - gd.GetDiamond());
     if (n % 2 == 1) {
@@ -82,15 +106,23 @@ int Prime(const std::string& dir) {
     Start(dir);
     std::string why;
     if (!LoadPlayer(why)) {
-        GameData::Instance().Init();
+        if (g_team) {
+            TeamData::Instance().init({});
+        } else {
+            GameData::Instance().Init();
+        }
         if (!SaveNumber(1)) return 1;
     }
     return 0;
 }
 
+int32_t Count() {
+    return g_team ? TeamData::Instance().gold : GameData::Instance().GetDiamond();
+}
+
 int Loop(const std::string& dir) {
     if (Prime(dir) != 0) return 1;
-    for (int32_t n = GameData::Instance().GetDiamond() + 1;; ++n) {
+    for (int32_t n = Count() + 1;; ++n) {
         if (!SaveNumber(n)) {
             std::cerr << "save " << n << " failed\n";
             return 1;
@@ -111,8 +143,8 @@ int Step(const std::string& dir, int32_t n, const std::string& stepName, const s
     if (Prime(dir) != 0) return 1;
     auto& gd = GameData::Instance();
     // Bring the files to save n (which has a backup and, when even, a snapshot).
-    while (gd.GetDiamond() < n)
-        if (!SaveNumber(gd.GetDiamond() + 1)) return 1;
+    while (Count() < n)
+        if (!SaveNumber(Count() + 1)) return 1;
     const int err = ErrnoOf(how);
     bool hit = false;
     save::SetSaveFault([&](save::SaveStep step, const std::string&) {
@@ -124,7 +156,7 @@ int Step(const std::string& dir, int32_t n, const std::string& stepName, const s
     // Even saves touch the snapshot too; an unlink happens when a finished
     // run's snapshot is deleted, so the drill ends the run after it.
     bool ok = SaveNumber(n + 1);
-    if (stepName == "unlink" && ok) {
+    if (stepName == "unlink" && ok && !g_team) {
         BattleSaveData::Instance().DelSave();
         gd.bHaveBattleSave = false;
         ok = gd.Save();
@@ -142,12 +174,12 @@ int Check(const std::string& dir, int32_t low, int32_t high) {
         return 1;
     }
     auto& gd = GameData::Instance();
-    const int32_t count = gd.GetDiamond();
+    const int32_t count = Count();
     if (count < low || count > high) {
         std::cerr << "count " << count << " outside " << low << ".." << high << "\n";
         return 1;
     }
-    if (gd.bHaveBattleSave) {
+    if (!g_team && gd.bHaveBattleSave) {
         auto& snap = BattleSaveData::Instance();
         const auto r = snap.LoadLocal();
         if (r != SnapshotLoad::Loaded) {
@@ -166,10 +198,15 @@ int Check(const std::string& dir, int32_t low, int32_t high) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--team") {
+        g_team = true;
+        --argc;
+        ++argv;
+    }
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "loop" && argc == 3) return Loop(argv[2]);
     if (mode == "step" && argc == 6) return Step(argv[2], std::atoi(argv[3]), argv[4], argv[5]);
     if (mode == "check" && argc == 5) return Check(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-    std::cerr << "usage: qorv-kill-drill loop DIR | step DIR N STEP HOW | check DIR LOW HIGH\n";
+    std::cerr << "usage: qorv-kill-drill [--team] loop DIR | step DIR N STEP HOW | check DIR LOW HIGH\n";
     return 2;
 }
