@@ -28,6 +28,8 @@
 #include "platform/install.h"
 #include "platform/platform_config.h"
 #include "platform/video_ads.h"
+#include "publishing/core/anti_addiction_script.h"
+#include "publishing/core/cloud_save_script.h"
 #include "publishing/core/pub_data_track.h"
 #include "publishing/core/pub_manager.h"
 #include "publishing/core/sdk_android.h"
@@ -126,6 +128,8 @@ void InstallLegacyServices() {
         Battlelogic::Instance().mapID = mapId;
         BattleUI::Instance().Open(true);
     };
+    s.AddRunGold = [](int32_t gold) { Battlelogic::Instance().AddAndUpdateGold(gold); };
+    s.EquipChoiceBack = [] { Battlelogic::Instance().EquipChoiceBack(); };
     s.ShowAd = [](const std::string& scene, std::function<void()> reward) {
         AdManager::Instance().ShowAd(eng::Action(std::move(reward)), scene);
     };
@@ -178,7 +182,14 @@ void GameBoot() {
     RegisterGameScenes();
     GameCamera::InstallGlobalScriptsHooks();
     AssetManager::SetBattleScreenOpenQuery([] { return static_cast<bool>(BattleUI::Instance().host); });
+    // The cloud save of the publishing layer, unless a test put its own.
+    if (!save::CloudSaveInstalled()) save::SetCloudSave(MakeCloudSaveOfScript());
     save::SetCloudSave(startup::GuardUploads(save::GetCloudSave()));
+    // The channel start begins the cloud login and does not wait for it.
+    SDKAndroid::Instance().startCloudLogin = [] {
+        CloudSaveScript::Instance().VESKLogin("").ContinueWith(
+            [](eng::Task<void> t) { (void)t.Exception(); });
+    };
     save::SetNewTipHandler([](int32_t type, int32_t id) { NewOpenTipUI::Instance().AddNewTip(type, id); });
     InstallPanelTable();
     LinkScreens();
@@ -190,6 +201,9 @@ void GameBoot() {
     InstallPublishing();
     // The publishing layer's toasts, on the engine's canvas of the first scene.
     ToastNotification::MakeDefault();
+    // The real-name form: in this build it reports success at once and
+    // hides itself when it starts.
+    AntiAddictionScript::Create();
     // The publishing manager: its creation starts the channel.
     auto* pub = eng::GameObject::Create("PublishManager");
     eng::GameObject::DontDestroyOnLoad(pub);

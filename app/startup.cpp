@@ -276,10 +276,10 @@ eng::Task<void> WatchCloud(std::string path, std::string key, bool askNow) {
 }  // namespace
 
 std::string CloudUnknownKey(const std::string& saveKey) {
-    return "VeskCloudStateUnknown" + saveKey;
+    return save::CloudUnknownKey(saveKey);
 }
 bool IsCloudStateUnknown(const std::string& saveKey) {
-    return eng::PlayerPrefs::GetInt(CloudUnknownKey(saveKey), 0) != 0;
+    return save::IsCloudStateUnknown(saveKey);
 }
 SaveSource LastSaveSource() {
     return gLastSource;

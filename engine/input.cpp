@@ -22,6 +22,7 @@ struct ScreenState {
     bool resolutionSet = false;
     bool fullscreen = true;
     int changes = 0;
+    ScreenOrientation orientation = ScreenOrientation::Portrait;
 };
 ScreenState& Sc() {
     static ScreenState s;
@@ -172,6 +173,12 @@ void Screen::SetScreenSize(int w, int h) {
         s.targetW = w;
         s.targetH = h;
     }
+}
+ScreenOrientation Screen::orientation() {
+    return Sc().orientation;
+}
+void Screen::SetOrientation(ScreenOrientation o) {
+    Sc().orientation = o;
 }
 int Screen::resolutionChanges() {
     return Sc().changes;

@@ -54,6 +54,9 @@ class Input {
     static void Reset();
 };
 
+// Which way up the device is held.
+enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
+
 struct Resolution {
     int width = 0;
     int height = 0;
@@ -72,6 +75,10 @@ class Screen {
     static void SetResolution(int width, int height, bool fullscreen, int preferredRefreshRate = 0);
     static bool fullScreen();
     static float dpi();
+    // The device's orientation: upright portrait unless the runtime or a
+    // test says otherwise (the game is made for portrait).
+    static ScreenOrientation orientation();
+    static void SetOrientation(ScreenOrientation o);
 
     // --- the runtime and the window ---
     // The drawable area changed (start, resize). The render target follows

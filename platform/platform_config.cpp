@@ -46,6 +46,13 @@ double Seconds(const json& v, const std::string& file, const std::string& key, d
         Fail(file, key, "needs seconds from 0 to " + std::to_string(static_cast<int>(max)));
     return d;
 }
+int Integer(const json& v, const std::string& file, const std::string& key, int min, int max) {
+    if (!v.is_number_integer()) Fail(file, key, "needs a whole number");
+    const auto n = v.get<int64_t>();
+    if (n < min || n > max)
+        Fail(file, key, "needs a whole number from " + std::to_string(min) + " to " + std::to_string(max));
+    return static_cast<int>(n);
+}
 const json& Object(const json& v, const std::string& file, const std::string& key) {
     if (!v.is_object()) Fail(file, key, "needs an object");
     return v;
@@ -127,11 +134,53 @@ PlatformConfig PlatformConfig::Parse(const std::string& text, const std::string&
                     Fail(file, full, "unknown key");
                 }
             }
+        } else if (key == "cloud") {
+            for (auto& [k, x] : Object(v, file, key).items()) {
+                std::string full = "cloud." + k;
+                if (k == "login")
+                    c.cloud.login = OneOf(x, file, full, {"ok", "offline", "fail"});
+                else if (k == "upload")
+                    c.cloud.upload = OneOf(x, file, full, {"ok", "fail"});
+                else if (k == "download")
+                    c.cloud.download = OneOf(x, file, full, {"ok", "fail"});
+                else if (k == "list")
+                    c.cloud.list = OneOf(x, file, full, {"ok", "fail"});
+                else if (k == "delete")
+                    c.cloud.remove = OneOf(x, file, full, {"ok", "fail"});
+                else if (k == "failTimes")
+                    c.cloud.failTimes = Integer(x, file, full, 0, 1000000);
+                else if (k == "delay")
+                    c.cloud.delay = Seconds(x, file, full, 3600);
+                else
+                    Fail(file, full, "unknown key");
+            }
+        } else if (key == "realName") {
+            for (auto& [k, x] : Object(v, file, key).items()) {
+                std::string full = "realName." + k;
+                if (k == "verify")
+                    c.realName.verify = OneOf(x, file, full, {"accept", "refuse", "error"});
+                else if (k == "verifyCode")
+                    c.realName.verifyCode = Integer(x, file, full, 0, 999999999);
+                else if (k == "playable")
+                    c.realName.playable = OneOf(x, file, full, {"yes", "no", "error"});
+                else if (k == "playableCode")
+                    c.realName.playableCode = Integer(x, file, full, 0, 999999999);
+                else
+                    Fail(file, full, "unknown key");
+            }
         } else if (key == "store") {
             for (auto& [k, x] : Object(v, file, key).items()) {
                 std::string full = "store." + k;
                 if (k == "key")
                     c.storeKey = Text(x, file, full);
+                else
+                    Fail(file, full, "unknown key");
+            }
+        } else if (key == "payment") {
+            for (auto& [k, x] : Object(v, file, key).items()) {
+                std::string full = "payment." + k;
+                if (k == "wechatKeyEntry")
+                    c.payment.wechatKeyEntry = Text(x, file, full);
                 else
                     Fail(file, full, "unknown key");
             }

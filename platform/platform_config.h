@@ -47,6 +47,33 @@ struct RemoteAdsConfig {
     std::optional<std::string> id;
 };
 
+// The account service, the cloud file store and the minor-protection
+// service of the cloud save ("cloud"). A failing operation fails its first
+// `failTimes` calls and then works again; 0 fails every call.
+struct CloudConfig {
+    std::string login = "ok";     // ok | offline | fail
+    std::string upload = "ok";    // ok | fail (create and replace)
+    std::string download = "ok";  // ok | fail (load bytes)
+    std::string list = "ok";      // ok | fail
+    std::string remove = "ok";    // ok | fail ("delete" in the file)
+    int failTimes = 0;
+    double delay = 0;  // seconds on the engine's clock before each answer
+};
+
+// The identity check and the playable check ("realName").
+struct RealNameConfig {
+    std::string verify = "accept";  // accept | refuse | error
+    int verifyCode = 30106;         // the service error code of "error"
+    std::string playable = "yes";   // yes | no | error
+    int playableCode = 70101;       // the service error code of "error"
+};
+
+struct PaymentConfig {
+    // The key store's entry (key_store.h) of the WeChat Pay merchant key;
+    // "" none, so WeChat payments cannot be signed.
+    std::string wechatKeyEntry;
+};
+
 struct PlatformConfig {
     static constexpr const char* kFileName = "platform.json";
     // Where the made device id is kept when the file gives none.
@@ -56,7 +83,10 @@ struct PlatformConfig {
     ChannelConfig channel;
     AdsConfig ads;
     RemoteAdsConfig adsConfig;
+    CloudConfig cloud;
+    RealNameConfig realName;
     std::string storeKey;  // store.key: the encrypted store's key; "" none
+    PaymentConfig payment;
 
     // Parses a settings text; `file` names it in errors.
     static PlatformConfig Parse(const std::string& text, const std::string& file);

@@ -125,6 +125,21 @@ void Gravity::FailNextInitialize(const std::string& message) {
     std::lock_guard lock(gMutex);
     gFailInit = message;
 }
+std::string Gravity::TrackPay(int64_t amount, const std::string& currency, const std::string& orderId,
+                              const std::string& reason, const std::string& method) {
+    TrackerJournal::Write(
+        "GravitySDK", "pay", orderId,
+        {{"amount", amount}, {"currency", currency}, {"reason", reason}, {"method", method}});
+    return "trace-" + orderId;
+}
+void Gravity::QueryDryRun(const std::string& traceId, const ordered_json& props, DryRunAnswer answer) {
+    ordered_json line = props;
+    line["traceId"] = traceId;
+    TrackerJournal::Write("GravitySDK", "dryRun", traceId, line);
+    eng::java::RunOnJavaThread([&] {
+        if (answer.onTrackPay) answer.onTrackPay(0, "stand-in", props);
+    });
+}
 
 void ThinkingData::Init(const ordered_json& config) {
     TrackerJournal::Write("ThinkingData", "init", "", config);

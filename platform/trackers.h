@@ -11,6 +11,7 @@
 // bridge, as on the device: "com.bytedance.applog.AppLog", "...InitConfig",
 // "...UriConfig", "org.json.JSONObject" and "com.umeng.commonsdk.UMConfigure"
 // ("getOaid" answers on a Java thread with an id made from the device id).
+#include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -58,6 +59,21 @@ struct Gravity {
     static void Bind(const std::string& accountId, const std::string& distinctId);
     // Tests: the next initialisation fails with this message ("" succeeds).
     static void FailNextInitialize(const std::string& message);
+
+    // A purchase: written as op "pay" (name: the order number); returns the
+    // trace id of the pay event.
+    static std::string TrackPay(int64_t amount, const std::string& currency, const std::string& orderId,
+                                const std::string& reason, const std::string& method);
+    // The dry-run report of a traced pay event (op "dryRun"); answers on a
+    // Java thread with onTrackPay (value, company, properties).
+    struct DryRunAnswer {
+        std::function<void(const std::string&)> onFailed;
+        std::function<void()> onEmpty;
+        std::function<void(double, const std::string&, const nlohmann::ordered_json&)> onTrackPay;
+        std::function<void(const std::string&, const nlohmann::ordered_json&)> onTrackKeyActive;
+    };
+    static void QueryDryRun(const std::string& traceId, const nlohmann::ordered_json& props,
+                            DryRunAnswer answer);
 };
 
 // The event tracker.

@@ -4,6 +4,7 @@
 
 #include "engine/log.h"
 #include "platform/platform_config.h"
+#include "platform/sdk_script.h"
 #include "platform/video_ads.h"
 
 namespace platform {
@@ -11,6 +12,7 @@ namespace {
 using eng::java::Args;
 using eng::java::ObjectRef;
 using eng::java::Value;
+using standin::Arg;
 
 std::mutex gMutex;
 VivoAdSdk::Journal gSeen;
@@ -20,10 +22,6 @@ template <class F>
 void Note(F&& f) {
     std::lock_guard lock(gMutex);
     f(gSeen);
-}
-
-Value Arg(const Args& a, size_t i) {
-    return i < a.size() ? a[i] : Value();
 }
 
 ObjectRef Required(const Args& a, size_t i, const char* what) {
@@ -218,9 +216,9 @@ void RegisterBanner() {
         if (self->Get("destroyed").AsBool() || !VideoAdSdk::Initialized() || state == "fail") {
             Tell(listener, "onAdFailed", {VivoAdSdk::MakeError(40218, "load error")});
         } else if (state == "ready") {
-            auto view = std::make_shared<Instance>("android.view.View");
-            view->Set("posId", unit);
-            Tell(listener, "onAdReady", {Value(view)});
+            Value view = eng::java::New("android.view.View");
+            view.AsObject()->Set("posId", unit);
+            Tell(listener, "onAdReady", {view});
         }
         return Value();
     };

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/singleton.h"
+#include "engine/prefs.h"
 #include "save/game_data.h"
 
 namespace save {
@@ -26,6 +27,7 @@ struct Seams {
     NewTipHandler tipHandler;
     std::vector<NewTip> pending;
     std::shared_ptr<CloudSave> cloud;
+    bool cloudInstalled = false;
 };
 
 Seams& S() {
@@ -65,6 +67,19 @@ std::shared_ptr<CloudSave> GetCloudSave() {
 
 void SetCloudSave(std::shared_ptr<CloudSave> cloud) {
     S().cloud = std::move(cloud);
+    S().cloudInstalled = S().cloud != nullptr;
+}
+
+bool CloudSaveInstalled() {
+    return S().cloudInstalled;
+}
+
+std::string CloudUnknownKey(const std::string& saveKey) {
+    return "VeskCloudStateUnknown" + saveKey;
+}
+
+bool IsCloudStateUnknown(const std::string& saveKey) {
+    return eng::PlayerPrefs::GetInt(CloudUnknownKey(saveKey), 0) != 0;
 }
 
 }  // namespace save

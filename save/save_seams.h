@@ -60,5 +60,16 @@ inline constexpr double kCloudAnswerSeconds = 10.0;
 // uploads and forgets do nothing, checks answer no, downloads fault.
 std::shared_ptr<CloudSave> GetCloudSave();
 void SetCloudSave(std::shared_ptr<CloudSave> cloud);
+// Whether a cloud save was installed (the start installs the real one only
+// where a test has not put its own).
+bool CloudSaveInstalled();
+
+// The mark of a save key whose cloud state is not known yet (the preference
+// "VeskCloudStateUnknown" + key): start-up sets it before it asks the cloud
+// about a missing save and clears it once the cloud has answered. While it is
+// set, no upload of that key may replace the cloud copy: immediate, deferred
+// and retried uploads alike.
+std::string CloudUnknownKey(const std::string& saveKey);
+bool IsCloudStateUnknown(const std::string& saveKey);
 
 }  // namespace save

@@ -13,9 +13,11 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween.h"
 #include "engine/ui/widget.h"
+#include "legacy/panels/equip_panels_ui.h"
 #include "legacy/panels/legacy_panel.h"
 #include "legacy/panels/main_ui.h"
 #include "legacy/panels/team_ui.h"
+#include "legacy/panels/tujian_book_ui.h"
 #include "save/game_data.h"
 #include "ui/language.h"
 #include "ui/motion_widgets.h"
@@ -141,12 +143,10 @@ void PackageUI::BindPanel(UIHostBase* h) {
     legacy::SetActive(t, "info/equip/ScrollView/item", false);
     GameData::Instance().SortCard();
     TabClick(uifind::Child(t, "info/topGrid/0"));
-    h->AddClick(uifind::Child(t, "info/book"), UIHostBase::VoidDelegate([](GameObject*) {
-                    PanelManager::Instance().CreatePanel(EUILogicType::TujianBookUI);
-                }));
-    h->AddClick(uifind::Child(t, "info/fenjieButton"), UIHostBase::VoidDelegate([](GameObject*) {
-                    PanelManager::Instance().CreatePanel(EUILogicType::FenjieUI);
-                }));
+    h->AddClick(uifind::Child(t, "info/book"),
+                UIHostBase::VoidDelegate([](GameObject*) { TujianBookUI::Instance().Open(); }));
+    h->AddClick(uifind::Child(t, "info/fenjieButton"),
+                UIHostBase::VoidDelegate([](GameObject*) { FenjieUI::Instance().Open(); }));
 }
 
 void PackageUI::TabClick(GameObject* go) {
@@ -224,8 +224,8 @@ void PackageUI::SellItem(int32_t uid) {
     if (auto* g = uifind::Get<eng::ui::UIGrid>(t, "info/equip/ScrollView/Grid")) g->Reposition();
 }
 
-void PackageUI::BagItemClick(GameObject*) {
-    PanelManager::Instance().CreatePanel(EUILogicType::EquipInfoUI);
+void PackageUI::BagItemClick(GameObject* go) {
+    EquipInfoUI::Instance().Open(legacy::NameIndex(go), 3);
 }
 
 void PackageUI::Close() {

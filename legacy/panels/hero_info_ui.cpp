@@ -10,6 +10,9 @@
 #include "engine/ui/label.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween.h"
+#include "legacy/panels/card_book_ui.h"
+#include "legacy/panels/equip_panels_ui.h"
+#include "legacy/panels/hero_growth_ui.h"
 #include "legacy/panels/legacy_panel.h"
 #include "legacy/panels/main_ui.h"
 #include "legacy/panels/skill_up_ui.h"
@@ -204,7 +207,7 @@ void HeroInfoUI::SkillLevelUpClick(GameObject*) {
 }
 
 void HeroInfoUI::LevelUpClick(GameObject*) {
-    PanelManager::Instance().CreatePanel(EUILogicType::LevelUpUI);
+    LevelUpUI::Instance().Open(heroID);
 }
 
 void HeroInfoUI::HeroClickEffect(GameObject*) {
@@ -214,12 +217,12 @@ void HeroInfoUI::HeroClickEffect(GameObject*) {
     }
 }
 
-void HeroInfoUI::EquipBagItemClick(GameObject*) {
-    PanelManager::Instance().CreatePanel(EUILogicType::EquipInfoUI);
+void HeroInfoUI::EquipBagItemClick(GameObject* go) {
+    EquipInfoUI::Instance().Open(legacy::NameIndex(go), 1);
 }
 
 void HeroInfoUI::XiuLianStudyClick(GameObject*) {
-    PanelManager::Instance().CreatePanel(EUILogicType::BookSelectUI);
+    BookSelectUI::Instance().Open(heroID);
 }
 
 void HeroInfoUI::Showfight(int32_t last, int32_t current) {

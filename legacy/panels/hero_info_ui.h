@@ -65,8 +65,8 @@ class HeroInfoUI : public UILogicBase, public Singleton<HeroInfoUI> {
     void XiuLianStudyClick(eng::GameObject* go);
     void Showfight(int32_t last, int32_t current);
     void HeroExpAndLevelUpdate() {}
-    void XiuLianLevelUpBack() {}
-    void XiuLianYiWangBack() {}
+    void XiuLianLevelUpBack(int32_t) {}
+    void XiuLianYiWangBack(int32_t) {}
     void XiuLianBookSelectBack(int32_t) {}
     bool bequipRedPoint() { return false; }
     bool checkReadBook() { return false; }

@@ -6,6 +6,8 @@ LegacyServices::LegacyServices() {
     StartBattle = [](int32_t mapId) {
         eng::Log::Warning("legacy: no battle screen to start map " + std::to_string(mapId));
     };
+    AddRunGold = [](int32_t) {};
+    EquipChoiceBack = [] {};
     ShowAd = [](const std::string&, std::function<void()>) {};
     Track = [](const std::string&, const std::string&, const std::string&) {};
     OpenSettings = [] {};

@@ -21,6 +21,10 @@ class LegacyServices : public Singleton<LegacyServices> {
 
     // Sets the next run's map id and opens the battle screen with its banner.
     std::function<void(int32_t mapId)> StartBattle;
+    // The running card battle: gold into the run, and the equipment pick's
+    // answer (the row slot of the chosen card is replaced).
+    std::function<void(int32_t gold)> AddRunGold;
+    std::function<void()> EquipChoiceBack;
     // A rewarded video for the ad scene; `reward` runs when it pays out.
     std::function<void(const std::string& scene, std::function<void()> reward)> ShowAd;
     // One analytics event with one property.

@@ -15,6 +15,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween.h"
 #include "engine/ui/widget.h"
+#include "legacy/panels/equip_panels_ui.h"
 #include "legacy/panels/hero_info_ui.h"
 #include "legacy/panels/legacy_panel.h"
 #include "legacy/panels/team_ui.h"
@@ -182,7 +183,7 @@ void MainUI::Bounce(GameObject* go, float from) {
 void MainUI::NpcClick(GameObject* go) {
     Bounce(go, 135);
     AudioTools::PlaySound("dianji_hero_soundpkg");
-    PanelManager::Instance().CreatePanel(EUILogicType::TiejiangUI);
+    TiejiangUI::Instance().Open();
 }
 
 void MainUI::OpenGift(GameObject*) {

@@ -1,9 +1,10 @@
 #pragma once
-// Panel logic of SkillUpUI (the legacy panels). Registered in UILogicManager; the
-// panel's behaviour is filled in with the screens it belongs to.
+// Panel logic of SkillUpUI (the legacy panels): the skill level-up view,
+// registered in UILogicManager; it closes and does nothing else.
 #include <cstdint>
 
 #include "core/singleton.h"
+#include "engine/object.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_logic_base.h"
 #include "ui/ui_logic_type.h"
@@ -19,4 +20,6 @@ class SkillUpUI : public UILogicBase, public Singleton<SkillUpUI> {
         skillID = skill;
         PanelManager::Instance().CreatePanel(EUILogicType::SkillUpUI);
     }
+    void BindPanel(UIHostBase* host) override;
+    void LevelUp(eng::GameObject*) {}
 };

@@ -4,6 +4,7 @@
 #include "engine/log.h"
 #include "publishing/ads/vivo_ads_helper.h"
 #include "publishing/core/sdk_android.h"
+#include "publishing/payment/sdk_payment.h"
 
 void PubManager::Awake() {
     eng::Log::Info("[Pub] PubManager Awake");
@@ -17,6 +18,8 @@ void PubManager::Awake() {
 void PubManager::Start() {
     eng::Log::Info("[Pub] PubManager Start");
     SDKAndroid::Instance().OnStartLogin();
+    // Paid orders the order server had not confirmed when the game last ran.
+    pendingRecheck_ = SDKPayment::Instance().RecheckPendingOrders();
 }
 
 void PubManager::Update() {

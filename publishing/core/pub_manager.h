@@ -3,6 +3,7 @@
 // application: its creation starts the channel, its first running frame the
 // login; each frame the back key asks for the exit dialog.
 #include "engine/object.h"
+#include "engine/task.h"
 
 class PubManager : public eng::Component {
     QORV_COMPONENT(PubManager)
@@ -13,4 +14,7 @@ class PubManager : public eng::Component {
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+
+  private:
+    eng::Task<void> pendingRecheck_;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <stdexcept>
 
 #include "engine/application.h"
@@ -227,6 +228,22 @@ Value PubUtils::GetCurrentActivity() {
 }
 Value PubUtils::GetApplicationContext() {
     return GetCurrentActivity().Call("getApplicationContext");
+}
+
+void PubUtils::RunOnAndroidMainThread(const Value& runnable) {
+    if (!runnable.IsObject()) return;
+    static std::mutex m;
+    static Value handler;
+    Value h;
+    {
+        std::lock_guard lock(m);
+        if (!handler.IsObject()) {
+            Value looper = eng::java::Class("android.os.Looper").CallStatic("getMainLooper").OrThrow();
+            handler = eng::java::New("android.os.Handler", looper).OrThrow();
+        }
+        h = handler;
+    }
+    h.Call("post", runnable);
 }
 
 int64_t PubUtils::ParseHttpDate(const std::string& text) {

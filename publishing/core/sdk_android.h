@@ -83,6 +83,10 @@ eng::java::ObjectRef NewVivoExitCallback();
 struct PubUtils {
     static eng::java::Value GetCurrentActivity();
     static eng::java::Value GetApplicationContext();
+    // Posts the Java Runnable to the Android main thread through one
+    // "android.os.Handler" on the main looper, made on first use and kept;
+    // an absent runnable does nothing.
+    static void RunOnAndroidMainThread(const eng::java::Value& runnable);
     // The publisher's time endpoint.
     static inline std::string realTimeUrl = "https://cdn.qorv-stand-in.invalid/time/0";
     // The server's time in seconds since 1970 from the reply's "Date" header.

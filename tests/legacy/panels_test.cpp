@@ -7,8 +7,12 @@
 
 #include "engine/time.h"
 #include "legacy/panels/battle_panels_ui.h"
+#include "legacy/panels/card_book_ui.h"
+#include "legacy/panels/equip_panels_ui.h"
+#include "legacy/panels/equip_tip_info_ui.h"
 #include "legacy/panels/force_guid_ui.h"
 #include "legacy/panels/gift_bag_box_ui.h"
+#include "legacy/panels/hero_growth_ui.h"
 #include "legacy/panels/hero_info_tip_ui.h"
 #include "legacy/panels/hero_info_ui.h"
 #include "legacy/panels/info_tip_ui.h"
@@ -23,14 +27,17 @@
 #include "legacy/panels/redeem_gm_ui.h"
 #include "legacy/panels/se_hero_ui.h"
 #include "legacy/panels/shop_panels_ui.h"
+#include "legacy/panels/skill_up_ui.h"
 #include "legacy/panels/stage_box_ui.h"
 #include "legacy/panels/teach_ui.h"
 #include "legacy/panels/team_ui.h"
 #include "legacy/panels/trial_panels.h"
+#include "legacy/panels/tujian_book_ui.h"
 #include "legacy/panels/unit_info_ui.h"
 #include "legacy/panels/upgreade_ui.h"
 #include "legacy/panels/zhaomu_ui.h"
 #include "legacy/panels/zhencha_ui.h"
+#include "save/game_data.h"
 #include "tests/legacy/legacy_env.h"
 #include "tests/support/expect_log.h"
 #include "ui/panel_manager.h"
@@ -45,11 +52,20 @@ struct PanelCase {
     UILogicBase& (*logic)();
     std::vector<std::string> paths;
     bool tipLayer = false;
+    void (*prepare)() = nullptr;  // state the logic needs to bind (an item to show)
 };
 
 template <class T>
 UILogicBase& L() {
     return T::Instance();
+}
+
+// The equipment panels bind to one piece of the inventory.
+template <class T>
+void OnePiece() {
+    auto& gd = GameData::Instance();
+    gd.AddItem(201, 1);
+    T::Instance().EquipUID = gd.ItemList.back().UID;
 }
 
 std::vector<std::string> Range(const std::string& stem, int from, int to, const std::string& tail = "") {
@@ -244,6 +260,83 @@ const std::vector<PanelCase>& Cases() {
          L<GetAdBuffUI>,
          {"bg", "titleLabel", "info/info/sudu", "info/info/jinbi", "info/info/attack", "info/info/Label",
           "info/btn/Button/Label"}},
+        {EUILogicType::HeroTrainUI, false, L<HeroTrainUI>,
+         Join({Range("info/Grid/", 1, 5),
+               Range("info/Grid/", 1, 5, "/Button/Label"),
+               {"B/info/Sprite2/Button", "info/effect", "info/hero/model/model"}})},
+        {EUILogicType::HeroTalentUI, false, L<HeroTalentUI>, {"B/info"}},
+        {EUILogicType::HeroUpUI, false, L<HeroUpUI>, {"info"}},
+        {EUILogicType::LevelUpUI, false, L<LevelUpUI>,
+         Join(
+             {Range("info/Griditem/", 0, 3, "/num"),
+              {"info/Griditem", "info/nulltip", "info/select", "info/Button", "info/addtip", "info/model"}})},
+        {EUILogicType::StarUpUI, false, L<StarUpUI>, {"info"}},
+        {EUILogicType::TalentUpUI,
+         false,
+         L<TalentUpUI>,
+         {"bg", "info/closeButton", "info/yiwang", "info/ButtonUp", "info/name", "info/item/icon",
+          "info/item/quality", "info/item", "info/level", "info/desc1", "info/desc2", "info/Grid", "info/tip",
+          "info/Grid/1/icon", "info/Grid/1/quality", "info/Grid/1/num", "info/Grid/2/num"}},
+        {EUILogicType::SkillUpUI, true, L<SkillUpUI>, {"bg", "info/closeButton"}},
+        {EUILogicType::SkillInfoTipUI,
+         false,
+         L<SkillInfoTipUI>,
+         {"bg", "info/name", "info/icon", "info/desc", "info/type", "info/active"}},
+        {EUILogicType::EquipInfoUI,
+         false,
+         L<EquipInfoUI>,
+         {"bg", "info", "info/closeButton", "info/btnGrid", "info/btnGrid2", "info/btnGrid/equip",
+          "info/btnGrid/up", "info/attchange", "burst/gold"},
+         false,
+         OnePiece<EquipInfoUI>},
+        {EUILogicType::EquipUpUI,
+         false,
+         L<EquipUpUI>,
+         {"bg", "info/closeButton", "info/up", "info/item", "info/item/name", "info/item/icon",
+          "info/item/quality", "info/item/up", "info/item/att1", "info/change/att1", "info/change/att2",
+          "info/change/Grid/1", "info/change/Grid/1/num", "info/change/Grid/2/num"},
+         false,
+         OnePiece<EquipUpUI>},
+        {EUILogicType::FenjieUI, false, L<FenjieUI>,
+         Join({Range("Grid/", 1, 3),
+               Range("Grid/", 1, 3, "/Sprite"),
+               {"ButtonCancle/Button", "ButtonConfim/Button", "get/num"}})},
+        {EUILogicType::TiejiangUI,
+         false,
+         L<TiejiangUI>,
+         {"info/Button", "info/Button1", "info/item", "info/item/name", "info/item/icon", "info/item/quality",
+          "info/item/num"}},
+        {EUILogicType::DuanzaoUI,
+         false,
+         L<DuanzaoUI>,
+         {"info/closeButton", "info/use/Grid/1/icon", "info/use/Grid/1/quality", "info/use/Grid/1/num",
+          "info/use/Grid/2/icon", "info/use/Grid/2/quality", "info/use/Grid/2/num", "info/up", "info/newitem",
+          "info/item", "mask", "info/ok", "info/newitem/lock/btn", "info/newitem/lock/Sprite"}},
+        {EUILogicType::EquipTipInfoUI, true, L<EquipTipInfoUI>,
+         Join(
+             {Range("info/Grid/1/att/", 0, 2, "/name"),
+              Range("info/Grid/1/att/", 0, 2, "/icon"),
+              Range("info/Grid/2/att/", 0, 2, "/num"),
+              {"info/Grid/1/name", "info/Grid/1/desc", "info/Grid/2/name", "info/Grid/2/desc", "info/jiantou",
+               "info/btn", "info/btn/cancle", "info/btn/tihuan", "info/ok", "info/ok/Label"}})},
+        {EUILogicType::CardUI,
+         false,
+         L<CardUI>,
+         {"B/info/Sprite2/Button", "B/info/Sprite1/Button", "info/item", "info/item/name", "info/item/num",
+          "info/item/Texture", "info/item/Texture/quality", "info/item/Texture/Sprite",
+          "info/ScrollView/Grid", "info/Label", "burst"}},
+        {EUILogicType::CardAttUI, false, L<CardAttUI>, {"bg"}},
+        {EUILogicType::ShowCardUI,
+         false,
+         L<ShowCardUI>,
+         {"info/shouji", "info/shouji/Button", "info/card", "info/card/name", "info/card/name/Label",
+          "info/card/quality", "info/card/quality/Sprite", "info/card/q"}},
+        {EUILogicType::TujianBookUI,
+         true,
+         L<TujianBookUI>,
+         {"info/item", "info/item/name", "info/item/item", "info/item/item/icon", "info/item/item/quality",
+          "info/item/desc", "info/item/lv", "info/ScrollView/Grid"}},
+        {EUILogicType::BookSelectUI, false, L<BookSelectUI>, {"info"}},
     };
     return cases;
 }
@@ -258,6 +351,7 @@ TEST_F(PanelTableTest, EveryPanelBindsOrStaysInertAndHasItsChildren) {
         UILogicBase& logic = c.logic();
         const std::string root = (c.tipLayer ? kTips : kNormal) + "/" + name;
         ExpectLog inert("UILogicManager GetUILogic notfind" + name);
+        if (c.prepare) c.prepare();
         if (c.tipLayer)
             PanelManager::Instance().CreateTipPanel(c.type, eng::Action());
         else

@@ -270,10 +270,10 @@ TEST_F(VivoAds, TheBannerContainerIsAttachedOnceAndTheBannerReplacedInside) {
     ASSERT_TRUE(Vivo().IsBannerAdReady());
     EXPECT_EQ(VivoAdSdk::Seen().lastBannerUnit, "banner-default");
     EXPECT_EQ(VivoAdSdk::Seen().bannerRefreshSeconds, 30);
-    int uiRuns = platform::AndroidViews::UiThreadRuns();
+    int uiRuns = platform::AndroidViews::UiRuns();
     Vivo().ShowBannerAd();
-    EXPECT_EQ(platform::AndroidViews::UiThreadRuns(), uiRuns + 1);
-    auto content = platform::AndroidViews::ContentView();
+    EXPECT_EQ(platform::AndroidViews::UiRuns(), uiRuns + 1);
+    Value content = platform::AndroidViews::ContentRoot();
     auto container = Vivo().bannerContainer();
     ASSERT_TRUE(container);
     EXPECT_EQ(Value(content).Call("getChildCount").AsInt(), 1);
@@ -305,12 +305,12 @@ TEST_F(VivoAds, WithoutTheRootViewTheBannerWaitsForTheNextShow) {
     EXPECT_EQ(VivoAdSdk::Seen().bannerLoads, 0);
     EXPECT_EQ(noKey.Count(), 1);
     Vivo().LoadBannerAd("default");
-    platform::AndroidViews::SetContentViewMissing(true);
+    platform::AndroidViews::SetContentRootMissing(true);
     Vivo().ShowBannerAd();
     EXPECT_EQ(noRoot.Count(), 1);
-    platform::AndroidViews::SetContentViewMissing(false);
+    platform::AndroidViews::SetContentRootMissing(false);
     Vivo().ShowBannerAd();
-    EXPECT_EQ(Value(platform::AndroidViews::ContentView()).Call("getChildCount").AsInt(), 1);
+    EXPECT_EQ(platform::AndroidViews::ContentRoot().Call("getChildCount").AsInt(), 1);
     EXPECT_GE(LineIndex("[Pub_Vivo] Root view found, adding banner container"), 0);
 }
 

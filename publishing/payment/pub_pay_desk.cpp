@@ -1,0 +1,148 @@
+#include "publishing/payment/pub_pay_desk.h"
+
+#include <cstdlib>
+
+#include "engine/log.h"
+#include "platform/pay_sdks.h"
+
+namespace {
+void Show(const eng::Ref<eng::GameObject>& go, bool on) {
+    if (go) go->SetActive(on);
+}
+}  // namespace
+
+std::string PubPayDesk::FormatPrice(int32_t totalAmount) {
+    // Whole fen: no rounding of a binary fraction.
+    int64_t fen = totalAmount;
+    int64_t abs = std::llabs(fen);
+    std::string cents = std::to_string(abs % 100);
+    if (cents.size() < 2) cents = "0" + cents;
+    return std::string("¥ ") + (fen < 0 ? "-" : "") + std::to_string(abs / 100) + "." + cents;
+}
+
+void PubPayDesk::Awake() {
+    eng::GameObject::DontDestroyOnLoad(gameObject());
+}
+
+void PubPayDesk::Start() {
+    eng::Ref<PubPayDesk> self(this);
+    if (CloseButton)
+        CloseButton->onClick = [self] {
+            if (!self) return;
+            Show(self->NormalDialog, false);
+            Show(self->BasicPanel, false);
+        };
+    if (AliPayMethod)
+        AliPayMethod->onClick = [self] {
+            if (self) self->chooseAliPay();
+        };
+    if (WechatMethod)
+        WechatMethod->onClick = [self] {
+            if (self) self->chooseWechat();
+        };
+    if (SuccessConfirmBtn)
+        SuccessConfirmBtn->onClick = [self] {
+            if (!self) return;
+            Show(self->SuccessDialog, false);
+            Show(self->BasicPanel, false);
+        };
+    if (FailedConfirmBtn)
+        FailedConfirmBtn->onClick = [self] {
+            if (!self) return;
+            Show(self->FailedDialog, false);
+            Show(self->BasicPanel, false);
+        };
+}
+
+void PubPayDesk::CallPayDesk(PayOrder order) {
+    Show(BasicPanel, true);
+    Show(NormalDialog, true);
+    chooseAliPay();
+    if (ItemPrice) ItemPrice->text = FormatPrice(order.totalAmount);
+    if (ItemName) ItemName->text = order.name;
+    if (NormalConfirmBtn) {
+        // Only the latest order is confirmed.
+        eng::Ref<PubPayDesk> self(this);
+        NormalConfirmBtn->onClick = [self, order] {
+            if (self) self->clickNormalBtn(order);
+        };
+    }
+}
+
+void PubPayDesk::chooseAliPay() {
+    Show(AliPayClickBg, true);
+    Show(AliPayClickTag, true);
+    Show(WechatClickBg, false);
+    Show(WechatClickTag, false);
+    chooseMethod = "alipay";
+}
+
+void PubPayDesk::chooseWechat() {
+    Show(AliPayClickBg, false);
+    Show(AliPayClickTag, false);
+    Show(WechatClickBg, true);
+    Show(WechatClickTag, true);
+    chooseMethod = "wechat";
+}
+
+namespace {
+// The desk's own ends of a purchase: the caller's action, then the dialog.
+PayOrder WithDeskActions(eng::Ref<PubPayDesk> desk, PayOrder order) {
+    auto done = [desk](bool ok) {
+        if (!desk) return;
+        Show(ok ? desk->SuccessDialog : desk->FailedDialog, true);
+        Show(desk->NormalDialog, false);
+        Show(desk->LoadingDialog, false);
+        Show(desk->LoadingPanel, false);
+    };
+    order.callback = [done, cb = std::move(order.callback)] {
+        if (cb) cb();
+        done(true);
+    };
+    order.failCallback = [done, cb = std::move(order.failCallback)] {
+        if (cb) cb();
+        done(false);
+    };
+    return order;
+}
+
+eng::Task<void> CheckAndPay(eng::Ref<PubPayDesk> desk, PayOrder order) {
+    platform::PayableAnswer answer;
+    bool checked = false;
+    try {
+        answer = co_await platform::MinorSpending::CheckPayable(order.totalAmount);
+        checked = true;
+    } catch (const std::exception& e) {
+        eng::Log::Error(std::string("[Pub_Pay] payable check failed: ") + e.what());
+    }
+    if (checked && answer.approved) {
+        if (desk)
+            desk->ChooseMethodPay(std::move(order));
+        else if (order.failCallback)
+            order.failCallback();
+        co_return;
+    }
+    if (checked)
+        eng::Log::Info("User " + answer.userId + " " + answer.userType +
+                       " is invalid to purchase : MonthlyConsumption " +
+                       std::to_string(answer.monthlyConsumption) + " " + answer.reason);
+    if (order.failCallback) order.failCallback();
+}
+}  // namespace
+
+eng::Task<void> PubPayDesk::clickNormalBtn(PayOrder order) {
+    Show(LoadingPanel, true);
+    Show(LoadingDialog, true);
+    return CheckAndPay(eng::Ref<PubPayDesk>(this),
+                       WithDeskActions(eng::Ref<PubPayDesk>(this), std::move(order)));
+}
+
+void PubPayDesk::ChooseMethodPay(PayOrder order) {
+    if (chooseMethod == "wechat") {
+        eng::Log::Info("chose wechat");
+        SDKPayment::Instance().CreateWechatOrder(std::move(order));
+    } else {
+        eng::Log::Info("chose alipay");
+        SDKPayment::Instance().CreateAliPayOrder(std::move(order));
+    }
+}

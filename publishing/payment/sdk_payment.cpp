@@ -1,0 +1,349 @@
+#include "publishing/payment/sdk_payment.h"
+
+#include <cmath>
+#include <random>
+
+#include "core/crypto.h"
+#include "engine/log.h"
+#include "engine/time.h"
+#include "platform/key_store.h"
+#include "platform/pay_sdks.h"
+#include "platform/platform_config.h"
+#include "platform/trackers.h"
+#include "publishing/core/cloud_save_script.h"
+#include "publishing/core/pub_data_track.h"
+#include "publishing/core/publish_settings.h"
+#include "publishing/core/qorv_http_client.h"
+#include "publishing/core/sdk_android.h"
+#include "publishing/payment/wx_pay.h"
+
+namespace {
+using nlohmann::ordered_json;
+
+SDKPayment::DeliveryHook& Hook() {
+    static SDKPayment::DeliveryHook hook;
+    static bool registered = [] {
+        SingletonRegistry::AddResetHook([] { Hook() = nullptr; });
+        return true;
+    }();
+    (void)registered;
+    return hook;
+}
+
+int64_t NowSeconds() {
+    return static_cast<int64_t>(std::floor(eng::Time::NowUnixSeconds()));
+}
+}  // namespace
+
+// The purchase under way: its order and its single outcome.
+struct SDKPayment::Purchase {
+    SDKPayment* owner = nullptr;
+    PayOrder order;
+    std::string method;  // the reported method name
+    bool done = false;
+
+    void Succeed() {
+        if (std::exchange(done, true)) return;
+        owner->busy_ = false;
+        if (order.callback) order.callback();
+    }
+    void Fail() {
+        if (std::exchange(done, true)) return;
+        owner->busy_ = false;
+        if (order.failCallback) order.failCallback();
+    }
+};
+
+std::string SDKPayment::PersonaId() {
+    return CloudSaveScript::Instance().PersonaId();
+}
+
+std::string SDKPayment::GenRandomString(int length) {
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    if (length < 1) return "";
+    std::mt19937 gen(std::random_device{}());
+    std::uniform_int_distribution<int> pick(0, 61);
+    std::string out;
+    out.reserve(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i) out += kChars[pick(gen)];
+    return out;
+}
+
+std::string SDKPayment::GenSignString(const std::string& data, const std::string& keyEntry) {
+    return crypto::Base64Encode(platform::KeyStore::SignRsaSha256(keyEntry, data));
+}
+
+void SDKPayment::SetDeliveryHook(DeliveryHook hook) {
+    Hook() = std::move(hook);
+}
+
+std::shared_ptr<SDKPayment::Purchase> SDKPayment::Begin(PayOrder order, const char* method) {
+    auto p = std::make_shared<Purchase>();
+    p->owner = this;
+    p->order = std::move(order);
+    p->method = method;
+    if (busy_) {
+        p->done = true;
+        eng::Log::Error("[Pub_Pay] a purchase is already under way; " + p->order.outTradeNo + " refused");
+        if (p->order.failCallback) p->order.failCallback();
+        return nullptr;
+    }
+    if (PersonaId().empty()) {
+        eng::Log::Error("[Pub_Pay] personId is empty");
+        p->done = true;
+        if (p->order.failCallback) p->order.failCallback();
+        return nullptr;
+    }
+    busy_ = true;
+    recheck_ = RecheckPendingOrders();
+    return p;
+}
+
+void SDKPayment::CreateAliPayOrder(PayOrder order) {
+    if (auto p = Begin(std::move(order), kAlipayMethod)) RunAlipay(p);
+}
+
+void SDKPayment::CreateWechatOrder(PayOrder order) {
+    if (auto p = Begin(std::move(order), kWechatMethod)) RunWechat(p);
+}
+
+eng::Task<void> SDKPayment::RunAlipay(std::shared_ptr<Purchase> p) {
+    const PayOrder& o = p->order;
+    std::string error;
+    try {
+        ordered_json body = {{"totalAmount", o.totalAmount}, {"subject", o.subject},
+                             {"productSlug", o.slug},        {"productName", o.name},
+                             {"personaId", PersonaId()},     {"outTradeNo", o.outTradeNo},
+                             {"extData", o.extData}};
+        auto reply =
+            co_await QorvHttpClient().PostRaw(PublishSettings::IAPStatelessUrl() + "/alipayAppPay",
+                                              body.dump(), std::nullopt, std::nullopt, kOrderTimeout);
+        if (reply->responseCode != 200) {
+            p->Fail();
+            eng::Log::Error("[Pub_Pay] alipayAppPay return error, msg:" + reply->text);
+            co_return;
+        }
+        co_await StartAlipayPayment(reply->text, p);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (!p->done) {
+        p->Fail();
+        eng::Log::Error("[Pub_Pay] CreateAliPayOrder Error:" + error);
+    }
+}
+
+eng::Task<void> SDKPayment::StartAlipayPayment(std::string orderString, std::shared_ptr<Purchase> p) {
+    eng::Log::Info("[Pub_Pay] start call alipay");
+    using eng::java::Value;
+    Value task = eng::java::New("com.alipay.sdk.app.PayTask", PubUtils::GetCurrentActivity().OrThrow());
+    Value result = task.Call("payV2", orderString, true).OrThrow();
+    const std::string status = result.Call("get", "resultStatus").OrThrow().AsString();
+    if (status != "9000") {
+        const std::string memo = result.Call("get", "memo").AsString();
+        eng::Log::Error("[Pub_Pay] call alipay sdk error:" + memo + " resultStatus:" + status);
+        p->Fail();
+        co_return;
+    }
+    const std::string text = result.Call("get", "result").OrThrow().AsString();
+    std::optional<AlipayResponse> answer = AlipayResponse::Parse(text);
+    if (!answer) throw std::runtime_error("alipay result is not readable: " + text);
+    const auto& pay = answer->alipay_trade_app_pay_response;
+    if (pay.code != "10000") {
+        eng::Log::Error("[Pub_Pay] alipay trade app pay error :" + pay.msg);
+        p->Fail();
+        co_return;
+    }
+    // Alipay's word alone names the trade; it must be the order made for
+    // this purchase, or another (cheaper, older) trade could be passed off.
+    std::optional<std::string> ordered = OrderTradeNo(orderString);
+    if (!ordered || *ordered != pay.out_trade_no) {
+        eng::Log::Error("[Pub_Pay] alipay answered for out_trade_no " + pay.out_trade_no +
+                        ", not the order's " + ordered.value_or("<none>"));
+        p->Fail();
+        co_return;
+    }
+    ReportSpending(p->order.totalAmount);
+    co_await Confirm(p, "alipay", pay.out_trade_no);
+}
+
+eng::Task<void> SDKPayment::RunWechat(std::shared_ptr<Purchase> p) {
+    const PayOrder& o = p->order;
+    std::string error;
+    try {
+        if (PublishSettings::IAPWechatAppId().empty() || PublishSettings::IAPWechatPartnerId().empty()) {
+            eng::Log::Error("[Pub_Pay] iapWechatAppId or iapWechatPartnerId is null");
+            p->Fail();
+            co_return;
+        }
+        WXPay::Instance().InitSDK(PublishSettings::IAPWechatAppId());
+        ordered_json body = {{"totalAmount", o.totalAmount}, {"subject", o.subject},
+                             {"productSlug", o.slug},        {"productName", o.name},
+                             {"personaId", PersonaId()},     {"outTradeNo", o.outTradeNo}};
+        auto reply =
+            co_await QorvHttpClient().PostRaw(PublishSettings::IAPStatelessUrl() + "/wxpayAppPay",
+                                              body.dump(), std::nullopt, std::nullopt, kOrderTimeout);
+        if (reply->responseCode != 200) {
+            p->Fail();
+            eng::Log::Error("[Pub_Pay] wxpayAppPay return error, msg:" + reply->text);
+            co_return;
+        }
+        co_await StartWechatPayment(reply->text, p);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (!p->done) {
+        p->Fail();
+        eng::Log::Error("[Pub_Pay] CreateWechatOrder Error:" + error);
+    }
+}
+
+eng::Task<void> SDKPayment::StartWechatPayment(std::string prepayId, std::shared_ptr<Purchase> p) {
+    const std::string appId = PublishSettings::IAPWechatAppId();
+    const std::string nonce = GenRandomString(32);
+    const std::string timeStamp = std::to_string(NowSeconds());
+    const std::string signText = appId + "\n" + timeStamp + "\n" + nonce + "\n" + prepayId + "\n";
+    std::string sign;
+    try {
+        sign = GenSignString(signText, platform::PlatformConfig::Get().payment.wechatKeyEntry);
+    } catch (const std::exception& e) {
+        eng::Log::Error(std::string("[Pub_Pay] GenSignString Error:") + e.what());
+        throw;
+    }
+    eng::Log::Info("[Pub_Pay] call wechat pay prepayId:" + prepayId + " nonceStr:" + nonce +
+                   " timestamp:" + timeStamp + " signStr:" + sign);
+    eng::TaskCompletionSource<WXPay::JsonObject> reply;
+    WXPay::Instance().Pay(PublishSettings::IAPWechatPartnerId(), prepayId, nonce, timeStamp, sign,
+                          p->order.extData, [reply](const WXPay::JsonObject& r) { reply.SetResult(r); });
+    WXPay::JsonObject r = co_await reply.task();
+    if (r.readable && r.result == -1) {
+        eng::Log::Error("[Pub_Pay] wechat app pay error :" + r.err);
+        p->Fail();
+        co_return;
+    }
+    // An unreadable reply may still stand for a payment: the order server knows.
+    ReportSpending(p->order.totalAmount);
+    co_await Confirm(p, "wechat", p->order.outTradeNo);
+}
+
+eng::Task<void> SDKPayment::Confirm(std::shared_ptr<Purchase> p, std::string channel, std::string orderNo) {
+    const PayOrder& o = p->order;
+    bool confirmed = co_await CheckTrade(channel == "alipay", orderNo);
+    if (confirmed) {
+        ReportPayEvent(o.totalAmount, o.itemType, o.name, o.slug, o.itemNum, o.outTradeNo, p->method);
+        eng::Log::Info("[Pub_Pay] Send out goods invoke");
+        p->Succeed();
+        co_return;
+    }
+    // Paid but not confirmed: kept, so that a later confirmation still delivers.
+    PendingOrder kept{channel,    orderNo,   o.slug, o.totalAmount, NowSeconds(), o.name,
+                      o.itemType, o.itemNum, 0};
+    PendingOrders::Add(kept);
+    eng::Log::Error("[Pub_Pay] fail callback invoke");
+    p->Fail();
+}
+
+eng::Task<bool> SDKPayment::CheckAliPayTradeStatus(std::string outTradeNo) {
+    return CheckTrade(true, std::move(outTradeNo));
+}
+eng::Task<bool> SDKPayment::CheckWechatTradeStatus(std::string outTradeNo) {
+    return CheckTrade(false, std::move(outTradeNo));
+}
+
+eng::Task<bool> SDKPayment::CheckTrade(bool alipay, std::string outTradeNo) {
+    const std::string name = alipay ? "CheckAliPayTradeStatus" : "CheckWechatTradeStatus";
+    std::string error;
+    try {
+        ordered_json body = {{"outTradeNo", outTradeNo}};
+        auto reply = co_await QorvHttpClient().PostRaw(
+            PublishSettings::IAPStatelessUrl() + (alipay ? "/alipayTradeQuery" : "/wxpayTradeQuery"),
+            body.dump(), std::nullopt, std::nullopt, kQueryTimeout);
+        if (reply->responseCode == 200) {
+            eng::Log::Info("[Pub_Pay] " + name + " status:" + reply->text);
+            co_return true;
+        }
+        eng::Log::Error(std::string("[Pub_Pay] ") + (alipay ? "alipayTradeQuery" : "wechatTradeQuery") +
+                        " return error, msg:" + reply->text);
+        co_return false;
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    eng::Log::Error("[Pub_Pay] " + name + " Error:" + error);
+    co_return false;
+}
+
+void SDKPayment::ReportSpending(int32_t totalAmount) {
+    try {
+        platform::MinorSpending::ReportPayment(totalAmount);
+    } catch (const std::exception& e) {
+        eng::Log::Error(std::string("[Pub_Pay] ReportPayEvent Exception :") + e.what());
+    }
+}
+
+void SDKPayment::ReportPayEvent(int32_t totalAmount, const std::string& itemType, const std::string& name,
+                                const std::string& slug, int32_t itemNum, const std::string& outTradeNo,
+                                const std::string& chooseMethod) {
+    eng::Log::Info("[Pub_Pay] ReportPayEvent totalAmount:" + std::to_string(totalAmount) + " itemType:" +
+                   itemType + " name:" + name + " slug:" + slug + " itemNum:" + std::to_string(itemNum) +
+                   " outTradeNo:" + outTradeNo + " chooseMethod:" + chooseMethod);
+    try {
+        std::string trace =
+            platform::Gravity::TrackPay(totalAmount, "CNY", outTradeNo, "游戏内购", chooseMethod);
+        platform::Gravity::QueryDryRun(
+            trace,
+            {{"name", name}, {"id", slug}, {"num", itemNum}, {"channel", chooseMethod}, {"currency", "¥"}},
+            {QueryDryRunCallbackImpl::onFailed, QueryDryRunCallbackImpl::onEmpty,
+             QueryDryRunCallbackImpl::onTrackPay, QueryDryRunCallbackImpl::onTrackKeyActive});
+        PubDataTrack::Instance().UserAdd(TrackProps{{"iapRevenue", totalAmount}, {"iapNum", 1}});
+        PubDataTrack::Instance().SendTrackEvent(
+            "recharge_success",
+            TrackProps{
+                {"orderId", outTradeNo}, {"amount", totalAmount}, {"method", chooseMethod}, {"name", name}});
+    } catch (const std::exception& e) {
+        eng::Log::Error(std::string("[Pub_Pay] ReportPayEvent Exception :") + e.what());
+    }
+}
+
+void SDKPayment::QueryDryRunCallbackImpl::onFailed(const std::string& text) {
+    eng::Log::Info("[Pub_Pay] QueryDryRunCallback onFailed" + text);
+}
+void SDKPayment::QueryDryRunCallbackImpl::onEmpty() {
+    eng::Log::Info("[Pub_Pay] QueryDryRunCallback onEmpty");
+}
+void SDKPayment::QueryDryRunCallbackImpl::onTrackPay(double, const std::string&, const ordered_json&) {
+    eng::Log::Info("[Pub_Pay] QueryDryRunCallback onTrackPay");
+}
+void SDKPayment::QueryDryRunCallbackImpl::onTrackKeyActive(const std::string&, const ordered_json&) {
+    eng::Log::Info("[Pub_Pay] QueryDryRunCallback onTrackKeyActive");
+}
+
+eng::Task<void> SDKPayment::RecheckPendingOrders() {
+    if (rechecking_) co_return;
+    std::vector<PendingOrder> kept = PendingOrders::Load();
+    if (kept.empty()) co_return;
+    rechecking_ = true;
+    for (const PendingOrder& o : kept) {
+        if (o.tries >= PendingOrders::kMaxTries) {
+            eng::Log::Warning("[Pub_Pay] pending order " + o.channel + " " + o.orderNo + " was asked about " +
+                              std::to_string(o.tries) + " times without a confirmation; kept");
+            continue;
+        }
+        // Counted before asking, so that a query cut short still counts.
+        PendingOrders::CountTry(o.channel, o.orderNo);
+        bool confirmed = co_await CheckTrade(o.channel == "alipay", o.orderNo);
+        if (!confirmed) continue;
+        DeliveryHook& hook = Hook();
+        if (!hook) {
+            eng::Log::Error("[Pub_Pay] order " + o.orderNo +
+                            " was confirmed late, but nothing takes deliveries; kept");
+            continue;
+        }
+        eng::Log::Info("[Pub_Pay] late confirmation of order " + o.channel + " " + o.orderNo);
+        PendingOrders::Remove(o.channel, o.orderNo);
+        ReportPayEvent(o.price, o.itemType, o.name, o.productId, o.itemNum, o.orderNo,
+                       o.channel == "alipay" ? kAlipayMethod : kWechatMethod);
+        DeliveryHook deliver = hook;
+        deliver(o);
+    }
+    rechecking_ = false;
+}
