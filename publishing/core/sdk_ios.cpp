@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 #include "platform/trackers.h"
+#include "publishing/ads/ads_setup.h"
 #include "publishing/ads/platform_ads_settings.h"
 #include "publishing/ads/tobid_ads_helper.h"
 #include "publishing/core/pub_data_track.h"
@@ -24,15 +25,16 @@ void SDKIOS::Init() {
 
 eng::Task<void> SDKIOS::InitAds() {
     eng::Log::Info("[Pub] init ads tobid");
-    // The same table steps as the Android start, then the mediation adapter.
-    std::string id = PublishSettings::VozConfigID();
-    if (!id.empty()) {
-        eng::Log::Info("[Pub] start use tos ads config");
-        co_await PublishSettings::UseVozAdsConfig(
-            eng::Task<std::optional<VozAdsConfig>>::FromResult(std::nullopt));
+    // The Android start's table steps, then the mediation adapter.
+    AdsSetupReport report = co_await RunRemoteAdsConfig();
+    try {
+        PlatformAdsSettings::SetAdsDataByPlatform();
+    } catch (...) {
+        report.Write();
+        throw;
     }
-    PlatformAdsSettings::SetAdsDataByPlatform();
     ToBidAdsHelper::Instance().InitToBid("iOS");
+    report.Write();
 }
 
 void SDKIOS::HandleAdsShow(std::function<void()>, bool, const std::string& scene) {
