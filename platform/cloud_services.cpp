@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/application.h"
+#include "engine/dispatch.h"
 #include "engine/io_pool.h"
 #include "engine/scene_dump.h"
 #include "engine/time.h"
@@ -92,20 +93,26 @@ bool Failing(const std::string& op, const std::string& mode) {
 }
 
 // Runs `work` as the service answers: after the configured delay, on the I/O
-// pool, handed back on the main thread.
+// pool, handed back on the main thread. (No coroutine here: clang 14 cannot
+// build this file's coroutines with coverage instrumentation.)
 template <class T, class F>
 eng::Task<T> Answer(F work) {
-    const double delay = PlatformConfig::Get().cloud.delay;
-    if (delay > 0) co_await eng::Delay(delay);
-    // The call is a named local: g++ 12 mishandles temporaries that own
-    // resources inside a co_await expression.
     auto job = [w = std::move(work)](const eng::IoCancel&) { return w(); };
-    eng::IoCall<T> call = eng::RunIo(std::move(job));
-    if constexpr (std::is_void_v<T>) {
-        co_await call.task;
-    } else {
-        co_return co_await call.task;
-    }
+    const double delay = PlatformConfig::Get().cloud.delay;
+    if (delay <= 0) return eng::RunIo(std::move(job)).task;
+    eng::TaskCompletionSource<T> src;
+    eng::MainThreadDispatcher::RunAfter(delay, [src, job = std::move(job)]() mutable {
+        eng::RunIo(std::move(job)).task.ContinueWith([src](eng::Task<T> t) {
+            if (auto e = t.Exception()) {
+                src.SetException(e);
+            } else if constexpr (std::is_void_v<T>) {
+                src.SetResult();
+            } else {
+                src.SetResult(t.Result());
+            }
+        });
+    });
+    return src.task();
 }
 
 // --- accounts ----------------------------------------------------------------

@@ -5,7 +5,10 @@
 #include "platform/android_views.h"
 #include "platform/channel_accounts.h"
 #include "platform/channel_sdk.h"
+#include "platform/honor_ad_sdk.h"
+#include "platform/huawei_ads_service.h"
 #include "platform/mi_ad_sdk.h"
+#include "platform/oppo_ad_sdk.h"
 #include "platform/pay_sdks.h"
 #include "platform/platform_config.h"
 #include "platform/sdk_script.h"
@@ -23,6 +26,9 @@ void InstallStandIns() {
     ChannelSdk::Install();
     ChannelAccounts::Install();
     MiAdSdk::Install();
+    OppoAdSdk::Install();
+    HonorAdSdk::Install();
+    HuaweiAdsService::Install();
     InstallTrackerClasses();
     AlipaySdk::Install();
     WechatBridge::Install();
@@ -31,6 +37,7 @@ void InstallStandIns() {
         ChannelSdk::Reset();
         AndroidViews::Reset();
         SdkScript::Reset();
+        HonorAdSdk::Reset();
         VideoAdSdk::Reset();
         TrackerJournal::Reset();
         AlipaySdk::Reset();

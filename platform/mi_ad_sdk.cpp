@@ -174,14 +174,15 @@ void AddRewardVideo() {
                 return;
             }
             l.Call("onAdShown", me);
-            if (how == "reward" || how == "invalid") {
+            if (how == "reward" || how == "invalid" || how == "reward-twice") {
                 Value r = Obj(Cls("rewardvideoad.MMAdReward"));
-                r.Set("isValid", how == "reward");
+                r.Set("isValid", how != "invalid");
                 r.Set("rewardCount", int32_t{5});
                 r.Set("rewardName", "金币");
                 r.Set("errorCode", int32_t{0});
                 r.Set("errorMsg", "");
                 l.Call("onAdReward", me, r);
+                if (how == "reward-twice") l.Call("onAdReward", me, r);
                 l.Call("onAdVideoComplete", me);
             }
             l.Call("onAdClosed", me);

@@ -8,7 +8,8 @@
 //    key "mi.reward.load": "ad" (usual), "empty" (loaded without an ad),
 //    "error", "silent" (no answer). The ad's showAd: key "mi.reward.show":
 //    "reward" (usual: shown, reward, complete, closed), "invalid" (a reward
-//    record whose isValid is false), "close" (no reward), "error".
+//    record whose isValid is false), "reward-twice" (the SDK reports the
+//    reward twice), "close" (no reward), "error".
 //  - interstitial, "MMAdFullScreenInterstitial": key "mi.inter.load" as
 //    above; its showAd answers shown and closed.
 //  - banner, "MMAdBanner"(context, unit).load: key "mi.banner.load": "ad"

@@ -14,6 +14,10 @@
 #    player's save alone and for the pause. A save that reports failure must
 #    leave the old state; one that reports success the new.
 # 3. Both again for the earlier meta game's team slot file.
+# 4. The cloud save's stand-in store (its index and files in the platform
+#    folder): a child replaces one cloud file in a loop and is killed at a
+#    random instant, N times; a fresh login must list that one file and load
+#    the last content stored or the one being written.
 #
 # The drill program is $QORV_KILL_DRILL, else build-asan/bin/qorv-kill-drill
 # (built when missing). Needs no root and no mount.
@@ -98,3 +102,32 @@ kills_drill "" "player's save"
 steps_drill "" "player's save" "2 3"
 kills_drill --team "team slot"
 steps_drill --team "team slot" "2"
+
+# --- 4: kills while the cloud store writes ---
+dir="$work/cloud"
+mkdir -p "$dir"
+known=0
+writes=0
+start=$SECONDS
+for ((i = 1; i <= kills; i++)); do
+  out="$work/cloud.out"
+  : >"$out"
+  "$bin" cloud-loop "$dir" >"$out" 2>"$work/cloud.err" &
+  pid=$!
+  for ((w = 0; w < 2000; w++)); do
+    [ -s "$out" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.005
+  done
+  sleep "0.0$((RANDOM % 30))"
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null && fail "the cloud child ended by itself: $(cat "$work/cloud.err")"
+  last="$(tail -n 2 "$out" | grep -E '^[0-9]+$' | tail -n 1 || true)"
+  low="${last:-$known}"
+  [ "$low" -ge "$known" ] || fail "cloud kill $i: the child printed $low below the known $known"
+  found="$("$bin" cloud-check "$dir" "$low" $((low + 1)) 2>"$work/check.err")" ||
+    fail "cloud kill $i (last stored $low): $(cat "$work/check.err")"
+  writes=$((writes + found - known))
+  known="$found"
+done
+echo "cloud: $kills kills during $writes cloud writes, nothing lost ($((SECONDS - start)) s)"

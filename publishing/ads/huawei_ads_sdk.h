@@ -93,13 +93,13 @@ namespace listener {
 class AdListener : public JavaListenerProxy {
   public:
     AdListener() : JavaListenerProxy("com.qorv.pub.huawei.listener.IAdListener") {}
-    ProxyEvent<std::shared_ptr<datamodel::InterstitialAd>> OnAdLoaded;
-    ProxyEvent<> OnAdClicked;
-    ProxyEvent<> OnAdClosed;
-    ProxyEvent<int32_t> OnAdFailed;
-    ProxyEvent<> OnAdImpression;
-    ProxyEvent<> OnAdLeave;
-    ProxyEvent<> OnAdOpened;
+    pubads::AdEvent<std::shared_ptr<datamodel::InterstitialAd>> OnAdLoaded;
+    pubads::AdEvent<> OnAdClicked;
+    pubads::AdEvent<> OnAdClosed;
+    pubads::AdEvent<int32_t> OnAdFailed;
+    pubads::AdEvent<> OnAdImpression;
+    pubads::AdEvent<> OnAdLeave;
+    pubads::AdEvent<> OnAdOpened;
 
   protected:
     Methods JavaMethods() override;
@@ -107,8 +107,8 @@ class AdListener : public JavaListenerProxy {
 class RewardAdLoadListener : public JavaListenerProxy {
   public:
     RewardAdLoadListener() : JavaListenerProxy("com.qorv.pub.huawei.listener.IRewardAdLoadListener") {}
-    ProxyEvent<int32_t> OnRewardAdFailedToLoad;
-    ProxyEvent<std::shared_ptr<datamodel::RewardAd>> OnRewardedLoaded;
+    pubads::AdEvent<int32_t> OnRewardAdFailedToLoad;
+    pubads::AdEvent<std::shared_ptr<datamodel::RewardAd>> OnRewardedLoaded;
 
   protected:
     Methods JavaMethods() override;
@@ -116,10 +116,10 @@ class RewardAdLoadListener : public JavaListenerProxy {
 class RewardAdStatusListener : public JavaListenerProxy {
   public:
     RewardAdStatusListener() : JavaListenerProxy("com.qorv.pub.huawei.listener.IRewardAdStatusListener") {}
-    ProxyEvent<> OnRewardAdClosed;
-    ProxyEvent<int32_t> OnRewardAdFailedToShow;
-    ProxyEvent<> OnRewardAdOpened;
-    ProxyEvent<std::shared_ptr<datamodel::Reward>> OnRewarded;
+    pubads::AdEvent<> OnRewardAdClosed;
+    pubads::AdEvent<int32_t> OnRewardAdFailedToShow;
+    pubads::AdEvent<> OnRewardAdOpened;
+    pubads::AdEvent<std::shared_ptr<datamodel::Reward>> OnRewarded;
 
   protected:
     Methods JavaMethods() override;
@@ -127,8 +127,8 @@ class RewardAdStatusListener : public JavaListenerProxy {
 class SplashAdDisplayListener : public JavaListenerProxy {
   public:
     SplashAdDisplayListener() : JavaListenerProxy("com.qorv.pub.huawei.listener.ISplashAdDisplayListener") {}
-    ProxyEvent<> OnAdShowed;
-    ProxyEvent<> OnAdClick;
+    pubads::AdEvent<> OnAdShowed;
+    pubads::AdEvent<> OnAdClick;
 
   protected:
     Methods JavaMethods() override;
@@ -136,9 +136,9 @@ class SplashAdDisplayListener : public JavaListenerProxy {
 class SplashAdLoadListener : public JavaListenerProxy {
   public:
     SplashAdLoadListener() : JavaListenerProxy("com.qorv.pub.huawei.listener.ISplashAdLoadListener") {}
-    ProxyEvent<int32_t> OnAdFailedToLoad;
-    ProxyEvent<> OnAdLoaded;
-    ProxyEvent<> OnAdDismissed;
+    pubads::AdEvent<int32_t> OnAdFailedToLoad;
+    pubads::AdEvent<> OnAdLoaded;
+    pubads::AdEvent<> OnAdDismissed;
 
   protected:
     Methods JavaMethods() override;

@@ -281,8 +281,8 @@ using datamodel::MMRewardVideoAd;
 class MediationConfigInitListener : public JavaListenerProxy {
   public:
     MediationConfigInitListener() : JavaListenerProxy(Constants::MediationConfigInitListener) {}
-    ProxyEvent<> OnSuccess;
-    ProxyEvent<int32_t> OnFailed;
+    pubads::AdEvent<> OnSuccess;
+    pubads::AdEvent<int32_t> OnFailed;
 
   protected:
     Methods JavaMethods() override;
@@ -291,8 +291,8 @@ class MediationConfigInitListener : public JavaListenerProxy {
 class RewardVideoAdListener : public JavaListenerProxy {
   public:
     RewardVideoAdListener() : JavaListenerProxy(Constants::RewardVideoAdListener) {}
-    ProxyEvent<std::shared_ptr<MMRewardVideoAd>> OnRewardVideoAdLoaded;
-    ProxyEvent<std::shared_ptr<MMAdError>> OnRewardVideoAdLoadError;
+    pubads::AdEvent<std::shared_ptr<MMRewardVideoAd>> OnRewardVideoAdLoaded;
+    pubads::AdEvent<std::shared_ptr<MMAdError>> OnRewardVideoAdLoadError;
 
   protected:
     Methods JavaMethods() override;
@@ -301,13 +301,13 @@ class RewardVideoAdListener : public JavaListenerProxy {
 class RewardVideoAdInteractionListener : public JavaListenerProxy {
   public:
     RewardVideoAdInteractionListener() : JavaListenerProxy(Constants::RewardVideoAdInteractionListener) {}
-    ProxyEvent<std::shared_ptr<MMRewardVideoAd>> OnAdShown;
-    ProxyEvent<std::shared_ptr<MMRewardVideoAd>> OnAdClicked;
-    ProxyEvent<std::shared_ptr<MMRewardVideoAd>, std::shared_ptr<MMAdError>> OnAdError;
-    ProxyEvent<std::shared_ptr<MMRewardVideoAd>> OnAdVideoComplete;
-    ProxyEvent<std::shared_ptr<MMRewardVideoAd>> OnAdClosed;
-    ProxyEvent<std::shared_ptr<MMRewardVideoAd>, std::shared_ptr<MMAdReward>> OnAdReward;
-    ProxyEvent<std::shared_ptr<MMRewardVideoAd>> OnAdVideoSkipped;
+    pubads::AdEvent<std::shared_ptr<MMRewardVideoAd>> OnAdShown;
+    pubads::AdEvent<std::shared_ptr<MMRewardVideoAd>> OnAdClicked;
+    pubads::AdEvent<std::shared_ptr<MMRewardVideoAd>, std::shared_ptr<MMAdError>> OnAdError;
+    pubads::AdEvent<std::shared_ptr<MMRewardVideoAd>> OnAdVideoComplete;
+    pubads::AdEvent<std::shared_ptr<MMRewardVideoAd>> OnAdClosed;
+    pubads::AdEvent<std::shared_ptr<MMRewardVideoAd>, std::shared_ptr<MMAdReward>> OnAdReward;
+    pubads::AdEvent<std::shared_ptr<MMRewardVideoAd>> OnAdVideoSkipped;
 
   protected:
     Methods JavaMethods() override;
@@ -316,8 +316,8 @@ class RewardVideoAdInteractionListener : public JavaListenerProxy {
 class FullScreenInterstitialAdListener : public JavaListenerProxy {
   public:
     FullScreenInterstitialAdListener() : JavaListenerProxy(Constants::FullScreenInterstitialAdListener) {}
-    ProxyEvent<std::shared_ptr<MMFullScreenInterstitialAd>> OnFullScreenInterstitialAdLoaded;
-    ProxyEvent<std::shared_ptr<MMAdError>> OnFullScreenInterstitialAdLoadError;
+    pubads::AdEvent<std::shared_ptr<MMFullScreenInterstitialAd>> OnFullScreenInterstitialAdLoaded;
+    pubads::AdEvent<std::shared_ptr<MMAdError>> OnFullScreenInterstitialAdLoadError;
 
   protected:
     Methods JavaMethods() override;
@@ -327,12 +327,12 @@ class FullScreenInterstitialAdInteractionListener : public JavaListenerProxy {
   public:
     FullScreenInterstitialAdInteractionListener()
         : JavaListenerProxy(Constants::FullScreenInterstitialAdInteractionListener) {}
-    ProxyEvent<std::shared_ptr<MMFullScreenInterstitialAd>> OnAdShown;
-    ProxyEvent<std::shared_ptr<MMFullScreenInterstitialAd>> OnAdClicked;
-    ProxyEvent<std::shared_ptr<MMFullScreenInterstitialAd>> OnAdVideoComplete;
-    ProxyEvent<std::shared_ptr<MMFullScreenInterstitialAd>> OnAdClosed;
-    ProxyEvent<std::shared_ptr<MMFullScreenInterstitialAd>> OnAdVideoSkipped;
-    ProxyEvent<std::shared_ptr<MMFullScreenInterstitialAd>, int32_t, std::string> OnAdRenderFail;
+    pubads::AdEvent<std::shared_ptr<MMFullScreenInterstitialAd>> OnAdShown;
+    pubads::AdEvent<std::shared_ptr<MMFullScreenInterstitialAd>> OnAdClicked;
+    pubads::AdEvent<std::shared_ptr<MMFullScreenInterstitialAd>> OnAdVideoComplete;
+    pubads::AdEvent<std::shared_ptr<MMFullScreenInterstitialAd>> OnAdClosed;
+    pubads::AdEvent<std::shared_ptr<MMFullScreenInterstitialAd>> OnAdVideoSkipped;
+    pubads::AdEvent<std::shared_ptr<MMFullScreenInterstitialAd>, int32_t, std::string> OnAdRenderFail;
 
   protected:
     Methods JavaMethods() override;
@@ -342,8 +342,8 @@ class BannerAdListener : public JavaListenerProxy {
   public:
     BannerAdListener() : JavaListenerProxy(Constants::BannerAdListener) {}
     // Never an absent list: an absent Java list raises an empty one.
-    ProxyEvent<std::vector<std::shared_ptr<MMBannerAd>>> OnBannerAdLoaded;
-    ProxyEvent<std::shared_ptr<MMAdError>> OnBannerAdLoadError;
+    pubads::AdEvent<std::vector<std::shared_ptr<MMBannerAd>>> OnBannerAdLoaded;
+    pubads::AdEvent<std::shared_ptr<MMAdError>> OnBannerAdLoadError;
 
   protected:
     Methods JavaMethods() override;
@@ -352,10 +352,10 @@ class BannerAdListener : public JavaListenerProxy {
 class AdBannerActionListener : public JavaListenerProxy {
   public:
     AdBannerActionListener() : JavaListenerProxy(Constants::AdBannerActionListener) {}
-    ProxyEvent<> OnAdShow;
-    ProxyEvent<> OnAdClicked;
-    ProxyEvent<> OnAdDismissed;
-    ProxyEvent<int32_t, std::string> OnAdRenderFail;
+    pubads::AdEvent<> OnAdShow;
+    pubads::AdEvent<> OnAdClicked;
+    pubads::AdEvent<> OnAdDismissed;
+    pubads::AdEvent<int32_t, std::string> OnAdRenderFail;
 
   protected:
     Methods JavaMethods() override;
@@ -364,11 +364,11 @@ class AdBannerActionListener : public JavaListenerProxy {
 class SplashAdInteractionListener : public JavaListenerProxy {
   public:
     SplashAdInteractionListener() : JavaListenerProxy(Constants::SplashAdInteractionListener) {}
-    ProxyEvent<> OnAdSkip;
-    ProxyEvent<> OnAdShow;
-    ProxyEvent<> OnAdClicked;
-    ProxyEvent<> OnAdDismissed;
-    ProxyEvent<std::shared_ptr<MMAdError>> OnError;
+    pubads::AdEvent<> OnAdSkip;
+    pubads::AdEvent<> OnAdShow;
+    pubads::AdEvent<> OnAdClicked;
+    pubads::AdEvent<> OnAdDismissed;
+    pubads::AdEvent<std::shared_ptr<MMAdError>> OnError;
 
   protected:
     Methods JavaMethods() override;

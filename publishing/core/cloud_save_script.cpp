@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/time.h"
+#include "publishing/core/cloud_save_names.h"
 #include "publishing/core/pub_data_track.h"
 #include "publishing/core/toast_notification.h"
 #include "save/atomic_file.h"
@@ -101,19 +102,6 @@ void SetDirtyKeys(const std::vector<std::string>& keys) {
         eng::PlayerPrefs::DeleteKey(CloudSaveScript::VESKCloudDirtyKeys);
     else
         eng::PlayerPrefs::SetString(CloudSaveScript::VESKCloudDirtyKeys, all);
-}
-
-bool AllOf(const std::string& s, size_t min, size_t max, bool (*ok)(char)) {
-    if (s.size() < min || s.size() > max) return false;
-    for (char c : s)
-        if (!ok(c)) return false;
-    return true;
-}
-bool KeyChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
-}
-bool IdChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
 }
 
 std::string TimeText(int64_t unix) {
@@ -217,8 +205,11 @@ eng::Task<void> CloudSaveScript::Debounced(Body body, std::string key) {
     if (it != debounceTimers_.end() && now - it->second <= debounceTime_ + eng::Time::kEpsilon) {
         eng::Log::Info(std::string("[CloudSave] Debounce: ") +
                        (body.isFile ? "UploadSaveFile" : "UploadSaveJson") + " call skipped for " + key);
-        // Sent once the window has passed, unless an accepted call comes first.
+        // Sent once the window has passed, unless an accepted call comes
+        // first; marked meanwhile, so a quit before then sends it at the next
+        // login.
         pending_[name] = Pending{body, key};
+        MarkDirty(key, body);
         if (!flushing_[name]) {
             flushing_[name] = true;
             Detach(FlushWhenDue(name), "the trailing upload of " + key);
@@ -478,8 +469,7 @@ eng::Task<std::vector<CloudFileEntry>> CloudSaveScript::ListAllSave() {
 }
 
 bool CloudSaveScript::WellFormedEntry(const CloudFileEntry& e) {
-    if (e.Name.rfind(VESKCloudSave, 0) != 0) return false;
-    return AllOf(e.Name.substr(VESKCloudSave.size()), 1, 64, KeyChar) && AllOf(e.SaveId, 1, 128, IdChar);
+    return cloudsave::WellFormedEntry(e.Name, e.SaveId);
 }
 
 eng::Task<void> CloudSaveScript::RestoreSave() {

@@ -82,8 +82,8 @@ class SavePlayerRoleListener : public JavaListenerProxy {
   public:
     static constexpr const char* kInterface = "com.qorv.pub.huawei.listener.ISavePlayerRoleListener";
     SavePlayerRoleListener() : JavaListenerProxy(kInterface) {}
-    ProxyEvent<> OnSuccess;
-    ProxyEvent<int32_t, std::string> OnFailure;
+    pubads::AdEvent<> OnSuccess;
+    pubads::AdEvent<int32_t, std::string> OnFailure;
 
   protected:
     Methods JavaMethods() override;

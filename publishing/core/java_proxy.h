@@ -1,11 +1,6 @@
 #pragma once
-// What the SDK listener proxies of the publishing layer share.
-//
-// ProxyEvent: one event of a proxy, an ordered list of handlers raised on
-// the thread that calls (the SDK's Java thread). It starts with one handler
-// that does nothing, so raising never finds it empty; adding and removing
-// swap the whole list with a compare-and-swap, so any thread may change it
-// while another raises it (a raise walks the list it read).
+// The SDK listener proxies of the publishing layer; their events are
+// pubads::AdEvent (publishing/ads/listener_proxy.h).
 //
 // JavaListenerProxy: a game object implementing a Java interface by name.
 // The SDK holding the Java half keeps the game object alive (as long as the
@@ -23,55 +18,7 @@
 #include <vector>
 
 #include "engine/java_bridge.h"
-
-template <class... A>
-class ProxyEvent {
-  public:
-    using Handler = std::function<void(A...)>;
-    using Id = uint64_t;
-
-    ProxyEvent() : list_(std::make_shared<const List>(List{{0, [](A...) {}}})) {}
-    ProxyEvent(const ProxyEvent&) = delete;
-    ProxyEvent& operator=(const ProxyEvent&) = delete;
-
-    // Appends `handler`; the id removes it again.
-    Id Add(Handler handler) {
-        Id id = NextId();
-        auto old = list_.load();
-        for (;;) {
-            auto next = std::make_shared<List>(*old);
-            next->emplace_back(id, handler);
-            if (list_.compare_exchange_weak(old, std::shared_ptr<const List>(std::move(next)))) return id;
-        }
-    }
-    // False when no handler has that id (any more).
-    bool Remove(Id id) {
-        if (id == 0) return false;
-        auto old = list_.load();
-        for (;;) {
-            auto next = std::make_shared<List>(*old);
-            auto it = next->begin();
-            while (it != next->end() && it->first != id) ++it;
-            if (it == next->end()) return false;
-            next->erase(it);
-            if (list_.compare_exchange_weak(old, std::shared_ptr<const List>(std::move(next)))) return true;
-        }
-    }
-    void Raise(A... args) const {
-        auto list = list_.load();
-        for (const auto& entry : *list) entry.second(args...);
-    }
-    // Handlers attached, the do-nothing one included.
-    size_t Count() const { return list_.load()->size(); }
-
-  private:
-    using List = std::vector<std::pair<Id, Handler>>;
-    static Id NextId() {
-        static std::atomic<Id> next{1};
-        return next++;
-    }
-    std::atomic<std::shared_ptr<const List>> list_;
-};
+#include "publishing/ads/listener_proxy.h"
 
 class JavaListenerProxy : public std::enable_shared_from_this<JavaListenerProxy> {
   public:

@@ -11,6 +11,12 @@
 //                                       must load and hold a count in LOW..HIGH;
 //                                       when it says a run is unfinished the
 //                                       snapshot must load and be no older
+//   qorv-kill-drill cloud-loop DIR      replaces one cloud file of the stand-in
+//                                       store in DIR (the platform folder) for
+//                                       ever; prints "N" once content N is stored
+//   qorv-kill-drill cloud-check DIR LOW HIGH  a fresh login on DIR: the store
+//                                       must list that one file and load it
+//                                       with a count in LOW..HIGH
 //
 // The count is the player's diamonds; the snapshot's score is set to the same
 // count just before the pause writes the snapshot and then the player's save
@@ -29,9 +35,11 @@
 #include <string>
 
 #include "engine/application.h"
+#include "engine/dispatch.h"
 #include "engine/log.h"
 #include "engine/scene_dump.h"
 #include "legacy/panels/legacy_records.h"
+#include "platform/cloud_services.h"
 #include "save/atomic_file.h"
 #include "save/battle_save_data.h"
 #include "save/game_data.h"
@@ -195,6 +203,108 @@ int Check(const std::string& dir, int32_t low, int32_t high) {
     return 0;
 }
 
+// --- the cloud store's files ---------------------------------------------------
+
+constexpr const char* kCloudName = "VeskCloudSaveIDgamedata21_";
+
+// Drains the main-thread queue (the I/O pool hands its outcomes back there)
+// until the task is done; false when it failed.
+template <class T>
+bool Wait(const eng::Task<T>& task, std::string& why) {
+    for (int i = 0; i < 200000 && !task.IsCompleted(); ++i) {
+        eng::MainThreadDispatcher::Drain();
+        ::usleep(100);
+    }
+    if (!task.IsCompleted()) {
+        why = "the store never answered";
+        return false;
+    }
+    if (auto e = task.Exception()) {
+        why = platform::FailureText(e);
+        return false;
+    }
+    return true;
+}
+
+// Logs in on DIR as the platform folder and finds the drill's file ("" none).
+bool CloudStart(const std::string& dir, std::string& id, std::string& why) {
+    Start(dir);
+    eng::Application::SetPlatformDataPath(dir);
+    eng::MainThreadDispatcher::SetMainThread();
+    auto login = platform::AccountService::ExternalLogin("kill-drill");
+    if (!Wait(login, why)) return false;
+    auto open = platform::CloudFileStore::Initialize(true);
+    if (!Wait(open, why)) return false;
+    auto list = platform::CloudFileStore::ListFiles();
+    if (!Wait(list, why)) return false;
+    if (list.Result().size() > 1) {
+        why = std::to_string(list.Result().size()) + " files listed, not one";
+        return false;
+    }
+    id = list.Result().empty() ? "" : list.Result().front().SaveId;
+    return true;
+}
+
+int CloudLoop(const std::string& dir) {
+    std::string id, why;
+    if (!CloudStart(dir, id, why)) {
+        std::cerr << why << "\n";
+        return 1;
+    }
+    int32_t n = 1;
+    if (id.empty()) {
+        auto create = platform::CloudFileStore::CreateFile(kCloudName, "1");
+        if (!Wait(create, why)) {
+            std::cerr << why << "\n";
+            return 1;
+        }
+        id = create.Result();
+    } else {
+        auto load = platform::CloudFileStore::LoadBytes(id);
+        if (!Wait(load, why)) {
+            std::cerr << why << "\n";
+            return 1;
+        }
+        n = std::atoi(load.Result().c_str());
+    }
+    std::printf("%d\n", n);
+    std::fflush(stdout);
+    for (++n;; ++n) {
+        auto replace = platform::CloudFileStore::ReplaceFile(id, std::to_string(n));
+        if (!Wait(replace, why)) {
+            std::cerr << "replace " << n << ": " << why << "\n";
+            return 1;
+        }
+        std::printf("%d\n", n);
+        std::fflush(stdout);
+    }
+}
+
+int CloudCheck(const std::string& dir, int32_t low, int32_t high) {
+    std::string id, why;
+    if (!CloudStart(dir, id, why)) {
+        std::cerr << why << "\n";
+        return 1;
+    }
+    if (id.empty()) {
+        std::cerr << "the store lists no file\n";
+        return 1;
+    }
+    auto load = platform::CloudFileStore::LoadBytes(id);
+    if (!Wait(load, why)) {
+        std::cerr << "load: " << why << "\n";
+        return 1;
+    }
+    const int32_t count = std::atoi(load.Result().c_str());
+    if (std::to_string(count) != load.Result() || count < low || count > high) {
+        std::cerr << "cloud file holds '" << load.Result() << "', not a count in " << low << ".." << high
+                  << "\n";
+        return 1;
+    }
+    std::printf("%d\n", count);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,6 +317,10 @@ int main(int argc, char** argv) {
     if (mode == "loop" && argc == 3) return Loop(argv[2]);
     if (mode == "step" && argc == 6) return Step(argv[2], std::atoi(argv[3]), argv[4], argv[5]);
     if (mode == "check" && argc == 5) return Check(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-    std::cerr << "usage: qorv-kill-drill [--team] loop DIR | step DIR N STEP HOW | check DIR LOW HIGH\n";
+    if (mode == "cloud-loop" && argc == 3) return CloudLoop(argv[2]);
+    if (mode == "cloud-check" && argc == 5)
+        return CloudCheck(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    std::cerr << "usage: qorv-kill-drill [--team] loop DIR | step DIR N STEP HOW | check DIR LOW HIGH"
+                 " | cloud-loop DIR | cloud-check DIR LOW HIGH\n";
     return 2;
 }
