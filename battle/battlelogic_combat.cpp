@@ -199,7 +199,7 @@ void Battlelogic::Attack(CardBase* player, CardBase* target) {
     auto keep = target->weak_from_this().lock();
     if (auto f = BuffOf(player, BuffType_normalskill_addtimes_decdamage); f && player->MP > 1) {
         if (Hero) Hero->DecMP(2, true);
-        const int32_t hits = f->SkillLevel + 1;
+        const int32_t hits = runmath::Add(f->SkillLevel, 1);
         const int32_t pct = std::max(100 - f->GetBuffValue(), 30);
         for (int32_t k = 0; k < hits; ++k) {
             if (k > 0) target->ShowMonsterNormallAttacked(eng::Vector3(0, 30.0f * static_cast<float>(k), 0));

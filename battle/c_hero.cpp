@@ -358,7 +358,8 @@ void CHero::DecHP(DamageResult damage, const std::string& eff, HeadTextColorType
             while (b->tempValue >= 20) {
                 b->tempValue -= 20;
                 const auto& c = *b->buffConfig;
-                bm.AddBuff(c.Value3(), c.Value1() + b->SkillLevel * c.Value2(), this, 0);
+                bm.AddBuff(c.Value3(), runmath::Add(c.Value1(), runmath::Mul(b->SkillLevel, c.Value2())),
+                           this, 0);
                 b->BuffTriggerSkillEff();
             }
         }
@@ -374,7 +375,7 @@ void CHero::DecHP(DamageResult damage, const std::string& eff, HeadTextColorType
 
 void CHero::UpdateLowHpWarning() {
     GameObject* overlay = Child(cardrun::UIRoot(), "hp");
-    if (HP < cardrun::Level() + 15) {
+    if (HP < runmath::Add(cardrun::Level(), 15)) {
         Show(overlay, true);
         if (XintiaoSoundID == 0) XintiaoSoundID = AudioTools::PlaySound("kz_xintiao_soundpkg", 0.5f, true);
     } else {
@@ -408,7 +409,7 @@ void CHero::IncHP(int32_t value, const std::string& eff) {
     ShowTextEff("+" + std::to_string(value), HeadTextColorType::AddHp);
     UpdateHPbar();
     PlayEffect(eff, Child(HeroTrans.get(), "head/effpos"), eng::Vector3{0, 0, 0}, 1.0f);
-    if (HP >= cardrun::Level() + 15) {
+    if (HP >= runmath::Add(cardrun::Level(), 15)) {
         if (XintiaoSoundID > 0) StopXintiao();
         Show(Child(cardrun::UIRoot(), "hp"), false);
     }

@@ -221,7 +221,7 @@ void CardBase::MonsterInit() {
     bBoss = cardrun::BBoss(ID);
     AddAtt.fill(0);
     MonsterType = cardConfig ? cardConfig->Subtype() : EMonsterType_normal;
-    Level = cardrun::Level() - 1;
+    Level = runmath::Sub(cardrun::Level(), 1);
     bdie = false;
 
     Gold = CardMonsterGold(Level, MonsterType == EMonsterType_gebulin, bBoss);
@@ -299,13 +299,16 @@ void CardBase::MonsterInit() {
         for (const auto& b : hb->GetBuffbyType(BuffType_newcard_monster_addherobuff)) {
             b->BuffTriggerSkillEff();
             const auto& c = *b->buffConfig;
-            if (auto added = hb->AddBuff(c.Value3(), c.Value1() + b->SkillLevel * c.Value2(), nullptr, 0))
+            if (auto added =
+                    hb->AddBuff(c.Value3(), runmath::Add(c.Value1(), runmath::Mul(b->SkillLevel, c.Value2())),
+                                nullptr, 0))
                 added->bNew = false;
         }
         for (const auto& b : hb->GetBuffbyType(BuffType_newcard_monster_addmonsterbuff)) {
             const auto& c = *b->buffConfig;
-            if (auto added =
-                    buffManager->AddBuff(c.Value3(), c.Value1() + b->SkillLevel * c.Value2(), nullptr, 0))
+            if (auto added = buffManager->AddBuff(
+                    c.Value3(), runmath::Add(c.Value1(), runmath::Mul(b->SkillLevel, c.Value2())), nullptr,
+                    0))
                 added->bNew = false;
         }
     }
@@ -704,14 +707,16 @@ void CardBase::GotoDie() {
         }
         if (auto b = buffManager->GetABuffbyType(BuffType_monster_cardDie_addHerobuff); b && hb) {
             const auto& c = *b->buffConfig;
-            hb->AddBuff(c.Value3(), c.Value1() + b->SkillLevel * c.Value2(), nullptr, 0);
+            hb->AddBuff(c.Value3(), runmath::Add(c.Value1(), runmath::Mul(b->SkillLevel, c.Value2())),
+                        nullptr, 0);
         }
         for (const auto& b : buffManager->GetBuffbyType(BuffType_monster_cardDie_addCardbuff)) {
             const auto& c = *b->buffConfig;
             for (CardBase* card : cardrun::Row())
                 if (card && card->Type == ECardType_Monster && card->HP > 0 && card->buffManager)
-                    card->buffManager->AddBuff(c.Value3(), c.Value1() + b->SkillLevel * c.Value2(), nullptr,
-                                               0);
+                    card->buffManager->AddBuff(
+                        c.Value3(), runmath::Add(c.Value1(), runmath::Mul(b->SkillLevel, c.Value2())),
+                        nullptr, 0);
         }
     }
     GameEventMgr::Instance().ExecuteEvent(GlobalVariable::Event_Card_die);

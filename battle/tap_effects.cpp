@@ -12,6 +12,7 @@
 #include "battle/card_base.h"
 #include "battle/duchang_ui.h"
 #include "battle/ran_sjui.h"
+#include "battle/run_math.h"
 #include "battle/se_att_ui.h"
 #include "battle/se_skill_ui.h"
 #include "battle/shop_ui.h"
@@ -128,7 +129,8 @@ bool TapEffect(Battlelogic& b, int32_t index) {
             return true;
         case ECardType_Jinkuang: {
             card->JinkuangClick();
-            const int32_t g = BattleFuncion::GetRandom(b.Level / 2 + 6, b.Level + 10);
+            const int32_t g =
+                BattleFuncion::GetRandom(runmath::Add(b.Level / 2, 6), runmath::Add(b.Level, 10));
             b.ShowTextEff(index, "+" + std::to_string(g), HeadTextColorType::Gold);
             b.AddAndUpdateGold(g);
             Sound("kz_normalclick_soundpkg");

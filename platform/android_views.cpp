@@ -111,6 +111,14 @@ void AddViewClasses() {
                 std::lock_guard lock(box->m);
                 return Value(static_cast<int32_t>(box->children.size()));
             };
+            v.methods["getChildAt"] = [](const ObjectRef& self, const Args& a) {
+                auto box = BoxOf(self);
+                std::lock_guard lock(box->m);
+                int32_t i = Arg(a, 0).AsInt(-1);
+                return i >= 0 && static_cast<size_t>(i) < box->children.size()
+                           ? box->children[static_cast<size_t>(i)]
+                           : Value();
+            };
         }
         Registry::Register(std::move(v));
     }
@@ -173,6 +181,7 @@ void AddActivity() {
     activity.methods["getApplication"] = app;
     activity.methods["getApplicationContext"] = app;
     activity.methods["runOnUiThread"] = [](const ObjectRef&, const Args& a) {
+        if (!Arg(a, 0).IsObject()) throw eng::java::JavaException("java.lang.NullPointerException: runnable");
         gUiRuns++;
         RunOnUi(Arg(a, 0));
         return Value();

@@ -2,14 +2,18 @@
 // Stand-ins of the Android pieces the publishing layer reaches through the
 // Java bridge: the host activity's methods (application, "runOnUiThread",
 // "getResources", "findViewById"), "android.view.Gravity",
-// "android.widget.FrameLayout" with its "$LayoutParams", "android.view.View",
-// and "android.os.Handler" on "android.os.Looper"'s main looper.
+// "android.widget.FrameLayout" with its "$LayoutParams" (addView,
+// removeAllViews, getChildCount, getChildAt), "android.view.View",
+// "android.content.res.Resources" ("getIdentifier" of the content root), and
+// "android.os.Handler" on "android.os.Looper"'s main looper.
 //
 // The UI thread and the Android main thread are one Java thread of their
 // own: "runOnUiThread" and a handler's "post" run the runnable there and
 // return once it has run. A view changed on any other thread is counted (on
-// a device it would throw), and a view added to a second parent throws
-// "IllegalStateException", as on a device.
+// a device it would throw), a view added to a second parent throws
+// "IllegalStateException" and "runOnUiThread(null)" throws
+// "NullPointerException", as on a device. The content root is made anew after
+// every reset.
 #include <string>
 #include <vector>
 

@@ -14,6 +14,7 @@
 #include "platform/sdk_script.h"
 #include "platform/trackers.h"
 #include "platform/video_ads.h"
+#include "platform/vivo_ad_sdk.h"
 
 namespace platform {
 
@@ -29,6 +30,7 @@ void InstallStandIns() {
     OppoAdSdk::Install();
     HonorAdSdk::Install();
     HuaweiAdsService::Install();
+    VivoAdSdk::Install();
     InstallTrackerClasses();
     AlipaySdk::Install();
     WechatBridge::Install();
@@ -39,6 +41,7 @@ void InstallStandIns() {
         SdkScript::Reset();
         HonorAdSdk::Reset();
         VideoAdSdk::Reset();
+        VivoAdSdk::Reset();
         TrackerJournal::Reset();
         AlipaySdk::Reset();
         WechatBridge::Reset();

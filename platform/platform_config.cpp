@@ -1,5 +1,6 @@
 #include "platform/platform_config.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -106,12 +107,32 @@ PlatformConfig PlatformConfig::Parse(const std::string& text, const std::string&
         } else if (key == "ads") {
             for (auto& [k, x] : Object(v, file, key).items()) {
                 std::string full = "ads." + k;
-                if (k == "state")
+                if (k == "init")
+                    c.ads.init = OneOf(x, file, full, {"ok", "fail"});
+                else if (k == "state")
                     c.ads.state = OneOf(x, file, full, {"ready", "not-ready", "fail"});
                 else if (k == "videoSeconds")
                     c.ads.videoSeconds = Seconds(x, file, full, 600);
                 else
                     Fail(file, full, "unknown key");
+            }
+        } else if (key == "adsConfig") {
+            for (auto& [k, x] : Object(v, file, key).items()) {
+                std::string full = "adsConfig." + k;
+                if (k == "base") {
+                    c.adsConfig.base = Text(x, file, full);
+                    if (!IsAllowedRemoteBase(c.adsConfig.base))
+                        Fail(file, full,
+                             "needs an https address (plain http only on 127.0.0.1, [::1] or localhost)");
+                } else if (k == "key") {
+                    c.adsConfig.key = Text(x, file, full);
+                } else if (k == "iv") {
+                    c.adsConfig.iv = Text(x, file, full);
+                } else if (k == "id") {
+                    c.adsConfig.id = Text(x, file, full);
+                } else {
+                    Fail(file, full, "unknown key");
+                }
             }
         } else if (key == "cloud") {
             for (auto& [k, x] : Object(v, file, key).items()) {
@@ -168,6 +189,33 @@ PlatformConfig PlatformConfig::Parse(const std::string& text, const std::string&
         }
     }
     return c;
+}
+
+bool IsAllowedRemoteBase(const std::string& url) {
+    auto lower = [](std::string t) {
+        for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return t;
+    };
+    const std::string u = lower(url);
+    const bool https = u.rfind("https://", 0) == 0;
+    const bool http = u.rfind("http://", 0) == 0;
+    if (!https && !http) return false;
+    std::string rest = u.substr(https ? 8 : 7);
+    std::string authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (authority.find('@') != std::string::npos) return false;  // no user part: it hides the host
+    std::string host = authority;
+    if (!host.empty() && host[0] == '[') {
+        auto close = host.find(']');
+        if (close == std::string::npos) return false;
+        std::string after = host.substr(close + 1);
+        if (!after.empty() && after[0] != ':') return false;
+        host = host.substr(0, close + 1);
+    } else {
+        host = host.substr(0, host.find(':'));
+    }
+    if (host.empty()) return false;
+    if (https) return true;
+    return host == "127.0.0.1" || host == "[::1]" || host == "localhost";
 }
 
 void PlatformConfig::Load() {

@@ -11,6 +11,7 @@
 // The values are shared with the SDK stand-ins' own threads: read them with
 // Get (a copy) and change them with Update, both under one lock.
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -29,8 +30,21 @@ struct ChannelConfig {
 };
 
 struct AdsConfig {
+    std::string init = "ok";      // ok | fail: what the ad SDK's start answers
     std::string state = "ready";  // ready | not-ready | fail
     double videoSeconds = 6;
+};
+
+// Where the remote ads configuration comes from (deployment settings; none
+// by default, so nothing is fetched until they are given). `base` is an
+// https address, or plain http on a loopback host; `key` and `iv` are the
+// cipher's texts; `id`, when given (also empty), replaces the publishing
+// settings' configuration id.
+struct RemoteAdsConfig {
+    std::string base;
+    std::string key;
+    std::string iv;
+    std::optional<std::string> id;
 };
 
 // The account service, the cloud file store and the minor-protection
@@ -68,6 +82,7 @@ struct PlatformConfig {
     std::string deviceId;
     ChannelConfig channel;
     AdsConfig ads;
+    RemoteAdsConfig adsConfig;
     CloudConfig cloud;
     RealNameConfig realName;
     std::string storeKey;  // store.key: the encrypted store's key; "" none
@@ -87,5 +102,9 @@ struct PlatformConfig {
     // Back to the defaults, not loaded.
     static void Reset();
 };
+
+// Whether `url` is an address the remote ads configuration may come from:
+// https with a host, or http on 127.0.0.1, [::1] or localhost.
+bool IsAllowedRemoteBase(const std::string& url);
 
 }  // namespace platform

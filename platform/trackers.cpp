@@ -112,6 +112,17 @@ void Gravity::Track(const std::string& name, const ordered_json& props) {
 void Gravity::User(const std::string& op, const ordered_json& props) {
     TrackerJournal::Write("GravitySDK", op, "", props);
 }
+void Gravity::AdShow(const std::string& unionType, const std::string& placementId,
+                     const std::string& sourceId, const std::string& adType, const std::string& adnType,
+                     double ecpm) {
+    TrackerJournal::Write("GravitySDK", "adShow", "",
+                          ordered_json{{"unionType", unionType},
+                                       {"placementId", placementId},
+                                       {"sourceId", sourceId},
+                                       {"adType", adType},
+                                       {"adnType", adnType},
+                                       {"ecpm", ecpm}});
+}
 void Gravity::Register() {
     TrackerJournal::Write("GravitySDK", "register", "");
 }

@@ -54,6 +54,10 @@ struct Gravity {
                            std::function<void(const std::string&)> onFailed);
     static void Track(const std::string& name, const nlohmann::ordered_json& props);
     static void User(const std::string& op, const nlohmann::ordered_json& props);
+    // One shown ad and its revenue (eCPM in yuan).
+    static void AdShow(const std::string& unionType, const std::string& placementId,
+                       const std::string& sourceId, const std::string& adType, const std::string& adnType,
+                       double ecpm);
     static void Register();
     static void Flush();
     static void Bind(const std::string& accountId, const std::string& distinctId);

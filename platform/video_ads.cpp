@@ -112,12 +112,17 @@ void Settle() {
 }  // namespace
 
 void VideoAdSdk::Init(const std::string& mediaId, std::function<void(bool, int, const std::string&)> done) {
+    bool ok = PlatformConfig::Get().ads.init == "ok" && !mediaId.empty();
     {
         std::lock_guard lock(S().m);
-        S().initialized = true;
+        S().initialized = ok;
     }
-    OnJava([done] {
-        if (done) done(true, 0, "");
+    OnJava([done, ok, mediaId] {
+        if (!done) return;
+        if (ok)
+            done(true, 0, "");
+        else
+            done(false, 40211, mediaId.empty() ? "media id is empty" : "init failed");
     });
 }
 

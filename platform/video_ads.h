@@ -30,7 +30,8 @@ class VideoAdSdk {
         std::function<void()> onClose;
     };
 
-    // Starts the SDK; `done(ok, code, message)` on a Java thread.
+    // Starts the SDK; `done(ok, code, message)` on a Java thread. It fails
+    // when "ads.init" is "fail" or the media id is empty.
     static void Init(const std::string& mediaId,
                      std::function<void(bool ok, int code, const std::string& message)> done);
     static bool Initialized();

@@ -27,8 +27,11 @@ class HeroData {
     int32_t TFPoint = 3;
     std::array<int32_t, 6> TrainData{};
     // Training levels per attribute, as the hero screen's training table has
-    // them; no game writes more.
+    // them.
     static constexpr int32_t kMaxTrainLevel = 5;
+    // The highest level any screen writes: the earlier meta game's training
+    // panel trains its first row up to 300. A save holding more is junk.
+    static constexpr int32_t kMaxStoredTrainLevel = 300;
 
     // The hero's block of the save file.
     void Save(save::BinaryWriter& writer) const;

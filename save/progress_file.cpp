@@ -97,7 +97,7 @@ std::string CheckProgressBounds(const ProgressImage& m) {
     if (shown(m.bone) < 0) return "bones " + std::to_string(shown(m.bone)) + " are below 0";
     for (const auto& h : m.heroes)
         for (int32_t level : h.TrainData)
-            if (level < 0 || level > HeroData::kMaxTrainLevel)
+            if (level < 0 || level > HeroData::kMaxStoredTrainLevel)
                 return "hero " + std::to_string(h.ID) + " has a training level of " + std::to_string(level);
     return {};
 }

@@ -61,7 +61,7 @@ ProgressDecode DecodeProgress(std::span<const uint8_t> bytes, ProgressImage& out
 // A file that decodes can still be junk (random bytes, a file of 0xFF): one
 // holding values the game itself never writes is no progress. Checked: shown
 // gold within 0..99,999,999, diamonds and bones not below 0, training levels
-// within 0..HeroData::kMaxTrainLevel. Returns why, or empty.
+// within 0..HeroData::kMaxStoredTrainLevel. Returns why, or empty.
 std::string CheckProgressBounds(const ProgressImage& image);
 
 // The stage block, shared with MapData's own Save and Load.

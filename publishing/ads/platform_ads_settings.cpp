@@ -105,7 +105,12 @@ PlatformAdsSettings::PlatformAdsSettings()
       _interstitialAds(std::make_shared<AdUnitMap>()) {}
 
 PlatformAdsSettings PlatformAdsSettings::FromJson(const std::string& text) {
-    json j = json::parse(text);
+    json j;
+    try {
+        j = json::parse(text);
+    } catch (const json::exception& e) {
+        throw std::runtime_error(std::string("PlatformAdsSettings: ") + e.what());
+    }
     if (!j.is_object()) throw std::runtime_error("PlatformAdsSettings: not a JSON object");
     PlatformAdsSettings s;
     s.platformAds.clear();

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/task.h"
+
 enum class PlatformName : int32_t {
     Official = 0,
     ToBid = 1,
@@ -114,6 +116,11 @@ class PlatformAdsSettings {
     // earlier ones, and the maps are not emptied first.
     static void ConvertAdsToMapDataByPlatform(PlatformName platform);
 
+    // Replaces the table's rows by the rows of the remote ads configuration
+    // `configId` (downloaded once per run); without them leaves the table
+    // as it is, and a later use loads the stored resource as usual. Yields
+    // whether the rows were replaced.
+    static eng::Task<bool> UseVozAdsConfig(std::string configId);
     // Holds `rows` as the table's rows, making an empty table (in place of
     // the stored resource, which then is not loaded) when none is held.
     static void ReplacePlatformAds(std::vector<PlatformAds> rows);

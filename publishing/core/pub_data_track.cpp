@@ -1,5 +1,6 @@
 #include "publishing/core/pub_data_track.h"
 
+#include <charconv>
 #include <stdexcept>
 
 #include "engine/application.h"
@@ -214,6 +215,13 @@ void GravitySDK::ReportEvent(const std::string& eventName, const std::optional<T
                    " properties:" + (properties ? "Dictionary`2" : "null"));
     platform::Gravity::Track(eventName, properties ? *properties : TrackProps::object());
 }
+void GravitySDK::AdEvent(const std::string& unionType, const std::string& placementId,
+                         const std::string& sourceId, const std::string& adType, const std::string& adnType,
+                         float ecpm) {
+    eng::Log::Info("[Pub_Gravity] Track AdEvent placementId:" + placementId + " sourceId:" + sourceId +
+                   " adType:" + adType + " adnType:" + adnType + " ecpm:" + FloatText(ecpm));
+    platform::Gravity::AdShow(unionType, placementId, sourceId, adType, adnType, FloatValue(ecpm));
+}
 void GravitySDK::UserSet(const TrackProps& p) {
     platform::Gravity::User("userSet", p);
 }
@@ -288,4 +296,16 @@ std::optional<TrackProps> Utility::dictionaryFromJSONString(const std::optional<
     TrackProps j = TrackProps::parse(*text, nullptr, false);
     if (!j.is_object()) return std::nullopt;
     return j;
+}
+
+std::string FloatText(float v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+double FloatValue(float v) {
+    std::string text = FloatText(v);
+    double d = v;
+    std::from_chars(text.data(), text.data() + text.size(), d);
+    return d;
 }

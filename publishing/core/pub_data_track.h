@@ -52,6 +52,10 @@ class GravitySDK : public Singleton<GravitySDK> {
     static int ConvertVersionToCode(const std::string& version);
     void SetDebugMode() { isDebugMode = true; }
     void ReportEvent(const std::string& eventName, const std::optional<TrackProps>& properties);
+    // One shown ad and its revenue (eCPM in yuan) to the user-acquisition
+    // tracker. Any thread.
+    void AdEvent(const std::string& unionType, const std::string& placementId, const std::string& sourceId,
+                 const std::string& adType, const std::string& adnType, float ecpm);
     void UserSet(const TrackProps& p);
     void UserSetOnce(const TrackProps& p);
     void UserAdd(const TrackProps& p);
@@ -85,6 +89,12 @@ class VolcSDK : public Singleton<VolcSDK> {
     const eng::java::Value& AppLog();
     eng::java::Value _applogInstance;
 };
+
+// A float as its shortest text that reads back the same ("1.5", "500"), and
+// as the double of that text, so that a property holds 0.01 and not the
+// float's binary neighbour.
+std::string FloatText(float v);
+double FloatValue(float v);
 
 // Map and JSON text conversions of the app-log wrappers; never throw.
 struct Utility {

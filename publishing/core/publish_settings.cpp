@@ -122,31 +122,49 @@ PublishSettings& PublishSettings::Instance() {
     return *Held();
 }
 
-void PublishSettings::ApplyVozAdsConfig(const VozAdsConfig& r) {
+nlohmann::ordered_json PublishSettings::ApplyVozAdsConfig(const VozAdsConfig& r) {
     std::lock_guard lock(Mutex());
-    if (!Held()) Held() = std::make_unique<PublishSettings>();
+    if (!Held()) {
+        // The stored settings first, so that the remote values join them
+        // rather than replace them all; empty ones only without a resource.
+        try {
+            Instance();
+        } catch (const std::exception&) {
+            Held() = std::make_unique<PublishSettings>();
+        }
+    }
     PublishSettings& s = *Held();
-    auto take = [](std::string& field, const std::string& remote) {
-        if (!remote.empty()) field = remote;
+    nlohmann::ordered_json set = nlohmann::ordered_json::object();
+    auto take = [&set](const char* name, std::string& field, const std::string& remote) {
+        if (remote.empty()) return;
+        field = remote;
+        set[name] = remote;
     };
     if (r.tradplusConfig) {
-        take(s.tpIOSAppId, r.tradplusConfig->iosAppId);
-        take(s.tpOfficialAppId, r.tradplusConfig->officialAppId);
-        take(s.tpHuaweiAppId, r.tradplusConfig->huaweiAppId);
-        take(s.tpGroMoreAppId, r.tradplusConfig->gromoreAppId);
+        take("tpIOSAppId", s.tpIOSAppId, r.tradplusConfig->iosAppId);
+        take("tpOfficialAppId", s.tpOfficialAppId, r.tradplusConfig->officialAppId);
+        take("tpHuaweiAppId", s.tpHuaweiAppId, r.tradplusConfig->huaweiAppId);
+        take("tpGroMoreAppId", s.tpGroMoreAppId, r.tradplusConfig->gromoreAppId);
     }
     if (r.tobidConfig) {
-        take(s.tobidIOSAppId, r.tobidConfig->iosAppId);
-        take(s.tobidAppId, r.tobidConfig->tobidAppId);
+        take("tobidIOSAppId", s.tobidIOSAppId, r.tobidConfig->iosAppId);
+        take("tobidAppId", s.tobidAppId, r.tobidConfig->tobidAppId);
     }
     if (r.oceanConfig) {
-        if (r.oceanConfig->acquisitionShow > 0) s.acquisitionShow = r.oceanConfig->acquisitionShow;
-        if (r.oceanConfig->acquisitionEcpm > 0)
+        if (r.oceanConfig->acquisitionShow > 0) {
+            s.acquisitionShow = r.oceanConfig->acquisitionShow;
+            set["acquisitionShow"] = s.acquisitionShow;
+        }
+        if (r.oceanConfig->acquisitionEcpm > 0) {
             s.acquisitionEcpm = static_cast<float>(r.oceanConfig->acquisitionEcpm);
+            set["acquisitionEcpm"] = s.acquisitionEcpm;
+        }
     }
+    return set;
 }
 
-eng::Task<void> PublishSettings::UseVozAdsConfig(eng::Task<std::optional<VozAdsConfig>> remote) {
+eng::Task<void> PublishSettings::UseVozAdsConfig(eng::Task<std::optional<VozAdsConfig>> remote,
+                                                 nlohmann::ordered_json* applied) {
     std::optional<VozAdsConfig> config;
     try {
         config = co_await remote;
@@ -157,7 +175,8 @@ eng::Task<void> PublishSettings::UseVozAdsConfig(eng::Task<std::optional<VozAdsC
         eng::Log::Info("[Pub_Voz] PublishSettings Use Ads Config Failed");
         co_return;
     }
-    ApplyVozAdsConfig(*config);
+    nlohmann::ordered_json set = ApplyVozAdsConfig(*config);
+    if (applied) *applied = std::move(set);
     eng::Log::Info("[Pub_Voz] PublishSettings Use Ads Config Successfully");
 }
 

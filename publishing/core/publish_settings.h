@@ -6,6 +6,7 @@
 // ad start may overwrite some ad-network ids from the remote ads
 // configuration (UseVozAdsConfig). None of the values is interpreted here.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -140,9 +141,13 @@ class PublishSettings {
     // Takes the remote ads configuration's ad-network ids and thresholds
     // over (empty and non-positive values leave the local ones); nothing
     // when `remote` gives none or fails. Memory only.
-    static eng::Task<void> UseVozAdsConfig(eng::Task<std::optional<VozAdsConfig>> remote);
-    // Applies one configuration (the step after the download).
-    static void ApplyVozAdsConfig(const VozAdsConfig& config);
+    // `applied`, when given, receives what ApplyVozAdsConfig set (it must
+    // outlive the task).
+    static eng::Task<void> UseVozAdsConfig(eng::Task<std::optional<VozAdsConfig>> remote,
+                                           nlohmann::ordered_json* applied = nullptr);
+    // Applies one configuration (the step after the download); returns each
+    // setting it set, by its settings name, with its new value.
+    static nlohmann::ordered_json ApplyVozAdsConfig(const VozAdsConfig& config);
 
     // Parses the settings text (the resource's JSON); throws on a bad one.
     static PublishSettings FromJson(const std::string& text);

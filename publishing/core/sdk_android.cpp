@@ -10,6 +10,8 @@
 #include "engine/dispatch.h"
 #include "engine/log.h"
 #include "platform/trackers.h"
+#include "publishing/ads/ads_setup.h"
+#include "publishing/ads/platform_ads_settings.h"
 #include "publishing/ads/vivo_ads_helper.h"
 #include "publishing/core/pub_data_track.h"
 #include "publishing/core/publish_settings.h"
@@ -159,21 +161,23 @@ eng::java::ObjectRef NewVivoExitCallback() {
 
 eng::Task<void> SDKAndroid::InitAds() {
     eng::Log::Info("[Pub] start init ads");
-    std::string id = PublishSettings::VozConfigID();
-    if (!id.empty()) {
-        // The remote ads configuration joins with the ad-unit settings; until
-        // then nothing answers and the local values stay.
-        eng::Log::Info("[Pub] start use tos ads config");
-        co_await PublishSettings::UseVozAdsConfig(
-            eng::Task<std::optional<VozAdsConfig>>::FromResult(std::nullopt));
+    AdsSetupReport report = co_await RunRemoteAdsConfig();
+    try {
+        PlatformAdsSettings::SetAdsDataByPlatform();
+    } catch (...) {
+        // Without the table the start ends here and the game runs without
+        // ads; the outcome of the remote steps is still told.
+        report.Write();
+        throw;
     }
     VivoAdsHelper::Instance().InitVivoAds();
     adsStarted_ = true;
+    report.Write();
 }
 
 bool SDKAndroid::IsRewardedAdsReady(const std::string&) {
     eng::Log::Info("IsRewardedAdsReady");
-    return VivoAdsHelper::Instance().isVideoReady;
+    return VivoAdsHelper::Instance().IsRewardVideoAdReady();
 }
 
 void SDKAndroid::HandleAdsShow(std::function<void()> finish, bool isCallBackMainThread,
@@ -208,7 +212,7 @@ void SDKAndroid::HandleBannerAdsClose() {
     eng::Log::Info("HandleBannerAdsClose");
 }
 bool SDKAndroid::IsBannerAdsReady() {
-    return VivoAdsHelper::Instance().HasBanner();
+    return VivoAdsHelper::Instance().IsBannerAdReady();
 }
 void SDKAndroid::HandleInterstitialAdsFetch(const std::string&) {
     eng::Log::Info("HandleInterstitialAdsFetch");

@@ -2,6 +2,9 @@
 
 #include "engine/log.h"
 #include "platform/trackers.h"
+#include "publishing/ads/ads_setup.h"
+#include "publishing/ads/platform_ads_settings.h"
+#include "publishing/ads/tobid_ads_helper.h"
 #include "publishing/core/pub_data_track.h"
 #include "publishing/core/publish_settings.h"
 
@@ -22,7 +25,16 @@ void SDKIOS::Init() {
 
 eng::Task<void> SDKIOS::InitAds() {
     eng::Log::Info("[Pub] init ads tobid");
-    co_return;
+    // The Android start's table steps, then the mediation adapter.
+    AdsSetupReport report = co_await RunRemoteAdsConfig();
+    try {
+        PlatformAdsSettings::SetAdsDataByPlatform();
+    } catch (...) {
+        report.Write();
+        throw;
+    }
+    ToBidAdsHelper::Instance().InitToBid("iOS");
+    report.Write();
 }
 
 void SDKIOS::HandleAdsShow(std::function<void()>, bool, const std::string& scene) {

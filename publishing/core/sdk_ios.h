@@ -1,6 +1,7 @@
 #pragma once
 // The iOS publishing facade. This build never starts it; the ad front asks
-// it after the Android facade, and it never has a video.
+// it after the Android facade, and it never has a video. Its ad start fills
+// the ad-unit table's maps and starts the ToBid adapter.
 #include <functional>
 #include <string>
 

@@ -400,15 +400,19 @@ TEST_F(SnapshotTest, AResumeKeepsTheSnapshotsHeroWhenThePlayerOwnsIt) {
     EXPECT_EQ(b().CHeroID, b().stageConfig->Open_id());
 }
 
-TEST_F(SnapshotTest, CountdownsAtTheEdgesOfTheirRangeStillCountDown) {
-    // A snapshot may hold any countdown; the draws after the resume must not
-    // wrap them (undefined, and caught here by the sanitizer).
+TEST_F(SnapshotTest, CountdownsAndLevelAtTheEdgesOfTheirRangePlayOn) {
+    // A snapshot may hold any countdown and any run level; the draws and the
+    // monsters after the resume must not wrap them (undefined, and caught
+    // here by the sanitizer). A level that low asks the random source for a
+    // range below zero, which it refuses by design.
+    ExpectLog negative("GetRandom max <0");
     for (int32_t edge : {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
         auto& file = BattleSaveData::Instance();
         file.Values() = BattleSnapshot{};
         file.mapid = 1;
         file.HP = 40;
         file.ItemCD.fill(edge);
+        file.Level = edge;
         file.ItemCD[8] = 0;  // no portal chain
         file.ItemCD[9] = 0;
         b().BLoadBattle = true;

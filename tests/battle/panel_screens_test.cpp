@@ -1,5 +1,8 @@
 // The choice panels as drawn on the design window, headless. Set
 // QORV_SCREENSHOT_DIR to keep the pictures for a look.
+#include <functional>
+#include <string>
+
 #include "battle/boss_rui.h"
 #include "battle/duchang_ui.h"
 #include "battle/ran_sjui.h"
@@ -65,7 +68,51 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{"BossRUI", [] { BossRUI::Instance().Open(); }, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PanelTest, TheShopsCoinIconsKeepClearOfThePrices) {
+// A price's coin icon lies left of its number with a gap: the number's
+// widget starts after the icon, for the shop's offers and its refresh and for
+// the dice game's throw.
+struct CoinCase {
+    const char* panel;
+    std::function<void()> open;
+    const char* coin;   // under the panel
+    const char* price;  // under the panel
+};
+
+class CoinPriceTest : public PanelTest, public ::testing::WithParamInterface<CoinCase> {};
+
+TEST_P(CoinPriceTest, TheCoinKeepsClearOfItsPrice) {
+    run.gold = 120;
+    GetParam().open();
+    Seconds(1.5);
+    ASSERT_TRUE(Panel(GetParam().panel));
+    auto rect = [&](const std::string& sub) {
+        const std::string path = std::string(kNormalLayer) + "/" + GetParam().panel + "/" + sub;
+        auto* go = eng::GameObject::FindPath(path, true);
+        EXPECT_NE(go, nullptr) << path;
+        return go ? go->GetComponent<eng::ui::UIWidget>()->worldRect() : eng::Rect{};
+    };
+    const eng::Rect icon = rect(GetParam().coin), price = rect(GetParam().price);
+    EXPECT_LE(icon.x + icon.width + 4, price.x) << "the coin touches the price";
+    EXPECT_NEAR(icon.y + icon.height / 2, price.y + price.height / 2, 2.0f) << "coin and price on one line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Prices, CoinPriceTest,
+                         ::testing::Values(CoinCase{"ShopUI", [] { ShopUI::Instance().Open(nullptr); },
+                                                    "info/card/0/jb/icon", "info/card/0/jb/Label"},
+                                           CoinCase{"ShopUI", [] { ShopUI::Instance().Open(nullptr); },
+                                                    "info/card/1/jb/icon", "info/card/1/jb/Label"},
+                                           CoinCase{"ShopUI", [] { ShopUI::Instance().Open(nullptr); },
+                                                    "info/card/2/jb/icon", "info/card/2/jb/Label"},
+                                           CoinCase{"ShopUI", [] { ShopUI::Instance().Open(nullptr); },
+                                                    "info/re/coin", "info/re/num"},
+                                           CoinCase{"DuchangUI", [] { DuchangUI::Instance().Open(nullptr); },
+                                                    "info/b/btn/coin", "info/b/btn/num"}),
+                         [](const auto& info) {
+                             return std::string(info.param.panel) + "_" + std::to_string(info.index);
+                         });
+
+// The shop's descriptions stay inside their cards.
+TEST_F(PanelTest, TheShopsDescriptionsStayInsideTheirCards) {
     run.gold = 120;
     ShopUI::Instance().Open(nullptr);
     Seconds(1.5);
@@ -77,9 +124,7 @@ TEST_F(PanelTest, TheShopsCoinIconsKeepClearOfThePrices) {
             EXPECT_NE(go, nullptr) << sub;
             return go ? go->GetComponent<eng::ui::UIWidget>()->worldRect() : eng::Rect{};
         };
-        const eng::Rect icon = rect("jb/icon"), price = rect("jb/Label"), frame = rect("");
-        EXPECT_LE(icon.x + icon.width + 4, price.x) << i << ": the coin touches the price";
-        EXPECT_GE(price.x + price.width, price.x);
+        const eng::Rect frame = rect("");
         for (const char* text : {"yao/desc", "skill/desc"}) {
             const eng::Rect r = rect(text);
             EXPECT_GE(r.x, frame.x) << text;

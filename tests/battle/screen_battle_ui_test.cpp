@@ -16,12 +16,14 @@
 #include "config/data_manager.h"
 #include "core/game_event_mgr.h"
 #include "engine/ui/draw.h"
+#include "engine/ui/sprite.h"
 #include "engine/ui/tween.h"
 #include "engine/ui/widget.h"
 #include "save/map_data.h"
 #include "tests/battle/screen_env.h"
 #include "ui/panel_manager.h"
 #include "ui/screen_events.h"
+#include "ui/ui_logic_type.h"
 
 using namespace screentest;
 
@@ -182,7 +184,9 @@ TEST_F(ScreenTest, CardsBobWhenDealtSwellWhenTheyAttackAndFlashWhenHit) {
     EXPECT_FLOAT_EQ(model->color.g, 1.0f);
 }
 
-TEST_F(ScreenTest, BuffTagsStayInsideTheirCard) {
+// A monster's buff tags lie inside its card and are drawn over its picture,
+// their layer counts over the tags.
+TEST_F(ScreenTest, BuffTagsStayInsideTheirCardAndOverItsPicture) {
     OpenBattle();
     std::vector<int32_t> shown;  // buffs of the game's table that show a tag
     for (int32_t id = 1; id <= 200 && shown.size() < 5; ++id)
@@ -198,8 +202,16 @@ TEST_F(ScreenTest, BuffTagsStayInsideTheirCard) {
         card->UpdateBuffIcon();
     }
     h().Frames(2);
+    const std::vector<eng::ui::DrawItem> drawn = eng::ui::BuildDrawList();
+    auto order = [&](const eng::GameObject* g) {
+        for (size_t i = 0; i < drawn.size(); ++i)
+            if (drawn[i].source == g) return static_cast<int>(i);
+        return -1;
+    };
     for (int slot = 0; slot < 3; ++slot) {
         const std::string base = std::string(kBattle) + "/info/card/" + std::to_string(slot) + "/info";
+        const int picture = order(h().Find(base + "/model"));
+        ASSERT_GE(picture, 0) << slot;
         const eng::Rect face = h().Find(base)->GetComponent<eng::ui::UIWidget>()->worldRect();
         auto* grid = h().Find(base + "/m/bs/buff");
         ASSERT_NE(grid, nullptr);
@@ -211,6 +223,10 @@ TEST_F(ScreenTest, BuffTagsStayInsideTheirCard) {
             const eng::Rect r = m->gameObject()->GetComponent<eng::ui::UIWidget>()->worldRect();
             EXPECT_GE(r.x, face.x - 0.5f) << icon->Path();
             EXPECT_LE(r.x + r.width, face.x + face.width + 0.5f) << icon->Path();
+            EXPECT_GT(order(m->gameObject()), picture) << icon->Path() << " is hidden under the picture";
+            if (auto* layer = icon->transform()->Find("layer"); layer && order(layer->gameObject()) >= 0) {
+                EXPECT_GT(order(layer->gameObject()), order(m->gameObject())) << icon->Path();
+            }
             ++tags;
         }
         EXPECT_GT(tags, 0) << slot;
@@ -263,5 +279,32 @@ TEST_F(ScreenTest, EveryCardKindShowsItsOwnPicture) {
                 << "card " << id << " (" << cfg->Model() << ") is not shown";
         }
         Shot("run_cards_" + std::to_string(r + 1) + ".png");
+    }
+}
+
+// The offers of the attribute altar and of the boss's rewards show a picture
+// each, never a bare coloured panel.
+TEST_F(ScreenTest, RewardOffersShowTheirPictures) {
+    OpenBattle();
+    const std::string sprites = std::string(QORV_RES_DIR) + "/BuildResData/ResUI/Sprite/";
+    for (EUILogicType panel : {EUILogicType::SeAttUI, EUILogicType::BossRUI}) {
+        PanelManager::Instance().CreatePanel(panel);
+        h().Frames(40);
+        auto* root = h().Find(std::string(kLayer) + EUILogicTypeName(panel));
+        ASSERT_NE(root, nullptr) << EUILogicTypeName(panel);
+        int icons = 0;
+        std::function<void(eng::GameObject*)> walk = [&](eng::GameObject* g) {
+            if (!g->activeInHierarchy()) return;
+            if (auto* s = g->GetComponent<eng::ui::UISprite>(); s && g->name() == "icon") {
+                EXPECT_TRUE(std::filesystem::exists(sprites + s->spriteName() + ".png"))
+                    << g->Path() << ": " << s->spriteName() << " has no picture";
+                ++icons;
+            }
+            for (const auto& c : g->children()) walk(c.get());
+        };
+        walk(root);
+        EXPECT_GE(icons, 3) << EUILogicTypeName(panel);
+        PanelManager::Instance().ClosePanel(panel);
+        h().Frames(20);
     }
 }

@@ -16,6 +16,7 @@
 #include "save/game_data.h"
 #include "save/map_data.h"
 #include "tests/battle/screen_env.h"
+#include "tests/support/expect_log.h"
 
 using namespace screentest;
 
@@ -78,6 +79,7 @@ class EndTest : public ScreenTest {
 }  // namespace
 
 TEST_F(EndTest, WithoutAVideoTheOfferStaysAndBothButtonsStillWork) {
+    ExpectLog expired("[Pub_Vivo] video ad load failed, code = 402116, msg = no fill");
     platform::VideoAdSdk::SetState("not-ready");  // the channel has no video
     Fall(101);
     ASSERT_TRUE(h().Tap(kEndAd + "/ButtonConfim/Button"));

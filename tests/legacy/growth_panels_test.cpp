@@ -10,6 +10,7 @@
 #include "legacy/panels/hero_growth_ui.h"
 #include "save/game_data.h"
 #include "tests/legacy/legacy_env.h"
+#include "tests/support/expect_log.h"
 #include "ui/language.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_tools.h"
@@ -93,6 +94,21 @@ TEST_F(GrowthPanelsTest, TrainingCostsRiseWithTheLevelAndStopAtTheCap) {
         EXPECT_EQ(Sounds("xunlian_soundpkg") > trains, c.levelAfter != c.level);
         Settle();
     }
+}
+
+TEST_F(GrowthPanelsTest, AHeroTrainedToEveryCapSavesAndLoadsBack) {
+    // The training panel's caps lie above the hero screen's: a save that
+    // holds them is the player's progress, not junk to refuse.
+    ExpectLog::GameTraces();  // "load"
+    auto& gd = GameData::Instance();
+    if (!gd.BHaveHero(1)) gd.AddHero(1);
+    HeroTrainUI& ui = HeroTrainUI::Instance();
+    for (size_t i = 0; i < ui.transMax.size(); ++i) gd.GetHeroData(1)->TrainData[i] = ui.transMax[i];
+    ASSERT_TRUE(gd.Save());
+    gd.GetHeroData(1)->TrainData.fill(0);
+    ASSERT_EQ(gd.Load(), GameDataLoad::Loaded);
+    for (size_t i = 0; i < ui.transMax.size(); ++i)
+        EXPECT_EQ(gd.GetHeroData(1)->TrainData[i], ui.transMax[i]) << i;
 }
 
 TEST_F(GrowthPanelsTest, TrainingIgnoresRowsOutsideTheFiveAndHeroesNotOwned) {

@@ -71,6 +71,9 @@ void MetaTest::TearDown() {
 }
 
 void MetaTest::Boot() {
+    // Without fake videos the stand-in's loaded video expires: the adapter
+    // logs that load as failed.
+    if (!videos) ExpectLog("[Pub_Vivo] video ad load failed, code = 402116, msg = no fill");
     eng::HarnessOptions o;
     auto c = cloud;
     auto v = videos;

@@ -93,6 +93,7 @@ TEST_F(Ads, WithoutAVideoTheToastSaysSoAndTheAdapterTriesAgainLater) {
         {"failed from the settings", R"({"ads": {"state": "fail"}})", ""},
         {"set by the script", "", "ad-state fail\n"},
     };
+    ExpectLog failing("[Pub_Vivo] video ad load failed, code = ");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         Boot(c.settings);
@@ -117,6 +118,7 @@ TEST_F(Ads, WithoutAVideoTheToastSaysSoAndTheAdapterTriesAgainLater) {
 
 TEST_F(Ads, AShowWhileTheFacadeHasNoVideoCountsTheClickOnly) {
     Boot();
+    ExpectLog expired("[Pub_Vivo] video ad load failed, code = 402116, msg = no fill");
     platform::VideoAdSdk::SetState("not-ready");  // the loaded video expires
     int finished = 0;
     SDKAndroid::Instance().HandleAdsShow([&] { finished++; }, true, "Shop");

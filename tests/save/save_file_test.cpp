@@ -251,7 +251,7 @@ TEST_F(SaveFileTest, JunkValuesAreUnreadable) {
         {"diamonds below 0", with([](auto& m) { m.diamond = -1 - m.baseRandom; })},
         {"bones below 0", with([](auto& m) { m.bone = -1 - m.baseRandom; })},
         {"training above the cap",
-         with([](auto& m) { m.heroes[0].TrainData[2] = HeroData::kMaxTrainLevel + 1; })},
+         with([](auto& m) { m.heroes[0].TrainData[2] = HeroData::kMaxStoredTrainLevel + 1; })},
         {"training of a million", with([](auto& m) { m.heroes[0].TrainData[0] = 1000000; })},
         {"negative training", with([](auto& m) { m.heroes[0].TrainData[4] = -1; })},
     };
@@ -273,7 +273,7 @@ TEST_F(SaveFileTest, JunkValuesAreUnreadable) {
     Restart();
     auto edge = fresh;
     edge.gold = 99999999 - edge.baseRandom;
-    edge.heroes[0].TrainData.fill(HeroData::kMaxTrainLevel);
+    edge.heroes[0].TrainData.fill(HeroData::kMaxStoredTrainLevel);
     WriteBytes(path(), save::EncodeProgress(edge));
     EXPECT_EQ(gd().Load(), GameDataLoad::Loaded);
     EXPECT_EQ(gd().GetGold(), 99999999);
