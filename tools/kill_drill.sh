@@ -35,10 +35,12 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 fail() { echo "kill drill: $*" >&2; exit 1; }
 
 # --- 1: kills at random instants ---
-# $1: the drill program's file flag ("" for the player's save, --team); $2: its name.
+# $1: what is saved (for the messages); $2: the drill program's words that
+# save in a loop ("loop", "--team loop", "cloud-loop"); $3: those that check
+# a fresh start ("check", ...).
 kills_drill() {
-local flag="$1" what="$2"
-dir="$work/kills$flag"
+local what="$1" loop="$2" check="$3"
+dir="$work/kills-${loop// /}"
 mkdir -p "$dir"
 known=0        # the count a fresh start last found
 saves=0
@@ -46,7 +48,7 @@ start=$SECONDS
 for ((i = 1; i <= kills; i++)); do
   out="$work/loop.out"
   : >"$out"
-  "$bin" $flag loop "$dir" >"$out" 2>"$work/loop.err" &
+  "$bin" $loop "$dir" >"$out" 2>"$work/loop.err" &
   pid=$!
   # Wait for the first finished save, then kill somewhere in the saves after it.
   for ((w = 0; w < 2000; w++)); do
@@ -56,12 +58,12 @@ for ((i = 1; i <= kills; i++)); do
   done
   sleep "0.0$((RANDOM % 30))"
   kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null && fail "the saving child ended by itself: $(cat "$work/loop.err")"
+  wait "$pid" 2>/dev/null && fail "$what: the saving child ended by itself: $(cat "$work/loop.err")"
   last="$(tail -n 2 "$out" | grep -E '^[0-9]+$' | tail -n 1 || true)"
   low="${last:-$known}"
-  [ "$low" -ge "$known" ] || fail "kill $i: the child printed $low below the known $known"
-  found="$("$bin" $flag check "$dir" "$low" $((low + 1)) 2>"$work/check.err")" ||
-    fail "kill $i (last finished save $low): $(cat "$work/check.err")"
+  [ "$low" -ge "$known" ] || fail "$what, kill $i: the child printed $low below the known $known"
+  found="$("$bin" $check "$dir" "$low" $((low + 1)) 2>"$work/check.err")" ||
+    fail "$what, kill $i (last finished save $low): $(cat "$work/check.err")"
   saves=$((saves + found - known))
   known="$found"
 done
@@ -69,7 +71,8 @@ echo "kills ($what): $kills kills during $saves saves, nothing lost ($((SECONDS 
 }
 
 # --- 2: each step of a save fails, or the process ends there ---
-# $1, $2 as above; $3: the save counts to fault the next save after.
+# $1: the drill program's file flag ("" for the player's save, --team); $2:
+# its name; $3: the save counts to fault the next save after.
 steps_drill() {
 local flag="$1" what="$2" counts="$3"
 faults=0
@@ -98,36 +101,9 @@ done
 echo "steps ($what): $faults failed or ended steps, each left the old or the new state"
 }
 
-kills_drill "" "player's save"
+kills_drill "player's save" loop check
 steps_drill "" "player's save" "2 3"
-kills_drill --team "team slot"
+kills_drill "team slot" "--team loop" "--team check"
 steps_drill --team "team slot" "2"
-
 # --- 4: kills while the cloud store writes ---
-dir="$work/cloud"
-mkdir -p "$dir"
-known=0
-writes=0
-start=$SECONDS
-for ((i = 1; i <= kills; i++)); do
-  out="$work/cloud.out"
-  : >"$out"
-  "$bin" cloud-loop "$dir" >"$out" 2>"$work/cloud.err" &
-  pid=$!
-  for ((w = 0; w < 2000; w++)); do
-    [ -s "$out" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.005
-  done
-  sleep "0.0$((RANDOM % 30))"
-  kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null && fail "the cloud child ended by itself: $(cat "$work/cloud.err")"
-  last="$(tail -n 2 "$out" | grep -E '^[0-9]+$' | tail -n 1 || true)"
-  low="${last:-$known}"
-  [ "$low" -ge "$known" ] || fail "cloud kill $i: the child printed $low below the known $known"
-  found="$("$bin" cloud-check "$dir" "$low" $((low + 1)) 2>"$work/check.err")" ||
-    fail "cloud kill $i (last stored $low): $(cat "$work/check.err")"
-  writes=$((writes + found - known))
-  known="$found"
-done
-echo "cloud: $kills kills during $writes cloud writes, nothing lost ($((SECONDS - start)) s)"
+kills_drill "cloud store" cloud-loop cloud-check

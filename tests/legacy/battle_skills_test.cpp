@@ -19,13 +19,13 @@
 namespace legacytest {
 namespace {
 
-struct RowSpec {
+struct RowDef {
     int32_t id, type = 1;
     std::vector<int32_t> codes{}, values{};
     int32_t maxnum = 0, show = 1, open = 0, limit = 0;
 };
 
-std::shared_ptr<BattleSkillConfig> MakeRow(const RowSpec& r) {
+std::shared_ptr<BattleSkillConfig> MakeRow(const RowDef& r) {
     auto row = std::make_shared<BattleSkillConfig>();
     row->SetId(r.id);
     row->SetName("技能" + std::to_string(r.id));
@@ -49,9 +49,9 @@ class BattleSkillsTest : public LegacyTest {
     }
     // The offers' pictures ("a_1_iconpkg" to "a_99_iconpkg") have no art here.
     ExpectLog noArt{"_iconpkg: Load resource error"};
-    void SetRows(const std::vector<RowSpec>& specs) {
+    void SetRows(const std::vector<RowDef>& defs) {
         std::vector<std::shared_ptr<BattleSkillConfig>> rows;
-        for (const auto& s : specs) rows.push_back(MakeRow(s));
+        for (const auto& s : defs) rows.push_back(MakeRow(s));
         DataManager::Instance().GetBattleSkillConfigTable()->SetData(std::move(rows));
     }
     std::set<int32_t> Offered() const {
@@ -127,7 +127,7 @@ TEST_F(BattleSkillsTest, OffersFollowTheMapThePickLimitAndTheRefresh) {
     struct Case {
         std::string name;
         int32_t map;
-        std::vector<RowSpec> rows;
+        std::vector<RowDef> rows;
         std::vector<std::pair<int32_t, int32_t>> picked;
         std::set<int32_t> allowed;  // every offer comes from these
         std::set<int32_t> showTypes;
@@ -219,9 +219,9 @@ TEST_F(BattleSkillsTest, TrialGroundRefreshForgetsTheOfferOnlyWithFiveCandidates
     map = 200;
     for (int32_t rows : {5, 6}) {
         SCOPED_TRACE(rows);
-        std::vector<RowSpec> specs;
-        for (int32_t id = 1; id <= rows; ++id) specs.push_back({id, 1, {}, {}, 0, 1, 0, 200});
-        SetRows(specs);
+        std::vector<RowDef> defs;
+        for (int32_t id = 1; id <= rows; ++id) defs.push_back({id, 1, {}, {}, 0, 1, 0, 200});
+        SetRows(defs);
         ASSERT_NE(BindDirect(ui, SelectSkillUI::kName), nullptr);
         const auto first = Offered();
         ASSERT_EQ(first.size(), 3u);
