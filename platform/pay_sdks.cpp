@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/java_bridge.h"
+#include "platform/form_text.h"
 #include "platform/sdk_script.h"
 
 namespace platform {
@@ -23,22 +24,6 @@ std::vector<std::string> gInits;
 std::vector<std::vector<std::string>> gPays;
 MinorSpending::Mode gMode = MinorSpending::Mode::Approve;
 std::vector<int32_t> gChecks, gReports;
-
-std::string FormDecode(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '+') {
-            out += ' ';
-        } else if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-                   std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-            out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
 
 // The biz_content object of an app-pay order string ("k=v&k=v", form encoded).
 nlohmann::json BizContent(const std::string& order) {

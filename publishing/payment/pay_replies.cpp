@@ -5,6 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/form_text.h"
 #include "publishing/payment/pending_orders.h"
 #include "publishing/payment/sdk_payment.h"
 #include "publishing/payment/wx_pay.h"
@@ -12,21 +13,7 @@
 namespace {
 using nlohmann::ordered_json;
 
-std::string FormDecode(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '+') {
-            out += ' ';
-        } else if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-                   std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-            out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
+using platform::FormDecode;
 
 std::string TextOf(const nlohmann::json& j, const char* key, bool* ok) {
     auto it = j.find(key);
