@@ -157,6 +157,14 @@ std::shared_ptr<const AdUnitMap> PlatformAdsSettings::InterstitialAds() {
     return H().table ? H().table->_interstitialAds : nullptr;
 }
 
+std::vector<std::string> PlatformAdsSettings::ScenesWithUnits(const std::shared_ptr<const AdUnitMap>& map) {
+    std::vector<std::string> scenes;
+    if (map)
+        for (const auto& [scene, unit] : *map)
+            if (!unit.empty()) scenes.push_back(scene);
+    return scenes;
+}
+
 std::string PlatformAdsSettings::GetRewardId(const std::string& scene) {
     return Lookup(RewardAds(), scene);
 }

@@ -106,6 +106,10 @@ class PlatformAdsSettings {
     static std::string GetBannerId(const std::string& scene);
     static std::string GetInterstitialId(const std::string& scene);
 
+    // The scene keys of a map that have a unit, in key order (none for an
+    // absent map): what the mediation adapters preload.
+    static std::vector<std::string> ScenesWithUnits(const std::shared_ptr<const AdUnitMap>& map);
+
     // Fills the maps from the rows of the build's platform. Loads the table
     // first when none is held: throws std::runtime_error(kMissing) when the
     // resource is missing or unreadable.

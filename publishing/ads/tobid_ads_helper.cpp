@@ -141,16 +141,12 @@ void ToBidAdsHelper::InitToBid(const std::string& channel) {
     auto plugin = GetToBidPlugin();
     plugin->SetCustomGroup({{"channel", channel}});
     plugin->Init(appId);
-    auto each = [](const std::shared_ptr<const AdUnitMap>& map,
-                   const std::function<void(const std::string&)>& fetch) {
-        if (!map) return;
-        for (const auto& [scene, unit] : *map)
-            if (!unit.empty()) fetch(scene);
-    };
-    each(PlatformAdsSettings::RewardAds(), [this](const std::string& s) { HandleRewardedAdsFetch(s); });
-    each(PlatformAdsSettings::InterstitialAds(),
-         [this](const std::string& s) { HandleInterstitialAdsFetch(s); });
-    each(PlatformAdsSettings::BannerAds(), [this](const std::string& s) { HandleBannerAdsFetch(s); });
+    for (const auto& scene : PlatformAdsSettings::ScenesWithUnits(PlatformAdsSettings::RewardAds()))
+        HandleRewardedAdsFetch(scene);
+    for (const auto& scene : PlatformAdsSettings::ScenesWithUnits(PlatformAdsSettings::InterstitialAds()))
+        HandleInterstitialAdsFetch(scene);
+    for (const auto& scene : PlatformAdsSettings::ScenesWithUnits(PlatformAdsSettings::BannerAds()))
+        HandleBannerAdsFetch(scene);
     plugin->SetBiddingInfoCallback(
         [](const std::string& info) { eng::Log::Info("[Pub_ToBid] OnBidding " + info); });
 }

@@ -226,16 +226,12 @@ void TradplusAdsHelper::OnAdsInitFinish(bool success) {
     eng::Log::Info(std::string("OnInitFinish ") + TrueFalse(success));
     Plugin()->events().initFinish.Remove("OnAdsInitFinish");
     // A failed start still loads: the SDK may come up later.
-    auto each = [](const std::shared_ptr<const AdUnitMap>& map,
-                   const std::function<void(const std::string&)>& fetch) {
-        if (!map) return;
-        for (const auto& [scene, unit] : *map)
-            if (!unit.empty()) fetch(scene);
-    };
-    each(PlatformAdsSettings::RewardAds(), [this](const std::string& s) { HandleRewardedAdsFetch(s); });
-    each(PlatformAdsSettings::InterstitialAds(),
-         [this](const std::string& s) { HandleInterstitialAdsFetch(s); });
-    each(PlatformAdsSettings::BannerAds(), [this](const std::string& s) { HandleBannerAdsFetch(s); });
+    for (const auto& scene : PlatformAdsSettings::ScenesWithUnits(PlatformAdsSettings::RewardAds()))
+        HandleRewardedAdsFetch(scene);
+    for (const auto& scene : PlatformAdsSettings::ScenesWithUnits(PlatformAdsSettings::InterstitialAds()))
+        HandleInterstitialAdsFetch(scene);
+    for (const auto& scene : PlatformAdsSettings::ScenesWithUnits(PlatformAdsSettings::BannerAds()))
+        HandleBannerAdsFetch(scene);
 }
 
 void TradplusAdsHelper::InitGroMore(const eng::java::Value& context, const std::string& id) {
