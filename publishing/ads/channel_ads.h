@@ -39,8 +39,8 @@ class ChannelAds {
 
     // The unit of `sceneKey` in `map`, or none, logged as "the scene key does
     // not exist" or "the <kind> id is empty".
-    std::optional<std::string> UnitOf(const std::shared_ptr<const AdUnitMap>& map, const std::string& sceneKey,
-                                      const char* kind) const;
+    std::optional<std::string> UnitOf(const std::shared_ptr<const AdUnitMap>& map,
+                                      const std::string& sceneKey, const char* kind) const;
 
     // UI thread: the frame made (once), `view` as its only child, the frame
     // attached to the activity's content view (once).
@@ -85,7 +85,7 @@ class ChannelAds {
     std::string sceneKey_;
     std::vector<std::function<void()>> detach_;
     eng::java::Value bannerContainer_;
-    eng::java::Value rootView_;     // UI thread
+    eng::java::Value rootView_;       // UI thread
     bool containerAttached_ = false;  // UI thread
     DelayedCalls retries_;
 };
