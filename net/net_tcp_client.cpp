@@ -198,14 +198,18 @@ void NetTcpClient::ReadLoop(const std::shared_ptr<Socket>& sock) {
         if (sock->closed || stopping_) return;
         OnDataRecevieEvent(id, buffer, offset, length);
     };
+    bool hungUp = false;  // seen while held at the gate: the socket is left alone until it opens
     while (true) {
         bool wantWrite;
         {
             std::lock_guard lock(obj);
             wantWrite = client == sock && isSending;
         }
-        pollfd fds[2] = {{sock->fd, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
-                         {sock->wake, POLLIN, 0}};
+        const bool open = !gate_ || gate_();
+        if (open) hungUp = false;
+        const short events = static_cast<short>((open ? POLLIN : 0) | (wantWrite ? POLLOUT : 0));
+        const bool watchSocket = open || (wantWrite && !hungUp);
+        pollfd fds[2] = {{watchSocket ? sock->fd : -1, events, 0}, {sock->wake, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
             LogException(ErrnoText("poll", errno));
@@ -222,6 +226,10 @@ void NetTcpClient::ReadLoop(const std::shared_ptr<Socket>& sock) {
         }
         if (fds[0].revents & POLLOUT) {
             if (!WriteSome(sock)) return;
+        }
+        if (!open) {
+            if (fds[0].revents & (POLLHUP | POLLERR)) hungUp = true;
+            continue;
         }
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             ssize_t n = ::recv(sock->fd, sock->reader.ReadPlace(), sock->reader.ReadRoom(), 0);
@@ -288,6 +296,11 @@ bool NetTcpClient::Send(uint16_t id, const uint8_t* body, int length) {
         client->Wake();
     }
     return true;
+}
+
+void NetTcpClient::ResumeReceive() {
+    std::lock_guard lock(obj);
+    if (client) client->Wake();
 }
 
 void NetTcpClient::Close() {

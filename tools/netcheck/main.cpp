@@ -105,6 +105,8 @@ const char* ReasonName(ClientSession::StopReason r) {
             return "reply-timeout";
         case ClientSession::StopReason::Watchdog:
             return "watchdog";
+        case ClientSession::StopReason::QueueFull:
+            return "queue-full";
         case ClientSession::StopReason::None:
             break;
     }
