@@ -94,6 +94,9 @@ class NetTcpClient {
     uint32_t ConnectionSerial() const { return serial_; }
     // Whether a current socket exists and is connected.
     bool Connected() const;
+    // Why the last connect failed ("cannot connect to HOST:PORT: reason"),
+    // "" after one that did not.
+    std::string LastConnectError() const;
     // Test support: bytes waiting in the send buffers.
     size_t PendingSendBytes() const;
 
@@ -118,6 +121,7 @@ class NetTcpClient {
     std::atomic<bool> stopping_{false};
     std::atomic<uint32_t> serial_{0};
     ReceiveGate gate_;
+    std::string lastConnectError_;
 };
 
 }  // namespace net

@@ -272,7 +272,7 @@ TEST_F(Session, ConnectRefusedOrNeverAnswered) {
         closedPort = gone.port();
     }
     s().BindHandlers();
-    ExpectLog refused("connect: Connection refused");
+    ExpectLog refused("cannot connect to 127.0.0.1:" + std::to_string(closedPort) + ": Connection refused");
     s().Connect("127.0.0.1", closedPort, "a", "k", "p", "c", 0);
     ASSERT_TRUE(Pump([&] { return s().State() == ESS::ESS_None; }));
     EXPECT_EQ(s().LastStop(), Stop::ConnectFailed);
