@@ -1,6 +1,7 @@
 // The channel start, login and exit dialog against the union SDK's stand-in.
 #include <gtest/gtest.h>
 
+#include "engine/log.h"
 #include "engine/runtime/app.h"
 #include "engine/scene_dump.h"
 #include "platform/channel_sdk.h"
@@ -99,7 +100,8 @@ TEST(PlatformSettings, ABadPlatformFileEndsTheStartNamingFileAndKey) {
         {R"({"ads": {"videoSeconds": -1}})", "ads.videoSeconds: needs seconds from 0 to 600"},
         {R"({"deviceId": 7})", "deviceId: needs a text"},
         {R"([1, 2])", "needs a JSON object"},
-        {R"({"store": )", "not valid JSON"},
+        {R"({"store": )", "not valid JSON at the end"},
+        {"{\n  \"ads\": {\"init\": ok}\n}", "not valid JSON at line 2, column 19"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -119,6 +121,20 @@ TEST(PlatformSettings, ABadPlatformFileEndsTheStartNamingFileAndKey) {
             app.Finish();
         }
         EXPECT_TRUE(refused.Seen());
+        // One line a person reads: "FILE: KEY: what is wrong", no trace, no
+        // words of the JSON library.
+        const std::string file = (dir / "plat" / "platform.json").string();
+        int lines = 0;
+        for (const auto& e : eng::Log::Captured()) {
+            EXPECT_NE(e.level, eng::LogLevel::Exception) << e.message;
+            if (e.message.find(c.why) == std::string::npos) continue;
+            ++lines;
+            EXPECT_EQ(e.message.rfind(file + ": ", 0), 0u) << e.message;
+            EXPECT_EQ(e.message.find('\n'), std::string::npos) << e.message;
+            EXPECT_EQ(e.message.find("json.exception"), std::string::npos) << e.message;
+            EXPECT_TRUE(e.stackTrace.empty());
+        }
+        EXPECT_EQ(lines, 1);
         eng::ResetEngineState();
         fs::remove_all(dir);
     }
