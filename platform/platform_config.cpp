@@ -171,9 +171,14 @@ PlatformConfig PlatformConfig::Parse(const std::string& text, const std::string&
         } else if (key == "store") {
             for (auto& [k, x] : Object(v, file, key).items()) {
                 std::string full = "store." + k;
-                if (k == "key")
+                if (k == "key") {
                     c.storeKey = Text(x, file, full);
-                else
+                    // Its length would otherwise pick a weaker cipher.
+                    if (c.storeKey.size() != kStoreKeyBytes)
+                        Fail(file, full,
+                             "needs a key of " + std::to_string(kStoreKeyBytes) + " bytes (AES-256), not " +
+                                 std::to_string(c.storeKey.size()));
+                } else
                     Fail(file, full, "unknown key");
             }
         } else if (key == "payment") {
