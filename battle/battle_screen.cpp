@@ -1,6 +1,6 @@
 #include "battle/battle_screen.h"
 
-#include "core/seam.h"
+#include "engine/seam.h"
 #include "ui/panel_manager.h"
 #include "ui/pop_word_ui.h"
 #include "ui/ui_logic_type.h"
@@ -18,7 +18,7 @@ void NoBattleScreen::Toast(const std::string& text) {
 }
 
 namespace {
-using BattleScreenSeam = Seam<BattleScreen, NoBattleScreen>;
+using BattleScreenSeam = eng::Seam<BattleScreen, NoBattleScreen>;
 }  // namespace
 
 std::shared_ptr<BattleScreen> GetBattleScreen() {

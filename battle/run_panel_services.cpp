@@ -9,9 +9,9 @@
 #include "battle/card_run.h"
 #include "battle/se_skill_ui.h"
 #include "battle/up_skill_ui.h"
-#include "core/seam.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/seam.h"
 #include "engine/ui/tween.h"
 #include "engine/ui/widget.h"
 
@@ -140,7 +140,7 @@ void RunPanelServicesOfRun::ShowAd(const std::string& scene, std::function<void(
 void RunPanelServicesOfRun::Track(const std::string&, const std::string&, const std::string&) {}
 
 namespace {
-using RunPanelServicesSeam = Seam<RunPanelServices, RunPanelServicesOfRun>;
+using RunPanelServicesSeam = eng::Seam<RunPanelServices, RunPanelServicesOfRun>;
 }  // namespace
 
 std::shared_ptr<RunPanelServices> GetRunPanelServices() {

@@ -3,7 +3,7 @@
 // gamble, boss reward) need from the run, the hero and the neighbouring
 // panels, gathered in one place, so that the panels stay independent of how
 // the run is put together and tests can stand in for the run with plain
-// state. A seam (core/seam.h): the default, `RunPanelServicesOfRun`, goes to
+// state. A seam (engine/seam.h): the default, `RunPanelServicesOfRun`, goes to
 // the real run objects.
 #include <cstdint>
 #include <functional>
