@@ -14,6 +14,7 @@
 #include "engine/application.h"
 #include "engine/dispatch.h"
 #include "engine/io_pool.h"
+#include "engine/own_files.h"
 #include "engine/scene_dump.h"
 #include "engine/time.h"
 #include "platform/platform_config.h"
@@ -61,17 +62,9 @@ bool ReadAll(const std::string& path, std::string& out) {
 
 // A crash leaves the old file or the new one.
 void WriteAll(const std::string& path, const std::string& bytes) {
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) throw CloudServerError("code: 13, the store could not write " + path);
-    }
-    fs::rename(tmp, path, ec);
-    if (ec) throw CloudServerError("code: 13, the store could not write " + path + ": " + ec.message());
+    std::string error = eng::files::MakeFolders(fs::path(path).parent_path().string());
+    if (!error.empty() || !eng::files::ReplaceFile(path, bytes, &error))
+        throw CloudServerError("code: 13, the store could not write " + path + ": " + error);
 }
 
 // Ids the store hands out are short runs of letters, digits and "-".

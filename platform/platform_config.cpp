@@ -10,6 +10,7 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/own_files.h"
 
 namespace platform {
 namespace {
@@ -239,9 +240,9 @@ void PlatformConfig::Load() {
         while (!id.empty() && (id.back() == '\n' || id.back() == '\r' || id.back() == ' ')) id.pop_back();
         if (id.empty()) {
             id = MakeDeviceId();
-            std::ofstream out(idFile, std::ios::binary | std::ios::trunc);
-            out << id << "\n";
-            if (!out) eng::Log::Warning("the device id could not be kept in " + idFile);
+            std::string error;
+            if (!eng::files::ReplaceFile(idFile, id + "\n", &error))
+                eng::Log::Warning("the device id could not be kept in " + idFile + ": " + error);
         }
         c.deviceId = id;
     }
