@@ -81,7 +81,9 @@ using Choice = std::optional<std::string>;
 
 class Player {
   public:
-    Player() : serialAtStart_(runevents::Serial()) {}
+    // A run already under way (a resumed one, say) is the run to play.
+    Player()
+        : serialAtStart_(runevents::Serial() - (runevents::Serial() > 0 && !runevents::Ended() ? 1 : 0)) {}
 
     eng::ExtraStep Step() {
         if (pressed_) {
