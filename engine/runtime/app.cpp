@@ -132,7 +132,8 @@ bool App::Start() {
     if (auto& factory = GetRenderBackendFactory()) {
         backend_ = factory();
         if (backend_ && !options_.headless &&
-            !backend_->Open(options_.screenWidth, options_.screenHeight, false, "qorv")) {
+            !backend_->Open(options_.screenSet ? options_.screenWidth : 0,
+                            options_.screenSet ? options_.screenHeight : 0, false, "qorv")) {
             goHeadless("no window can be opened: running headless");
             backend_ = factory();
         }
