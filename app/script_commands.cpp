@@ -1,9 +1,14 @@
 #include "app/script_commands.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "config/data_manager.h"
 #include "engine/runtime/extensions.h"
+#include "engine/runtime/options.h"
+#include "engine/time.h"
 #include "platform/video_ads.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_logic_type.h"
@@ -13,6 +18,14 @@ std::optional<EUILogicType> PanelByName(const std::string& name) {
     for (int32_t v = 0; v < static_cast<int32_t>(EUILogicType::Max); ++v)
         if (EUILogicTypeName(static_cast<EUILogicType>(v)) == name) return static_cast<EUILogicType>(v);
     return std::nullopt;
+}
+
+// A panel fills itself from the design tables, so `open` waits for them as
+// `wait-until` waits for an object: game time, checked at each frame start.
+constexpr double kTableWaitSeconds = 10;
+
+bool TablesLoaded() {
+    return DataManager::Instance().LoadCount() >= DataManager::kTableCount;
 }
 }  // namespace
 
@@ -24,8 +37,25 @@ void RegisterGameScriptCommands() {
     open.check = [](const std::vector<std::string>& args) -> std::string {
         return PanelByName(args[0]) ? "" : "no panel named \"" + args[0] + "\"";
     };
-    open.run = [](const std::vector<std::string>& args) {
-        if (auto type = PanelByName(args[0])) PanelManager::Instance().CreatePanel(*type);
+    open.start = [](const std::vector<std::string>& args) {
+        const std::string name = args[0];
+        auto until = std::make_shared<double>(-1);
+        return std::function<eng::ExtraStep()>([name, until] {
+            eng::ExtraStep step;
+            if (!TablesLoaded()) {
+                const double now = eng::Time::time();
+                if (*until < 0) *until = now + kTableWaitSeconds;
+                if (now + 1e-7 >= *until) {
+                    step.failCode = eng::kExitExpect;
+                    step.why = "the design tables were not loaded within 10 s of game time; " + name +
+                               " was not opened";
+                }
+                return step;
+            }
+            if (auto type = PanelByName(name)) PanelManager::Instance().CreatePanel(*type);
+            step.done = true;
+            return step;
+        });
     };
     eng::AddExtraCommand(std::move(open));
 
