@@ -1,5 +1,6 @@
 #include "app/script_commands.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,8 +10,12 @@
 #include "engine/runtime/extensions.h"
 #include "engine/runtime/options.h"
 #include "engine/time.h"
+#include "legacy/panels/unbound_panels.h"
 #include "platform/video_ads.h"
 #include "ui/panel_manager.h"
+#include "ui/ui_host_base.h"
+#include "ui/ui_logic_base.h"
+#include "ui/ui_logic_manager.h"
 #include "ui/ui_logic_type.h"
 
 namespace {
@@ -26,6 +31,30 @@ constexpr double kTableWaitSeconds = 10;
 
 bool TablesLoaded() {
     return DataManager::Instance().LoadCount() >= DataManager::kTableCount;
+}
+// A registered panel binds itself when it opens; an unregistered legacy panel
+// gets its logic bound by hand once its bundle is placed, so that it shows
+// the player's data instead of its bare bundle.
+void Open(EUILogicType type) {
+    const std::string& name = EUILogicTypeName(type);
+    const auto registered = UILogicManager::RegisteredNames();
+    UILogicBase* logic = std::find(registered.begin(), registered.end(), name) != registered.end()
+                             ? nullptr
+                             : legacy::UnboundPanelLogic(name);
+    if (!logic) {
+        PanelManager::Instance().CreatePanel(type);
+        return;
+    }
+    PanelManager::Instance().CreatePanel(name, eng::Action([name, logic] {
+                                             eng::Transform* layer = PanelManager::Instance().GetParent();
+                                             for (int i = layer ? layer->childCount() - 1 : -1; i >= 0; --i) {
+                                                 eng::GameObject* go = layer->GetChild(i)->gameObject();
+                                                 if (go->name() != name) continue;
+                                                 if (auto* host = go->GetComponent<UIHostBase>())
+                                                     logic->BindPanel(host);
+                                                 return;
+                                             }
+                                         }));
 }
 }  // namespace
 
@@ -52,7 +81,7 @@ void RegisterGameScriptCommands() {
                 }
                 return step;
             }
-            if (auto type = PanelByName(name)) PanelManager::Instance().CreatePanel(*type);
+            if (auto type = PanelByName(name)) Open(*type);
             step.done = true;
             return step;
         });
