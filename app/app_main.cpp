@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/game_manager.h"
-#include "battle/battlelogic.h"
+#include "battle/run/battlelogic.h"
 #include "core/asset_manager.h"
 #include "core/time_control.h"
 #include "core/timer_manager.h"

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/io_pool.h"
+#include "engine/seam.h"
 
 namespace eng {
 namespace {
@@ -200,7 +201,7 @@ HttpResponse Perform(const HttpRequest& r, const HttpClientOptions& options, con
 
 class CurlHttpClient final : public HttpClient {
   public:
-    explicit CurlHttpClient(HttpClientOptions options) : options_(std::move(options)) {}
+    explicit CurlHttpClient(HttpClientOptions options = {}) : options_(std::move(options)) {}
 
     HttpCall Send(HttpRequest request) override {
         TaskCompletionSource<HttpResponse> src;
@@ -248,14 +249,7 @@ class CurlHttpClient final : public HttpClient {
     HttpClientOptions options_;
 };
 
-struct Installed {
-    std::mutex m;
-    std::shared_ptr<HttpClient> client;
-};
-Installed& I() {
-    static Installed i;
-    return i;
-}
+using HttpClientSeam = Seam<HttpClient, CurlHttpClient>;
 
 }  // namespace
 
@@ -290,16 +284,11 @@ std::shared_ptr<HttpClient> MakeCurlHttpClient(HttpClientOptions options) {
 }
 
 std::shared_ptr<HttpClient> GetHttpClient() {
-    auto& i = I();
-    std::lock_guard lock(i.m);
-    if (!i.client) i.client = MakeCurlHttpClient();
-    return i.client;
+    return HttpClientSeam::Get();
 }
 
 void SetHttpClient(std::shared_ptr<HttpClient> client) {
-    auto& i = I();
-    std::lock_guard lock(i.m);
-    i.client = std::move(client);
+    HttpClientSeam::Set(std::move(client));
 }
 
 }  // namespace eng

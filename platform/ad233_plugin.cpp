@@ -1,11 +1,11 @@
 #include "platform/ad233_plugin.h"
 
 #include "engine/dispatch.h"
-#include "platform/plugin_slot.h"
+#include "engine/seam.h"
 
 namespace platform::ad233 {
 
-using Slot = PluginSlot<Ad233Plugin, Ad233StandIn>;
+using Slot = eng::Seam<Ad233Plugin, Ad233StandIn>;
 std::shared_ptr<Ad233Plugin> GetAd233Plugin() {
     return Slot::Get();
 }

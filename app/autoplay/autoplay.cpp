@@ -7,11 +7,11 @@
 #include <tuple>
 #include <vector>
 
-#include "battle/battlelogic.h"
-#include "battle/c_hero.h"
-#include "battle/card_base.h"
-#include "battle/hero_skill_slots.h"
-#include "battle/run_events.h"
+#include "battle/run/battlelogic.h"
+#include "battle/run/c_hero.h"
+#include "battle/run/card_base.h"
+#include "battle/run/hero_skill_slots.h"
+#include "battle/run/run_events.h"
 #include "config/data_manager.h"
 #include "core/battle_funcion.h"
 #include "engine/event_log.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/run_panel_services.h"
+#include "battle/panels/run_panel_services.h"
 #include "engine/object.h"
 #include "engine/runtime/harness.h"
 

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <string>
 
-#include "battle/battle_end_ui.h"
-#include "battle/battle_ui.h"
-#include "battle/battlelogic.h"
-#include "battle/c_hero.h"
-#include "battle/end_ad_ui.h"
-#include "battle/hero_state_ui.h"
-#include "battle/run_panel_services.h"
+#include "battle/panels/battle_end_ui.h"
+#include "battle/panels/battle_ui.h"
+#include "battle/panels/end_ad_ui.h"
+#include "battle/panels/hero_state_ui.h"
+#include "battle/panels/run_panel_services.h"
+#include "battle/run/battlelogic.h"
+#include "battle/run/c_hero.h"
 #include "platform/video_ads.h"
 #include "save/game_data.h"
 #include "save/map_data.h"

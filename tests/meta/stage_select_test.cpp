@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "battle/battlelogic.h"
+#include "battle/run/battlelogic.h"
 #include "config/data_manager.h"
 #include "core/audio_tools.h"
 #include "engine/audio.h"
