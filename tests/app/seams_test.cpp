@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_screen.h"
-#include "battle/card_run.h"
-#include "battle/run_panel_services.h"
-#include "battle/skill_seams.h"
+#include "battle/panels/run_panel_services.h"
+#include "battle/run/battle_screen.h"
+#include "battle/run/card_run.h"
+#include "battle/run/skill_seams.h"
 #include "core/asset_manager.h"
 #include "engine/http.h"
 #include "engine/java_bridge.h"

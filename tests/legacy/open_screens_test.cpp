@@ -29,15 +29,16 @@ const std::string kNormal = "UIRoot_uipkg/Camera/UIParent/";
 
 // The legacy panels with a bundle that opens on the normal layer.
 const std::vector<std::string> kRegisteredLegacy = {
-    "MainUI",    "LoadGameUI", "LanguageUI",   "TeachUI",    "InfoTipUI",  "HeroInfoTipUI",
-    "SkillUpUI", "PauseUI",    "StageBoxUI",   "ForceGuidUI", "TujianBookUI", "UpgreadeUI",
-    "UnitInfoUI", "ZhenchaUI", "MoreGameUI",   "SeHeroUI",   "EquipTipInfoUI"};
+    "MainUI",     "LoadGameUI", "LanguageUI", "TeachUI",     "InfoTipUI",     "HeroInfoTipUI",
+    "SkillUpUI",  "PauseUI",    "StageBoxUI", "ForceGuidUI", "TujianBookUI",  "UpgreadeUI",
+    "UnitInfoUI", "ZhenchaUI",  "MoreGameUI", "SeHeroUI",    "EquipTipInfoUI"};
 
 void GivePlayerThings() {
     auto& gd = GameData::Instance();
     for (int32_t id : {2, 3, 4, 5, 6, 7, 8}) gd.AddHero(id);
     gd.TeamIdList = {1, 2, 3, 4, 0, 0};
-    for (int32_t id : {100, 101, 102, 103, 104, 105, 106, 201, 202, 204, 205, 301, 302, 401}) gd.AddItem(id, 3);
+    for (int32_t id : {100, 101, 102, 103, 104, 105, 106, 201, 202, 204, 205, 301, 302, 401})
+        gd.AddItem(id, 3);
     gd.AddGold(12345);
     gd.AddDiamond(678);
     gd.AddBone(90);
@@ -91,9 +92,9 @@ namespace {
 // title's bars: its settings button behind the panel opens nothing.
 TEST_F(OpenScreens, AFullScreenPanelBlocksTheTitleUnderIt) {
     const std::vector<std::string> fullScreen = {
-        "MainUI",   "SeHeroUI",  "TeamUI",     "HeroInfoUI",    "PlayUI",         "PackageUI",
-        "BuyUI",    "OpenGiftUI", "ActivityUI", "ZhaomuUI",     "JingJiChangUI",  "ChongZhiUI",
-        "ShilianchangUI", "HeroListUI", "UpgreadeUI", "ZhenchaUI", "TujianBookUI", "CardUI"};
+        "MainUI",         "SeHeroUI",   "TeamUI",     "HeroInfoUI", "PlayUI",        "PackageUI",
+        "BuyUI",          "OpenGiftUI", "ActivityUI", "ZhaomuUI",   "JingJiChangUI", "ChongZhiUI",
+        "ShilianchangUI", "HeroListUI", "UpgreadeUI", "ZhenchaUI",  "TujianBookUI",  "CardUI"};
     eng::HarnessOptions o;
     o.screenWidth = 750;
     o.screenHeight = 1334;
