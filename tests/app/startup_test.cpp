@@ -19,6 +19,7 @@
 #include "engine/application.h"
 #include "engine/prefs.h"
 #include "engine/runtime/harness.h"
+#include "engine/world.h"
 #include "platform/channel_sdk.h"
 #include "save/atomic_file.h"
 #include "save/battle_save_data.h"
@@ -111,7 +112,9 @@ TEST(Startup, NewPlayerReachesTheTitleScreenWithItsGoldAndDesignResolution) {
     EXPECT_EQ(h.Label(kLogin + "/TL/jb/Label"), Function::GetNumShowStr(GameData::Instance().GetGold()));
     EXPECT_EQ(h.Label(kLogin + "/v"), "v:" + eng::Application::version());
     EXPECT_TRUE(h.IsActive("UIRoot_uipkg/Camera/UITips/PopWordUI"));
-    EXPECT_TRUE(h.IsActive("MainScene") || h.Find("AudioTools") != nullptr);
+    // The title stands in the main scene, which brings the sound objects with it.
+    EXPECT_EQ(eng::World::Get().currentScene(), "MainScene");
+    EXPECT_TRUE(h.IsActive("AudioTools"));
     EXPECT_NE(h.Find("MainRoot/EffectRoot"), nullptr);
     EXPECT_NE(h.Find("MapRoot/Camera"), nullptr);
 
