@@ -96,7 +96,8 @@ void BattleEndUI::BindPanel(UIHostBase* h) {
     SetLabel(root, "info/Grid/3/Label", "xxx");
     SetLabel(root, "info/Grid/4/Label", std::to_string(b.KillMonsterNum));
     SetLabel(root, "info/Grid/5/Label", std::to_string(bonus));
-    SetLabel(root, "info/Grid/6/Label", stageName + ":第" + std::to_string(b.BossNum + 1) + "层");
+    SetLabel(root, "info/Grid/6/Label",
+             stageName + ":第" + std::to_string(runmath::Add(b.BossNum, 1)) + "层");
 
     auto& map = MapData::Instance();
     uifind::SetActive(uifind::Child(root, "info/Grid/2/new"), map.GetStageNum(b.mapID) < score);
@@ -151,7 +152,7 @@ void BattleEndUI::BindPanel(UIHostBase* h) {
     }
 
     // Settlement, in this order.
-    gd.AddGold(gold + bonus);
+    gd.AddGold(runmath::Add(gold, bonus));
     gd.UpdateTujianChengjiu();
     gd.ChengJiuJifen(score);
     map.SetStageNum(b.mapID, score);
@@ -170,7 +171,7 @@ void BattleEndUI::AdBack() {
     auto* btn = uifind::Child(root, "info/btn/ad");
     if (!root || !btn || !btn->activeSelf()) return;
     const int32_t gold = Battlelogic::Instance().GetGold();
-    SetLabel(root, "info/Grid/1/Label", std::to_string(gold * 2));
+    SetLabel(root, "info/Grid/1/Label", std::to_string(runmath::Mul(gold, 2)));
     GameData::Instance().AddGold(gold);
     btn->SetActive(false);
 }

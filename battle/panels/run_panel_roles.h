@@ -3,7 +3,7 @@
 // gamble, boss reward, skill offer) need from the run, the hero, the
 // neighbouring panels and the advertisements, one interface a role, so that a
 // panel and its test name only the roles they use, and tests stand in for the
-// run with plain state. Each role is a seam (core/seam.h) whose default goes
+// run with plain state. Each role is a seam (engine/seam.h) whose default goes
 // to the real run objects (battle/panels/run_panel_services.h).
 #include <cstdint>
 #include <functional>

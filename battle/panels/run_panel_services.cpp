@@ -8,8 +8,8 @@
 #include "battle/run/buff.h"
 #include "battle/run/c_hero.h"
 #include "battle/run/card_run.h"
-#include "core/seam.h"
 #include "engine/log.h"
+#include "engine/seam.h"
 
 namespace {
 CHero* TheHero() {
@@ -136,11 +136,11 @@ void NoRunAds::ShowAd(const std::string& scene, std::function<void()>) {
 void NoRunAds::Track(const std::string&, const std::string&, const std::string&) {}
 
 namespace {
-using RewardsSeam = Seam<RunRewards, RunRewardsOfRun>;
-using VitalsSeam = Seam<RunHeroVitals, RunHeroVitalsOfRun>;
-using SkillsSeam = Seam<RunHeroSkills, RunHeroSkillsOfRun>;
-using NavigationSeam = Seam<PanelNavigation, PanelNavigationOfRun>;
-using AdsSeam = Seam<RunAds, NoRunAds>;
+using RewardsSeam = eng::Seam<RunRewards, RunRewardsOfRun>;
+using VitalsSeam = eng::Seam<RunHeroVitals, RunHeroVitalsOfRun>;
+using SkillsSeam = eng::Seam<RunHeroSkills, RunHeroSkillsOfRun>;
+using NavigationSeam = eng::Seam<PanelNavigation, PanelNavigationOfRun>;
+using AdsSeam = eng::Seam<RunAds, NoRunAds>;
 }  // namespace
 
 std::shared_ptr<RunRewards> GetRunRewards() {

@@ -1,7 +1,7 @@
 #include "battle/run/battle_screen.h"
 
-#include "core/seam.h"
 #include "engine/log.h"
+#include "engine/seam.h"
 #include "ui/panel_manager.h"
 #include "ui/pop_word_ui.h"
 #include "ui/ui_logic_base.h"
@@ -45,7 +45,7 @@ UILogicBase* NoBattleScreen::ScreenLogic() {
 }
 
 namespace {
-using BattleScreenSeam = Seam<BattleScreen, NoBattleScreen>;
+using BattleScreenSeam = eng::Seam<BattleScreen, NoBattleScreen>;
 }  // namespace
 
 std::shared_ptr<BattleScreen> GetBattleScreen() {

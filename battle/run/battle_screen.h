@@ -1,6 +1,6 @@
 #pragma once
 // What the run asks of the battle screen and of the panels it opens. A seam
-// (core/seam.h): the default, `NoBattleScreen`, opens the panels by name
+// (engine/seam.h): the default, `NoBattleScreen`, opens the panels by name
 // through the panel manager and otherwise does nothing, so a run without a
 // screen still plays; the battle screen installs its own when it opens. The
 // panels lie above the run: it names them, never includes them.

@@ -455,7 +455,8 @@ void Battlelogic::CreateHudTextComponent() {
 }
 
 std::string Battlelogic::StageNameText() const {
-    return (stageConfig ? stageConfig->Name() : std::string()) + ":第" + std::to_string(BossNum + 1) + "层";
+    return (stageConfig ? stageConfig->Name() : std::string()) + ":第" +
+           std::to_string(runmath::Add(BossNum, 1)) + "层";
 }
 
 void Battlelogic::UpdateStageName() {

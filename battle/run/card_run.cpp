@@ -3,7 +3,7 @@
 #include "battle/run/battlelogic.h"
 #include "battle/run/c_hero.h"
 #include "battle/run/card_base.h"
-#include "core/seam.h"
+#include "engine/seam.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_host_base.h"
 #include "ui/ui_logic_type.h"
@@ -36,7 +36,7 @@ class TheRun final : public CardRun {
     void OpenHeroState() override { PanelManager::Instance().CreatePanel(EUILogicType::HeroStateUI); }
 };
 
-using CardRunSeam = Seam<CardRun, TheRun>;
+using CardRunSeam = eng::Seam<CardRun, TheRun>;
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 // What a card needs of the run it belongs to: the battle screen's root, the
 // hero, the row, the run counters and a few run services. A seam
-// (core/seam.h): the run (Battlelogic) answers by default; tests and tools
+// (engine/seam.h): the run (Battlelogic) answers by default; tests and tools
 // install a stand-in.
 #include <cstdint>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "battle/run/hero_skill_slots.h"
 #include "config/data_manager.h"
@@ -121,189 +122,284 @@ void CardSkillBase::TriggerEff() {
     for (int i = 0; i < n; ++i) ApplyEntry(i);
 }
 
+// One entry of a skill's effect list, with the names its kinds use: the
+// caster P, the target T, the entry's values x1..x3 and v (x1 grown by the
+// level).
+struct CardSkillBase::EntryRun {
+    CardSkillBase& self;
+    const SkillConfig& c;
+    int i, kind, x1, x2, x3, v;
+    SkillCard* P;
+    SkillCard* T;
+    SkillCard*& Target;
+    const int ID;
+
+    std::vector<SkillCard*> L() const { return self.GetTargetList(c.Skill_target_list()[i]); }
+    int Damage(SkillCard* t, int pct) { return self.Damage(t, pct); }
+    void Hit(SkillCard* t, int value, SkillHit::Kind k, SkillCard* by, int dtype = 0) {
+        self.Hit(t, value, k, by, dtype);
+    }
+    SkillCard* GetMiniHP() { return self.GetMiniHP(); }
+
+    void DoNothing() {}
+    void DoDamage();
+    void DoAddHPMP();
+    void DoAddbuff();
+    void DoDamageFirst();
+    void DoAddbuffFirst();
+    void DoDubao();
+    void DoAddmonsterskillcd();
+    void DoUsemaxhpAttack();
+    void DoClearbuffZhengmian();
+    void DoXiquMhpAddself();
+    void DoAttackMnotdieAttackself();
+    void DoGanran();
+    void DoJinghua();
+    void DoPojia();
+    void DoDunji();
+    void DoXianji();
+    void DoAddHPMPpoint();
+    void DoZhuanhuan();
+    void DoAttackXixue();
+    void DoAttackMpHp();
+    void DoHpminAddhp();
+    void DoChangeAttackDefence();
+    void DoDefenceDec50();
+    void DoBuffattNew();
+    void DoAddhpAll();
+};
+
+void CardSkillBase::EntryRun::DoDamage() {
+    if (x3 < 0) return;
+    const int times = x3 == 0 ? 1 : x3;
+    const auto list = L();
+    for (int k = 0; k < times; ++k)
+        for (SkillCard* t : list) {
+            Hit(t, Damage(t, v), SkillHit::Skill, P);
+            if (kind == ECardSkillType_tushi_killgetskill && t->HP() <= 0 && P->Slots()) {
+                // Copy first: learning may run code that touches the dead card.
+                std::vector<int> ids;
+                for (const SkillData& s : t->Skills())
+                    if (s.ID > 0) ids.push_back(s.ID);
+                for (int id : ids) P->Slots()->AddAndUpdateSkill(id, true);
+            }
+        }
+}
+
+void CardSkillBase::EntryRun::DoAddHPMP() {
+    if (x2 == 1)
+        P->IncHP(Pct(P->MaxHp(), v), "");
+    else
+        P->IncMP(Pct(P->MaxMp(), v));
+}
+
+void CardSkillBase::EntryRun::DoAddbuff() {
+    for (SkillCard* t : L()) t->AddBuff(x2, v, P, 0);
+}
+
+void CardSkillBase::EntryRun::DoDamageFirst() {
+    const auto list = L();
+    for (int k = 0; k < x3; ++k)
+        for (SkillCard* t : list)
+            if (t->bFirstAttacked()) Hit(t, Damage(t, v), SkillHit::Skill, P);
+}
+
+void CardSkillBase::EntryRun::DoAddbuffFirst() {
+    for (SkillCard* t : L())
+        if (t->bFirstAttacked()) t->AddBuff(x2, v, P, 0);
+}
+
+void CardSkillBase::EntryRun::DoDubao() {
+    for (SkillCard* t : L()) {
+        const int poison = t->BuffIdOfType(kBuffPoison);
+        if (poison <= 0) continue;
+        Hit(t, v * t->BuffLayers(poison), SkillHit::Skill, P);
+        t->RemoveBuff(poison);
+    }
+}
+
+void CardSkillBase::EntryRun::DoAddmonsterskillcd() {
+    for (SkillCard* t : L())
+        for (SkillData& s : t->Skills())
+            if (s.CastType == ECast_Active) s.CD += x1;
+}
+
+void CardSkillBase::EntryRun::DoUsemaxhpAttack() {
+    const int a = Pct(P->MaxHp(), v);
+    Hit(P, a, SkillHit::Normal, nullptr, 1);
+    for (SkillCard* t : L()) Hit(t, 2 * a, SkillHit::Normal, P);
+}
+
+void CardSkillBase::EntryRun::DoClearbuffZhengmian() {
+    for (SkillCard* t : L()) t->ClearShownBuffsNotFrom(P);
+}
+
+void CardSkillBase::EntryRun::DoXiquMhpAddself() {
+    if (!T) return;
+    const int d = std::max(Pct(T->MaxHp(), v), 2 * P->Attack());
+    Hit(T, d, SkillHit::Normal, nullptr, 1);
+    P->IncHP(d, "");
+}
+
+void CardSkillBase::EntryRun::DoAttackMnotdieAttackself() {
+    if (!T) return;
+    const int d = Damage(T, 100);
+    for (int k = 0; k < v; ++k) Hit(T, d, SkillHit::Normal, P);
+    if (T->HP() >= 1) {
+        const int e = CurrentSkillRun().GetAttackDamage(P, P, 100, c.Damagetype());
+        for (int k = 0; k < v; ++k) Hit(P, e, SkillHit::Normal, nullptr);
+    }
+}
+
+void CardSkillBase::EntryRun::DoGanran() {
+    if (!T) return;
+    for (int type : {kBuffPoison, kBuffCurse}) {
+        const int id = T->BuffIdOfType(type);
+        if (id > 0) T->AddBuff(id, T->BuffLayers(id), P, 0);
+    }
+}
+
+void CardSkillBase::EntryRun::DoJinghua() {
+    P->Jinghua();
+}
+
+void CardSkillBase::EntryRun::DoPojia() {
+    if (!T) return;
+    T->SetAddAtt(2, T->GetAddAtt(2) - x1);
+    T->UpdateAtt();
+}
+
+void CardSkillBase::EntryRun::DoDunji() {
+    if (!T) return;
+    Hit(T, std::max(1, Pct(P->Defense(), v)), SkillHit::Skill, P);
+}
+
+void CardSkillBase::EntryRun::DoXianji() {
+    Hit(P, Pct(P->MaxHp(), v), SkillHit::Skill, nullptr, 1);
+    P->AddBuff(x2, v, P, 0);
+}
+
+void CardSkillBase::EntryRun::DoAddHPMPpoint() {
+    if (x2 == 1)
+        P->IncHP(v, "");
+    else
+        P->IncMP(v);
+}
+
+void CardSkillBase::EntryRun::DoZhuanhuan() {
+    const int a = Pct(P->MaxHp(), v);
+    Hit(P, a, SkillHit::Skill, nullptr, 1);
+    P->IncMP(a);
+}
+
+void CardSkillBase::EntryRun::DoAttackXixue() {
+    if (!T) return;
+    const int d = Damage(T, v);
+    const int before = T->HP();
+    Hit(T, d, SkillHit::Skill, P);
+    if (T->HP() != before) P->IncHP(d, "");
+}
+
+void CardSkillBase::EntryRun::DoAttackMpHp() {
+    if (!T) return;
+    const int d = PctRound(P->Attack(), v);
+    if (T->MP() >= 1)
+        T->DecMP(d, true);
+    else
+        Hit(T, d, SkillHit::Normal, P);
+    P->IncHP(d, kHealEffect);
+}
+
+void CardSkillBase::EntryRun::DoHpminAddhp() {
+    const int d = PctRound(P->Attack(), v);
+    if (P->IsHero()) {
+        P->IncHP(d, kHealEffect);
+    } else if (SkillCard* m = GetMiniHP()) {
+        Target = m;
+        m->IncHP(d, kHealEffect);
+    }
+}
+
+void CardSkillBase::EntryRun::DoChangeAttackDefence() {
+    if (!T) return;
+    const int atk = T->Attack(), def = T->Defense();
+    T->SetAddAtt(1, std::max(def, 1) - T->baseAttack());
+    T->SetAddAtt(2, atk - T->baseDefence());
+    T->UpdateAtt();
+}
+
+void CardSkillBase::EntryRun::DoDefenceDec50() {
+    if (!T) return;
+    T->ChangeAtt(2, T->Defense() <= 9 ? -5 : -(T->Defense() / 2));
+}
+
+void CardSkillBase::EntryRun::DoBuffattNew() {
+    if (T) T->AddBuff(x3, 5, P, ID);
+    P->AddBuff(x2, 5, P, ID);
+}
+
+void CardSkillBase::EntryRun::DoAddhpAll() {
+    const int d = PctRound(P->Attack(), v);
+    if (P->IsHero()) {
+        P->IncHP(d, kHealEffect);
+    } else {
+        for (SkillCard* m : CurrentSkillRun().RowCards())
+            if (m && m->IsMonster() && m->HP() >= 1) m->IncHP(d, kHealEffect);
+    }
+}
+
 void CardSkillBase::ApplyEntry(int i) {
+    using Handler = void (EntryRun::*)();
+    // One handler a kind; kinds not listed do nothing.
+    static const std::unordered_map<int, Handler> kHandlers = {
+        {ECardSkillType_damage, &EntryRun::DoDamage},
+        {ECardSkillType_tushi_killgetskill, &EntryRun::DoDamage},
+        {ECardSkillType_addHPMP, &EntryRun::DoAddHPMP},
+        {ECardSkillType_addatt, &EntryRun::DoNothing},
+        {ECardSkillType_luolei, &EntryRun::DoNothing},
+        {ECardSkillType_addbuff, &EntryRun::DoAddbuff},
+        {ECardSkillType_damage_first, &EntryRun::DoDamageFirst},
+        {ECardSkillType_addbuff_first, &EntryRun::DoAddbuffFirst},
+        {ECardSkillType_dubao, &EntryRun::DoDubao},
+        {ECardSkillType_addmonsterskillcd, &EntryRun::DoAddmonsterskillcd},
+        {ECardSkillType_usemaxhp_attack, &EntryRun::DoUsemaxhpAttack},
+        {ECardSkillType_clearbuff_zhengmian, &EntryRun::DoClearbuffZhengmian},
+        {ECardSkillType_xiqu_mhp_addself, &EntryRun::DoXiquMhpAddself},
+        {ECardSkillType_attack_mnotdie_attackself, &EntryRun::DoAttackMnotdieAttackself},
+        {ECardSkillType_ganran, &EntryRun::DoGanran},
+        {ECardSkillType_jinghua, &EntryRun::DoJinghua},
+        {ECardSkillType_pojia, &EntryRun::DoPojia},
+        {ECardSkillType_dunji, &EntryRun::DoDunji},
+        {ECardSkillType_xianji, &EntryRun::DoXianji},
+        {ECardSkillType_addHPMPpoint, &EntryRun::DoAddHPMPpoint},
+        {ECardSkillType_zhuanhuan, &EntryRun::DoZhuanhuan},
+        {ECardSkillType_attack_xixue, &EntryRun::DoAttackXixue},
+        {ECardSkillType_attack_mp_hp, &EntryRun::DoAttackMpHp},
+        {ECardSkillType_hpmin_addhp, &EntryRun::DoHpminAddhp},
+        {ECardSkillType_change_attack_defence, &EntryRun::DoChangeAttackDefence},
+        {ECardSkillType_defence_dec50, &EntryRun::DoDefenceDec50},
+        {ECardSkillType_buffatt_new, &EntryRun::DoBuffattNew},
+        {ECardSkillType_addhp_all, &EntryRun::DoAddhpAll},
+    };
+    if (!Player) return;
     const SkillConfig& c = *config;
     const int kind = c.Skill_type()[i];
-    const int x1 = c.Skill_value1()[i], x2 = c.Skill_value2()[i], x3 = c.Skill_value3()[i];
-    const int v = x1 + c.Skill_leveladd()[i] * Level;
-    SkillCard* P = Player;
-    SkillCard* T = Target;
-    if (!P) return;
-    auto L = [&] { return GetTargetList(c.Skill_target_list()[i]); };
-
-    switch (kind) {
-        case ECardSkillType_damage:
-        case ECardSkillType_tushi_killgetskill: {
-            if (x3 < 0) break;
-            const int times = x3 == 0 ? 1 : x3;
-            const auto list = L();
-            for (int k = 0; k < times; ++k)
-                for (SkillCard* t : list) {
-                    Hit(t, Damage(t, v), SkillHit::Skill, P);
-                    if (kind == ECardSkillType_tushi_killgetskill && t->HP() <= 0 && P->Slots()) {
-                        // Copy first: learning may run code that touches the dead card.
-                        std::vector<int> ids;
-                        for (const SkillData& s : t->Skills())
-                            if (s.ID > 0) ids.push_back(s.ID);
-                        for (int id : ids) P->Slots()->AddAndUpdateSkill(id, true);
-                    }
-                }
-            break;
-        }
-        case ECardSkillType_addHPMP:
-            if (x2 == 1)
-                P->IncHP(Pct(P->MaxHp(), v), "");
-            else
-                P->IncMP(Pct(P->MaxMp(), v));
-            break;
-        case ECardSkillType_addatt:
-        case ECardSkillType_luolei:
-            break;
-        case ECardSkillType_addbuff:
-            for (SkillCard* t : L()) t->AddBuff(x2, v, P, 0);
-            break;
-        case ECardSkillType_damage_first: {
-            const auto list = L();
-            for (int k = 0; k < x3; ++k)
-                for (SkillCard* t : list)
-                    if (t->bFirstAttacked()) Hit(t, Damage(t, v), SkillHit::Skill, P);
-            break;
-        }
-        case ECardSkillType_addbuff_first:
-            for (SkillCard* t : L())
-                if (t->bFirstAttacked()) t->AddBuff(x2, v, P, 0);
-            break;
-        case ECardSkillType_dubao:
-            for (SkillCard* t : L()) {
-                const int poison = t->BuffIdOfType(kBuffPoison);
-                if (poison <= 0) continue;
-                Hit(t, v * t->BuffLayers(poison), SkillHit::Skill, P);
-                t->RemoveBuff(poison);
-            }
-            break;
-        case ECardSkillType_addmonsterskillcd:
-            for (SkillCard* t : L())
-                for (SkillData& s : t->Skills())
-                    if (s.CastType == ECast_Active) s.CD += x1;
-            break;
-        case ECardSkillType_usemaxhp_attack: {
-            const int a = Pct(P->MaxHp(), v);
-            Hit(P, a, SkillHit::Normal, nullptr, 1);
-            for (SkillCard* t : L()) Hit(t, 2 * a, SkillHit::Normal, P);
-            break;
-        }
-        case ECardSkillType_clearbuff_zhengmian:
-            for (SkillCard* t : L()) t->ClearShownBuffsNotFrom(P);
-            break;
-        case ECardSkillType_xiqu_mhp_addself: {
-            if (!T) break;
-            const int d = std::max(Pct(T->MaxHp(), v), 2 * P->Attack());
-            Hit(T, d, SkillHit::Normal, nullptr, 1);
-            P->IncHP(d, "");
-            break;
-        }
-        case ECardSkillType_attack_mnotdie_attackself: {
-            if (!T) break;
-            const int d = Damage(T, 100);
-            for (int k = 0; k < v; ++k) Hit(T, d, SkillHit::Normal, P);
-            if (T->HP() >= 1) {
-                const int e = CurrentSkillRun().GetAttackDamage(P, P, 100, c.Damagetype());
-                for (int k = 0; k < v; ++k) Hit(P, e, SkillHit::Normal, nullptr);
-            }
-            break;
-        }
-        case ECardSkillType_ganran:
-            if (!T) break;
-            for (int type : {kBuffPoison, kBuffCurse}) {
-                const int id = T->BuffIdOfType(type);
-                if (id > 0) T->AddBuff(id, T->BuffLayers(id), P, 0);
-            }
-            break;
-        case ECardSkillType_jinghua:
-            P->Jinghua();
-            break;
-        case ECardSkillType_pojia:
-            if (!T) break;
-            T->SetAddAtt(2, T->GetAddAtt(2) - x1);
-            T->UpdateAtt();
-            break;
-        case ECardSkillType_dunji:
-            if (!T) break;
-            Hit(T, std::max(1, Pct(P->Defense(), v)), SkillHit::Skill, P);
-            break;
-        case ECardSkillType_xianji:
-            Hit(P, Pct(P->MaxHp(), v), SkillHit::Skill, nullptr, 1);
-            P->AddBuff(x2, v, P, 0);
-            break;
-        case ECardSkillType_addHPMPpoint:
-            if (x2 == 1)
-                P->IncHP(v, "");
-            else
-                P->IncMP(v);
-            break;
-        case ECardSkillType_zhuanhuan: {
-            const int a = Pct(P->MaxHp(), v);
-            Hit(P, a, SkillHit::Skill, nullptr, 1);
-            P->IncMP(a);
-            break;
-        }
-        case ECardSkillType_attack_xixue: {
-            if (!T) break;
-            const int d = Damage(T, v);
-            const int before = T->HP();
-            Hit(T, d, SkillHit::Skill, P);
-            if (T->HP() != before) P->IncHP(d, "");
-            break;
-        }
-        case ECardSkillType_attack_mp_hp: {
-            if (!T) break;
-            const int d = PctRound(P->Attack(), v);
-            if (T->MP() >= 1)
-                T->DecMP(d, true);
-            else
-                Hit(T, d, SkillHit::Normal, P);
-            P->IncHP(d, kHealEffect);
-            break;
-        }
-        case ECardSkillType_hpmin_addhp: {
-            const int d = PctRound(P->Attack(), v);
-            if (P->IsHero()) {
-                P->IncHP(d, kHealEffect);
-            } else if (SkillCard* m = GetMiniHP()) {
-                Target = m;
-                m->IncHP(d, kHealEffect);
-            }
-            break;
-        }
-        case ECardSkillType_change_attack_defence: {
-            if (!T) break;
-            const int atk = T->Attack(), def = T->Defense();
-            T->SetAddAtt(1, std::max(def, 1) - T->baseAttack());
-            T->SetAddAtt(2, atk - T->baseDefence());
-            T->UpdateAtt();
-            break;
-        }
-        case ECardSkillType_defence_dec50:
-            if (!T) break;
-            T->ChangeAtt(2, T->Defense() <= 9 ? -5 : -(T->Defense() / 2));
-            break;
-        case ECardSkillType_buffatt_new:
-            if (T) T->AddBuff(x3, 5, P, ID);
-            P->AddBuff(x2, 5, P, ID);
-            break;
-        case ECardSkillType_addhp_all: {
-            const int d = PctRound(P->Attack(), v);
-            if (P->IsHero()) {
-                P->IncHP(d, kHealEffect);
-            } else {
-                for (SkillCard* m : CurrentSkillRun().RowCards())
-                    if (m && m->IsMonster() && m->HP() >= 1) m->IncHP(d, kHealEffect);
-            }
-            break;
-        }
-        default:
-            break;  // unknown kinds do nothing
-    }
+    auto it = kHandlers.find(kind);
+    if (it == kHandlers.end()) return;
+    const int x1 = c.Skill_value1()[i];
+    EntryRun run{*this,
+                 c,
+                 i,
+                 kind,
+                 x1,
+                 c.Skill_value2()[i],
+                 c.Skill_value3()[i],
+                 x1 + c.Skill_leveladd()[i] * Level,
+                 Player,
+                 Target,
+                 Target,
+                 ID};
+    (run.*(it->second))();
 }
 
 // --- Skill_211 ---

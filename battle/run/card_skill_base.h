@@ -36,6 +36,7 @@ class CardSkillBase {
     bool ended() const { return ended_; }
 
   protected:
+    struct EntryRun;  // one entry of the effect list, a handler a kind
     void ApplyEntry(int i);
     int Damage(SkillCard* t, int pct);
     void Hit(SkillCard* t, int value, SkillHit::Kind kind, SkillCard* by, int dtype = 0);

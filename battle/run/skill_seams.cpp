@@ -1,6 +1,6 @@
 #include "battle/run/skill_seams.h"
 
-#include "core/seam.h"
+#include "engine/seam.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ class IdleSkillRun : public SkillRun {
     std::vector<int> empty_;
 };
 
-using SkillRunSeam = Seam<SkillRun, IdleSkillRun>;
+using SkillRunSeam = eng::Seam<SkillRun, IdleSkillRun>;
 
 }  // namespace
 

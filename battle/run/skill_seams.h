@@ -100,7 +100,7 @@ class SkillRun {
     virtual void SetLastTarget(SkillCard* /*target*/) {}
 };
 
-// The run in progress, a seam (core/seam.h): set by the run when it starts;
+// The run in progress, a seam (engine/seam.h): set by the run when it starts;
 // tests set fakes. Without a run, a quiet stand-in answers.
 std::shared_ptr<SkillRun> GetSkillRun();
 void SetSkillRun(std::shared_ptr<SkillRun> run);

@@ -1,6 +1,6 @@
 // The one seam shape: the default until a stand-in is set, the stand-in until
 // it is taken back or the next reset.
-#include "core/seam.h"
+#include "engine/seam.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ struct RealGreeter final : Greeter {
 struct FakeGreeter final : Greeter {
     int Answer() override { return 2; }
 };
-using GreeterSeam = Seam<Greeter, RealGreeter>;
+using GreeterSeam = eng::Seam<Greeter, RealGreeter>;
 
 class SeamTest : public FreshProcessTest {};
 
