@@ -33,9 +33,11 @@ class Application {
     // set: asking throws).
     static std::string platformDataPath();
     // Why the data folder cannot be used, or empty: none at all (no home and
-    // no --data-dir), or its path runs through a symlink another user owns.
+    // no --data-dir), its path runs through a symlink another user owns, or
+    // it or its save folder belongs to another user or is open to group or
+    // others' writes (someone else could plant links there).
     static std::string CheckDataFolder();
-    // The same for the platform folder (--platform-dir).
+    // The same for the platform folder (--platform-dir) and its cloud folder.
     static std::string CheckPlatformFolder();
     // Files shipped read-only with the application: <resource folder>/StreamingAssets.
     static std::string streamingAssetsPath();

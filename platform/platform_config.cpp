@@ -10,6 +10,7 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/own_files.h"
 
 namespace platform {
 namespace {
@@ -189,9 +190,14 @@ PlatformConfig PlatformConfig::Parse(const std::string& text, const std::string&
         } else if (key == "store") {
             for (auto& [k, x] : Object(v, file, key).items()) {
                 std::string full = "store." + k;
-                if (k == "key")
+                if (k == "key") {
                     c.storeKey = Text(x, file, full);
-                else
+                    // Its length would otherwise pick a weaker cipher.
+                    if (c.storeKey.size() != kStoreKeyBytes)
+                        Fail(file, full,
+                             "needs a key of " + std::to_string(kStoreKeyBytes) + " bytes (AES-256), not " +
+                                 std::to_string(c.storeKey.size()));
+                } else
                     Fail(file, full, "unknown key");
             }
         } else if (key == "payment") {
@@ -252,9 +258,9 @@ void PlatformConfig::Load() {
         while (!id.empty() && (id.back() == '\n' || id.back() == '\r' || id.back() == ' ')) id.pop_back();
         if (id.empty()) {
             id = MakeDeviceId();
-            std::ofstream out(idFile, std::ios::binary | std::ios::trunc);
-            out << id << "\n";
-            if (!out) eng::Log::Warning("the device id could not be kept in " + idFile);
+            std::string error;
+            if (!eng::files::ReplaceFile(idFile, id + "\n", &error))
+                eng::Log::Warning("the device id could not be kept in " + idFile + ": " + error);
         }
         c.deviceId = id;
     }

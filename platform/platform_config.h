@@ -88,7 +88,10 @@ struct PlatformConfig {
     RemoteAdsConfig adsConfig;
     CloudConfig cloud;
     RealNameConfig realName;
-    std::string storeKey;  // store.key: the encrypted store's key; "" none
+    // store.key: the encrypted store's key, a text of kStoreKeyBytes bytes in
+    // UTF-8 (AES-256); "" none.
+    std::string storeKey;
+    static constexpr size_t kStoreKeyBytes = 32;
     PaymentConfig payment;
 
     // Parses a settings text; `file` names it in errors.

@@ -15,6 +15,7 @@
 #include "engine/event_log.h"
 #include "engine/io_pool.h"
 #include "engine/log.h"
+#include "engine/own_files.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/runtime/extensions.h"
@@ -31,11 +32,9 @@ std::function<void()>& GameStartSlot() {
 }
 // "" when `dir` exists (made now if missing) and takes a new file; else why not.
 std::string UsableFolder(const std::string& dir) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (!std::filesystem::is_directory(dir, ec)) return ec ? ec.message() : "not a folder";
+    if (std::string why = files::MakeFolders(dir); !why.empty()) return why;
     std::string probe = dir + "/.qorv-write-check-" + std::to_string(::getpid());
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = files::OpenForWrite(probe, O_WRONLY | O_CREAT | O_EXCL);
     if (fd < 0) return std::strerror(errno);
     ::close(fd);
     ::unlink(probe.c_str());
@@ -133,7 +132,8 @@ bool App::Start() {
     if (auto& factory = GetRenderBackendFactory()) {
         backend_ = factory();
         if (backend_ && !options_.headless &&
-            !backend_->Open(options_.screenWidth, options_.screenHeight, false, "qorv")) {
+            !backend_->Open(options_.screenSet ? options_.screenWidth : 0,
+                            options_.screenSet ? options_.screenHeight : 0, false, "qorv")) {
             goHeadless("no window can be opened: running headless");
             backend_ = factory();
         }
