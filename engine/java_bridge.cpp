@@ -86,6 +86,14 @@ Entry Make(ClassDef def) {
     return e;
 }
 
+// Both collections answer size() the same way, under their own lock.
+template <class Box>
+Value SizeOf(const ObjectRef& self, const Args&) {
+    auto& box = BoxOf<Box>(self);
+    std::lock_guard lock(box.m);
+    return static_cast<int32_t>(box.items.size());
+}
+
 void AddBuiltIns(std::map<std::string, Entry>& byName) {
     ClassDef map;
     map.name = "java.util.HashMap";
@@ -131,11 +139,7 @@ void AddBuiltIns(std::map<std::string, Entry>& byName) {
         box.items.erase(it);
         return old;
     };
-    map.methods["size"] = [](const ObjectRef& self, const Args&) -> Value {
-        auto& box = BoxOf<MapBox>(self);
-        std::lock_guard lock(box.m);
-        return static_cast<int32_t>(box.items.size());
-    };
+    map.methods["size"] = SizeOf<MapBox>;
 
     ClassDef list;
     list.name = "java.util.ArrayList";
@@ -167,11 +171,7 @@ void AddBuiltIns(std::map<std::string, Entry>& byName) {
         slot = a[1];
         return old;
     };
-    list.methods["size"] = [](const ObjectRef& self, const Args&) -> Value {
-        auto& box = BoxOf<ListBox>(self);
-        std::lock_guard lock(box.m);
-        return static_cast<int32_t>(box.items.size());
-    };
+    list.methods["size"] = SizeOf<ListBox>;
 
     ClassDef player;
     player.name = kPlayerClass;

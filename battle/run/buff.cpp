@@ -354,38 +354,44 @@ void BuffManager::RemoveBuffByType(int32_t type) {
     }
 }
 
-void BuffManager::Jinghua() {
+namespace {
+
+// Takes every buff that `drop` picks off the list, in order, and runs its
+// removal once it is off (a removal may look at the list). A throw stops
+// the pass and is logged under `what`.
+template <class Pred>
+void RemoveWhere(std::vector<std::shared_ptr<Buff>>& list, Pred drop, const char* what) {
     try {
-        for (size_t i = 0; i < buffList.size();) {
-            int32_t t = buffList[i]->BuffType;
-            if (t == BuffType_zhongdu || t == BuffType_liuxue || t == BuffType_zuzou) {
-                std::shared_ptr<Buff> keep = buffList[i];
-                buffList.erase(buffList.begin() + static_cast<std::ptrdiff_t>(i));
+        for (size_t i = 0; i < list.size();) {
+            if (drop(*list[i])) {
+                std::shared_ptr<Buff> keep = list[i];
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
                 keep->RemoveBuffLogic();
             } else {
                 ++i;
             }
         }
     } catch (const std::exception& e) {
-        eng::Log::Error(std::string("buff purge: ") + e.what());
+        eng::Log::Error(std::string(what) + e.what());
     }
+}
+
+}  // namespace
+
+void BuffManager::Jinghua() {
+    RemoveWhere(
+        buffList,
+        [](const Buff& b) {
+            int32_t t = b.BuffType;
+            return t == BuffType_zhongdu || t == BuffType_liuxue || t == BuffType_zuzou;
+        },
+        "buff purge: ");
     if (carrier) carrier->UpdateBuffIcon();
 }
 
 void BuffManager::RemoveCDBuff() {
-    try {
-        for (size_t i = 0; i < buffList.size();) {
-            if (buffList[i]->BuffTime != -1) {
-                std::shared_ptr<Buff> keep = buffList[i];
-                buffList.erase(buffList.begin() + static_cast<std::ptrdiff_t>(i));
-                keep->RemoveBuffLogic();
-            } else {
-                ++i;
-            }
-        }
-    } catch (const std::exception& e) {
-        eng::Log::Error(std::string("buff timed removal: ") + e.what());
-    }
+    RemoveWhere(
+        buffList, [](const Buff& b) { return b.BuffTime != -1; }, "buff timed removal: ");
 }
 
 void BuffManager::RemoveAllBuff() {

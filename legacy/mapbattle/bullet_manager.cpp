@@ -17,11 +17,6 @@ using eng::Vector3;
 
 namespace {
 
-GameObject* Loaded(const std::string& name) {
-    auto res = ResourceManager::Instance().GetResource(name);
-    return dynamic_cast<GameObject*>(res.get());
-}
-
 GameObject* FirstHidden(const std::vector<eng::Ref<GameObject>>& pool, const std::string& name) {
     for (const auto& r : pool)
         if (GameObject* go = r.get(); go && go->name() == name && !go->activeSelf()) return go;
@@ -31,7 +26,7 @@ GameObject* FirstHidden(const std::vector<eng::Ref<GameObject>>& pool, const std
 // A new pooled instance of a loaded resource under `container`.
 GameObject* NewPooled(const std::string& name, const eng::Ref<GameObject>& container,
                       std::vector<eng::Ref<GameObject>>& pool) {
-    GameObject* tmpl = Loaded(name);
+    GameObject* tmpl = LoadedTemplate(name);
     if (!tmpl) {
         eng::Log::Error("pooled resource not loaded: " + name);
         return nullptr;

@@ -11,13 +11,6 @@
 using eng::GameObject;
 using eng::Vector3;
 
-namespace {
-GameObject* Loaded(const std::string& name) {
-    auto res = ResourceManager::Instance().GetResource(name);
-    return dynamic_cast<GameObject*>(res.get());
-}
-}  // namespace
-
 BHero::BHero(int32_t designId, int32_t unitId) {
     ID = designId;
     unitType = EUnitType::Hero;
@@ -54,8 +47,8 @@ void BHero::EnemyLoadAndInstance() {
 }
 
 void BHero::Instance() {
-    GameObject* model = Loaded(modelstr);
-    GameObject* base = Loaded("unitbase_modelpkg");
+    GameObject* model = LoadedTemplate(modelstr);
+    GameObject* base = LoadedTemplate("unitbase_modelpkg");
     if (!model || !base) {
         eng::Log::Error("BHero Instance: " + std::string(!model ? modelstr : "unitbase_modelpkg") +
                         " is not loaded, id=" + std::to_string(ID));

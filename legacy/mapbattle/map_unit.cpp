@@ -21,12 +21,12 @@
 using eng::GameObject;
 using eng::Vector3;
 
-namespace {
-
-GameObject* Loaded(const std::string& name) {
+GameObject* LoadedTemplate(const std::string& name) {
     auto res = ResourceManager::Instance().GetResource(name);
     return dynamic_cast<GameObject*>(res.get());
 }
+
+namespace {
 
 GameObject* Child(const eng::Ref<GameObject>& go, std::string_view path) {
     if (!go) return nullptr;
@@ -81,7 +81,7 @@ float BUnitbase::GetHPSliderValue() const {
 
 void BUnitbase::InitAI() {
     if (!HpBar) {
-        if (GameObject* tmpl = Loaded("unitHpBar_modelpkg")) {
+        if (GameObject* tmpl = LoadedTemplate("unitHpBar_modelpkg")) {
             GameObject* bar =
                 Place(*tmpl, ModelTrans.get(), {0, 80, 0}, bEnemy ? Vector3(-1, 1, 1) : Vector3(1, 1, 1));
             HpBarTrans = bar;
@@ -269,7 +269,7 @@ void BUnitbase::CleanBattleShow() {
 }
 
 void BUnitbase::CreateHudTextComponent() {
-    GameObject* tmpl = Loaded(GlobalVariable::HudTextName);
+    GameObject* tmpl = LoadedTemplate(GlobalVariable::HudTextName);
     if (!tmpl) return;
     GameObject* go = Place(*tmpl, RootTrans.get(), {0, 45, 0}, bEnemy ? Vector3(-1, 1, 1) : Vector3(1, 1, 1));
     m_HudTextObj = go;
@@ -297,7 +297,7 @@ void BUnitbase::InitRuneff() {
     }
     eng::Ref<GameObject> model = ModelTrans;
     ResourceManager::Instance().CreateResource("tx_01_12_effectpkg", [model](int32_t, const std::any&) {
-        GameObject* tmpl = Loaded("tx_01_12_effectpkg");
+        GameObject* tmpl = LoadedTemplate("tx_01_12_effectpkg");
         if (!tmpl || !model) return;
         Place(*tmpl, model.get(), {}, Vector3::one())->SetName("runeff");
     });
@@ -310,7 +310,7 @@ void BUnitbase::SetRunEffState(bool on) {
 void BUnitbase::ShowEnemyAppearEffect() {
     eng::Ref<GameObject> root = RootTrans;
     ResourceManager::Instance().CreateResource("appear_effectpkg", [root](int32_t, const std::any&) {
-        GameObject* tmpl = Loaded("appear_effectpkg");
+        GameObject* tmpl = LoadedTemplate("appear_effectpkg");
         GameObject* head = Child(root, "m/model/point_tou");
         if (!tmpl || !head) return;
         GameObject::Destroy(Place(*tmpl, head, {25, 30, 0}, Vector3::one()), 2.0);
@@ -320,7 +320,7 @@ void BUnitbase::ShowEnemyAppearEffect() {
 void BUnitbase::ChangeBianYang() {
     eng::Ref<GameObject> root = RootTrans, model = ModelTrans;
     ResourceManager::Instance().CreateResource("qingwa_modelpkg", [root, model](int32_t, const std::any&) {
-        GameObject* tmpl = Loaded("qingwa_modelpkg");
+        GameObject* tmpl = LoadedTemplate("qingwa_modelpkg");
         if (!tmpl || !root) return;
         const bool mirrored = model && model->transform()->localScale.x < 0;
         Place(*tmpl, root.get(), {}, mirrored ? Vector3(-1, 1, 1) : Vector3(1, 1, 1))->SetName("qingwa");
@@ -336,7 +336,7 @@ void BUnitbase::BianYangBack() {
     if (GameObject* frog = Child(RootTrans, "qingwa")) GameObject::Destroy(frog);
     eng::Ref<GameObject> root = RootTrans;
     ResourceManager::Instance().CreateResource("refresh_monster_effectpkg", [root](int32_t, const std::any&) {
-        GameObject* tmpl = Loaded("refresh_monster_effectpkg");
+        GameObject* tmpl = LoadedTemplate("refresh_monster_effectpkg");
         if (!tmpl || !root) return;
         GameObject::Destroy(Place(*tmpl, root.get(), {}, Vector3::one()), 2.0);
     });

@@ -38,6 +38,10 @@ enum EAttID : int32_t {
 
 enum class EUnitType : int32_t { Hero = 0, Monster = 1 };
 
+// The loaded template of a scene object by resource name; null until it is
+// loaded (or when it is no scene object).
+eng::GameObject* LoadedTemplate(const std::string& name);
+
 enum EAIState : int32_t {
     EAIState_null = 0,
     EAIState_idle = 1,
