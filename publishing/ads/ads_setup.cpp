@@ -54,3 +54,14 @@ eng::Task<AdsSetupReport> RunRemoteAdsConfig() {
     report.reason = VozGameConfig::FailureName(voz.lastFailure());
     co_return report;
 }
+
+eng::Task<AdsSetupReport> RunAdsTableSteps() {
+    AdsSetupReport report = co_await RunRemoteAdsConfig();
+    try {
+        PlatformAdsSettings::SetAdsDataByPlatform();
+    } catch (...) {
+        report.Write();
+        throw;
+    }
+    co_return report;
+}

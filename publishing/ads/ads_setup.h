@@ -5,8 +5,7 @@
 // maps (PlatformAdsSettings::SetAdsDataByPlatform), starts its adapter and
 // writes the outcome to the event log as one "ads-config" line.
 //
-//   AdsSetupReport report = co_await RunRemoteAdsConfig();
-//   PlatformAdsSettings::SetAdsDataByPlatform();
+//   AdsSetupReport report = co_await RunAdsTableSteps();
 //   StartTheAdapter();
 //   report.Write();
 #include <nlohmann/json.hpp>
@@ -34,3 +33,8 @@ std::string RemoteAdsConfigId();
 // Runs the two remote-configuration steps when the id is not empty. A failed
 // download leaves the stored table and settings; this never fails for it.
 eng::Task<AdsSetupReport> RunRemoteAdsConfig();
+
+// RunRemoteAdsConfig, then the maps from the table. When the table cannot be
+// read the report is written and the error goes on: the start ends there and
+// the game runs without ads, but the outcome of the remote steps is told.
+eng::Task<AdsSetupReport> RunAdsTableSteps();

@@ -161,15 +161,7 @@ eng::java::ObjectRef NewVivoExitCallback() {
 
 eng::Task<void> SDKAndroid::InitAds() {
     eng::Log::Info("[Pub] start init ads");
-    AdsSetupReport report = co_await RunRemoteAdsConfig();
-    try {
-        PlatformAdsSettings::SetAdsDataByPlatform();
-    } catch (...) {
-        // Without the table the start ends here and the game runs without
-        // ads; the outcome of the remote steps is still told.
-        report.Write();
-        throw;
-    }
+    AdsSetupReport report = co_await RunAdsTableSteps();
     VivoAdsHelper::Instance().InitVivoAds();
     adsStarted_ = true;
     report.Write();

@@ -26,13 +26,7 @@ void SDKIOS::Init() {
 eng::Task<void> SDKIOS::InitAds() {
     eng::Log::Info("[Pub] init ads tobid");
     // The Android start's table steps, then the mediation adapter.
-    AdsSetupReport report = co_await RunRemoteAdsConfig();
-    try {
-        PlatformAdsSettings::SetAdsDataByPlatform();
-    } catch (...) {
-        report.Write();
-        throw;
-    }
+    AdsSetupReport report = co_await RunAdsTableSteps();
     ToBidAdsHelper::Instance().InitToBid("iOS");
     report.Write();
 }
