@@ -100,6 +100,25 @@ std::string TempDir(const char* tag) {
     return dir.string();
 }
 
+// A copy of the game's resources in a fresh folder, for a test that breaks
+// one of them.
+std::string CopyOfResources(const char* tag) {
+    const std::string res = TempDir(tag);
+    fs::copy(eng::Application::resourcePath(), res, fs::copy_options::recursive);
+    return res;
+}
+
+// The usual start, reading its resources from `res`.
+eng::HarnessOptions OptionsOn(const std::string& res) {
+    eng::HarnessOptions o = Options(std::make_shared<FakeCloud>());
+    auto boot = o.start;
+    o.start = [boot, res] {
+        eng::Application::SetResourcePath(res);
+        boot();
+    };
+    return o;
+}
+
 }  // namespace
 
 TEST(Startup, NewPlayerReachesTheTitleScreenWithItsGoldAndDesignResolution) {
@@ -600,16 +619,9 @@ TEST(Startup, BackKeyAsksForTheExitDialog) {
 TEST(Startup, MissingTableEndsTheGameWithAClearError) {
     ExpectLog missing({"The game's design tables could not be loaded (HeroConfig_txtpkg)",
                        "design tables failed to load: HeroConfig_txtpkg"});
-    const std::string res = TempDir("res");
-    fs::copy(eng::Application::resourcePath(), res, fs::copy_options::recursive);
+    const std::string res = CopyOfResources("res");
     fs::remove(res + "/ResTxt/HeroConfig_txtpkg.bytes");
-    eng::HarnessOptions o = Options(std::make_shared<FakeCloud>());
-    auto boot = o.start;
-    o.start = [boot, res] {
-        eng::Application::SetResourcePath(res);
-        boot();
-    };
-    eng::Harness h(o);
+    eng::Harness h(OptionsOn(res));
     EXPECT_TRUE(h.RunUntil([&] { return h.quitting(); }, 100));
     EXPECT_EQ(eng::Application::exitCode(), 1);
     EXPECT_TRUE(h.LogContains("HeroConfig_txtpkg"));
@@ -622,16 +634,9 @@ TEST(Startup, RefusedStartupLayoutEndsTheGameNamingTheBundle) {
     for (const char* bundle : {"LoginUI_uipkg", "PopWordUI_uipkg", "MaskUI_uipkg", "UIRoot_uipkg"}) {
         SCOPED_TRACE(bundle);
         ExpectLog refused({"parse error", "Load resource error!!!", bundle});
-        const std::string res = TempDir("layout");
-        fs::copy(eng::Application::resourcePath(), res, fs::copy_options::recursive);
+        const std::string res = CopyOfResources("layout");
         WriteText(res + "/BuildResData/ResUI/UIPKG/" + bundle + ".layout.json", "{\"name\": ");
-        eng::HarnessOptions o = Options(std::make_shared<FakeCloud>());
-        auto boot = o.start;
-        o.start = [boot, res] {
-            eng::Application::SetResourcePath(res);
-            boot();
-        };
-        eng::Harness h(o);
+        eng::Harness h(OptionsOn(res));
         EXPECT_TRUE(h.RunUntil([&] { return h.quitting(); }, 300));
         EXPECT_EQ(eng::Application::exitCode(), 1);
         EXPECT_TRUE(h.LogContains(std::string("the bundle ") + bundle));

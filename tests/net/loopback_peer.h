@@ -36,6 +36,10 @@ class LoopbackPeer {
     const std::string& host() const { return host_; }
     int port() const { return port_; }
 
+    // The one unaccepted connection of a v4 peer with a backlog of 0: a
+    // socket of the test's own (closed by the caller), or -1 when it could
+    // not connect.
+    int FillQueue() const;
     // Takes the next connection (dropping the current one); false when none came.
     bool Accept(double waitSeconds = 5);
     // The frame the server sends: id > 50 bodies enciphered while keyed,

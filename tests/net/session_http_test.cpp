@@ -217,12 +217,8 @@ TEST_F(SessionHttp, EachWaitIsWatchedFor15Seconds) {
 
     // The POST's connection never opens (the listener's queue is full): 503.
     nettest::LoopbackPeer full(false, /*backlog=*/0);
-    int filler = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(full.port()));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    int filler = full.FillQueue();
+    ASSERT_GE(filler, 0);
     auto& posted = Record(301);
     ExpectLog neverSent("GetRequestStreamCallBack Exception, msg = " + abortedByUs);
     ASSERT_TRUE(

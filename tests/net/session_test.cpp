@@ -20,7 +20,19 @@ using nettest::LoopbackPeer;
 using ESS = ClientSession;
 using Stop = ClientSession::StopReason;
 
-class Session : public nettest::SessionTest {};
+class Session : public nettest::SessionTest {
+  protected:
+    // Still playing `going` seconds on, stopped for `why` `more` seconds after.
+    void ExpectStopAfter(double going, double more, Stop why) {
+        Advance(going);
+        s().Tick();
+        EXPECT_EQ(s().State(), ESS::ESS_Gaming);
+        Advance(more);
+        s().Tick();
+        EXPECT_EQ(s().State(), ESS::ESS_None);
+        EXPECT_EQ(s().LastStop(), why);
+    }
+};
 
 TEST_F(Session, ConnectsKeysAndEnciphersBothWays) {
     LoopbackPeer peer;
@@ -133,13 +145,7 @@ TEST_F(Session, HeartbeatEvery30sWatchdogAfterTheFirstReply) {
     ASSERT_TRUE(Pump([&] { return s().LagTime > 0; }));
     EXPECT_FLOAT_EQ(s().LagTime, 2.0f);
 
-    Advance(59);
-    s().Tick();
-    EXPECT_EQ(s().State(), ESS::ESS_Gaming);
-    Advance(2);
-    s().Tick();
-    EXPECT_EQ(s().State(), ESS::ESS_None);
-    EXPECT_EQ(s().LastStop(), Stop::Watchdog);
+    ExpectStopAfter(59, 2, Stop::Watchdog);
 }
 
 TEST_F(Session, PairedRequestAndReply) {
@@ -166,13 +172,7 @@ TEST_F(Session, PairedRequestAndReply) {
 
     // No reply within 15 s of game time ends the session; the request is kept.
     ASSERT_TRUE(s().SendFromLua(200, B("unanswered")));
-    Advance(14.9);
-    s().Tick();
-    EXPECT_EQ(s().State(), ESS::ESS_Gaming);
-    Advance(0.2);
-    s().Tick();
-    EXPECT_EQ(s().State(), ESS::ESS_None);
-    EXPECT_EQ(s().LastStop(), Stop::ReplyTimeout);
+    ExpectStopAfter(14.9, 0.2, Stop::ReplyTimeout);
     EXPECT_TRUE(s().BHavePairMsg());
 }
 
@@ -232,13 +232,7 @@ TEST_F(Session, RequestConnectDoesNotResendAndTimesOut25sAfterConnecting) {
     auto first = peer.ReadFrame();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->id, 99) << "the request is not resent";
-    Advance(24.9);
-    s().Tick();
-    EXPECT_EQ(s().State(), ESS::ESS_Gaming);
-    Advance(0.2);
-    s().Tick();
-    EXPECT_EQ(s().State(), ESS::ESS_None);
-    EXPECT_EQ(s().LastStop(), Stop::ReplyTimeout);
+    ExpectStopAfter(24.9, 0.2, Stop::ReplyTimeout);
 }
 
 TEST_F(Session, ConnectWithTheSameValues) {
@@ -280,12 +274,8 @@ TEST_F(Session, ConnectRefusedOrNeverAnswered) {
 
     // A listener whose queue is full lets the connect hang.
     LoopbackPeer full(false, /*backlog=*/0);
-    int filler = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(full.port()));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    int filler = full.FillQueue();
+    ASSERT_GE(filler, 0);
     s().Connect(full.host(), full.port(), "a", "k", "p", "c", 0);
     s().Tick();
     EXPECT_EQ(s().State(), ESS::ESS_Connecting);

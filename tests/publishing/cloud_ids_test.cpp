@@ -59,6 +59,22 @@ const NextCase kNextCases[] = {
     {"2147483646", false, false, "2147483646"},
 };
 
+// For a case that is refused or full: the error names the file and why, and
+// the file is left as it was. Else the call succeeded. True when refused.
+bool ExpectRefused(const NextCase& c, const std::string& file, const std::string& text,
+                   const std::string& error) {
+    if (!c.refused && !c.full) {
+        EXPECT_EQ(error, "");
+        return false;
+    }
+    EXPECT_NE(error.find(file), std::string::npos) << error;
+    EXPECT_NE(error.find(c.refused ? "next is not an id in 1..2147483647" : "every id is taken"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(Read(file), text) << "left as it was";
+    return true;
+}
+
 }  // namespace
 
 TEST(CloudIds, AnAccountsFileWithANextOutOfRangeIsRefusedNamingIt) {
@@ -69,15 +85,7 @@ TEST(CloudIds, AnAccountsFileWithANextOutOfRangeIsRefusedNamingIt) {
         const std::string text = std::string(R"({"next": )") + c.next + R"(, "users": {}})";
         Write(file, text);
         const std::string error = Outcome(h, platform::AccountService::ExternalLogin("device-1"));
-        if (c.refused || c.full) {
-            EXPECT_NE(error.find(file), std::string::npos) << error;
-            EXPECT_NE(error.find(c.refused ? "next is not an id in 1..2147483647" : "every id is taken"),
-                      std::string::npos)
-                << error;
-            EXPECT_EQ(Read(file), text) << "left as it was";
-            continue;
-        }
-        EXPECT_EQ(error, "");
+        if (ExpectRefused(c, file, text, error)) continue;
         EXPECT_NE(Read(file).find(std::string("acc-") + c.made), std::string::npos) << Read(file);
         EXPECT_NE(Read(file).find("\"next\": 2147483647"), std::string::npos) << Read(file);
     }
@@ -93,15 +101,7 @@ TEST(CloudIds, AStoreIndexWithANextOutOfRangeIsRefusedNamingIt) {
         const std::string text = std::string(R"({"next": )") + c.next + R"(, "files": []})";
         Write(file, text);
         const std::string error = Outcome(h, platform::CloudFileStore::CreateFile("save", "bytes"));
-        if (c.refused || c.full) {
-            EXPECT_NE(error.find(file), std::string::npos) << error;
-            EXPECT_NE(error.find(c.refused ? "next is not an id in 1..2147483647" : "every id is taken"),
-                      std::string::npos)
-                << error;
-            EXPECT_EQ(Read(file), text) << "left as it was";
-            continue;
-        }
-        EXPECT_EQ(error, "");
+        if (ExpectRefused(c, file, text, error)) continue;
         EXPECT_NE(Read(file).find(std::string("sav-") + c.made), std::string::npos) << Read(file);
     }
 }

@@ -90,6 +90,14 @@ class TurnTest : public RunTest {
             m.MonsterAttacked();
         }
     }
+    // The first card kills the hero at its first blow; the other two are plain.
+    static void KillerRow() {
+        auto& m = Put(0, 101);
+        m.HP = m.MaxHp = 100;
+        m.Attack = 500;
+        Put(1, 8);
+        Put(2, 8);
+    }
 };
 
 TEST_F(TurnTest, AKillWaitsLongerAndPaysLootBarAndReplacement) {
@@ -189,11 +197,7 @@ TEST_F(TurnTest, AThiefTakesFromItsFirstNeighbourNeverBelowZero) {
 
 TEST_F(TurnTest, DeathOpensTheReviveOfferOnceThenGoesStraightToTheSummary) {
     Start();
-    auto& m = Put(0, 101);
-    m.HP = m.MaxHp = 100;
-    m.Attack = 500;
-    Put(1, 8);
-    Put(2, 8);
+    KillerRow();
     b().CardClickIndex(0);
     EXPECT_LE(b().Hero->HP, 0);
     EXPECT_FALSE(b().BAutoAttackNormal);
@@ -221,11 +225,7 @@ TEST_F(TurnTest, DeathOpensTheReviveOfferOnceThenGoesStraightToTheSummary) {
 TEST_F(TurnTest, AReviveBuffKeepsTheRunGoing) {
     Start();
     b().Hero->buffManager->AddBuff(runfix::kReviveOnce, 1, nullptr, 0);
-    auto& m = Put(0, 101);
-    m.HP = m.MaxHp = 100;
-    m.Attack = 500;
-    Put(1, 8);
-    Put(2, 8);
+    KillerRow();
     b().CardClickIndex(0);
     Run(1.2);
     EXPECT_EQ(endAdOpened, 0);
