@@ -104,6 +104,35 @@ Field ParseField(const std::string& owner, const json& f) {
     return out;
 }
 
+// What the generated code calls a kind by: the stem of its helpers
+// (ReadI32, WriteByteField, json::ToTextList, ...), a list's element stem,
+// the C++ type where no row is named, the IDL name of a scalar and the wire
+// type.
+struct KindNames {
+    const char* stem;
+    const char* element;
+    const char* cpp;
+    const char* idl;
+    const char* wire;
+};
+// In the order of Kind.
+constexpr KindNames kKindNames[] = {
+    {"I32", "", "int32_t", "i32", "tp::T_I32"},
+    {"Byte", "", "int8_t", "i8", "tp::T_BYTE"},
+    {"Bool", "", "bool", "bool", "tp::T_BOOL"},
+    {"Text", "", "std::string", "string", "tp::T_STRING"},
+    {"I32List", "I32", "::tables::I32List", "", "tp::T_LIST"},
+    {"TextList", "Text", "::tables::TextList", "", "tp::T_LIST"},
+    {"RowList", "", "", "", "tp::T_LIST"},
+    {"RowMap", "", "", "", "tp::T_MAP"},
+};
+const KindNames& Names(Kind k) {
+    return kKindNames[static_cast<size_t>(k)];
+}
+
+bool IsScalar(Kind k) {
+    return k == Kind::I32 || k == Kind::I8 || k == Kind::Bool || k == Kind::Text;
+}
 bool IsList(Kind k) {
     return k == Kind::I32List || k == Kind::TextList || k == Kind::RowList;
 }
@@ -140,24 +169,13 @@ class Gen {
 
     std::string CppType(const Field& f) const {
         switch (f.kind) {
-            case Kind::I32:
-                return "int32_t";
-            case Kind::I8:
-                return "int8_t";
-            case Kind::Bool:
-                return "bool";
-            case Kind::Text:
-                return "std::string";
-            case Kind::I32List:
-                return "::tables::I32List";
-            case Kind::TextList:
-                return "::tables::TextList";
             case Kind::RowList:
                 return "::tables::SafeList<std::shared_ptr<" + Find(f.row).Qualified() + ">>";
             case Kind::RowMap:
                 return "std::map<int32_t, std::shared_ptr<" + Find(f.row).Qualified() + ">>";
+            default:
+                return Names(f.kind).cpp;
         }
-        return {};
     }
     // The setter's parameter for presence fields.
     std::string SetterType(const Field& f) const {
@@ -187,26 +205,8 @@ class Gen {
                 return {};
         }
     }
-    static std::string SchemaType(const Field& f) {
-        switch (f.kind) {
-            case Kind::I32:
-                return "i32";
-            case Kind::I8:
-                return "i8";
-            case Kind::Bool:
-                return "bool";
-            case Kind::Text:
-                return "string";
-            case Kind::I32List:
-                return "list<i32>";
-            case Kind::TextList:
-                return "list<string>";
-            case Kind::RowList:
-                return "list<" + f.row + ">";
-            case Kind::RowMap:
-                return "map<i32," + f.row + ">";
-        }
-        return {};
+    std::string SchemaType(const Field& f) const {
+        return IsScalar(f.kind) ? Names(f.kind).idl : TypeText(f);
     }
     std::string Tag(const Struct& s, const Field& f) const { return s.name + "." + f.name; }
 
@@ -338,25 +338,7 @@ class Gen {
         }
     }
 
-    static const char* WireType(Kind k) {
-        switch (k) {
-            case Kind::I32:
-                return "tp::T_I32";
-            case Kind::I8:
-                return "tp::T_BYTE";
-            case Kind::Bool:
-                return "tp::T_BOOL";
-            case Kind::Text:
-                return "tp::T_STRING";
-            case Kind::I32List:
-            case Kind::TextList:
-            case Kind::RowList:
-                return "tp::T_LIST";
-            case Kind::RowMap:
-                return "tp::T_MAP";
-        }
-        return "";
-    }
+    static const char* WireType(Kind k) { return Names(k).wire; }
 
     void SourceRead(std::ostream& o, const Struct& s) const {
         o << "\nvoid " << s.name << "::Read(tp::TProtocol& iprot) {\n";
@@ -375,24 +357,16 @@ class Gen {
             const std::string flag = f.required ? "" : "isset_." + f.name + " = true; ";
             switch (f.kind) {
                 case Kind::I32:
-                    o << "                    Set" << f.prop << "(ReadI32(iprot));\n";
-                    break;
                 case Kind::I8:
-                    o << "                    Set" << f.prop << "(ReadByte(iprot));\n";
-                    break;
                 case Kind::Bool:
-                    o << "                    Set" << f.prop << "(ReadBool(iprot));\n";
-                    break;
                 case Kind::Text:
-                    o << "                    Set" << f.prop << "(ReadText(iprot));\n";
+                    o << "                    Set" << f.prop << "(Read" << Names(f.kind).stem
+                      << "(iprot));\n";
                     break;
                 case Kind::I32List:
-                    o << "                    " << flag << "ReadList(iprot, " << f.name << "_, \""
-                      << Tag(s, f) << "\", [&] { return ReadI32(iprot); });\n";
-                    break;
                 case Kind::TextList:
                     o << "                    " << flag << "ReadList(iprot, " << f.name << "_, \""
-                      << Tag(s, f) << "\", [&] { return ReadText(iprot); });\n";
+                      << Tag(s, f) << "\", [&] { return Read" << Names(f.kind).element << "(iprot); });\n";
                     break;
                 case Kind::RowList:
                     o << "                    " << flag << "ReadRowList<" << Find(f.row).Qualified()
@@ -425,33 +399,9 @@ class Gen {
         o << "    oprot.writeStructBegin(\"" << s.name << "\");\n";
         for (const Field& f : s.fields) {
             const std::string args = "oprot, \"" + f.name + "\", " + std::to_string(f.id) + ", ";
-            std::string call;
-            switch (f.kind) {
-                case Kind::I32:
-                    call = "WriteI32Field(" + args + f.name + "_);";
-                    break;
-                case Kind::I8:
-                    call = "WriteByteField(" + args + f.name + "_);";
-                    break;
-                case Kind::Bool:
-                    call = "WriteBoolField(" + args + f.name + "_);";
-                    break;
-                case Kind::Text:
-                    call = "WriteTextField(" + args + "*" + f.name + "_);";
-                    break;
-                case Kind::I32List:
-                    call = "WriteI32ListField(" + args + "*" + f.name + "_);";
-                    break;
-                case Kind::TextList:
-                    call = "WriteTextListField(" + args + "*" + f.name + "_);";
-                    break;
-                case Kind::RowList:
-                    call = "WriteRowListField(" + args + "*" + f.name + "_);";
-                    break;
-                case Kind::RowMap:
-                    call = "WriteRowMapField(" + args + "*" + f.name + "_);";
-                    break;
-            }
+            // Presence fields are held behind a pointer.
+            const std::string call = std::string("Write") + Names(f.kind).stem + "Field(" + args +
+                                     (IsPresence(f.kind) ? "*" : "") + f.name + "_);";
             if (f.required) {
                 if (IsPresence(f.kind))
                     o << "    if (!" << f.name << "_) AbsentOnWrite(\"" << f.name << "\");\n";
@@ -570,6 +520,18 @@ class Gen {
         return o.str();
     }
 
+    // One row of a list or map field into `j`, its problems and errors
+    // named by `at`.
+    static constexpr const char* kRowToJson =
+        "            Json j;\n"
+        "            const size_t before = problems ? problems->size() : 0;\n"
+        "            try {\n"
+        "                if (row) ToJson(*row, j, problems);\n"
+        "            } catch (const TableJsonError& e) {\n"
+        "                throw TableJsonError(at + e.what());\n"
+        "            }\n"
+        "            json::PrefixProblems(problems, before, at);\n";
+
     void JsonTo(std::ostream& o, const Struct& s) const {
         o << "void ToJson(const " << s.Qualified()
           << "& v, Json& out, json::Problems* problems) {\n"
@@ -608,15 +570,8 @@ class Gen {
                            key +
                            ") + \"[\" + std::to_string(i) + \"]\" +\n"
                            "                                   (row ? \" (id \" + std::to_string(row->Id()) "
-                           "+ \").\" : \".\");\n"
-                           "            Json j;\n"
-                           "            const size_t before = problems ? problems->size() : 0;\n"
-                           "            try {\n"
-                           "                if (row) ToJson(*row, j, problems);\n"
-                           "            } catch (const TableJsonError& e) {\n"
-                           "                throw TableJsonError(at + e.what());\n"
-                           "            }\n"
-                           "            json::PrefixProblems(problems, before, at);\n"
+                           "+ \").\" : \".\");\n" +
+                           kRowToJson +
                            "            rows.push_back(std::move(j));\n"
                            "        }";
                     break;
@@ -627,16 +582,7 @@ class Gen {
                            f.prop +
                            "()) {\n"
                            "            const std::string at = std::string(" +
-                           key +
-                           ") + \"[key \" + std::to_string(k) + \"].\";\n"
-                           "            Json j;\n"
-                           "            const size_t before = problems ? problems->size() : 0;\n"
-                           "            try {\n"
-                           "                if (row) ToJson(*row, j, problems);\n"
-                           "            } catch (const TableJsonError& e) {\n"
-                           "                throw TableJsonError(at + e.what());\n"
-                           "            }\n"
-                           "            json::PrefixProblems(problems, before, at);\n"
+                           key + ") + \"[key \" + std::to_string(k) + \"].\";\n" + kRowToJson +
                            "            Json entry = Json::object();\n"
                            "            entry[\"key\"] = k;\n"
                            "            entry[\"value\"] = std::move(j);\n"
@@ -665,22 +611,13 @@ class Gen {
             first = false;
             switch (f.kind) {
                 case Kind::I32:
-                    o << "            v.Set" << f.prop << "(json::ToI32(val, at));\n";
-                    break;
                 case Kind::I8:
-                    o << "            v.Set" << f.prop << "(json::ToByte(val, at));\n";
-                    break;
                 case Kind::Bool:
-                    o << "            v.Set" << f.prop << "(json::ToBool(val, at));\n";
-                    break;
                 case Kind::Text:
-                    o << "            v.Set" << f.prop << "(json::ToText(val, at));\n";
-                    break;
                 case Kind::I32List:
-                    o << "            v.Set" << f.prop << "(json::ToI32List(val, at));\n";
-                    break;
                 case Kind::TextList:
-                    o << "            v.Set" << f.prop << "(json::ToTextList(val, at));\n";
+                    o << "            v.Set" << f.prop << "(json::To" << Names(f.kind).stem
+                      << "(val, at));\n";
                     break;
                 case Kind::RowList: {
                     const std::string q = Find(f.row).Qualified();
