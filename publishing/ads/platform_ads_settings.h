@@ -145,3 +145,15 @@ class PlatformAdsSettings {
     static PlatformAdsSettings& Instance();
     std::shared_ptr<const AdUnitMap> _bannerAds, _rewardAds, _interstitialAds;
 };
+
+// Has a mediation adapter preload every scene that has a unit: rewarded,
+// then interstitial, then banner.
+template <class Adapter>
+void FetchEveryScene(Adapter& adapter) {
+    for (const auto& scene : PlatformAdsSettings::ScenesWithUnits(PlatformAdsSettings::RewardAds()))
+        adapter.HandleRewardedAdsFetch(scene);
+    for (const auto& scene : PlatformAdsSettings::ScenesWithUnits(PlatformAdsSettings::InterstitialAds()))
+        adapter.HandleInterstitialAdsFetch(scene);
+    for (const auto& scene : PlatformAdsSettings::ScenesWithUnits(PlatformAdsSettings::BannerAds()))
+        adapter.HandleBannerAdsFetch(scene);
+}

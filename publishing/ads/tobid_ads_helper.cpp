@@ -141,12 +141,7 @@ void ToBidAdsHelper::InitToBid(const std::string& channel) {
     auto plugin = GetToBidPlugin();
     plugin->SetCustomGroup({{"channel", channel}});
     plugin->Init(appId);
-    for (const auto& scene : PlatformAdsSettings::ScenesWithUnits(PlatformAdsSettings::RewardAds()))
-        HandleRewardedAdsFetch(scene);
-    for (const auto& scene : PlatformAdsSettings::ScenesWithUnits(PlatformAdsSettings::InterstitialAds()))
-        HandleInterstitialAdsFetch(scene);
-    for (const auto& scene : PlatformAdsSettings::ScenesWithUnits(PlatformAdsSettings::BannerAds()))
-        HandleBannerAdsFetch(scene);
+    FetchEveryScene(*this);
     plugin->SetBiddingInfoCallback(
         [](const std::string& info) { eng::Log::Info("[Pub_ToBid] OnBidding " + info); });
 }

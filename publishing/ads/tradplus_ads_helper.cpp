@@ -226,12 +226,7 @@ void TradplusAdsHelper::OnAdsInitFinish(bool success) {
     eng::Log::Info(std::string("OnInitFinish ") + TrueFalse(success));
     Plugin()->events().initFinish.Remove("OnAdsInitFinish");
     // A failed start still loads: the SDK may come up later.
-    for (const auto& scene : PlatformAdsSettings::ScenesWithUnits(PlatformAdsSettings::RewardAds()))
-        HandleRewardedAdsFetch(scene);
-    for (const auto& scene : PlatformAdsSettings::ScenesWithUnits(PlatformAdsSettings::InterstitialAds()))
-        HandleInterstitialAdsFetch(scene);
-    for (const auto& scene : PlatformAdsSettings::ScenesWithUnits(PlatformAdsSettings::BannerAds()))
-        HandleBannerAdsFetch(scene);
+    FetchEveryScene(*this);
 }
 
 void TradplusAdsHelper::InitGroMore(const eng::java::Value& context, const std::string& id) {

@@ -15,6 +15,7 @@
 #include "engine/ui/toolkit.h"
 #include "engine/world.h"
 #include "tests/support/picture.h"
+#include "tests/support/test_table.h"
 #include "ui/pop_word_ui.h"
 
 namespace paneltest {
@@ -195,9 +196,7 @@ void PanelTest::TearDown() {
 }
 
 void PanelTest::LoadTable(const std::string& record, const TBase& table) {
-    auto bytes = Communication::ThriftSerialize::Serialize(&table);
-    ASSERT_TRUE(bytes.has_value()) << record;
-    ASSERT_TRUE(DataManager::Instance().ParseLoadedTxt(record + "_txtpkg", &*bytes)) << record;
+    LoadTestTable(record, table);
 }
 
 eng::GameObject* PanelTest::Panel(const std::string& name) const {

@@ -17,7 +17,7 @@ using namespace screentest;
 
 namespace {
 
-constexpr int kMonster = 101, kShop = 13, kAttrAltar = 16, kAltar = 17, kDice = 19, kBossReward = 20;
+constexpr int kShop = 13, kAttrAltar = 16, kAltar = 17, kDice = 19, kBossReward = 20;
 
 class RunPanelTest : public ScreenTest {
   protected:
@@ -25,15 +25,7 @@ class RunPanelTest : public ScreenTest {
         ScreenTest::SetUp();
         OpenBattle();
     }
-    std::shared_ptr<CardBase> Deal(int id) {
-        auto& b = Battlelogic::Instance();
-        b.PlaceCard(0, kMonster);
-        b.PlaceCard(1, id);
-        b.PlaceCard(2, kMonster);
-        b.LastChoiceCard.reset();
-        b.ChangeState(EBattleState_Normal, 0);
-        return b.CardList[1];
-    }
+    std::shared_ptr<CardBase> Deal(int id) { return DealBetweenMonsters(id); }
     std::string LastToast() const {
         auto t = Toasts();
         return t.empty() ? "<no toast>" : t.back();

@@ -41,6 +41,17 @@ void ScreenTest::OpenBattle() {
     ASSERT_TRUE(WaitNormal()) << "the run never took taps";
 }
 
+std::shared_ptr<CardBase> ScreenTest::DealBetweenMonsters(int id) {
+    constexpr int kMonster = 101;
+    auto& b = Battlelogic::Instance();
+    b.PlaceCard(0, kMonster);
+    b.PlaceCard(1, id);
+    b.PlaceCard(2, kMonster);
+    b.LastChoiceCard.reset();
+    b.ChangeState(EBattleState_Normal, 0);
+    return b.CardList[1];
+}
+
 bool ScreenTest::WaitNormal() {
     return h().RunUntil([] { return Battlelogic::Instance().battleState == EBattleState_Normal; }, 150);
 }

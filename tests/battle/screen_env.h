@@ -10,6 +10,8 @@
 
 #include "engine/runtime/harness.h"
 
+class CardBase;
+
 namespace screentest {
 
 constexpr const char* kLayer = "UIRoot_uipkg/Camera/UIParent/";
@@ -24,6 +26,9 @@ class ScreenTest : public ::testing::Test {
     // Opens the battle screen and waits until the row is dealt and the run
     // takes taps.
     void OpenBattle();
+    // A fresh row: a monster (101) left and right, `id` in the middle, taps
+    // allowed. Answers the middle card.
+    std::shared_ptr<CardBase> DealBetweenMonsters(int id);
     // Waits (up to 5 s) until the run takes taps again.
     bool WaitNormal();
     std::string Text(const std::string& pathUnderBattle) const;

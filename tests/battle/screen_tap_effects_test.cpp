@@ -17,9 +17,8 @@ using namespace screentest;
 namespace {
 
 // Card ids of the content tables, by kind.
-constexpr int kMonster = 101, kHpPotion = 8, kMpPotion = 10, kBox = 12, kShop = 13, kGold = 5,
-              kAttrAltar = 16, kAltar = 17, kMine = 18, kDice = 19, kBossReward = 20, kPoison = 15,
-              kPortal = 4, kBreak = 3, kBottom = 1;
+constexpr int kHpPotion = 8, kMpPotion = 10, kBox = 12, kShop = 13, kGold = 5, kAttrAltar = 16, kAltar = 17,
+              kMine = 18, kDice = 19, kBossReward = 20, kPoison = 15, kPortal = 4, kBreak = 3, kBottom = 1;
 
 const char* const kChoicePanels[] = {"SeSkillUI", "ShopUI",  "SeAttUI",  "RanSJUI",
                                      "DuchangUI", "BossRUI", "TpSkillUI"};
@@ -30,17 +29,11 @@ class TapTest : public ScreenTest {
         ScreenTest::SetUp();
         OpenBattle();
     }
-    // A fresh row: a monster left and right, `id` in the middle, taps allowed.
+    // A fresh row with no choice panel left open.
     std::shared_ptr<CardBase> Deal(int id) {
-        auto& b = Battlelogic::Instance();
         for (const char* p : kChoicePanels) PanelManager::Instance().ClosePanel(p);
         h().Seconds(0.5);  // fading panels go after their fade
-        b.PlaceCard(0, kMonster);
-        b.PlaceCard(1, id);
-        b.PlaceCard(2, kMonster);
-        b.LastChoiceCard.reset();
-        b.ChangeState(EBattleState_Normal, 0);
-        return b.CardList[1];
+        return DealBetweenMonsters(id);
     }
     std::vector<std::string> OpenChoicePanels() const {
         std::vector<std::string> out;

@@ -329,23 +329,6 @@ TEST(TableRead, DenseTablesFarLargerThanTheGamesReadWithinTheBound) {
 using Common::Config::SkillBaseConfig;
 using Common::Config::Table::SkillBaseConfigTable;
 
-Bytes KeyedTable(const std::vector<std::pair<int32_t, std::function<void(Writer&)>>>& entries) {
-    Writer w;
-    w.Begin();
-    w.p().writeFieldBegin("", tp::T_MAP, 1);
-    w.p().writeMapBegin(tp::T_I32, tp::T_STRUCT, static_cast<uint32_t>(entries.size()));
-    for (const auto& [key, body] : entries) {
-        w.p().writeI32(key);
-        w.Begin();
-        body(w);
-        w.End();
-    }
-    w.p().writeMapEnd();
-    w.p().writeFieldEnd();
-    w.End();
-    return w.bytes();
-}
-
 TEST(KeyedTable, StopOnlyTableReadsWithoutMap) {
     SkillBaseConfigTable t;
     Read(t, {0x00});

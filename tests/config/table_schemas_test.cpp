@@ -89,18 +89,7 @@ void WriteMistyped(Writer& w, const tables::FieldDesc& f) {
 // A table resource holding one row written by `body`.
 Bytes OneRowOf(const TableSchema& s, const std::function<void(Writer&)>& body) {
     if (!s.keyed) return OneRow(body);
-    Writer w;
-    w.Begin();
-    w.p().writeFieldBegin("", tp::T_MAP, 1);
-    w.p().writeMapBegin(tp::T_I32, tp::T_STRUCT, 1);
-    w.p().writeI32(1);
-    w.Begin();
-    body(w);
-    w.End();
-    w.p().writeMapEnd();
-    w.p().writeFieldEnd();
-    w.End();
-    return w.bytes();
+    return KeyedTable({{1, body}});
 }
 
 // The JSON of the single row of a decoded table.

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/thrift_serialize.h"
@@ -128,6 +129,25 @@ inline Bytes Table(int rows, const std::function<void(Writer&, int)>& row) {
 // A table of one row.
 inline Bytes OneRow(const std::function<void(Writer&)>& row) {
     return Table(1, [&](Writer& w, int) { row(w); });
+}
+
+// A keyed table resource: field 1 a map from each key to the record its
+// writer makes.
+inline Bytes KeyedTable(const std::vector<std::pair<int32_t, std::function<void(Writer&)>>>& entries) {
+    Writer w;
+    w.Begin();
+    w.p().writeFieldBegin("", tp::T_MAP, 1);
+    w.p().writeMapBegin(tp::T_I32, tp::T_STRUCT, static_cast<uint32_t>(entries.size()));
+    for (const auto& [key, body] : entries) {
+        w.p().writeI32(key);
+        w.Begin();
+        body(w);
+        w.End();
+    }
+    w.p().writeMapEnd();
+    w.p().writeFieldEnd();
+    w.End();
+    return w.bytes();
 }
 
 inline void Read(TBase& table, const Bytes& b) {

@@ -20,6 +20,7 @@
 #include "engine/resources.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "tests/core/audio_env.h"
 #include "tests/support/loader.h"
 #include "tests/support/reset.h"
 
@@ -28,16 +29,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRate = 16000;
-constexpr double kDt = 0.0625;  // 1000 samples a frame
+constexpr double kDt = kAudioFrame;  // 1000 samples a frame
 
-class AudioMixTest : public FreshProcessTest {
+class AudioMixTest : public AudioTest {
   protected:
     void SetUp() override {
-        FreshProcessTest::SetUp();
-        eng::AudioBackend::Reset();
-        eng::PlayerPrefs::UseMemory();
-        eng::PlayerPrefs::DeleteAll();
-        eng::Time::SetFixedFrameTime(kDt);
+        AudioTest::SetUp();
         dir_ = fs::path(::testing::TempDir()) / ("qorv_mix_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
         // Each clip: a constant level for its length.

@@ -16,20 +16,17 @@
 #include "engine/resources.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "tests/core/audio_env.h"
 #include "tests/support/expect_log.h"
 #include "tests/support/loader.h"
 #include "tests/support/reset.h"
 
 namespace {
 
-class AudioToolsTest : public FreshProcessTest {
+class AudioToolsTest : public AudioTest {
   protected:
     void SetUp() override {
-        FreshProcessTest::SetUp();
-        eng::AudioBackend::Reset();
-        eng::PlayerPrefs::UseMemory();
-        eng::PlayerPrefs::DeleteAll();
-        eng::Time::SetFixedFrameTime(0.0625);  // exact binary steps
+        AudioTest::SetUp();
         AssetManager::SetResourceLoader(
             LoaderOf([this](const std::string& path) -> std::shared_ptr<eng::Object> {
                 loads.push_back(path);

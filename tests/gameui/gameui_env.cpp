@@ -10,6 +10,7 @@
 #include "engine/ui/toolkit.h"
 #include "engine/world.h"
 #include "tests/support/loader.h"
+#include "tests/support/test_table.h"
 
 namespace gameuitest {
 namespace {
@@ -87,9 +88,7 @@ int GameUITest::LoaderCalls(const std::string& resourceName) const {
 }
 
 void GameUITest::LoadTable(const std::string& record, const TBase& table) {
-    auto bytes = Communication::ThriftSerialize::Serialize(&table);
-    ASSERT_TRUE(bytes.has_value()) << record;
-    ASSERT_TRUE(DataManager::Instance().ParseLoadedTxt(record + "_txtpkg", &*bytes)) << record;
+    LoadTestTable(record, table);
 }
 
 void GameUITest::LoadContentLanguageTable() {

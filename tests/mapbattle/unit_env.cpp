@@ -11,16 +11,11 @@
 #include "engine/ui/head_text.h"
 #include "engine/ui/label.h"
 #include "engine/world.h"
+#include "tests/support/test_table.h"
 
 namespace map_test {
 
 namespace {
-template <class Table>
-void Load(const std::string& record, const Table& table) {
-    auto bytes = Communication::ThriftSerialize::Serialize(&table);
-    ASSERT_TRUE(bytes.has_value()) << record;
-    ASSERT_TRUE(DataManager::Instance().ParseLoadedTxt(record + "_txtpkg", &*bytes)) << record;
-}
 
 std::shared_ptr<HeroConfig> HeroRow(int id, std::vector<int> att) {
     auto h = std::make_shared<HeroConfig>();
@@ -45,8 +40,8 @@ void UnitTest::SetUp() {
     AudioTools::CreateSceneObject();  // made at start by the game: units play their sounds on it
     run = std::make_shared<TargetsRun>();
     SetMapBattleRun(run);
-    Load("HeroConfig",
-         HeroConfigTable({HeroRow(1, {100, 10, 2}), HeroRow(2, {101, 40, 5}), HeroRow(103, {50, 5, 10})}));
+    LoadTestTable("HeroConfig", HeroConfigTable({HeroRow(1, {100, 10, 2}), HeroRow(2, {101, 40, 5}),
+                                                 HeroRow(103, {50, 5, 10})}));
     LoadSkills({});
     LoadBuffs({});
     if (preloadBar) Preload("unitHpBar_modelpkg");
@@ -83,7 +78,7 @@ void UnitTest::LoadSkills(const std::vector<SkillRow>& rows) {
         s->SetSkill_value1(r.v1);
         out.push_back(s);
     }
-    Load("SkillConfig", SkillConfigTable(out));
+    LoadTestTable("SkillConfig", SkillConfigTable(out));
 }
 
 void UnitTest::LoadBuffs(const std::vector<std::pair<int, std::string>>& rows) {
@@ -95,7 +90,7 @@ void UnitTest::LoadBuffs(const std::vector<std::pair<int, std::string>>& rows) {
         b->SetEffect_res(eff);
         out.push_back(b);
     }
-    Load("BuffConfig", BuffConfigTable(out));
+    LoadTestTable("BuffConfig", BuffConfigTable(out));
 }
 
 std::unique_ptr<BHero> UnitTest::Hero(int id, int level) {

@@ -7,11 +7,13 @@
 
 #include "app/game_boot.h"
 #include "engine/runtime/harness.h"
+#include "tests/support/title_screen.h"
 
 namespace metatest {
 
-inline const std::string kUI = "UIRoot_uipkg/Camera/UIParent/";
-inline const std::string kLogin = kUI + "LoginUI";
+using titlescreen::kLogin;
+using titlescreen::kUI;
+using titlescreen::ReachTitle;
 
 inline eng::HarnessOptions GameOptions() {
     eng::HarnessOptions o;
@@ -19,14 +21,6 @@ inline eng::HarnessOptions GameOptions() {
     o.screenWidth = 750;
     o.screenHeight = 1334;
     return o;
-}
-
-inline bool ReachTitle(eng::Harness& h) {
-    return h.RunUntil(
-        [&] {
-            return h.IsActive(kLogin) && h.IsGone(kUI + "LoadingUI") && h.IsActive(kLogin + "/TL/jb/add");
-        },
-        300);
 }
 
 // Active labels anywhere on screen, tags stripped, in tree order.

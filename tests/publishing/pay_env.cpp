@@ -10,22 +10,12 @@
 #include "core/crypto.h"
 #include "engine/application.h"
 #include "publishing/core/cloud_save_script.h"
+#include "publishing/core/qorv_http_client.h"
 
 namespace paytest {
 
 std::string FormEncode(const std::string& s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return PercentEncode(s);
 }
 
 OrderServer::OrderServer() {

@@ -15,11 +15,13 @@
 #include "engine/runtime/harness.h"
 #include "platform/trackers.h"
 #include "tests/support/expect_log.h"
+#include "tests/support/title_screen.h"
 
 namespace pubtest {
 
-inline const std::string kUI = "UIRoot_uipkg/Camera/UIParent/";
-inline const std::string kLogin = kUI + "LoginUI";
+using titlescreen::kLogin;
+using titlescreen::kUI;
+using titlescreen::ReachTitle;
 
 // Boots the game with `platformJson` as the platform folder's settings
 // ("" for none).
@@ -34,14 +36,6 @@ inline eng::HarnessOptions GameWith(const std::string& platformJson) {
         GameBoot();
     };
     return o;
-}
-
-inline bool ReachTitle(eng::Harness& h) {
-    return h.RunUntil(
-        [&] {
-            return h.IsActive(kLogin) && h.IsGone(kUI + "LoadingUI") && h.IsActive(kLogin + "/TL/jb/add");
-        },
-        300);
 }
 
 // "tracker op name" of each journal line, in order; `filter` keeps lines

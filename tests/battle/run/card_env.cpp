@@ -11,6 +11,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/sprite.h"
 #include "engine/world.h"
+#include "tests/support/test_table.h"
 
 namespace cardtest {
 
@@ -18,12 +19,6 @@ using eng::GameObject;
 namespace ui = eng::ui;
 
 namespace {
-template <class Table>
-void Load(const std::string& record, const Table& table) {
-    auto bytes = Communication::ThriftSerialize::Serialize(&table);
-    ASSERT_TRUE(bytes.has_value()) << record;
-    ASSERT_TRUE(DataManager::Instance().ParseLoadedTxt(record + "_txtpkg", &*bytes)) << record;
-}
 
 GameObject* Make(const std::string& name, GameObject* parent) {
     return GameObject::Create(name, parent);
@@ -68,7 +63,7 @@ void CardTest::LoadBuffs(const std::vector<BuffRow>& rows) {
         b->SetAttribute(r.attrs);
         out.push_back(b);
     }
-    Load("BuffConfig", BuffConfigTable(out));
+    LoadTestTable("BuffConfig", BuffConfigTable(out));
 }
 
 void CardTest::LoadCards(const std::vector<CardRow>& rows) {
@@ -88,7 +83,7 @@ void CardTest::LoadCards(const std::vector<CardRow>& rows) {
         c->SetDesc("desc" + std::to_string(r.id));
         out.push_back(c);
     }
-    Load("CardConfig", CardConfigTable(out));
+    LoadTestTable("CardConfig", CardConfigTable(out));
 }
 
 void CardTest::LoadHeroes(const std::vector<HeroRow>& rows) {
@@ -103,7 +98,7 @@ void CardTest::LoadHeroes(const std::vector<HeroRow>& rows) {
         h->SetSkillidlist(r.skills);
         out.push_back(h);
     }
-    Load("HeroConfig", HeroConfigTable(out));
+    LoadTestTable("HeroConfig", HeroConfigTable(out));
 }
 
 void CardTest::LoadSkills(const std::vector<SkillRow>& rows) {
@@ -123,7 +118,7 @@ void CardTest::LoadSkills(const std::vector<SkillRow>& rows) {
         s->SetSkill_leveladd(r.add);
         out.push_back(s);
     }
-    Load("SkillConfig", SkillConfigTable(out));
+    LoadTestTable("SkillConfig", SkillConfigTable(out));
 }
 
 void CardTest::LoadZhufu(const std::vector<ZhufuRow>& rows) {
@@ -135,7 +130,7 @@ void CardTest::LoadZhufu(const std::vector<ZhufuRow>& rows) {
         z->SetLayer(r.layer);
         out.push_back(z);
     }
-    Load("ZhufuConfig", ZhufuConfigTable(out));
+    LoadTestTable("ZhufuConfig", ZhufuConfigTable(out));
 }
 
 std::shared_ptr<CardBase> CardTest::Card(int id, int index) {
