@@ -185,6 +185,26 @@ void AddBuiltIns(std::map<std::string, Entry>& byName) {
 
 // --- the bridge over the registry ----------------------------------------------
 
+// Runs `use` on a class's static field under the registry's lock; an
+// unknown class or field is the error naming it (made after the lock).
+template <class F>
+Value WithStatic(const std::string& cls, const std::string& field, F use) {
+    std::string missing;
+    {
+        auto& c = C();
+        std::lock_guard lock(c.m);
+        auto it = c.byName.find(cls);
+        if (it == c.byName.end()) {
+            missing = "class not found: " + cls;
+        } else if (auto f = it->second.statics.find(field); f != it->second.statics.end()) {
+            return use(f->second);
+        } else {
+            missing = "no static field " + cls + "." + field;
+        }
+    }
+    return Unknown(missing);
+}
+
 class RegistryBridge final : public JavaBridge {
   public:
     bool HasClass(const std::string& cls) override { return Find(cls) != nullptr; }
@@ -221,38 +241,14 @@ class RegistryBridge final : public JavaBridge {
     }
 
     Value GetStatic(const std::string& cls, const std::string& field) override {
-        std::string missing;
-        {
-            auto& c = C();
-            std::lock_guard lock(c.m);
-            auto it = c.byName.find(cls);
-            if (it == c.byName.end()) {
-                missing = "class not found: " + cls;
-            } else if (auto f = it->second.statics.find(field); f != it->second.statics.end()) {
-                return f->second;
-            } else {
-                missing = "no static field " + cls + "." + field;
-            }
-        }
-        return Unknown(missing);
+        return WithStatic(cls, field, [](Value& slot) { return slot; });
     }
 
     Value SetStatic(const std::string& cls, const std::string& field, Value v) override {
-        std::string missing;
-        {
-            auto& c = C();
-            std::lock_guard lock(c.m);
-            auto it = c.byName.find(cls);
-            if (it == c.byName.end()) {
-                missing = "class not found: " + cls;
-            } else if (auto f = it->second.statics.find(field); f != it->second.statics.end()) {
-                f->second = std::move(v);
-                return Value();
-            } else {
-                missing = "no static field " + cls + "." + field;
-            }
-        }
-        return Unknown(missing);
+        return WithStatic(cls, field, [&v](Value& slot) {
+            slot = std::move(v);
+            return Value();
+        });
     }
 
     Value GetField(const ObjectRef& self, const std::string& field) override {

@@ -283,20 +283,19 @@ void CHero::WidthTween(const std::string& path, int32_t to, bool first) {
     tw->PlayForward();
 }
 
+void CHero::BarWidthEff(const std::string& bar, int32_t value, int32_t max, int32_t width) {
+    int32_t w = max > 0 ? runmath::Trunc(static_cast<double>(static_cast<int64_t>(value) * width) / max) : 0;
+    WidthTween(bar + "/Background", width + 8, bfirsthpeff);
+    WidthTween(bar + "/back", width, bfirsthpeff);
+    WidthTween(bar + "/Foreground", std::max(0, w), bfirsthpeff);
+}
+
 void CHero::HPWidthEff() {
-    int32_t w =
-        MaxHp > 0 ? runmath::Trunc(static_cast<double>(static_cast<int64_t>(HP) * hpminiWidth) / MaxHp) : 0;
-    WidthTween("hp/Background", hpminiWidth + 8, bfirsthpeff);
-    WidthTween("hp/back", hpminiWidth, bfirsthpeff);
-    WidthTween("hp/Foreground", std::max(0, w), bfirsthpeff);
+    BarWidthEff("hp", HP, MaxHp, hpminiWidth);
 }
 
 void CHero::MPWidthEff() {
-    int32_t w =
-        MaxMp > 0 ? runmath::Trunc(static_cast<double>(static_cast<int64_t>(MP) * mpminiWidth) / MaxMp) : 0;
-    WidthTween("mp/Background", mpminiWidth + 8, bfirsthpeff);
-    WidthTween("mp/back", mpminiWidth, bfirsthpeff);
-    WidthTween("mp/Foreground", std::max(0, w), bfirsthpeff);
+    BarWidthEff("mp", MP, MaxMp, mpminiWidth);
     bfirsthpeff = false;
 }
 

@@ -112,4 +112,6 @@ class CHero : public CardBase {
   private:
     // Shows a width tween on the named bar part.
     void WidthTween(const std::string& path, int32_t to, bool first);
+    // A bar under `bar` ("hp" or "mp"): frame, back and the filled part.
+    void BarWidthEff(const std::string& bar, int32_t value, int32_t max, int32_t width);
 };

@@ -33,6 +33,15 @@ const std::vector<std::string> kRegisteredLegacy = {
     "SkillUpUI",  "PauseUI",    "StageBoxUI", "ForceGuidUI", "TujianBookUI",  "UpgreadeUI",
     "UnitInfoUI", "ZhenchaUI",  "MoreGameUI", "SeHeroUI",    "EquipTipInfoUI"};
 
+// The whole game on a portrait screen.
+eng::HarnessOptions PortraitGame() {
+    eng::HarnessOptions o;
+    o.screenWidth = 750;
+    o.screenHeight = 1334;
+    o.start = [] { GameBoot(); };
+    return o;
+}
+
 void GivePlayerThings() {
     auto& gd = GameData::Instance();
     for (int32_t id : {2, 3, 4, 5, 6, 7, 8}) gd.AddHero(id);
@@ -60,11 +69,7 @@ TEST_F(OpenScreens, EveryLegacyPanelOpensFilledFromThePlayersData) {
     const char* dir = std::getenv("QORV_SCREENSHOT_DIR");
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        eng::HarnessOptions o;
-        o.screenWidth = 750;
-        o.screenHeight = 1334;
-        o.start = [] { GameBoot(); };
-        eng::Harness h(o);
+        eng::Harness h(PortraitGame());
         ASSERT_TRUE(h.RunUntil([&] { return h.IsActive(kNormal + "LoginUI"); }, 300));
         GivePlayerThings();
         h.Seconds(10);  // the achievement toasts of the new heroes go by
@@ -95,11 +100,7 @@ TEST_F(OpenScreens, AFullScreenPanelBlocksTheTitleUnderIt) {
         "MainUI",         "SeHeroUI",   "TeamUI",     "HeroInfoUI", "PlayUI",        "PackageUI",
         "BuyUI",          "OpenGiftUI", "ActivityUI", "ZhaomuUI",   "JingJiChangUI", "ChongZhiUI",
         "ShilianchangUI", "HeroListUI", "UpgreadeUI", "ZhenchaUI",  "TujianBookUI",  "CardUI"};
-    eng::HarnessOptions o;
-    o.screenWidth = 750;
-    o.screenHeight = 1334;
-    o.start = [] { GameBoot(); };
-    eng::Harness h(o);
+    eng::Harness h(PortraitGame());
     ASSERT_TRUE(h.RunUntil([&] { return h.IsActive(kNormal + "LoginUI"); }, 300));
     ExpectLog tutorial("teachIndex=");
     const std::string settings = kNormal + "LoginUI/TR/setting";
