@@ -11,6 +11,7 @@
 #include <set>
 
 #include "core/singleton.h"
+#include "save/save_failures.h"
 
 namespace save {
 namespace fs = std::filesystem;
@@ -172,7 +173,7 @@ bool FileExists(const std::string& path) {
     return fs::exists(path, ec);
 }
 
-bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
+static bool WriteAndReplace(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
     std::error_code ec;
     const fs::path folder = fs::path(path).parent_path();
     if (!folder.empty()) fs::create_directories(folder, ec);
@@ -200,6 +201,14 @@ bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, st
     SyncFolderOf(path);
     MarkKnownGood(path);
     return true;
+}
+
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
+    std::string why;
+    const bool ok = WriteAndReplace(path, bytes, &why);
+    ReportSaveOutcome(path, ok, why);
+    if (error) *error = why;
+    return ok;
 }
 
 std::string SetAside(const std::string& path, std::string* error) {
@@ -240,6 +249,7 @@ bool IsKnownGood(const std::string& path) {
 
 void DeleteWithCompanions(const std::string& path) {
     for (const auto& p : {path, TmpPathOf(path), BakPathOf(path)}) RemoveFile(p);
+    ForgetSaveFailure(path);
     std::lock_guard lock(S().mutex);
     S().knownGood.erase(path);
 }

@@ -44,6 +44,9 @@ struct HarnessOptions {
     bool useGameStart = true;
     // Install the UI toolkit and render backend (InstallPlatformLayers).
     bool installPlatform = true;
+    // A window instead of headless (tests open it under SDL's dummy video
+    // driver); frames are then paced to the fixed frame time.
+    bool window = false;
     // A data folder to use instead of a fresh sandbox (kept afterwards).
     std::string dataDir;
     bool keepDataDir = false;
