@@ -38,7 +38,8 @@ void ReportSaveOutcome(const std::string& path, bool ok, const std::string& erro
     {
         std::lock_guard lock(S().mutex);
         auto& failed = S().failed;
-        auto it = std::find_if(failed.begin(), failed.end(), [&](const FailedSave& f) { return f.path == path; });
+        auto it =
+            std::find_if(failed.begin(), failed.end(), [&](const FailedSave& f) { return f.path == path; });
         if (ok) {
             if (it != failed.end()) failed.erase(it);
             return;

@@ -7,7 +7,8 @@
 //                         --hero ID), one run to its end, back to the title
 //   --autoplay-runs N     N runs back to back (default 1), then quit with 0
 //   --dump-run FILE       at exit, the run's state as JSON
-//   script: autoplay-run  one run from where the script stands
+//   script: autoplay-run  one run from where the script stands (a run under
+//                         way is that run)
 //   script: autoplay-turns N  the same, but done once the hero has taken N
 //                         turns and the row is still (no panel waiting, every
 //                         card alive): a run stopped at a known turn

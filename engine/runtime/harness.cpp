@@ -49,6 +49,7 @@ void Harness::Boot() {
     ResetEngineState();
     RuntimeOptions o;
     o.headless = !options_.window;
+    o.screenSet = true;
     o.fixedDt = options_.fixedDt;
     o.seed = options_.seed;
     o.seedSet = true;

@@ -44,8 +44,8 @@ struct HarnessOptions {
     bool useGameStart = true;
     // Install the UI toolkit and render backend (InstallPlatformLayers).
     bool installPlatform = true;
-    // A window instead of headless (tests open it under SDL's dummy video
-    // driver); frames are then paced to the fixed frame time.
+    // A real window of the screen's size instead of headless (needs a
+    // display; frames are then drawn and paced).
     bool window = false;
     // A data folder to use instead of a fresh sandbox (kept afterwards).
     std::string dataDir;

@@ -32,7 +32,8 @@ std::string ReadText(const std::string& path) {
 }
 
 std::string WorkDir(const std::string& tag) {
-    const fs::path dir = fs::temp_directory_path() / ("qorv-folder-" + tag + "-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("qorv-folder-" + tag + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir.string();
@@ -46,7 +47,8 @@ Listing Files(std::initializer_list<std::string> dirs) {
     for (const auto& dir : dirs) {
         out[dir] = {"", fs::last_write_time(dir)};
         for (const auto& e : fs::recursive_directory_iterator(dir))
-            out[e.path().string()] = {e.is_regular_file() ? ReadText(e.path().string()) : "", e.last_write_time()};
+            out[e.path().string()] = {e.is_regular_file() ? ReadText(e.path().string()) : "",
+                                      e.last_write_time()};
     }
     return out;
 }
@@ -57,8 +59,8 @@ TEST(DataFolder, ASecondCopyIsRefusedAndWritesNothing) {
     const std::string work = WorkDir("two");
     const std::string data = work + "/data", platform = work + "/data.platform", ready = work + "/ready.json";
     std::ofstream(work + "/play.txt") << "autoplay-turns 2\ndump " << ready << "\nwait 86400\n";
-    ChildProcess first({QORV_GAME, "--headless", "--seed", "7", "--data-dir", data, "--platform-dir", platform,
-                        "--script", work + "/play.txt"},
+    ChildProcess first({QORV_GAME_EXE, "--headless", "--seed", "7", "--data-dir", data, "--platform-dir",
+                        platform, "--script", work + "/play.txt"},
                        work + "/first.log");
     ASSERT_TRUE(WaitForFile(ready, 240)) << ReadText(work + "/first.log");
     // Held still, so that whatever changes in its folders is the second copy's doing.
@@ -68,15 +70,17 @@ TEST(DataFolder, ASecondCopyIsRefusedAndWritesNothing) {
     const struct {
         const char* name;
         std::string platformDir;
-    } cases[] = {{"the same platform folder", platform}, {"a platform folder of its own", work + "/other.platform"}};
+    } cases[] = {{"the same platform folder", platform},
+                 {"a platform folder of its own", work + "/other.platform"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ChildProcess second({QORV_GAME, "--headless", "--frames", "30", "--data-dir", data, "--platform-dir",
-                             c.platformDir},
+        ChildProcess second({QORV_GAME_EXE, "--headless", "--frames", "30", "--data-dir", data,
+                             "--platform-dir", c.platformDir},
                             work + "/second.log");
         EXPECT_EQ(second.Wait(), 1);
         const std::string said = ReadText(work + "/second.log");
-        EXPECT_NE(said.find("the data folder " + data + " is in use by another copy of the game"), std::string::npos)
+        EXPECT_NE(said.find("the data folder " + data + " is in use by another copy of the game"),
+                  std::string::npos)
             << said;
         EXPECT_EQ(Files({data, platform}), before);
     }
@@ -85,8 +89,9 @@ TEST(DataFolder, ASecondCopyIsRefusedAndWritesNothing) {
     first.Signal(SIGTERM);
     EXPECT_EQ(first.Wait(), 0) << ReadText(work + "/first.log");
     // Once the first copy has ended, the folder is free again.
-    ChildProcess third({QORV_GAME, "--headless", "--frames", "30", "--data-dir", data, "--platform-dir", platform},
-                       work + "/third.log");
+    ChildProcess third(
+        {QORV_GAME_EXE, "--headless", "--frames", "30", "--data-dir", data, "--platform-dir", platform},
+        work + "/third.log");
     EXPECT_EQ(third.Wait(), 0) << ReadText(work + "/third.log");
     fs::remove_all(work);
 }
@@ -113,7 +118,7 @@ TEST(DataFolder, ASaveThatFailsMakesTheEndAFailureNamingTheFile) {
         }
         // The run's end pauses it, which saves the snapshot and the player's file.
         std::ofstream(work + "/play.txt") << "autoplay-turns 3\n";
-        ChildProcess game({QORV_GAME, "--headless", "--seed", "7", "--data-dir", data, "--platform-dir",
+        ChildProcess game({QORV_GAME_EXE, "--headless", "--seed", "7", "--data-dir", data, "--platform-dir",
                            work + "/data.platform", "--script", work + "/play.txt"},
                           work + "/game.log");
         EXPECT_EQ(game.Wait(), c.code);

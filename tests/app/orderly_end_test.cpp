@@ -14,9 +14,9 @@
 
 #include "app/autoplay/autoplay.h"
 #include "app/game_boot.h"
-#include "battle/battlelogic.h"
-#include "battle/card_base.h"
-#include "battle/run_events.h"
+#include "battle/run/battlelogic.h"
+#include "battle/run/card_base.h"
+#include "battle/run/run_events.h"
 #include "engine/runtime/extensions.h"
 #include "engine/runtime/harness.h"
 #include "platform/channel_sdk.h"
@@ -88,7 +88,8 @@ void ExpectSameRun(const nlohmann::json& at, const nlohmann::json& back) {
     ASSERT_EQ(at["row"].size(), 3u);
     ASSERT_EQ(back["row"].size(), 3u);
     for (size_t i = 0; i < 3; ++i)
-        for (const char* f : {"kind", "id"}) EXPECT_EQ(at["row"][i][f], back["row"][i][f]) << "card " << i << f;
+        for (const char* f : {"kind", "id"})
+            EXPECT_EQ(at["row"][i][f], back["row"][i][f]) << "card " << i << f;
 }
 
 enum class End { Sigterm, Sigint, Sighup, WindowClose, ExitDialog };
@@ -115,10 +116,12 @@ class OrderlyEnd : public ::testing::TestWithParam<EndCase> {
     // the run's state as the game wrote it at its end.
     static nlohmann::json PlayAndSignal(const std::string& work, int turns, int sig) {
         const std::string ready = work + "/ready.json", state = work + "/state.json";
-        std::ofstream(work + "/play.txt") << "autoplay-turns " << turns << "\ndump " << ready << "\nwait 86400\n";
-        ChildProcess game({QORV_GAME, "--headless", "--seed", std::to_string(kSeed), "--data-dir", work + "/data", "--platform-dir",
-                   work + "/data.platform", "--script", work + "/play.txt", "--dump-run", state},
-                  work + "/first.log");
+        std::ofstream(work + "/play.txt")
+            << "autoplay-turns " << turns << "\ndump " << ready << "\nwait 86400\n";
+        ChildProcess game(
+            {QORV_GAME_EXE, "--headless", "--seed", std::to_string(kSeed), "--data-dir", work + "/data",
+             "--platform-dir", work + "/data.platform", "--script", work + "/play.txt", "--dump-run", state},
+            work + "/first.log");
         EXPECT_TRUE(game.running());
         if (!WaitForFile(ready, 240)) {
             ADD_FAILURE() << "the game never reached the turn:\n" << ReadText(work + "/first.log");
@@ -177,20 +180,16 @@ TEST_P(OrderlyEnd, TheNextStartResumesAtTheLastTurn) {
     fs::remove_all(work);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OrderlyEnd,
-                         ::testing::Values(EndCase{"Sigterm1", End::Sigterm, 1},
-                                           EndCase{"Sigterm4", End::Sigterm, 4},
-                                           EndCase{"Sigterm10", End::Sigterm, 10},
-                                           EndCase{"Sigterm17", End::Sigterm, 17},
-                                           EndCase{"Sigterm26", End::Sigterm, 26},
-                                           EndCase{"WindowClose1", End::WindowClose, 1},
-                                           EndCase{"WindowClose4", End::WindowClose, 4},
-                                           EndCase{"WindowClose10", End::WindowClose, 10},
-                                           EndCase{"WindowClose17", End::WindowClose, 17},
-                                           EndCase{"WindowClose26", End::WindowClose, 26},
-                                           EndCase{"Sigint7", End::Sigint, 7},
-                                           EndCase{"Sighup7", End::Sighup, 7},
-                                           EndCase{"ExitDialog7", End::ExitDialog, 7}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OrderlyEnd,
+    ::testing::Values(EndCase{"Sigterm1", End::Sigterm, 1}, EndCase{"Sigterm4", End::Sigterm, 4},
+                      EndCase{"Sigterm10", End::Sigterm, 10}, EndCase{"Sigterm17", End::Sigterm, 17},
+                      EndCase{"Sigterm26", End::Sigterm, 26}, EndCase{"WindowClose1", End::WindowClose, 1},
+                      EndCase{"WindowClose4", End::WindowClose, 4},
+                      EndCase{"WindowClose10", End::WindowClose, 10},
+                      EndCase{"WindowClose17", End::WindowClose, 17},
+                      EndCase{"WindowClose26", End::WindowClose, 26}, EndCase{"Sigint7", End::Sigint, 7},
+                      EndCase{"Sighup7", End::Sighup, 7}, EndCase{"ExitDialog7", End::ExitDialog, 7}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

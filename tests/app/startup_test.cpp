@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,9 @@
 #include "engine/application.h"
 #include "engine/prefs.h"
 #include "engine/runtime/harness.h"
+#include "engine/world.h"
 #include "platform/channel_sdk.h"
+#include "save/atomic_file.h"
 #include "save/battle_save_data.h"
 #include "save/game_data.h"
 #include "save/map_data.h"
@@ -109,7 +112,9 @@ TEST(Startup, NewPlayerReachesTheTitleScreenWithItsGoldAndDesignResolution) {
     EXPECT_EQ(h.Label(kLogin + "/TL/jb/Label"), Function::GetNumShowStr(GameData::Instance().GetGold()));
     EXPECT_EQ(h.Label(kLogin + "/v"), "v:" + eng::Application::version());
     EXPECT_TRUE(h.IsActive("UIRoot_uipkg/Camera/UITips/PopWordUI"));
-    EXPECT_TRUE(h.IsActive("MainScene") || h.Find("AudioTools") != nullptr);
+    // The title stands in the main scene, which brings the sound objects with it.
+    EXPECT_EQ(eng::World::Get().currentScene(), "MainScene");
+    EXPECT_TRUE(h.IsActive("AudioTools"));
     EXPECT_NE(h.Find("MainRoot/EffectRoot"), nullptr);
     EXPECT_NE(h.Find("MapRoot/Camera"), nullptr);
 
@@ -391,10 +396,17 @@ TEST(Startup, BackupOnAFullDiskIsPlayedAndNeverLost) {
     const std::string save = dir + "/android/gamedata21_";
     WriteText(save, Junk());
     WriteText(save + ".bak", ProgressBytes(kBackupGold));
-    // The copy back to the main file meets a full disk.
-    fs::create_symlink("/dev/full", save + ".tmp");
     {
-        eng::Harness h(Options(std::make_shared<FakeCloud>(), dir));
+        // The copy back to the main file meets a full disk.
+        auto o = Options(std::make_shared<FakeCloud>(), dir);
+        o.start = [boot = o.start] {
+            save::SetSaveFault([](save::SaveStep step, const std::string& file) {
+                return step == save::SaveStep::Write && file.find("gamedata21_") != std::string::npos ? ENOSPC
+                                                                                                      : 0;
+            });
+            boot();
+        };
+        eng::Harness h(o);
         ASSERT_TRUE(ReachTitle(h));
         h.Frames(5);
         EXPECT_EQ(startup::LastSaveSource(), startup::SaveSource::Backup);
@@ -402,6 +414,7 @@ TEST(Startup, BackupOnAFullDiskIsPlayedAndNeverLost) {
         EXPECT_TRUE(ScreenShows(h, Language::GetLanguage(Language::cundangwufaxieru)));
         EXPECT_EQ(ReadText(save + ".bak"), ProgressBytes(kBackupGold));
         // Space is back: saves keep the backup's progress in both files.
+        save::SetSaveFault(nullptr);
         ASSERT_TRUE(GameData::Instance().Save());
         ASSERT_TRUE(GameData::Instance().Save());
         EXPECT_EQ(GoldIn(ReadText(save)), kBackupGold);
@@ -519,6 +532,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, TitleResume,
                                            ResumeCase{"SilentCloud", Snap::None, true, false,
                                                       CloudMode::Silent, false, false, false, true, 11.0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Everything the game writes in its folders is this user's alone: after the
+// player data, a run snapshot and the preferences are saved and the cloud
+// copy is up, every file is 0600 and every folder 0700.
+TEST(Startup, WhatTheGameWritesIsPrivate) {
+    ExpectLog traces = ExpectLog::GameTraces();
+    auto cloud = std::make_shared<FakeCloud>();
+    eng::Harness h(Options(cloud));
+    ASSERT_TRUE(ReachTitle(h));
+    auto& s = BattleSaveData::Instance();
+    s.mapid = 1;
+    s.HP = 50;
+    ASSERT_TRUE(s.Save());
+    ASSERT_TRUE(GameData::Instance().Save());
+    ASSERT_TRUE(GameData::Instance().Save());  // with a backup
+    eng::PlayerPrefs::SetInt("private-check", 1);
+    ASSERT_TRUE(eng::PlayerPrefs::Save());
+    h.Seconds(1.0);
+    for (const char* name : {"gamedata21_", "gamedata21_.bak", "battledata_"})
+        EXPECT_TRUE(fs::exists(h.DataDir() + "/android/" + name)) << name;
+    for (const std::string& root : {h.DataDir(), h.PlatformDir()}) {
+        ASSERT_TRUE(fs::is_directory(root)) << root;
+        EXPECT_EQ(fs::status(root).permissions() & fs::perms::all, fs::perms(0700)) << root;
+        for (const auto& e : fs::recursive_directory_iterator(root)) {
+            const auto perms = fs::symlink_status(e.path()).permissions() & fs::perms::all;
+            if (e.is_directory()) {
+                EXPECT_EQ(perms, fs::perms(0700)) << e.path();
+            } else {
+                EXPECT_EQ(perms, fs::perms(0600)) << e.path();
+            }
+        }
+    }
+}
 
 TEST(Startup, ThrowingLogicStepIsLoggedWhileTimersStillTick) {
     ExpectLog broke("[Application Update] step broke");
