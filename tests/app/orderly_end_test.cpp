@@ -6,10 +6,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/autoplay/autoplay.h"
@@ -92,7 +94,7 @@ void ExpectSameRun(const nlohmann::json& at, const nlohmann::json& back) {
             EXPECT_EQ(at["row"][i][f], back["row"][i][f]) << "card " << i << f;
 }
 
-enum class End { Sigterm, Sigint, Sighup, WindowClose, ExitDialog };
+enum class End { Sigterm, SigtermAgainAndAgain, Sigint, Sighup, WindowClose, ExitDialog };
 
 struct EndCase {
     const char* name;
@@ -114,7 +116,9 @@ class OrderlyEnd : public ::testing::TestWithParam<EndCase> {
 
     // Plays to the turn in the built game, which waits there for the signal;
     // the run's state as the game wrote it at its end.
-    static nlohmann::json PlayAndSignal(const std::string& work, int turns, int sig) {
+    // With `again`, the signal comes again every few milliseconds until the
+    // game has ended: the saves of its end are not cut short.
+    static nlohmann::json PlayAndSignal(const std::string& work, int turns, int sig, bool again = false) {
         const std::string ready = work + "/ready.json", state = work + "/state.json";
         std::ofstream(work + "/play.txt")
             << "autoplay-turns " << turns << "\ndump " << ready << "\nwait 86400\n";
@@ -128,7 +132,16 @@ class OrderlyEnd : public ::testing::TestWithParam<EndCase> {
             return nullptr;
         }
         game.Signal(sig);
-        EXPECT_EQ(game.Wait(), 0) << ReadText(work + "/first.log");
+        int code = -1000;
+        if (again) {
+            while (!game.Ended(code)) {
+                game.Signal(sig);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        } else {
+            code = game.Wait();
+        }
+        EXPECT_EQ(code, 0) << ReadText(work + "/first.log");
         return nlohmann::json::parse(ReadText(state), nullptr, false);
     }
 
@@ -163,6 +176,9 @@ TEST_P(OrderlyEnd, TheNextStartResumesAtTheLastTurn) {
         case End::Sigterm:
             at = PlayAndSignal(work, c.turns, SIGTERM);
             break;
+        case End::SigtermAgainAndAgain:
+            at = PlayAndSignal(work, c.turns, SIGTERM, true);
+            break;
         case End::Sigint:
             at = PlayAndSignal(work, c.turns, SIGINT);
             break;
@@ -189,6 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"WindowClose10", End::WindowClose, 10},
                       EndCase{"WindowClose17", End::WindowClose, 17},
                       EndCase{"WindowClose26", End::WindowClose, 26}, EndCase{"Sigint7", End::Sigint, 7},
+                      EndCase{"SigtermAgainAndAgain12", End::SigtermAgainAndAgain, 12},
                       EndCase{"Sighup7", End::Sighup, 7}, EndCase{"ExitDialog7", End::ExitDialog, 7}),
     [](const auto& info) { return std::string(info.param.name); });
 

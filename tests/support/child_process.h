@@ -20,6 +20,8 @@ class ChildProcess {
     // Waits for the end: the exit code, or minus the signal that ended it
     // (-1000 when there is nothing to wait for).
     int Wait();
+    // Whether it has ended (then `code` is what Wait would give); never waits.
+    bool Ended(int& code);
 
   private:
     pid_t pid_ = -1;
