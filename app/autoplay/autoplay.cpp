@@ -83,8 +83,9 @@ using Choice = std::optional<std::string>;
 class Player {
   public:
     // A run already under way (a resumed one, say) is the run to play.
-    Player()
-        : serialAtStart_(runevents::Serial() - (runevents::Serial() > 0 && !runevents::Ended() ? 1 : 0)) {}
+    explicit Player(int turns)
+        : serialAtStart_(runevents::Serial() - (runevents::Serial() > 0 && !runevents::Ended() ? 1 : 0)),
+          turns_(turns) {}
 
     eng::ExtraStep Step() {
         if (pressed_) {
@@ -106,7 +107,7 @@ class Player {
             lastProgress_ = real;
             lastEvents_ = events;
         }
-        if (Done()) return {true, 0, {}};
+        if (Done() || StoppedAtTurn()) return {true, 0, {}};
         if (real - lastProgress_ > kStuckLimit)
             return {false, kExitStuck,
                     "autoplay: nothing happened for " + std::to_string(int(kStuckLimit)) + " s (" + where_ +
@@ -137,6 +138,20 @@ class Player {
         // screenshot at the end is of a drawn title, not of the black cover.
         return RunSeen() && runevents::Ended() && Active(kUI + "LoginUI") && !Active(kBattle) &&
                !Active(kUI + "LoadingUI") && !Active(kTips + "ChangeDayEffectUI");
+    }
+
+    // The run has reached the asked turn and nothing is under way: the
+    // battle waits for a card tap, no panel waits for an answer.
+    bool StoppedAtTurn() {
+        if (turns_ <= 0 || !RunSeen() || runevents::Ended() || runevents::Turns() < turns_) return false;
+        if (!Active(kBattle) || Active(kSkill + "/playui") || B().battleState != EBattleState_Normal)
+            return false;
+        for (const auto& c : B().CardList)
+            if (!Alive(c)) return false;
+        const auto saved = std::make_tuple(memoPanel_, memoName_, memoStep_);
+        const bool panel = AnswerPanel().has_value();
+        std::tie(memoPanel_, memoName_, memoStep_) = saved;
+        return !panel;
     }
 
     void CheckTimeout(double now) {
@@ -374,6 +389,7 @@ class Player {
     }
 
     int serialAtStart_;
+    int turns_;
     int timedSerial_ = -1;
     double runStart_ = 0;
     double lastProgress_ = -1;
@@ -399,8 +415,8 @@ Settings& Current() {
     return s;
 }
 
-std::function<eng::ExtraStep()> OneRun() {
-    auto player = std::make_shared<Player>();
+std::function<eng::ExtraStep()> OneRun(int turns) {
+    auto player = std::make_shared<Player>(turns);
     return [player] { return player->Step(); };
 }
 
@@ -437,6 +453,20 @@ void Install() {
     run.usage = "autoplay-run";
     run.start = [](const std::vector<std::string>&) { return OneRun(); };
     eng::AddExtraCommand(std::move(run));
+    eng::ExtraCommand toTurn;
+    toTurn.verb = "autoplay-turns";
+    toTurn.words = 1;
+    toTurn.usage = "autoplay-turns N";
+    toTurn.check = [](const std::vector<std::string>& args) {
+        int n = 0;
+        return ParsePositive(args[0], n) ? std::string() : std::string("N needs a whole number, 1 or more");
+    };
+    toTurn.start = [](const std::vector<std::string>& args) {
+        int n = 1;
+        ParsePositive(args[0], n);
+        return OneRun(n);
+    };
+    eng::AddExtraCommand(std::move(toTurn));
     eng::SetDefaultScript([]() -> std::optional<std::string> {
         if (!Current().on) return std::nullopt;
         std::string text;

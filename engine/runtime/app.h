@@ -41,7 +41,8 @@ class App {
     // One frame.
     void Step();
     // Start (when not yet), frames until quit (or until `stopRequested` says
-    // so: a quit with 0), Finish. Returns the exit code.
+    // so: a quit with 0), the pause notice (unless a fatal error ended the
+    // run), Finish. Returns the exit code.
     int Run(const std::function<bool()>& stopRequested = {});
     // The work at exit: quit notices, preferences, scene dump, screenshot.
     // Returns the exit code. Runs once.
@@ -67,6 +68,7 @@ class App {
 
   private:
     void Pace();
+    void ReleaseFolder();
 
     RuntimeOptions options_;
     std::function<void()> gameStart_;
@@ -78,6 +80,7 @@ class App {
     int startFailure_ = 0;
     int64_t framesRun_ = 0;
     double lastFrameWall_ = -1;
+    int folderLock_ = -1;  // the data folder's lock, held from Start to Finish
 };
 
 // The game's start-up: builds its first scene (registers scenes, makes the

@@ -1,5 +1,7 @@
 #include "engine/runtime/runtime.h"
 
+#include <signal.h>
+
 #include <csignal>
 #include <iostream>
 
@@ -27,10 +29,15 @@ int RunMain(int argc, char** argv) {
         return kExitOk;
     }
     InstallPlatformLayers();
-    // Ctrl-C and a polite kill end the run like a quit: preferences are saved
-    // and the at-exit outputs written.
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
+    // Ctrl-C, a polite kill and a closed terminal end the run like a quit:
+    // after the frame under way (a save in it runs to its end), the run and
+    // the preferences are saved and the at-exit outputs written. Installed
+    // before the window, so SDL leaves them to us.
+    struct sigaction stop {};
+    stop.sa_handler = OnStopSignal;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = SA_RESTART;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &stop, nullptr);
     App app(opts);
     return app.Run([] { return g_stop != 0; });
 }
