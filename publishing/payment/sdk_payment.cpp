@@ -5,6 +5,7 @@
 
 #include "core/crypto.h"
 #include "core/file_path.h"
+#include "engine/http.h"
 #include "engine/log.h"
 #include "engine/time.h"
 #include "platform/key_store.h"
@@ -185,7 +186,7 @@ eng::Task<void> SDKPayment::RunAlipay(std::shared_ptr<Purchase> p) {
                                               body.dump(), std::nullopt, std::nullopt, kOrderTimeout);
         if (reply->responseCode != 200) {
             p->Fail();
-            eng::Log::Error("[Pub_Pay] alipayAppPay return error, msg:" + reply->text);
+            eng::Log::Error("[Pub_Pay] alipayAppPay return error, msg:" + eng::BodyForLog(reply->text));
             co_return;
         }
         co_await StartAlipayPayment(reply->text, p);
@@ -251,7 +252,7 @@ eng::Task<void> SDKPayment::RunWechat(std::shared_ptr<Purchase> p) {
                                               body.dump(), std::nullopt, std::nullopt, kOrderTimeout);
         if (reply->responseCode != 200) {
             p->Fail();
-            eng::Log::Error("[Pub_Pay] wxpayAppPay return error, msg:" + reply->text);
+            eng::Log::Error("[Pub_Pay] wxpayAppPay return error, msg:" + eng::BodyForLog(reply->text));
             co_return;
         }
         co_await StartWechatPayment(reply->text, p);
@@ -383,11 +384,11 @@ eng::Task<bool> SDKPayment::CheckTrade(bool alipay, std::string outTradeNo) {
         Fault(PayStep::Query, outTradeNo);
         auto reply = co_await query;
         if (reply->responseCode == 200) {
-            eng::Log::Info("[Pub_Pay] " + name + " status:" + reply->text);
+            eng::Log::Info("[Pub_Pay] " + name + " status:" + eng::BodyForLog(reply->text));
             co_return true;
         }
         eng::Log::Error(std::string("[Pub_Pay] ") + (alipay ? "alipayTradeQuery" : "wechatTradeQuery") +
-                        " return error, msg:" + reply->text);
+                        " return error, msg:" + eng::BodyForLog(reply->text));
         co_return false;
     } catch (const std::exception& e) {
         error = e.what();
