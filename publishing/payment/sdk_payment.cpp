@@ -308,6 +308,8 @@ eng::Task<void> SDKPayment::StartWechatPayment(std::string prepayId, std::shared
 
 void SDKPayment::Keep(const Purchase& p, const std::string& channel, const std::string& orderNo) {
     const PayOrder& o = p.order;
+    // Settled by this purchase, not by a pass over the kept orders.
+    underWay_ = KeyOf(channel, orderNo);
     PendingOrders::Add(
         {channel, orderNo, o.slug, o.totalAmount, NowSeconds(), o.name, o.itemType, o.itemNum, 0, ""});
     Fault(PayStep::Paid, orderNo);
@@ -348,7 +350,6 @@ bool SDKPayment::Grant(const PendingOrder& order, const std::function<void()>& g
 
 eng::Task<void> SDKPayment::Confirm(std::shared_ptr<Purchase> p, std::string channel, std::string orderNo) {
     const PayOrder& o = p->order;
-    underWay_ = KeyOf(channel, orderNo);
     bool confirmed = co_await CheckTrade(channel == "alipay", orderNo);
     if (confirmed) {
         ReportPayEvent(o.totalAmount, o.itemType, o.name, o.slug, o.itemNum, o.outTradeNo, p->method);
