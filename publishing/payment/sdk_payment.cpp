@@ -356,9 +356,8 @@ eng::Task<void> SDKPayment::Confirm(std::shared_ptr<Purchase> p, std::string cha
         eng::Log::Info("[Pub_Pay] Send out goods invoke");
         const PendingOrder order{channel,   orderNo, o.slug, o.totalAmount, 0, o.name, o.itemType,
                                  o.itemNum, 0,       ""};
-        if (!Grant(
-                order, [p] { p->Succeed(); }, false))
-            p->Fail();
+        const auto give = [p] { p->Succeed(); };
+        if (!Grant(order, give, false)) p->Fail();
         co_return;
     }
     // Paid but not confirmed: it stays kept, so that a later confirmation
