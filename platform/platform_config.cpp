@@ -84,7 +84,8 @@ PlatformConfig PlatformConfig::Parse(const std::string& text, const std::string&
     json j;
     try {
         j = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Also a number too large for any type (out_of_range), not only bad syntax.
         throw PlatformConfigError(file + ": not valid JSON: " + e.what());
     }
     if (!j.is_object()) throw PlatformConfigError(file + ": needs a JSON object of settings");
