@@ -3,10 +3,19 @@
 // links opened in the system's browser, and the host activity.
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace eng {
+
+// A fault in what the program was given (a settings file, an argument), not
+// in the program: the message names the input and says what is wrong, in one
+// line, and no stack trace goes with it. The start-up ends with it as is.
+class InputError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 enum class RuntimePlatform { Android, IPhonePlayer, LinuxPlayer, WindowsEditor, OSXEditor };
 

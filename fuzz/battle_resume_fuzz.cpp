@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "battle/battle_end_ui.h"
-#include "battle/battle_screen.h"
-#include "battle/battlelogic.h"
-#include "battle/card_base.h"
-#include "battle/run_events.h"
+#include "battle/panels/battle_end_ui.h"
+#include "battle/run/battle_screen.h"
+#include "battle/run/battlelogic.h"
+#include "battle/run/card_base.h"
+#include "battle/run/run_events.h"
 #include "core/audio_tools.h"
 #include "core/battle_funcion.h"
 #include "core/timer_manager.h"

@@ -59,6 +59,22 @@ const json& Object(const json& v, const std::string& file, const std::string& ke
     return v;
 }
 
+// "at line L, column C" of the byte the parser stopped at (1-based; past the
+// end: "at the end").
+std::string WhereInText(const std::string& text, size_t byte) {
+    if (byte == 0 || byte > text.size()) return "at the end";
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i + 1 < byte; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "at line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 std::string MakeDeviceId() {
     std::random_device rd;
     std::ostringstream out;
@@ -84,9 +100,13 @@ PlatformConfig PlatformConfig::Parse(const std::string& text, const std::string&
     json j;
     try {
         j = json::parse(text);
-    } catch (const json::exception& e) {
-        // Also a number too large for any type (out_of_range), not only bad syntax.
-        throw PlatformConfigError(file + ": not valid JSON: " + e.what());
+    } catch (const json::parse_error& e) {
+        // Where, in a person's words; the library's own text names its
+        // internals ("[json.exception.parse_error.101] ...").
+        throw PlatformConfigError(file + ": not valid JSON " + WhereInText(text, e.byte));
+    } catch (const json::exception&) {
+        // A number past every type the library has (out_of_range while parsing).
+        throw PlatformConfigError(file + ": not valid JSON: a number is too large");
     }
     if (!j.is_object()) throw PlatformConfigError(file + ": needs a JSON object of settings");
     for (auto& [key, v] : j.items()) {

@@ -15,11 +15,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/application.h"
+
 namespace platform {
 
-class PlatformConfigError : public std::runtime_error {
+// "FILE: KEY: what is wrong".
+class PlatformConfigError : public eng::InputError {
   public:
-    using std::runtime_error::runtime_error;
+    using eng::InputError::InputError;
 };
 
 struct ChannelConfig {

@@ -132,7 +132,8 @@ bool App::Start() {
     if (auto& factory = GetRenderBackendFactory()) {
         backend_ = factory();
         if (backend_ && !options_.headless &&
-            !backend_->Open(options_.screenWidth, options_.screenHeight, false, "qorv")) {
+            !backend_->Open(options_.screenSet ? options_.screenWidth : 0,
+                            options_.screenSet ? options_.screenHeight : 0, false, "qorv")) {
             goHeadless("no window can be opened: running headless");
             backend_ = factory();
         }
@@ -160,6 +161,8 @@ bool App::Start() {
             World::Get().RegisterScene("Empty", [] {});
             World::Get().LoadLevel("Empty");
         }
+    } catch (const InputError& e) {
+        return fail(kExitFatal, e.what());
     } catch (const std::exception& e) {
         Log::Exception(e);
         return fail(kExitFatal, std::string("the game failed to start: ") + e.what());
@@ -283,8 +286,15 @@ int App::Finish() {
             }
         }
     }
-    // No worker outlives the run; what they had not handed back is dropped.
+    // Torn down in the order of ResetEngineState, before any static goes:
+    // the scene first (its components' hooks remove the handlers they added,
+    // while what those call into still exists), then the workers, cancelled
+    // and joined (what they had not handed back is dropped), then the work
+    // queued for the main thread (dropping it frees waiting coroutines, which
+    // may still log).
+    World::Get().Reset();
     IoPool::Shutdown();
+    MainThreadDispatcher::Reset();
     if (backend_) {
         backend_->Close();
         backend_.reset();

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "save/battle_save_data.h"
 #include "save/game_data.h"
 #include "tests/support/expect_log.h"
+#include "tests/support/picture.h"
 #include "tests/support/screen_text.h"
 
 namespace {
@@ -144,6 +146,14 @@ TEST_F(Autoplay, WaitUntilAndTheRunsStateAtExit) {
     autoplay::Current().dumpRun = h.Path("run.json");
     std::string why;
     ASSERT_EQ(h.RunScript("autoplay-run\n", &why, 200000), 0) << why;
+    // The frame at the run's end shows the title, not a cover of one colour.
+    Picture end = Picture::Read(WriteScreenshot(h, "autoplay_end.png"));
+    ASSERT_GT(end.width, 0);
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 3 < end.rgba.size(); i += 4)
+        colours.insert(static_cast<uint32_t>(end.rgba[i]) << 16 |
+                       static_cast<uint32_t>(end.rgba[i + 1]) << 8 | end.rgba[i + 2]);
+    EXPECT_GT(colours.size(), 50u) << "the title's texts and panels are drawn";
     ASSERT_TRUE(eng::RunExitWork().empty());
     std::ifstream in(h.Path("run.json"));
     const auto state =

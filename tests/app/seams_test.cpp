@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_screen.h"
-#include "battle/card_run.h"
-#include "battle/run_panel_services.h"
-#include "battle/skill_seams.h"
+#include "battle/panels/run_panel_roles.h"
+#include "battle/run/battle_screen.h"
+#include "battle/run/card_run.h"
+#include "battle/run/skill_seams.h"
 #include "core/asset_manager.h"
 #include "engine/http.h"
 #include "engine/java_bridge.h"
@@ -34,7 +34,11 @@ const std::vector<std::function<void()>>& EverySeam() {
     static const std::vector<std::function<void()>> touch = {
         [] { (void)GetBattleScreen(); },
         [] { (void)cardrun::GetCardRun(); },
-        [] { (void)GetRunPanelServices(); },
+        [] { (void)GetRunRewards(); },
+        [] { (void)GetRunHeroVitals(); },
+        [] { (void)GetRunHeroSkills(); },
+        [] { (void)GetPanelNavigation(); },
+        [] { (void)GetRunAds(); },
         [] { (void)GetSkillRun(); },
         [] { (void)AssetManager::GetResourceLoader(); },
         [] { (void)eng::GetHttpClient(); },

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "app/app_main.h"
@@ -18,6 +19,7 @@
 #include "engine/application.h"
 #include "engine/prefs.h"
 #include "engine/runtime/harness.h"
+#include "engine/world.h"
 #include "platform/channel_sdk.h"
 #include "save/atomic_file.h"
 #include "save/battle_save_data.h"
@@ -110,7 +112,9 @@ TEST(Startup, NewPlayerReachesTheTitleScreenWithItsGoldAndDesignResolution) {
     EXPECT_EQ(h.Label(kLogin + "/TL/jb/Label"), Function::GetNumShowStr(GameData::Instance().GetGold()));
     EXPECT_EQ(h.Label(kLogin + "/v"), "v:" + eng::Application::version());
     EXPECT_TRUE(h.IsActive("UIRoot_uipkg/Camera/UITips/PopWordUI"));
-    EXPECT_TRUE(h.IsActive("MainScene") || h.Find("AudioTools") != nullptr);
+    // The title stands in the main scene, which brings the sound objects with it.
+    EXPECT_EQ(eng::World::Get().currentScene(), "MainScene");
+    EXPECT_TRUE(h.IsActive("AudioTools"));
     EXPECT_NE(h.Find("MainRoot/EffectRoot"), nullptr);
     EXPECT_NE(h.Find("MapRoot/Camera"), nullptr);
 
@@ -298,6 +302,55 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"LocalBadCloudFailing", F::Bad, F::Missing, CloudMode::Failing, true, S::NewPlayer, 0,
                   Language::xinwanjia, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Files that decode but that no game writes: each is kept aside and the
+// backup plays; without a backup, a new player starts and is told.
+TEST(Startup, ImpossibleStageValuesAreSetAsideLikeAnyDamagedFile) {
+    ExpectLog traces = ExpectLog::GameTraces(), failures({"load error"});
+    auto image = [](std::function<void(save::ProgressImage&)> change) {
+        const std::string good = ProgressBytes(kLocalGold);
+        save::ProgressImage m;
+        save::DecodeProgress(std::vector<uint8_t>(good.begin(), good.end()), m);
+        change(m);
+        const auto b = save::EncodeProgress(m);
+        return std::string(b.begin(), b.end());
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"zeros", std::string(ProgressBytes(kLocalGold).size(), '\0')},
+        {"StageId0", image([](auto& m) { m.StageId = 0; })},
+        {"StageId21", image([](auto& m) { m.StageId = 21; })},
+        {"StageNumNegative", image([](auto& m) { m.StageNum = -3; })},
+        {"lastStage0", image([](auto& m) { m.lastStage = 0; })},
+        {"lastStageHuge", image([](auto& m) { m.lastStage = 1 << 30; })},
+    };
+    for (const auto& c : cases)
+        for (bool backup : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (backup ? " with a backup" : " alone"));
+            const std::string dir = TempDir(c.name);
+            const std::string save = dir + "/android/gamedata21_";
+            WriteText(save, c.bytes);
+            if (backup) WriteText(save + ".bak", ProgressBytes(kBackupGold));
+            {
+                eng::Harness h(Options(std::make_shared<FakeCloud>(), dir));
+                ASSERT_TRUE(ReachTitle(h, 30 * 15));
+                h.Frames(5);
+                EXPECT_EQ(startup::LastSaveSource(), backup ? S::Backup : S::NewPlayer);
+                EXPECT_EQ(GameData::Instance().GetGold(), backup ? kBackupGold : 0);
+                EXPECT_TRUE(MapData::Instance().bStageOpen(1)) << "stage 1 is playable";
+                EXPECT_EQ(ScreenShows(h, Language::GetLanguage(Language::xinwanjia)), !backup);
+                EXPECT_EQ(ReadText(save + ".bad"), c.bytes);
+                // The next save keeps the backup that played as the backup.
+                ASSERT_TRUE(GameData::Instance().Save());
+                if (backup) {
+                    EXPECT_EQ(ReadText(save + ".bak"), ProgressBytes(kBackupGold));
+                }
+            }
+            fs::remove_all(dir);
+        }
+}
 
 TEST(Startup, UnknownCloudIsAskedAgainEveryMinuteAndAtTheNextStart) {
     ExpectLog traces = ExpectLog::GameTraces(), failing("cloud save check failed");

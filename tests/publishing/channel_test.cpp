@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/java_bridge.h"
+#include "engine/log.h"
 #include "engine/runtime/app.h"
 #include "engine/scene_dump.h"
 #include "platform/channel_accounts.h"
@@ -102,8 +103,9 @@ TEST(PlatformSettings, ABadPlatformFileEndsTheStartNamingFileAndKey) {
         {R"({"ads": {"videoSeconds": -1}})", "ads.videoSeconds: needs seconds from 0 to 600"},
         {R"({"deviceId": 7})", "deviceId: needs a text"},
         {R"([1, 2])", "needs a JSON object"},
-        {R"({"store": )", "not valid JSON"},
-        {R"({"cloud": {"delay": 1e999}})", "not valid JSON"},
+        {R"({"store": )", "not valid JSON at the end"},
+        {"{\n  \"ads\": {\"init\": ok}\n}", "not valid JSON at line 2, column 19"},
+        {R"({"cloud": {"delay": 1e999}})", "not valid JSON: a number is too large"},
         {R"({"store": {"key": "0123456789abcdef"}})", "store.key: needs a key of 32 bytes (AES-256), not 16"},
         {R"({"store": {"key": "0123456789abcdef01234567"}})",
          "store.key: needs a key of 32 bytes (AES-256), not 24"},
@@ -128,6 +130,20 @@ TEST(PlatformSettings, ABadPlatformFileEndsTheStartNamingFileAndKey) {
             app.Finish();
         }
         EXPECT_TRUE(refused.Seen());
+        // One line a person reads: "FILE: KEY: what is wrong", no trace, no
+        // words of the JSON library.
+        const std::string file = (dir / "plat" / "platform.json").string();
+        int lines = 0;
+        for (const auto& e : eng::Log::Captured()) {
+            EXPECT_NE(e.level, eng::LogLevel::Exception) << e.message;
+            if (e.message.find(c.why) == std::string::npos) continue;
+            ++lines;
+            EXPECT_EQ(e.message.rfind(file + ": ", 0), 0u) << e.message;
+            EXPECT_EQ(e.message.find('\n'), std::string::npos) << e.message;
+            EXPECT_EQ(e.message.find("json.exception"), std::string::npos) << e.message;
+            EXPECT_TRUE(e.stackTrace.empty());
+        }
+        EXPECT_EQ(lines, 1);
         eng::ResetEngineState();
         fs::remove_all(dir);
     }
