@@ -494,6 +494,39 @@ TEST(AssetPictures, EveryThingARowShowsNeedsAPictureNamedWhereTheRowIs) {
         EXPECT_TRUE(PictureFields().count(t)) << t;
 }
 
+TEST(AssetPictures, BuffsAreEachTheirOwnRowWithTheirOwnPicture) {
+    const std::map<std::string, std::string> pictured = {
+        {"buff_1", "💪"}, {"buff_2", "🧱"}, {"buff_3", "💪"}, {"buff_4", "🍀"}};
+    struct Case {
+        const char* name;
+        const char* rows;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"distinct rows and pictures",
+         R"([{"id":1,"icon":"buff_1","desc":"a"},{"id":2,"icon":"buff_2","desc":"b"}])",
+         {}},
+        {"a row that repeats another but for its id and icon",
+         R"([{"id":1,"icon":"buff_1","desc":"a"},{"id":2,"icon":"buff_2","desc":"b"},
+             {"id":4,"icon":"buff_4","desc":"a"}])",
+         {"BuffConfig.json: Data[2] (id 4) repeats BuffConfig.json: Data[0] (id 1) in every field but its "
+          "id"}},
+        {"two buffs that show one picture",
+         R"([{"id":1,"icon":"buff_1","desc":"a"},{"id":3,"icon":"buff_3","desc":"c"}])",
+         {"BuffConfig.json: Data[1] (id 3).icon: \"buff_3\" shows the picture of BuffConfig.json: Data[0] "
+          "(id 1) "
+          "(💪)"}},
+        {"one picture named twice",
+         R"([{"id":1,"icon":"buff_1","desc":"a"},{"id":5,"icon":"buff_1","desc":"e"}])",
+         {"BuffConfig.json: Data[1] (id 5).icon: \"buff_1\" shows the picture of BuffConfig.json: Data[0] "
+          "(id 1) "
+          "(💪)"}},
+    };
+    for (const auto& c : cases) {
+        const json table = {{"Data", json::parse(c.rows)}};
+        EXPECT_EQ(BuffRowProblems(table, "BuffConfig.json", pictured), c.expected) << c.name;
+    }
+}
+
 // The authored content, the built resource folder and the game's code agree.
 TEST(AssetContent, EveryResourceTheGameNamesIsBuilt) {
     const fs::path src(QORV_SOURCE_DIR);
