@@ -1,7 +1,7 @@
 // The built game's exit codes for scripts and options that cannot do what
 // they ask, each with the message that says why.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,7 +35,8 @@ Outcome RunGame(const fs::path& dir, std::vector<std::string> args) {
     }
     env.push_back("SDL_VIDEODRIVER=dummy");
     args.insert(args.begin(), QORV_GAME_BINARY);
-    args.insert(args.end(), {"--data-dir", (dir / "data").string(), "--platform-dir", (dir / "platform").string()});
+    args.insert(args.end(),
+                {"--data-dir", (dir / "data").string(), "--platform-dir", (dir / "platform").string()});
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -85,14 +86,30 @@ TEST(GameExitCodes, ScriptsAndOptionsEndAsTheySay) {
         int runs;  // run-start events, -1 unchecked
     } cases[] = {
         {"a folder as the script", {"--headless", "--script", "."}, "", 2, "is a folder", -1},
-        {"the run's state to a full disk", {"--headless", "--autoplay", "--dump-run", "/dev/full"}, "", 1,
-         "/dev/full", 1},
-        {"a stage that does not exist", {"--headless", "--autoplay", "--start-stage", "9999"}, "", 2,
-         "--start-stage 9999 is not a stage", 0},
-        {"a locked stage", {"--headless", "--autoplay", "--start-stage", "2"}, "", 2,
-         "--start-stage 2 is locked", 0},
-        {"no display and nothing that ends the run", {"--headless"}, "", 2,
-         "no display: running headless; give --frames, --script or --autoplay-runs, or set DISPLAY", -1},
+        {"the run's state to a full disk",
+         {"--headless", "--autoplay", "--dump-run", "/dev/full"},
+         "",
+         1,
+         "/dev/full",
+         1},
+        {"a stage that does not exist",
+         {"--headless", "--autoplay", "--start-stage", "9999"},
+         "",
+         2,
+         "--start-stage 9999 is not a stage",
+         0},
+        {"a locked stage",
+         {"--headless", "--autoplay", "--start-stage", "2"},
+         "",
+         2,
+         "--start-stage 2 is locked",
+         0},
+        {"no display and nothing that ends the run",
+         {"--headless"},
+         "",
+         2,
+         "no display: running headless; give --frames, --script or --autoplay-runs, or set DISPLAY",
+         -1},
         {"no display, a window asked for", {}, "", 2, "no display: running headless", -1},
         {"the scripted player during a run", {"--headless", "--script", "SCRIPT"}, midRun, 0, "", 1},
     };
