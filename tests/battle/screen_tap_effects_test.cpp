@@ -235,3 +235,37 @@ TEST_F(TapTest, TheTapFlashDrawsItsSprites) {
     EXPECT_LT(scale, 1.3f);
     EXPECT_LT(alpha, 0.95f);
 }
+
+// The guide's bubble belongs to the row under a modal panel: a shop or an
+// altar opened over the guide draws above it, bubble and all.
+TEST_F(TapTest, TheGuidesBubbleStaysUnderModalPanels) {
+    constexpr int kGuide = 21;
+    auto& b = Battlelogic::Instance();
+    for (const char* panel : {"ShopUI", "RanSJUI", "SeAttUI"}) {
+        SCOPED_TRACE(panel);
+        auto guide = Deal(kGuide);
+        b.PlaceCard(2, panel == std::string("ShopUI") ? kShop : panel == std::string("RanSJUI") ? kAltar : kAttrAltar);
+        guide->InitChatShow();
+        h().Seconds(0.5);
+        b.CardClickEff(2);
+        h().Seconds(0.6);
+        ASSERT_TRUE(Active(panel));
+        auto under = [](const eng::GameObject* go, const std::string& name) {
+            for (; go; go = go->transform()->parent() ? go->transform()->parent()->gameObject() : nullptr)
+                if (go->name() == name) return true;
+            return false;
+        };
+        const auto items = eng::ui::BuildDrawList();
+        int lastBubble = -1, firstPanel = -1;
+        for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+            const auto* src = items[static_cast<size_t>(i)].source;
+            if (!src) continue;
+            if (under(src, "chat")) lastBubble = i;
+            if (under(src, panel) && firstPanel < 0) firstPanel = i;
+        }
+        ASSERT_GE(lastBubble, 0) << "the guide speaks";
+        ASSERT_GE(firstPanel, 0);
+        EXPECT_LT(lastBubble, firstPanel) << "the bubble is drawn before (under) the panel";
+        Shot(std::string("guide_under_") + panel + ".png");
+    }
+}
