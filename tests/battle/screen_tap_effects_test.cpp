@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "battle/run/battlelogic.h"
 #include "battle/run/c_hero.h"
@@ -244,7 +244,9 @@ TEST_F(TapTest, TheGuidesBubbleStaysUnderModalPanels) {
     for (const char* panel : {"ShopUI", "RanSJUI", "SeAttUI"}) {
         SCOPED_TRACE(panel);
         auto guide = Deal(kGuide);
-        b.PlaceCard(2, panel == std::string("ShopUI") ? kShop : panel == std::string("RanSJUI") ? kAltar : kAttrAltar);
+        b.PlaceCard(2, panel == std::string("ShopUI")    ? kShop
+                       : panel == std::string("RanSJUI") ? kAltar
+                                                         : kAttrAltar);
         guide->InitChatShow();
         h().Seconds(0.5);
         b.CardClickEff(2);
