@@ -230,6 +230,7 @@ TEST_F(TapTest, TheTapFlashDrawsItsSprites) {
         EXPECT_GT(shown, w / 8) << it.name << ": something to see across its middle";
     }
     EXPECT_EQ(drawn, (std::set<std::string>{"kz_card_click", "kz_card_click_core"}));
+    Shot("tap_flash.png");
     // The bundle's tweens: it spreads from 0.6 of its size and fades from 0.9.
     EXPECT_GT(scale, 0.55f);
     EXPECT_LT(scale, 1.3f);

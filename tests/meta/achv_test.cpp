@@ -16,6 +16,7 @@
 #include "meta/cheng_jiu_ui.h"
 #include "save/game_data.h"
 #include "tests/meta/codex_harness.h"
+#include "tests/support/picture.h"
 
 using namespace metatest;
 
@@ -153,6 +154,7 @@ TEST_F(AchvFixture, EachRewardDrawsItsSkillsPicture) {
             << skill->Icon() << " has a picture";
     }
     EXPECT_GT(rewards, 0);
+    WriteScreenshot(h, "achievements.png");
 }
 
 TEST_F(AchvFixture, ADragFromAnyPartOfAnyRowScrollsTheList) {
