@@ -82,7 +82,7 @@ using Choice = std::optional<std::string>;
 
 class Player {
   public:
-    // A run under way when the player starts is the one it plays to its end.
+    // A run already under way (a resumed one, say) is the run to play.
     Player()
         : serialAtStart_(runevents::Serial() - (runevents::Serial() > 0 && !runevents::Ended() ? 1 : 0)) {}
 

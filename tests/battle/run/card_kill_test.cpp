@@ -8,7 +8,7 @@
 #include "battle/run/hero_skill_slots.h"
 #include "engine/event_log.h"
 #include "save/battle_save_data.h"
-#include "tests/battle/card_env.h"
+#include "tests/battle/run/card_env.h"
 #include "tests/support/expect_log.h"
 
 namespace cardtest {
