@@ -300,7 +300,9 @@ TEST_F(AssetGen, GeneratedFilesArriveThroughTheResourceManager) {
     };
     const auto r = Generate(assets, (dir_ / "res").string(), (dir_ / "list").string());
     ASSERT_TRUE(r.errors.empty()) << Joined(r.errors);
-    EXPECT_EQ(r.written, 7);
+    EXPECT_EQ(r.written, 11) << "the seven assets and each effect's two sprite pictures";
+    for (const char* sprite : {"gen_hit", "gen_hit_core", "gen_shield", "gen_shield_core"})
+        EXPECT_TRUE(fs::exists(dir_ / "res" / SpritePath(sprite))) << sprite;
 
     eng::Application::SetResourcePath((dir_ / "res").string());
     eng::ui::InstallToolkit();
@@ -334,15 +336,16 @@ TEST_F(AssetGen, ARerunRewritesOnlyChangesAndDropsWhatTheManifestNoLongerNames) 
                                  Make(Kind::Effect, "gone_effectpkg")};
     ASSERT_TRUE(Generate(assets, res, list).errors.empty());
 
+    // The effect is its layout and its two sprite pictures.
     auto again = Generate(assets, res, list);
     EXPECT_EQ(again.written, 0);
-    EXPECT_EQ(again.unchanged, 3);
+    EXPECT_EQ(again.unchanged, 5);
 
     // A file changed by hand is put back.
     Write(dir_ / "res" / OutputPath(assets[0]), "scribble");
     again = Generate(assets, res, list);
     EXPECT_EQ(again.written, 1);
-    EXPECT_EQ(again.unchanged, 2);
+    EXPECT_EQ(again.unchanged, 4);
 
     // An entry dropped from the manifest leaves the resource folder, and
     // nothing the generator did not make is touched.
@@ -351,8 +354,9 @@ TEST_F(AssetGen, ARerunRewritesOnlyChangesAndDropsWhatTheManifestNoLongerNames) 
     ASSERT_TRUE(fs::exists(gone));
     assets.pop_back();
     again = Generate(assets, res, list);
-    EXPECT_EQ(again.removed, 1);
+    EXPECT_EQ(again.removed, 3);
     EXPECT_FALSE(fs::exists(gone));
+    EXPECT_FALSE(fs::exists(dir_ / "res" / SpritePath("gone_core")));
     EXPECT_TRUE(fs::exists(dir_ / "res" / OutputPath(assets[0])));
     EXPECT_TRUE(fs::exists(dir_ / "res" / "ResSound" / "authored_soundpkg.wav"));
 
