@@ -269,6 +269,7 @@ TEST_F(TapTest, TheGuidesBubbleStaysUnderModalPanels) {
         ASSERT_GE(lastBubble, 0) << "the guide speaks";
         ASSERT_GE(firstPanel, 0);
         EXPECT_LT(lastBubble, firstPanel) << "the bubble is drawn before (under) the panel";
+        h().Seconds(2.5);  // the panel's texts and offers in place
         Shot(std::string("guide_under_") + panel + ".png");
     }
 }
