@@ -117,6 +117,7 @@ class Player {
         // and the aim are put back when it does not.
         const auto saved = std::make_tuple(memoPanel_, memoName_, memoStep_, aim_, decisions_, skillTriedAt_);
         Choice c = Decide();
+        if (!refused_.empty()) return {false, kExitRefused, refused_};
         auto target = c ? eng::ResolvePointerTarget(*c, true) : eng::PointerTarget{};
         if (!c || !target) {
             std::tie(memoPanel_, memoName_, memoStep_, aim_, decisions_, skillTriedAt_) = saved;
@@ -131,6 +132,8 @@ class Player {
 
   private:
     static constexpr int kExitStuck = 3;
+    static constexpr int kExitRefused = 2;  // as a bad option
+    std::string refused_;
 
     bool RunSeen() const { return runevents::Serial() > serialAtStart_; }
     bool Done() const {
@@ -314,6 +317,16 @@ class Player {
                         break;
                     }
         }
+        if (s.startStage > 0) {
+            bool exists = false;
+            if (auto rows = DataManager::Instance().GetStageData())
+                for (const auto& row : *rows) exists = exists || (row && row->Id() == stage);
+            if (!exists || !MapData::Instance().bStageOpen(stage)) {
+                refused_ = "autoplay: --start-stage " + std::to_string(stage) +
+                           (exists ? " is locked for this player" : " is not a stage of the game");
+                return std::nullopt;
+            }
+        }
         if (stage <= 0) return std::nullopt;
         if (s.hero > 0) {
             auto& gd = GameData::Instance();
@@ -428,12 +441,14 @@ void Install() {
                                         Current().on = true;
                                         return std::string();
                                     }});
-    eng::AddExtraOption(ExtraOption{
-        "--autoplay-runs", true, "--autoplay-runs N   runs to autoplay (default 1)",
-        [](const std::string& v) {
-            return ParsePositive(v, Current().runs) ? std::string()
-                                                    : std::string("needs a whole number, 1 or more");
-        }});
+    eng::AddExtraOption(ExtraOption{"--autoplay-runs", true,
+                                    "--autoplay-runs N   runs to autoplay (default 1)",
+                                    [](const std::string& v) {
+                                        if (!ParsePositive(v, Current().runs))
+                                            return std::string("needs a whole number, 1 or more");
+                                        Current().on = true;  // a number of runs is a request to play them
+                                        return std::string();
+                                    }});
     eng::AddExtraOption(ExtraOption{
         "--start-stage", true, "--start-stage ID    the stage autoplay starts", [](const std::string& v) {
             return ParsePositive(v, Current().startStage) ? std::string() : std::string("needs a stage id");
@@ -478,6 +493,8 @@ void Install() {
         if (file.empty()) return {};
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << runevents::RunState().dump(2) << "\n";
+        // A full disk shows only when the buffered bytes go out.
+        out.close();
         if (!out) return "cannot write the run's state to " + file;
         return {};
     });

@@ -68,6 +68,10 @@ bool OutputsFailed(bool report) {
 }
 }  // namespace
 
+bool RunHasAnEnd(const RuntimeOptions& o) {
+    return o.frames >= 0 || !o.script.empty() || DefaultScript().has_value();
+}
+
 void SetGameStart(std::function<void()> start) {
     GameStartSlot() = std::move(start);
 }
@@ -151,16 +155,24 @@ bool App::Start() {
 
     // A window when a display is available, headless otherwise.
     auto goHeadless = [&](const char* why) {
+        if (options_.frames < 0 && !script_) {
+            // Nothing would ever end the run.
+            Log::Warning(why);
+            startFailure_ = kExitBadLine;
+            std::cerr << "qorv: " << kNoDisplayMessage << "\n";
+            return false;
+        }
         Log::Warning(why);
         options_.headless = true;
         if (options_.fixedDt <= 0) Time::SetFixedFrameTime(1.0 / 30.0);
+        return true;
     };
     if (auto& factory = GetRenderBackendFactory()) {
         backend_ = factory();
         if (backend_ && !options_.headless &&
             !backend_->Open(options_.screenSet ? options_.screenWidth : 0,
                             options_.screenSet ? options_.screenHeight : 0, false, "qorv")) {
-            goHeadless("no window can be opened: running headless");
+            if (!goHeadless("no window can be opened: running headless")) return false;
             backend_ = factory();
         }
         if (backend_ && options_.headless &&
@@ -169,7 +181,7 @@ bool App::Start() {
             Log::Warning("no headless render surface: screenshots are unavailable");
         }
     } else if (!options_.headless) {
-        goHeadless("no window backend is installed: running headless");
+        if (!goHeadless("no window backend is installed: running headless")) return false;
     }
 
     // Fixed runs repeat: without --seed they take seed 1; a window on the

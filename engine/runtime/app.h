@@ -28,6 +28,13 @@ namespace eng {
 
 class ScriptRunner;
 
+// What a run without a display says when nothing would end it.
+inline constexpr const char* kNoDisplayMessage =
+    "no display: running headless; give --frames, --script or --autoplay-runs, or set DISPLAY";
+// Whether something ends the run by itself: --frames, a script, or a
+// default script (the scripted player's).
+bool RunHasAnEnd(const RuntimeOptions& options);
+
 class App {
   public:
     explicit App(RuntimeOptions options, std::function<void()> gameStart = {});

@@ -3,9 +3,11 @@
 #include <signal.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 
 #include "engine/runtime/app.h"
+#include "engine/runtime/extensions.h"
 #include "engine/runtime/install.h"
 #include "engine/runtime/options.h"
 
@@ -27,6 +29,14 @@ int RunMain(int argc, char** argv) {
     if (opts.help) {
         std::cout << UsageText();
         return kExitOk;
+    }
+    // Without a display nothing could end a run that has no end of its own:
+    // it would run headless for ever.
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(x && *x) && !(wayland && *wayland) && !RunHasAnEnd(opts)) {
+        std::cerr << "qorv: " << kNoDisplayMessage << "\n";
+        return kExitBadLine;
     }
     InstallPlatformLayers();
     // Ctrl-C, a polite kill and a closed terminal end the run like a quit:

@@ -300,7 +300,9 @@ TEST_F(AssetGen, GeneratedFilesArriveThroughTheResourceManager) {
     };
     const auto r = Generate(assets, (dir_ / "res").string(), (dir_ / "list").string());
     ASSERT_TRUE(r.errors.empty()) << Joined(r.errors);
-    EXPECT_EQ(r.written, 7);
+    EXPECT_EQ(r.written, 11) << "the seven assets and each effect's two sprite pictures";
+    for (const char* sprite : {"gen_hit", "gen_hit_core", "gen_shield", "gen_shield_core"})
+        EXPECT_TRUE(fs::exists(dir_ / "res" / SpritePath(sprite))) << sprite;
 
     eng::Application::SetResourcePath((dir_ / "res").string());
     eng::ui::InstallToolkit();
@@ -334,15 +336,16 @@ TEST_F(AssetGen, ARerunRewritesOnlyChangesAndDropsWhatTheManifestNoLongerNames) 
                                  Make(Kind::Effect, "gone_effectpkg")};
     ASSERT_TRUE(Generate(assets, res, list).errors.empty());
 
+    // The effect is its layout and its two sprite pictures.
     auto again = Generate(assets, res, list);
     EXPECT_EQ(again.written, 0);
-    EXPECT_EQ(again.unchanged, 3);
+    EXPECT_EQ(again.unchanged, 5);
 
     // A file changed by hand is put back.
     Write(dir_ / "res" / OutputPath(assets[0]), "scribble");
     again = Generate(assets, res, list);
     EXPECT_EQ(again.written, 1);
-    EXPECT_EQ(again.unchanged, 2);
+    EXPECT_EQ(again.unchanged, 4);
 
     // An entry dropped from the manifest leaves the resource folder, and
     // nothing the generator did not make is touched.
@@ -351,8 +354,9 @@ TEST_F(AssetGen, ARerunRewritesOnlyChangesAndDropsWhatTheManifestNoLongerNames) 
     ASSERT_TRUE(fs::exists(gone));
     assets.pop_back();
     again = Generate(assets, res, list);
-    EXPECT_EQ(again.removed, 1);
+    EXPECT_EQ(again.removed, 3);
     EXPECT_FALSE(fs::exists(gone));
+    EXPECT_FALSE(fs::exists(dir_ / "res" / SpritePath("gone_core")));
     EXPECT_TRUE(fs::exists(dir_ / "res" / OutputPath(assets[0])));
     EXPECT_TRUE(fs::exists(dir_ / "res" / "ResSound" / "authored_soundpkg.wav"));
 
@@ -492,6 +496,39 @@ TEST(AssetPictures, EveryThingARowShowsNeedsAPictureNamedWhereTheRowIs) {
     for (const char* t :
          {"CardConfig", "HeroConfig", "ItemConfig", "SkillConfig", "BuffConfig", "BattleSkillConfig"})
         EXPECT_TRUE(PictureFields().count(t)) << t;
+}
+
+TEST(AssetPictures, BuffsAreEachTheirOwnRowWithTheirOwnPicture) {
+    const std::map<std::string, std::string> pictured = {
+        {"buff_1", "💪"}, {"buff_2", "🧱"}, {"buff_3", "💪"}, {"buff_4", "🍀"}};
+    struct Case {
+        const char* name;
+        const char* rows;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"distinct rows and pictures",
+         R"([{"id":1,"icon":"buff_1","desc":"a"},{"id":2,"icon":"buff_2","desc":"b"}])",
+         {}},
+        {"a row that repeats another but for its id and icon",
+         R"([{"id":1,"icon":"buff_1","desc":"a"},{"id":2,"icon":"buff_2","desc":"b"},
+             {"id":4,"icon":"buff_4","desc":"a"}])",
+         {"BuffConfig.json: Data[2] (id 4) repeats BuffConfig.json: Data[0] (id 1) in every field but its "
+          "id"}},
+        {"two buffs that show one picture",
+         R"([{"id":1,"icon":"buff_1","desc":"a"},{"id":3,"icon":"buff_3","desc":"c"}])",
+         {"BuffConfig.json: Data[1] (id 3).icon: \"buff_3\" shows the picture of BuffConfig.json: Data[0] "
+          "(id 1) "
+          "(💪)"}},
+        {"one picture named twice",
+         R"([{"id":1,"icon":"buff_1","desc":"a"},{"id":5,"icon":"buff_1","desc":"e"}])",
+         {"BuffConfig.json: Data[1] (id 5).icon: \"buff_1\" shows the picture of BuffConfig.json: Data[0] "
+          "(id 1) "
+          "(💪)"}},
+    };
+    for (const auto& c : cases) {
+        const json table = {{"Data", json::parse(c.rows)}};
+        EXPECT_EQ(BuffRowProblems(table, "BuffConfig.json", pictured), c.expected) << c.name;
+    }
 }
 
 TEST(AssetCheck, ATableRowReferringToAnIdWithoutARowIsNamed) {

@@ -215,6 +215,38 @@ std::vector<std::string> PictureProblems(const json& table, const std::string& f
     return out;
 }
 
+std::vector<std::string> BuffRowProblems(const json& table, const std::string& file,
+                                         const std::map<std::string, std::string>& pictured) {
+    std::vector<std::string> out;
+    if (!table.is_object() || !table.contains("Data") || !table["Data"].is_array()) return out;
+    const json& rows = table["Data"];
+    auto where = [&](size_t i) {
+        std::string w = file + ": Data[" + std::to_string(i) + "]";
+        if (rows[i].contains("id") && rows[i]["id"].is_number_integer())
+            w += " (id " + std::to_string(rows[i]["id"].get<long long>()) + ")";
+        return w;
+    };
+    std::map<std::string, size_t> byRow, byGlyph;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].is_object()) continue;
+        // The same buff twice: every field but the id and the picture alike.
+        json rest = rows[i];
+        rest.erase("id");
+        rest.erase("icon");
+        auto [row, newRow] = byRow.emplace(rest.dump(), i);
+        if (!newRow)
+            out.push_back(where(i) + " repeats " + where(row->second) + " in every field but its id");
+        if (!rows[i].contains("icon") || !rows[i]["icon"].is_string()) continue;
+        auto glyph = pictured.find(rows[i]["icon"].get<std::string>());
+        if (glyph == pictured.end() || glyph->second.empty()) continue;  // PictureProblems tells
+        auto [first, newGlyph] = byGlyph.emplace(glyph->second, i);
+        if (!newGlyph)
+            out.push_back(where(i) + ".icon: \"" + rows[i]["icon"].get<std::string>() +
+                          "\" shows the picture of " + where(first->second) + " (" + glyph->second + ")");
+    }
+    return out;
+}
+
 const std::map<std::string, std::map<std::string, std::string>>& IdFields() {
     static const std::map<std::string, std::map<std::string, std::string>> fields = {
         {"HeroConfig",
@@ -376,6 +408,12 @@ std::vector<std::string> CheckResources(const CheckOptions& o) {
                  PictureProblems(j, "content/tables/" + table + ".json", fields, pictures.glyphs))
                 problems.push_back(line);
         }
+        json buffs;
+        std::string err;
+        const fs::path p = content / "tables" / "BuffConfig.json";
+        if (fs::exists(p) && ReadJson(p, buffs, err))
+            for (auto& line : BuffRowProblems(buffs, "content/tables/BuffConfig.json", pictures.glyphs))
+                problems.push_back(line);
     }
     return problems;
 }

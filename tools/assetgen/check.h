@@ -36,6 +36,10 @@ std::vector<Reference> CodeReferences(const std::string& dir, const std::string&
 std::vector<std::string> PictureProblems(const nlohmann::json& table, const std::string& file,
                                          const std::vector<std::string>& fields,
                                          const std::map<std::string, std::string>& pictured);
+// The buffs' own rules: no row repeats another in all but its id and icon,
+// and no two buffs show one picture (`pictured`: picture names to glyphs).
+std::vector<std::string> BuffRowProblems(const nlohmann::json& table, const std::string& file,
+                                         const std::map<std::string, std::string>& pictured);
 // Which fields of which table (by file name without .json) name pictures.
 const std::map<std::string, std::vector<std::string>>& PictureFields();
 
