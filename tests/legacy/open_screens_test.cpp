@@ -11,12 +11,15 @@
 
 #include "app/game_boot.h"
 #include "app/script_commands.h"
+#include "config/data_manager.h"
 #include "engine/runtime/driver.h"
 #include "engine/runtime/extensions.h"
 #include "engine/runtime/harness.h"
 #include "engine/time.h"
+#include "legacy/panels/shown_rows.h"
 #include "legacy/panels/unbound_panels.h"
 #include "save/game_data.h"
+#include "tests/legacy/legacy_env.h"
 #include "tests/support/expect_log.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_logic_base.h"
@@ -124,3 +127,28 @@ TEST_F(OpenScreens, AFullScreenPanelBlocksTheTitleUnderIt) {
 }
 
 }  // namespace
+
+namespace legacytest {
+namespace {
+
+class ShownRowsTest : public LegacyTest {};
+
+// Every id the legacy panels show by a constant of their code has its row in
+// the shipped tables.
+TEST_F(ShownRowsTest, EveryIdThePanelCodeShowsHasARow) {
+    auto& dm = DataManager::Instance();
+    const auto rows = legacy::ShownRows();
+    ASSERT_FALSE(rows.empty());
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.where);
+        if (r.table == "HeroConfig") {
+            EXPECT_NE(dm.GetHeroData(r.id), nullptr) << "hero " << r.id << " has no row";
+        } else {
+            ASSERT_EQ(r.table, "ItemConfig");
+            EXPECT_NE(dm.GetItemConfig(r.id), nullptr) << "item " << r.id << " has no row";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace legacytest
