@@ -56,6 +56,8 @@ void AppMain::OnDisable() {
 }
 
 void AppMain::OnDestroy() {
+    if (logToken_) eng::Log::RemoveHandler(logToken_);
+    logToken_ = 0;
     eng::World::Get().RemoveSceneLoadedHandler(levelToken_);
     if (sInstance == this) sInstance = nullptr;
 }

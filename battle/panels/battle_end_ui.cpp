@@ -5,19 +5,20 @@
 #include <string>
 #include <utility>
 
-#include "battle/panels/battle_ui.h"
-#include "battle/panels/run_panel_services.h"
+#include "battle/panels/run_panel_roles.h"
 #include "battle/run/battlelogic.h"
 #include "battle/run/c_hero.h"
 #include "battle/run/run_events.h"
 #include "config/data_manager.h"
 #include "core/audio_tools.h"
+#include "core/game_event_mgr.h"
 #include "core/timer_manager.h"
 #include "engine/ui/toolkit.h"
 #include "save/game_data.h"
 #include "save/map_data.h"
 #include "ui/change_day_effect_ui.h"
 #include "ui/panel_manager.h"
+#include "ui/screen_events.h"
 #include "ui/ui_find.h"
 #include "ui/ui_host_base.h"
 #include "ui/ui_logic_type.h"
@@ -62,7 +63,7 @@ void BattleEndUI::Open() {
     auto& gd = GameData::Instance();
     gd.bHaveBattleSave = false;
     gd.isSaveBattleManual = false;
-    GetRunPanelServices()->Track("ads_scene_enter", "adsScene", "BattleEnd");
+    GetRunAds()->Track("ads_scene_enter", "adsScene", "BattleEnd");
     pm.CreatePanel(EUILogicType::BattleEndUI);
 }
 
@@ -95,7 +96,8 @@ void BattleEndUI::BindPanel(UIHostBase* h) {
     SetLabel(root, "info/Grid/3/Label", "xxx");
     SetLabel(root, "info/Grid/4/Label", std::to_string(b.KillMonsterNum));
     SetLabel(root, "info/Grid/5/Label", std::to_string(bonus));
-    SetLabel(root, "info/Grid/6/Label", stageName + ":第" + std::to_string(b.BossNum + 1) + "层");
+    SetLabel(root, "info/Grid/6/Label",
+             stageName + ":第" + std::to_string(runmath::Add(b.BossNum, 1)) + "层");
 
     auto& map = MapData::Instance();
     uifind::SetActive(uifind::Child(root, "info/Grid/2/new"), map.GetStageNum(b.mapID) < score);
@@ -150,7 +152,7 @@ void BattleEndUI::BindPanel(UIHostBase* h) {
     }
 
     // Settlement, in this order.
-    gd.AddGold(gold + bonus);
+    gd.AddGold(runmath::Add(gold, bonus));
     gd.UpdateTujianChengjiu();
     gd.ChengJiuJifen(score);
     map.SetStageNum(b.mapID, score);
@@ -160,7 +162,7 @@ void BattleEndUI::BindPanel(UIHostBase* h) {
 }
 
 void BattleEndUI::AdClick(eng::GameObject*) {
-    GetRunPanelServices()->ShowAd("BattleEnd", [this] { AdBack(); });
+    GetRunAds()->ShowAd("BattleEnd", [this] { AdBack(); });
 }
 
 void BattleEndUI::AdBack() {
@@ -169,7 +171,7 @@ void BattleEndUI::AdBack() {
     auto* btn = uifind::Child(root, "info/btn/ad");
     if (!root || !btn || !btn->activeSelf()) return;
     const int32_t gold = Battlelogic::Instance().GetGold();
-    SetLabel(root, "info/Grid/1/Label", std::to_string(gold * 2));
+    SetLabel(root, "info/Grid/1/Label", std::to_string(runmath::Mul(gold, 2)));
     GameData::Instance().AddGold(gold);
     btn->SetActive(false);
 }
@@ -188,7 +190,9 @@ void BattleEndUI::Leave(bool again) {
             pm.CreatePanel(EUILogicType::LoginUI);
             return;
         }
-        After(0.1f, [] { BattleUI::Instance().Open(true); });
+        // The battle screen opens by its message, as from the stage select:
+        // it opens this panel, so it is named, never included.
+        After(0.1f, [] { EventManager::Instance().TriggerEvent<bool>(screenevents::kOpenBattle, true); });
     });
 }
 

@@ -4,6 +4,7 @@
 // title screen or into a fresh run of the same stage.
 #include <cstdint>
 
+#include "battle/run_math.h"
 #include "core/singleton.h"
 #include "ui/ui_logic_base.h"
 
@@ -20,7 +21,9 @@ class BattleEndUI : public UILogicBase, public Singleton<BattleEndUI> {
     void Close(eng::GameObject* go);
 
     // The settlement bonus of a run: score + 15 x bosses killed.
-    static int32_t Bonus(int32_t score, int32_t killBoss) { return score + 15 * killBoss; }
+    static int32_t Bonus(int32_t score, int32_t killBoss) {
+        return runmath::Add(score, runmath::Mul(15, killBoss));
+    }
 
   private:
     // Fades, then closes the run's panels; `again` starts the stage anew.

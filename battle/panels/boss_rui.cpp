@@ -1,6 +1,7 @@
 #include "battle/panels/boss_rui.h"
 
-#include "battle/panels/run_panel_services.h"
+#include "battle/panels/panel_motion.h"
+#include "battle/panels/run_panel_roles.h"
 #include "engine/ui/label.h"
 #include "engine/ui/widget.h"
 #include "ui/panel_manager.h"
@@ -10,7 +11,7 @@
 using eng::GameObject;
 
 void BossRUI::Open() {
-    GetRunPanelServices()->Track("ads_scene_enter", "adsScene", "BossR");
+    GetRunAds()->Track("ads_scene_enter", "adsScene", "BossR");
     PanelManager::Instance().CreatePanel(EUILogicType::BossRUI);
 }
 
@@ -32,23 +33,24 @@ void BossRUI::BindPanel(UIHostBase* h) {
 }
 
 void BossRUI::ItemClick(GameObject* go) {
-    const auto run = GetRunPanelServices();
     switch (runpanel::NameIndex(go)) {
         case 0:
-            run->OpenSeSkill(true);
+            GetPanelNavigation()->OpenSeSkill(true);
             break;
         case 1:
-            run->CreateAndAddZhufu();
+            GetRunRewards()->CreateAndAddZhufu();
             break;
         case 2:
-            run->HeroIncHP(static_cast<int32_t>(0.5f * static_cast<float>(run->HeroMaxHP())));
-            run->HeroIncMP(static_cast<int32_t>(0.5f * static_cast<float>(run->HeroMaxMP())));
+            GetRunHeroVitals()->HeroIncHP(
+                static_cast<int32_t>(0.5f * static_cast<float>(GetRunHeroVitals()->HeroMaxHP())));
+            GetRunHeroVitals()->HeroIncMP(
+                static_cast<int32_t>(0.5f * static_cast<float>(GetRunHeroVitals()->HeroMaxMP())));
             break;
         case 3:
-            run->AddAndUpdateGold(kGold);
+            GetRunRewards()->AddAndUpdateGold(kGold);
             break;
         case 4:
-            run->ShowAd("BossR", [] { BossRUI::Instance().AdBack(); });
+            GetRunAds()->ShowAd("BossR", [] { BossRUI::Instance().AdBack(); });
             return;
         default:
             return;
@@ -59,11 +61,11 @@ void BossRUI::ItemClick(GameObject* go) {
 void BossRUI::AdBack() {
     // A reward that arrives after the panel has gone (or a second one) pays nothing.
     if (!rootObject) return;
-    GetRunPanelServices()->AddAndUpdateGold(kAdGold);
+    GetRunRewards()->AddAndUpdateGold(kAdGold);
     Close(nullptr);
 }
 
 void BossRUI::Close(GameObject*) {
     CloseUI();
-    GetRunPanelServices()->CardChoiceBack();
+    GetRunRewards()->CardChoiceBack();
 }

@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "battle/panels/battle_ui.h"
 #include "battle/panels/state_list.h"
+#include "battle/run/battle_screen.h"
 #include "battle/run/buff.h"
 #include "battle/run/card_base.h"
 #include "core/resource_manager.h"
@@ -54,7 +54,8 @@ void CardInfoUI::SetPicture() {
     auto* tex = uifind::Get<eng::ui::UITexture>(root, "info/model/Texture");
     auto* back = uifind::Get<eng::ui::UITexture>(root, "info/model/back");
     const std::string model = card && card->cardConfig ? card->cardConfig->Model() : std::string();
-    UIHostBase* screenHost = BattleUI::Instance().host.get();
+    UILogicBase* screen = GetBattleScreen()->ScreenLogic();
+    UIHostBase* screenHost = screen ? screen->host.get() : nullptr;
     if (!screenHost) screenHost = host.get();
     if (EndsWith(model, "_iconpkg")) {
         if (screenHost) {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "battle/panels/run_panel_services.h"
+#include "battle/panels/run_panel_roles.h"
 #include "core/audio_tools.h"
 #include "core/battle_funcion.h"
 #include "core/time_control.h"
@@ -41,12 +41,11 @@ void DuchangUI::BindPanel(UIHostBase* h) {
 void DuchangUI::TryClick(GameObject*) {
     if (state == 1 || times <= 0) return;
     AudioTools::PlaySound(kClick, 1, false);
-    const auto run = GetRunPanelServices();
-    if (run->GetGold() < kThrowPrice) {
+    if (GetRunRewards()->GetGold() < kThrowPrice) {
         PopWordUI::Instance().Pop(Language::GetLanguage(Language::jinbibuzu));
         return;
     }
-    run->AddAndUpdateGold(-kThrowPrice);
+    GetRunRewards()->AddAndUpdateGold(-kThrowPrice);
     state = 1;
     statetime = kRollTime;
     changeTime = kFaceTime;
@@ -95,7 +94,7 @@ int32_t DuchangUI::Face() const {
 void DuchangUI::Resolve() {
     bool win = Face() >= 5;
     if (!win) {
-        if (auto buff = GetRunPanelServices()->HeroBuffByType(BuffType_duchang_pctup)) {
+        if (auto buff = GetRunHeroSkills()->HeroBuffByType(BuffType_duchang_pctup)) {
             if (BattleFuncion::GetRandomPCT() < buff->Value()) {
                 SetFace(6);
                 win = true;
@@ -103,7 +102,7 @@ void DuchangUI::Resolve() {
         }
     }
     if (win) {
-        GetRunPanelServices()->OpenSeSkillByDuchang();
+        GetPanelNavigation()->OpenSeSkillByDuchang();
         return;
     }
     PopWordUI::Instance().Pop(Language::yunqi1);
@@ -116,7 +115,7 @@ void DuchangUI::Close(GameObject*) {
     if (!rootObject) return;
     uifind::SetActive(uifind::Child(transform.get(), "info/b"), false);
     CloseUI();
-    GetRunPanelServices()->CardChoiceBack();
+    GetRunRewards()->CardChoiceBack();
 }
 
 void DuchangUI::ChoiceBack() {

@@ -4,7 +4,9 @@
 // buff turns it into a 6. After the last throw the gamble closes by itself.
 #include <cstdint>
 #include <memory>
+#include <utility>
 
+#include "battle/run/battle_screen.h"
 #include "core/singleton.h"
 #include "ui/ui_logic_base.h"
 
@@ -14,7 +16,7 @@ namespace eng::ui {
 class UISprite;
 }
 
-class DuchangUI : public UILogicBase, public Singleton<DuchangUI> {
+class DuchangUI : public UILogicBase, public TapPanel, public Singleton<DuchangUI> {
   public:
     static constexpr int32_t kThrowPrice = 30;
     static constexpr int32_t kThrows = 3;
@@ -32,6 +34,7 @@ class DuchangUI : public UILogicBase, public Singleton<DuchangUI> {
     float changeTime = 0;
 
     void Open(std::shared_ptr<CardBase> card = nullptr);
+    void OpenForCard(std::shared_ptr<CardBase> card) override { Open(std::move(card)); }
     void BindPanel(UIHostBase* host) override;
     void TryClick(eng::GameObject* go);
     // The per-frame step while the panel is up.

@@ -1,6 +1,6 @@
 #include "battle/panels/end_ad_ui.h"
 
-#include "battle/panels/run_panel_services.h"
+#include "battle/panels/run_panel_roles.h"
 #include "battle/run/battlelogic.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_find.h"
@@ -8,7 +8,7 @@
 #include "ui/ui_logic_type.h"
 
 void EndAdUI::Open() {
-    GetRunPanelServices()->Track("ads_scene_enter", "adsScene", "EndAd");
+    GetRunAds()->Track("ads_scene_enter", "adsScene", "EndAd");
     PanelManager::Instance().CreatePanel(EUILogicType::EndAdUI);
 }
 
@@ -26,7 +26,7 @@ void EndAdUI::CancelClick(eng::GameObject*) {
 }
 
 void EndAdUI::ConfirmClick(eng::GameObject*) {
-    GetRunPanelServices()->ShowAd("EndAd", [this] { ADBack(); });
+    GetRunAds()->ShowAd("EndAd", [this] { ADBack(); });
 }
 
 void EndAdUI::ADBack() {

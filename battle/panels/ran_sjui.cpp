@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "battle/panels/duchang_ui.h"
-#include "battle/panels/run_panel_services.h"
+#include "battle/panels/panel_motion.h"
+#include "battle/panels/run_panel_roles.h"
 #include "battle/panels/se_att_ui.h"
 #include "battle/panels/shop_ui.h"
 #include "config/data_manager.h"
@@ -42,7 +43,7 @@ void RanSJUI::Open(std::shared_ptr<CardBase> card) {
 
 std::shared_ptr<SJConfig> RanSJUI::getSJCon() {
     auto table = DataManager::Instance().GetSJTable();
-    std::vector<int32_t>* seen = GetRunPanelServices()->HaveShijianList();
+    std::vector<int32_t>* seen = GetRunRewards()->HaveShijianList();
     std::vector<int32_t> none;
     std::vector<int32_t>& have = seen ? *seen : none;
     std::vector<std::shared_ptr<SJConfig>> candidates;
@@ -66,17 +67,16 @@ std::shared_ptr<SJConfig> RanSJUI::getSJCon() {
 
 bool RanSJUI::CheckUse(int j) const {
     if (!sjConfig) return false;
-    const auto run = GetRunPanelServices();
     int32_t v1 = At(sjConfig->Usevalue1(), j);
     switch (At(sjConfig->Usetype(), j)) {
         case 1:
-            return run->GetGold() >= -v1;
+            return GetRunRewards()->GetGold() >= -v1;
         case 2:
-            return v1 < run->HeroHP();
+            return v1 < GetRunHeroVitals()->HeroHP();
         case 3:
-            return run->HeroMP() >= v1;
+            return GetRunHeroVitals()->HeroMP() >= v1;
         case 14:
-            return run->HeroHasUpgradableSkill();
+            return GetRunHeroSkills()->HeroHasUpgradableSkill();
         default:
             return true;
     }
@@ -145,55 +145,54 @@ void RanSJUI::BindPanel(UIHostBase* h) {
 }
 
 bool RanSJUI::ApplyOutcome(int32_t type, int32_t value1, int32_t value2) {
-    const auto run = GetRunPanelServices();
     switch (type) {
         case 1:
-            run->CreateAndAddZhufu();
+            GetRunRewards()->CreateAndAddZhufu();
             break;
         case 2:
-            run->HeroIncHP(value1);
+            GetRunHeroVitals()->HeroIncHP(value1);
             break;
         case 3:
-            run->HeroIncMP(value1);
+            GetRunHeroVitals()->HeroIncMP(value1);
             break;
         case 4:
             // Only the six attributes exist; another index would write past them.
-            if (value1 >= 0 && value1 < 6) run->HeroAddEventAtt(value1, value2);
+            if (value1 >= 0 && value1 < 6) GetRunHeroVitals()->HeroAddEventAtt(value1, value2);
             break;
         case 5:
-            run->AddAndUpdateGold(value1);
+            GetRunRewards()->AddAndUpdateGold(value1);
             break;
         case 6:
-            run->OpenSeSkill(false);
+            GetPanelNavigation()->OpenSeSkill(false);
             break;
         case 7:
-            run->OpenSeSkill(true);
+            GetPanelNavigation()->OpenSeSkill(true);
             break;
         case 8:
             SeAttUI::Instance().Open(nullptr);
             break;
         case 9:
-            run->HeroJinghua();
+            GetRunHeroVitals()->HeroJinghua();
             break;
         case 10:
             ShopUI::Instance().Open(nullptr);
             break;
         case 11:
-            run->CreateAndAddZuzhou();
+            GetRunRewards()->CreateAndAddZuzhou();
             break;
         case 12:
             DuchangUI::Instance().Open(nullptr);
             break;
         case 13:
-            if (run->HeroSkillNum() > 11) {
+            if (GetRunHeroSkills()->HeroSkillNum() > 11) {
                 PopWordUI::Instance().Pop(Language::jinengyiman);
                 return false;
             }
-            run->HeroAddASkillNum();
+            GetRunHeroSkills()->HeroAddASkillNum();
             PopWordUI::Instance().Pop(Language::skillnumadd);
             break;
         case 14:
-            run->OpenUpSkill();
+            GetPanelNavigation()->OpenUpSkill();
             break;
         default:
             break;
@@ -202,26 +201,25 @@ bool RanSJUI::ApplyOutcome(int32_t type, int32_t value1, int32_t value2) {
 }
 
 void RanSJUI::PayPrice(int32_t usetype, int32_t usevalue1, int32_t usevalue2) {
-    const auto run = GetRunPanelServices();
     switch (usetype) {
         case 1:
-            run->AddAndUpdateGold(usevalue1);
+            GetRunRewards()->AddAndUpdateGold(usevalue1);
             break;
         case 2:
-            run->HeroDecHP(usevalue1);
+            GetRunHeroVitals()->HeroDecHP(usevalue1);
             break;
         case 3:
-            run->HeroDecMP(usevalue1);
+            GetRunHeroVitals()->HeroDecMP(usevalue1);
             break;
         case 4:
-            run->CreateAndAddZuzhou();
+            GetRunRewards()->CreateAndAddZuzhou();
             break;
         case 5:
-            run->HeroAddBuff(usevalue1, usevalue2);
+            GetRunHeroSkills()->HeroAddBuff(usevalue1, usevalue2);
             break;
         case 6: {
             if (usevalue1 < 0 || usevalue1 >= 6) break;
-            run->HeroAddEventAtt(usevalue1, usevalue2);
+            GetRunHeroVitals()->HeroAddEventAtt(usevalue1, usevalue2);
             const std::string& name = Language::attName[usevalue1];
             PopWordUI::Instance().Pop(usevalue2 >= 1 ? name + "+" + std::to_string(usevalue2)
                                                      : name + std::to_string(usevalue2));
@@ -245,5 +243,5 @@ void RanSJUI::ItemClick(GameObject* go) {
 
 void RanSJUI::Close(GameObject*) {
     CloseUI();
-    GetRunPanelServices()->CardChoiceBack();
+    GetRunRewards()->CardChoiceBack();
 }

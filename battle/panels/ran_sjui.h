@@ -5,14 +5,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "battle/run/battle_screen.h"
 #include "core/singleton.h"
 #include "ui/ui_logic_base.h"
 
 class CardBase;
 class SJConfig;
 
-class RanSJUI : public UILogicBase, public Singleton<RanSJUI> {
+class RanSJUI : public UILogicBase, public TapPanel, public Singleton<RanSJUI> {
   public:
     static constexpr int kMaxOptions = 5;
     // The hero keeps at most this many skill slots.
@@ -25,6 +27,7 @@ class RanSJUI : public UILogicBase, public Singleton<RanSJUI> {
     std::shared_ptr<SJConfig> sjConfig;
 
     void Open(std::shared_ptr<CardBase> card = nullptr);
+    void OpenForCard(std::shared_ptr<CardBase> card) override { Open(std::move(card)); }
     void BindPanel(UIHostBase* host) override;
     // Draws an event not met yet in this run (null when the table is empty).
     std::shared_ptr<SJConfig> getSJCon();

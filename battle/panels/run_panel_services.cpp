@@ -1,7 +1,6 @@
 #include "battle/panels/run_panel_services.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "battle/panels/se_skill_ui.h"
 #include "battle/panels/up_skill_ui.h"
@@ -10,10 +9,7 @@
 #include "battle/run/c_hero.h"
 #include "battle/run/card_run.h"
 #include "engine/log.h"
-#include "engine/object.h"
 #include "engine/seam.h"
-#include "engine/ui/tween.h"
-#include "engine/ui/widget.h"
 
 namespace {
 CHero* TheHero() {
@@ -26,70 +22,70 @@ bool RunStarted() {
 
 }  // namespace
 
-int32_t RunPanelServicesOfRun::GetGold() {
+int32_t RunRewardsOfRun::GetGold() {
     return RunStarted() ? Battlelogic::Instance().GetGold() : 0;
 }
-void RunPanelServicesOfRun::AddAndUpdateGold(int32_t n) {
+void RunRewardsOfRun::AddAndUpdateGold(int32_t n) {
     if (RunStarted()) Battlelogic::Instance().AddAndUpdateGold(n);
 }
-void RunPanelServicesOfRun::CardChoiceBack() {
+void RunRewardsOfRun::CardChoiceBack() {
     if (RunStarted()) Battlelogic::Instance().CardChoiceBack();
 }
-int32_t RunPanelServicesOfRun::BossNum() {
+int32_t RunRewardsOfRun::BossNum() {
     return cardrun::BossNum();
 }
-std::vector<int32_t> RunPanelServicesOfRun::SkillNotUseList() {
+std::vector<int32_t> RunRewardsOfRun::SkillNotUseList() {
     return RunStarted() ? Battlelogic::Instance().skillnotUseList : std::vector<int32_t>{};
 }
-void RunPanelServicesOfRun::CreateAndAddZhufu() {
+void RunRewardsOfRun::CreateAndAddZhufu() {
     if (CHero* h = TheHero()) ::CreateAndAddZhufu(h);
 }
-void RunPanelServicesOfRun::CreateAndAddZuzhou() {
+void RunRewardsOfRun::CreateAndAddZuzhou() {
     if (CHero* h = TheHero()) ::CreateAndAddZuzhou(h);
 }
-int32_t RunPanelServicesOfRun::HeroHP() {
+int32_t RunHeroVitalsOfRun::HeroHP() {
     return TheHero() ? TheHero()->HP : 0;
 }
-int32_t RunPanelServicesOfRun::HeroMP() {
+int32_t RunHeroVitalsOfRun::HeroMP() {
     return TheHero() ? TheHero()->MP : 0;
 }
-int32_t RunPanelServicesOfRun::HeroMaxHP() {
+int32_t RunHeroVitalsOfRun::HeroMaxHP() {
     return TheHero() ? TheHero()->MaxHp : 0;
 }
-int32_t RunPanelServicesOfRun::HeroMaxMP() {
+int32_t RunHeroVitalsOfRun::HeroMaxMP() {
     return TheHero() ? TheHero()->MaxMp : 0;
 }
-int32_t RunPanelServicesOfRun::HeroSkillNum() {
+int32_t RunHeroSkillsOfRun::HeroSkillNum() {
     return TheHero() ? TheHero()->SkillNum : 0;
 }
-void RunPanelServicesOfRun::HeroIncHP(int32_t v) {
+void RunHeroVitalsOfRun::HeroIncHP(int32_t v) {
     if (CHero* h = TheHero()) h->IncHP(v, "");
 }
-void RunPanelServicesOfRun::HeroIncMP(int32_t v) {
+void RunHeroVitalsOfRun::HeroIncMP(int32_t v) {
     if (CHero* h = TheHero()) h->IncMP(v);
 }
-void RunPanelServicesOfRun::HeroDecHP(int32_t v) {
+void RunHeroVitalsOfRun::HeroDecHP(int32_t v) {
     if (CHero* h = TheHero()) h->DecHP(DamageResult(EDamageType::Normal, v), "", HeadTextColorType::DecHp, 0);
 }
-void RunPanelServicesOfRun::HeroDecMP(int32_t v) {
+void RunHeroVitalsOfRun::HeroDecMP(int32_t v) {
     if (CHero* h = TheHero()) h->DecMP(v, false);
 }
-void RunPanelServicesOfRun::HeroAddEventAtt(int32_t type, int32_t v) {
+void RunHeroVitalsOfRun::HeroAddEventAtt(int32_t type, int32_t v) {
     if (CHero* h = TheHero()) h->AddEventAtt(type, v);
 }
-void RunPanelServicesOfRun::HeroAddASkillNum() {
+void RunHeroSkillsOfRun::HeroAddASkillNum() {
     if (CHero* h = TheHero()) h->AddASkillNum();
 }
-bool RunPanelServicesOfRun::HeroHaveSkill(int32_t id) {
+bool RunHeroSkillsOfRun::HeroHaveSkill(int32_t id) {
     return TheHero() && TheHero()->BHaveSkill(id);
 }
-bool RunPanelServicesOfRun::HeroCouldAddSkill(int32_t id) {
+bool RunHeroSkillsOfRun::HeroCouldAddSkill(int32_t id) {
     return TheHero() && TheHero()->BCouldAddSkill(id);
 }
-void RunPanelServicesOfRun::HeroAddAndUpdateSkill(int32_t id, bool show) {
+void RunHeroSkillsOfRun::HeroAddAndUpdateSkill(int32_t id, bool show) {
     if (CHero* h = TheHero()) h->AddAndUpdateSkill(id, show);
 }
-bool RunPanelServicesOfRun::HeroHasUpgradableSkill() {
+bool RunHeroSkillsOfRun::HeroHasUpgradableSkill() {
     CHero* h = TheHero();
     if (!h) return false;
     const int n = std::min<int>(h->SkillNum, static_cast<int>(h->SkillList.size()));
@@ -97,10 +93,10 @@ bool RunPanelServicesOfRun::HeroHasUpgradableSkill() {
         if (h->SkillList[i].ID > 0 && h->SkillList[i].Level < h->SkillList[i].MaxLevel) return true;
     return false;
 }
-std::vector<int32_t>* RunPanelServicesOfRun::HaveShijianList() {
+std::vector<int32_t>* RunRewardsOfRun::HaveShijianList() {
     return TheHero() ? &TheHero()->haveShijianList : nullptr;
 }
-std::optional<RunBuffView> RunPanelServicesOfRun::HeroBuffByType(int32_t type) {
+std::optional<RunBuffView> RunHeroSkillsOfRun::HeroBuffByType(int32_t type) {
     CHero* h = TheHero();
     if (!h || !h->buffManager) return std::nullopt;
     std::shared_ptr<Buff> buff = h->buffManager->GetABuffbyType(type);
@@ -117,73 +113,63 @@ std::optional<RunBuffView> RunPanelServicesOfRun::HeroBuffByType(int32_t type) {
     };
     return v;
 }
-void RunPanelServicesOfRun::HeroAddBuff(int32_t id, int32_t layer) {
+void RunHeroSkillsOfRun::HeroAddBuff(int32_t id, int32_t layer) {
     CHero* h = TheHero();
     if (!h || !h->buffManager) return;
     h->buffManager->AddBuff(id, layer, nullptr, 0);
 }
-void RunPanelServicesOfRun::HeroJinghua() {
+void RunHeroVitalsOfRun::HeroJinghua() {
     if (CHero* h = TheHero(); h && h->buffManager) h->buffManager->Jinghua();
 }
-void RunPanelServicesOfRun::OpenSeSkill(bool big) {
+void PanelNavigationOfRun::OpenSeSkill(bool big) {
     SeSkillUI::Instance().Open(big);
 }
-void RunPanelServicesOfRun::OpenSeSkillByDuchang() {
+void PanelNavigationOfRun::OpenSeSkillByDuchang() {
     SeSkillUI::Instance().OpenByDuchang();
 }
-void RunPanelServicesOfRun::OpenUpSkill() {
+void PanelNavigationOfRun::OpenUpSkill() {
     UpSkillUI::Instance().Open();
 }
-void RunPanelServicesOfRun::ShowAd(const std::string& scene, std::function<void()>) {
-    eng::Log::Warning("RunPanelServices: no advertisement service for " + scene);
+void NoRunAds::ShowAd(const std::string& scene, std::function<void()>) {
+    eng::Log::Warning("RunAds: no advertisement service for " + scene);
 }
-void RunPanelServicesOfRun::Track(const std::string&, const std::string&, const std::string&) {}
+void NoRunAds::Track(const std::string&, const std::string&, const std::string&) {}
 
 namespace {
-using RunPanelServicesSeam = eng::Seam<RunPanelServices, RunPanelServicesOfRun>;
+using RewardsSeam = eng::Seam<RunRewards, RunRewardsOfRun>;
+using VitalsSeam = eng::Seam<RunHeroVitals, RunHeroVitalsOfRun>;
+using SkillsSeam = eng::Seam<RunHeroSkills, RunHeroSkillsOfRun>;
+using NavigationSeam = eng::Seam<PanelNavigation, PanelNavigationOfRun>;
+using AdsSeam = eng::Seam<RunAds, NoRunAds>;
 }  // namespace
 
-std::shared_ptr<RunPanelServices> GetRunPanelServices() {
-    return RunPanelServicesSeam::Get();
+std::shared_ptr<RunRewards> GetRunRewards() {
+    return RewardsSeam::Get();
 }
-void SetRunPanelServices(std::shared_ptr<RunPanelServices> services) {
-    RunPanelServicesSeam::Set(std::move(services));
+void SetRunRewards(std::shared_ptr<RunRewards> rewards) {
+    RewardsSeam::Set(std::move(rewards));
 }
-
-namespace runpanel {
-
-void FadeIn(eng::GameObject* go, float duration, float delay) {
-    if (!go) return;
-    auto* fade = go->GetOrAddComponent<eng::ui::TweenAlpha>();
-    fade->SetValue(0);
-    fade->from = 0;
-    fade->to = 1;
-    fade->duration = duration;
-    fade->delay = delay;
-    fade->ResetToBeginning();
-    fade->PlayForward();
+std::shared_ptr<RunHeroVitals> GetRunHeroVitals() {
+    return VitalsSeam::Get();
 }
-
-void FadeSlideIn(eng::GameObject* go, int i, float x) {
-    if (!go) return;
-    float delay = 0.2f * static_cast<float>(i) + 0.3f;
-    FadeIn(go, 0.3f, delay);
-    auto* slide = go->GetOrAddComponent<eng::ui::TweenPosition>();
-    slide->from = eng::Vector3(x, 200, 0);
-    slide->to = eng::Vector3(x, 0, 0);
-    slide->duration = 0.3f;
-    slide->delay = delay;
-    slide->ResetToBeginning();
-    slide->PlayForward();
+void SetRunHeroVitals(std::shared_ptr<RunHeroVitals> vitals) {
+    VitalsSeam::Set(std::move(vitals));
 }
-
-int NameIndex(const eng::GameObject* go) {
-    if (!go) return -1;
-    const std::string& name = go->name();
-    int v = -1;
-    auto [p, ec] = std::from_chars(name.data(), name.data() + name.size(), v);
-    if (ec != std::errc() || p != name.data() + name.size()) return -1;
-    return v;
+std::shared_ptr<RunHeroSkills> GetRunHeroSkills() {
+    return SkillsSeam::Get();
 }
-
-}  // namespace runpanel
+void SetRunHeroSkills(std::shared_ptr<RunHeroSkills> skills) {
+    SkillsSeam::Set(std::move(skills));
+}
+std::shared_ptr<PanelNavigation> GetPanelNavigation() {
+    return NavigationSeam::Get();
+}
+void SetPanelNavigation(std::shared_ptr<PanelNavigation> navigation) {
+    NavigationSeam::Set(std::move(navigation));
+}
+std::shared_ptr<RunAds> GetRunAds() {
+    return AdsSeam::Get();
+}
+void SetRunAds(std::shared_ptr<RunAds> ads) {
+    AdsSeam::Set(std::move(ads));
+}

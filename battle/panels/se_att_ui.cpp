@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "battle/panels/run_panel_services.h"
+#include "battle/panels/panel_motion.h"
+#include "battle/panels/run_panel_roles.h"
 #include "core/audio_tools.h"
 #include "core/battle_funcion.h"
 #include "core/timer_manager.h"
@@ -31,7 +32,7 @@ void SeAttUI::BindPanel(UIHostBase* h) {
     GameObject* btn = uifind::Child(t, "info/btn");
     h->AddClick(btn, UIHostBase::VoidDelegate::Bind(this, &SeAttUI::BtnClick));
     uifind::SetActive(btn, false);
-    attnum = GetRunPanelServices()->BossNum() < 10 ? kBonusEarly : kBonusLate;
+    attnum = GetRunRewards()->BossNum() < 10 ? kBonusEarly : kBonusLate;
 
     // Most openings may swap hidden attributes in; about one in five only
     // reorders the three already shown.
@@ -83,7 +84,7 @@ void SeAttUI::BtnClick(GameObject*) {
     for (int i = 0; i < 3; ++i)
         if (i != seIndex) uifind::SetActive(uifind::Child(t, "info/Grid/" + std::to_string(i)), false);
     int32_t k = tempnum[seIndex];
-    GetRunPanelServices()->HeroAddEventAtt(k, attnum[k]);
+    GetRunHeroVitals()->HeroAddEventAtt(k, attnum[k]);
     if (GameObject* grid = uifind::Child(t, "info/Grid"))
         if (auto* move = grid->GetComponent<eng::ui::TweenPosition>()) {
             move->ResetToBeginning();
@@ -101,5 +102,5 @@ void SeAttUI::OnCloseTimer(Timer*) {
 
 void SeAttUI::Close(GameObject*) {
     CloseUI();
-    GetRunPanelServices()->CardChoiceBack();
+    GetRunRewards()->CardChoiceBack();
 }

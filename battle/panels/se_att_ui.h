@@ -6,14 +6,16 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
+#include "battle/run/battle_screen.h"
 #include "core/singleton.h"
 #include "ui/ui_logic_base.h"
 
 class CardBase;
 class Timer;
 
-class SeAttUI : public UILogicBase, public Singleton<SeAttUI> {
+class SeAttUI : public UILogicBase, public TapPanel, public Singleton<SeAttUI> {
   public:
     static constexpr float kCloseDelay = 0.3f;
     static constexpr std::array<int32_t, 6> kBonusEarly{20, 1, 1, 20, 1, 1};
@@ -31,6 +33,7 @@ class SeAttUI : public UILogicBase, public Singleton<SeAttUI> {
     int32_t seIndex = 0;
 
     void Open(std::shared_ptr<CardBase> card = nullptr);
+    void OpenForCard(std::shared_ptr<CardBase> card) override { Open(std::move(card)); }
     void BindPanel(UIHostBase* host) override;
     void ItemClick(eng::GameObject* go);
     void BtnClick(eng::GameObject* go);

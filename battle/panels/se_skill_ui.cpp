@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "battle/panels/duchang_ui.h"
-#include "battle/panels/run_panel_services.h"
+#include "battle/panels/panel_motion.h"
+#include "battle/panels/run_panel_roles.h"
 #include "config/data_manager.h"
 #include "core/audio_tools.h"
 #include "core/battle_funcion.h"
@@ -38,7 +39,7 @@ void SetText(eng::Transform* from, const std::string& path, const std::string& t
 void SeSkillUI::Open(bool bbig) {
     bBig = bbig;
     bduchang = false;
-    GetRunPanelServices()->Track(kAdsEnter, kAdsSceneKey, kAdScene);
+    GetRunAds()->Track(kAdsEnter, kAdsSceneKey, kAdScene);
     PanelManager::Instance().CreatePanel(EUILogicType::SeSkillUI);
 }
 
@@ -76,7 +77,7 @@ bool SeSkillUI::RefreshGetSkill() {
     SkillIDList = {};
     auto table = DataManager::Instance().GetSkillConfigTable();
     if (!table) return false;
-    const std::vector<int32_t> notUse = GetRunPanelServices()->SkillNotUseList();
+    const std::vector<int32_t> notUse = GetRunRewards()->SkillNotUseList();
     std::vector<std::shared_ptr<SkillConfig>> pool;
     for (const auto& c : table->Data()) {
         if (!c || c->Profession() < 0) continue;
@@ -133,7 +134,7 @@ void SeSkillUI::ReSkill() {
         desc += UITools::GetSkillDesc(config.get(), 1, 1);
         SetText(it, "desc", desc);
         if (host) host->AddClick(item, UIHostBase::VoidDelegate::Bind(this, &SeSkillUI::ItemClick));
-        uifind::SetActive(uifind::Child(it, "up"), GetRunPanelServices()->HeroHaveSkill(config->Id()));
+        uifind::SetActive(uifind::Child(it, "up"), GetRunHeroSkills()->HeroHaveSkill(config->Id()));
         runpanel::FadeSlideIn(item, i, x);
     }
     bCanClick = true;
@@ -157,12 +158,11 @@ void SeSkillUI::BtnClick(eng::GameObject*) {
     if (!bCanClick) return;
     AudioTools::PlaySound(kClickSound, 1.0f, false);
     const int32_t id = SkillIDList[seIndex];
-    const auto svc = GetRunPanelServices();
-    if (id <= 0 || !svc->HeroCouldAddSkill(id)) {
+    if (id <= 0 || !GetRunHeroSkills()->HeroCouldAddSkill(id)) {
         PopWordUI::Instance().Pop(Language::jinengyiman);
         return;
     }
-    svc->HeroAddAndUpdateSkill(id, true);
+    GetRunHeroSkills()->HeroAddAndUpdateSkill(id, true);
     bCanClick = false;
     eng::Transform* t = transform.get();
     uifind::SetActive(uifind::Child(t, "info/btn"), false);
@@ -190,14 +190,14 @@ void SeSkillUI::TiaoGuoClick(eng::GameObject*) {
     uifind::SetActive(uifind::Child(t, "info/btn"), false);
     uifind::SetActive(uifind::Child(t, "info/tiaoguo"), false);
     CloseUI();
-    GetRunPanelServices()->AddAndUpdateGold(kSkipGold);
+    GetRunRewards()->AddAndUpdateGold(kSkipGold);
     AudioTools::PlaySound("kz_coin_drop1_soundpkg", 1.0f, false);
     HandBack();
     AudioTools::PlaySound(kClickSound, 1.0f, false);
 }
 
 void SeSkillUI::AdClick(eng::GameObject*) {
-    GetRunPanelServices()->ShowAd(kAdScene, [this] { ADBack(); });
+    GetRunAds()->ShowAd(kAdScene, [this] { ADBack(); });
 }
 
 void SeSkillUI::ADBack() {
@@ -210,7 +210,7 @@ void SeSkillUI::HandBack() {
     if (bduchang)
         DuchangUI::Instance().ChoiceBack();
     else
-        GetRunPanelServices()->CardChoiceBack();
+        GetRunRewards()->CardChoiceBack();
 }
 
 void SeSkillUI::HideClick(eng::GameObject*) {

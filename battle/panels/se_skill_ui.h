@@ -6,13 +6,15 @@
 // actions. It hands back to the run, or to the dice gamble that opened it.
 #include <array>
 #include <cstdint>
+#include <memory>
 
+#include "battle/run/battle_screen.h"
 #include "core/singleton.h"
 #include "ui/ui_logic_base.h"
 
 class Timer;
 
-class SeSkillUI : public UILogicBase, public Singleton<SeSkillUI> {
+class SeSkillUI : public UILogicBase, public TapPanel, public Singleton<SeSkillUI> {
   public:
     SeSkillUI() = default;
 
@@ -26,6 +28,8 @@ class SeSkillUI : public UILogicBase, public Singleton<SeSkillUI> {
     int32_t seIndex = 0;
 
     void Open(bool bbig);
+    // A tapped box offers the small set.
+    void OpenForCard(std::shared_ptr<CardBase>) override { Open(false); }
     void OpenByDuchang();
     void BindPanel(UIHostBase* host) override;
     // Draws three different offers into SkillIDList; false (and the list

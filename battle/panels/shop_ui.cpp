@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "battle/panels/run_panel_services.h"
+#include "battle/panels/panel_motion.h"
+#include "battle/panels/run_panel_roles.h"
 #include "config/data_manager.h"
 #include "core/audio_tools.h"
 #include "core/battle_funcion.h"
@@ -29,7 +30,7 @@ void SetLabel(eng::Transform* from, const char* path, const std::string& text) {
 }  // namespace
 
 void ShopUI::Open(std::shared_ptr<CardBase> card) {
-    GetRunPanelServices()->Track("ads_scene_enter", "adsScene", "Shop");
+    GetRunAds()->Track("ads_scene_enter", "adsScene", "Shop");
     shopCard = std::move(card);
     PanelManager::Instance().CreatePanel(EUILogicType::ShopUI);
 }
@@ -55,7 +56,7 @@ void ShopUI::InitSkillIDList() {
     skillidList.clear();
     auto table = DataManager::Instance().GetSkillConfigTable();
     if (!table) return;
-    std::vector<int32_t> notUse = GetRunPanelServices()->SkillNotUseList();
+    std::vector<int32_t> notUse = GetRunRewards()->SkillNotUseList();
     for (const auto& row : table->Data()) {
         if (!row || row->Profession() < 0) continue;
         if (std::find(notUse.begin(), notUse.end(), row->Id()) != notUse.end()) continue;
@@ -77,7 +78,7 @@ int32_t ShopUI::BasePrice(const Shopdata& data) {
 
 bool ShopUI::FirstFree() {
     if (!bFirst) return false;
-    auto buff = GetRunPanelServices()->HeroBuffByType(BuffType_shop_first_free);
+    auto buff = GetRunHeroSkills()->HeroBuffByType(BuffType_shop_first_free);
     if (!buff) return false;
     if (buff->trigger) buff->trigger();
     return true;
@@ -174,7 +175,7 @@ void ShopUI::ShowOffer(int i, bool free) {
             desc += UITools::GetSkillDesc(config.get(), 1, 1);
             SetLabel(c, "skill/desc", desc);
         }
-        uifind::SetActive(uifind::Child(c, "up"), GetRunPanelServices()->HeroHaveSkill(data.ID));
+        uifind::SetActive(uifind::Child(c, "up"), GetRunHeroSkills()->HeroHaveSkill(data.ID));
     }
     SetLabel(c, "jb/Label", std::to_string(price));
     runpanel::FadeSlideIn(card, i, runpanel::OfferX(i));
@@ -186,33 +187,32 @@ void ShopUI::ItemClick(GameObject* go) {
     if (i < 0 || i > 2) return;
     const Shopdata data = shopdataList[i];
     if (data.type != 1 && data.type != 2) return;
-    const auto run = GetRunPanelServices();
     int32_t price = BasePrice(data);
     if (FirstFree()) price = 0;
-    if (run->GetGold() < price) {
+    if (GetRunRewards()->GetGold() < price) {
         PopWordUI::Instance().Pop(Language::GetLanguage(Language::jinbibuzu));
         return;
     }
-    if (data.type == 2 && !run->HeroCouldAddSkill(data.ID)) {
+    if (data.type == 2 && !GetRunHeroSkills()->HeroCouldAddSkill(data.ID)) {
         PopWordUI::Instance().Pop(Language::jinengyiman);
         return;
     }
-    run->AddAndUpdateGold(-price);
+    GetRunRewards()->AddAndUpdateGold(-price);
     uifind::SetActive(uifind::Child(transform.get(), "info/card/" + std::to_string(i)), false);
     if (data.type == 2) {
-        run->HeroAddAndUpdateSkill(data.ID, true);
+        GetRunHeroSkills()->HeroAddAndUpdateSkill(data.ID, true);
         return;
     }
     auto config = DataManager::Instance().GetCardConfig(data.ID);
     int32_t b = config ? config->Att_value()[0] : 0;
-    if (auto buff = run->HeroBuffByType(BuffType_yaoshui_up)) {
+    if (auto buff = GetRunHeroSkills()->HeroBuffByType(BuffType_yaoshui_up)) {
         b = static_cast<int32_t>((static_cast<float>(buff->Value()) * 0.01f + 1.0f) * static_cast<float>(b));
         if (buff->trigger) buff->trigger();
     }
     if (config && config->Type() == 2)
-        run->HeroIncMP(b);
+        GetRunHeroVitals()->HeroIncMP(b);
     else if (config && config->Type() == 1)
-        run->HeroIncHP(b);
+        GetRunHeroVitals()->HeroIncHP(b);
     AudioTools::PlaySound(kPotionSound, 1, false);
 }
 
@@ -221,20 +221,19 @@ void ShopUI::RefreshClick(GameObject*) {
     if (now - lasttime < kRefreshInterval) return;
     lasttime = now;
     AudioTools::PlaySound(kClick, 1, false);
-    const auto run = GetRunPanelServices();
     int32_t price = RefreshPrice();
-    if (run->GetGold() < price) {
+    if (GetRunRewards()->GetGold() < price) {
         PopWordUI::Instance().Pop(Language::GetLanguage(Language::jinbibuzu));
         return;
     }
     ++reTimes;
-    run->AddAndUpdateGold(-price);
+    GetRunRewards()->AddAndUpdateGold(-price);
     SetLabel(transform.get(), "info/re/num", std::to_string(5 * reTimes + 45));
     ReInitData(false, false);
 }
 
 void ShopUI::ReADClick(GameObject*) {
-    GetRunPanelServices()->ShowAd("Shop", [] { ShopUI::Instance().ADBack(); });
+    GetRunAds()->ShowAd("Shop", [] { ShopUI::Instance().ADBack(); });
 }
 
 void ShopUI::ADBack() {
@@ -256,5 +255,5 @@ void ShopUI::Close(GameObject*) {
     uifind::SetActive(uifind::Child(t, "info/hide"), false);
     uifind::SetActive(uifind::Child(t, "info/close"), false);
     CloseUI();
-    GetRunPanelServices()->CardChoiceBack();
+    GetRunRewards()->CardChoiceBack();
 }

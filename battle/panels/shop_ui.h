@@ -6,15 +6,17 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "battle/run/battle_screen.h"
 #include "core/singleton.h"
 #include "ui/ui_logic_base.h"
 
 class SkillConfig;
 class CardBase;
 
-class ShopUI : public UILogicBase, public Singleton<ShopUI> {
+class ShopUI : public UILogicBase, public TapPanel, public Singleton<ShopUI> {
   public:
     struct Shopdata {
         int32_t ID = 0;    // a card id for a potion, a skill id for a skill
@@ -42,6 +44,7 @@ class ShopUI : public UILogicBase, public Singleton<ShopUI> {
     std::array<Shopdata, 3> shopdataList{};
 
     void Open(std::shared_ptr<CardBase> card = nullptr);
+    void OpenForCard(std::shared_ptr<CardBase> card) override { Open(std::move(card)); }
     void BindPanel(UIHostBase* host) override;
     void InitSkillIDList();
     void ReInitData(bool bfirst, bool bad);

@@ -1,6 +1,6 @@
 #include "battle/panels/tp_skill_ui.h"
 
-#include "battle/panels/run_panel_services.h"
+#include "battle/panels/run_panel_roles.h"
 #include "battle/panels/skill_pick_list.h"
 #include "battle/run/hero_skill_slots.h"
 #include "ui/panel_manager.h"
@@ -41,6 +41,6 @@ void TpSkillUI::Confim(eng::GameObject* go) {
 
 void TpSkillUI::Close(eng::GameObject*) {
     if (!host) return;  // closed already: hand back once
-    GetRunPanelServices()->CardChoiceBack();
+    GetRunRewards()->CardChoiceBack();
     CloseUI();
 }

@@ -3,11 +3,13 @@
 // level cap; the confirmed one's cap rises by one. Opened by a breakthrough
 // card of the row; confirming or cancelling hands the card back to the run.
 #include <cstdint>
+#include <memory>
 
+#include "battle/run/battle_screen.h"
 #include "core/singleton.h"
 #include "ui/ui_logic_base.h"
 
-class TpSkillUI : public UILogicBase, public Singleton<TpSkillUI> {
+class TpSkillUI : public UILogicBase, public TapPanel, public Singleton<TpSkillUI> {
   public:
     TpSkillUI() = default;
 
@@ -18,6 +20,7 @@ class TpSkillUI : public UILogicBase, public Singleton<TpSkillUI> {
     int32_t seID = 0;
 
     void Open();
+    void OpenForCard(std::shared_ptr<CardBase>) override { Open(); }
     void BindPanel(UIHostBase* host) override;
     int Init();
     void itemClick(eng::GameObject* go);

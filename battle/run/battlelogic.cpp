@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "battle/panels/battle_ui.h"
-#include "battle/panels/run_panel_services.h"
 #include "battle/run/battlelogic_detail.h"
 #include "battle/run/c_hero.h"
 #include "battle/run/card_base.h"
@@ -36,6 +34,7 @@
 #include "ui/ui_assets.h"
 #include "ui/ui_find.h"
 #include "ui/ui_host_base.h"
+#include "ui/ui_logic_base.h"
 #include "ui/ui_logic_type.h"
 
 using battledetail::SkillAt;
@@ -46,7 +45,10 @@ namespace {
 class LiveRun : public save::RunState {
   public:
     explicit LiveRun(const Battlelogic& b) : b_(b) {}
-    bool BattleScreenOpen() const override { return static_cast<bool>(BattleUI::Instance().host); }
+    bool BattleScreenOpen() const override {
+        UILogicBase* screen = GetBattleScreen()->ScreenLogic();
+        return screen && screen->host;
+    }
     bool HeroAlive() const override { return b_.Hero && !b_.Hero->BDie(); }
     bool RunEnded() const override { return b_.battleState == EBattleState_End; }
     int32_t HeldScore() const override { return b_.score; }
@@ -124,9 +126,13 @@ void Battlelogic::InitBattle() {
 
     GameEventMgr::Instance().CleanAllEvent();
 
-    auto& ui = BattleUI::Instance();
-    UITransform = ui.transform;
-    host = ui.host;
+    if (UILogicBase* ui = GetBattleScreen()->ScreenLogic()) {
+        UITransform = ui->transform;
+        host = ui->host;
+    } else {
+        UITransform = {};
+        host = {};
+    }
     uifind::SetActive(uifind::Child(UITransform.get(), "hp"), false);
     CardList = {};
     JifenLabelCount = uifind::Get<UILabelCount>(UITransform.get(), "TL/jf/num");
@@ -449,7 +455,8 @@ void Battlelogic::CreateHudTextComponent() {
 }
 
 std::string Battlelogic::StageNameText() const {
-    return (stageConfig ? stageConfig->Name() : std::string()) + ":第" + std::to_string(BossNum + 1) + "层";
+    return (stageConfig ? stageConfig->Name() : std::string()) + ":第" +
+           std::to_string(runmath::Add(BossNum, 1)) + "层";
 }
 
 void Battlelogic::UpdateStageName() {

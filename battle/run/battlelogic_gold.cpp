@@ -105,7 +105,7 @@ void Battlelogic::CreateCardLoot(CardBase* card) {
     if (card->Type != ECardType_Monster) return;
 
     int32_t g = card->Gold;
-    ++KillMonsterNum;
+    runmath::AddTo(KillMonsterNum, 1);
     if (bm) {
         for (auto& f : bm->GetBuffbyType(BuffType_kill_addgold)) {
             if (!f || f->bremove) continue;
@@ -117,7 +117,7 @@ void Battlelogic::CreateCardLoot(CardBase* card) {
     auto& gd = GameData::Instance();
     if (card->bBoss) {
         AddAndUpdateStore(10);
-        ++KillBossNum;
+        runmath::AddTo(KillBossNum, 1);
         gd.AddKillBoss();
     } else {
         AddAndUpdateStore(3);

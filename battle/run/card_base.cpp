@@ -174,7 +174,8 @@ void CardBase::Init() {
             LootID = 11;
             break;
         case ECardType_Gold:
-            Value = BattleFuncion::GetRandom(attv(0), attv(1)) + 3 * cardrun::BossNum();
+            Value =
+                runmath::Add(BattleFuncion::GetRandom(attv(0), attv(1)), runmath::Mul(3, cardrun::BossNum()));
             break;
         case ECardType_Jinkuang:
             HP = 4;

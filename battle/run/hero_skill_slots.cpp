@@ -4,8 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "battle/panels/se_skill_ui.h"
-#include "battle/panels/shop_ui.h"
+#include "battle/run/battle_screen.h"
 #include "config/data_manager.h"
 #include "core/battle_effects.h"
 #include "engine/log.h"
@@ -313,13 +312,9 @@ void HeroSkillSlots::SkillClick(eng::GameObject* go) {
         return;
     SkillData& s = SkillList[index];
     if (s.ID == 0) return;
-    for (UILogicBase* pending : {static_cast<UILogicBase*>(&SeSkillUI::Instance()),
-                                 static_cast<UILogicBase*>(&ShopUI::Instance())}) {
-        if (eng::GameObject* root = pending->rootObject.get()) {
-            root->SetActive(true);
-            PopWordUI::Instance().Pop(Language::qingxianxuanze);
-            return;
-        }
+    if (GetBattleScreen()->BringBackChoice()) {
+        PopWordUI::Instance().Pop(Language::qingxianxuanze);
+        return;
     }
     run.SetBAutoAttackNormal(false);
     lastSkillClickIndex = index;

@@ -23,7 +23,7 @@ Battlelogic& B() {
     return Battlelogic::Instance();
 }
 int32_t Floor() {
-    return B().BossNum + 1;
+    return runmath::Add(B().BossNum, 1);
 }
 }  // namespace
 

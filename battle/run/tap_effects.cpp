@@ -5,13 +5,6 @@
 
 #include <memory>
 
-#include "battle/panels/boss_rui.h"
-#include "battle/panels/duchang_ui.h"
-#include "battle/panels/ran_sjui.h"
-#include "battle/panels/se_att_ui.h"
-#include "battle/panels/se_skill_ui.h"
-#include "battle/panels/shop_ui.h"
-#include "battle/panels/tp_skill_ui.h"
 #include "battle/run/battlelogic.h"
 #include "battle/run/buff.h"
 #include "battle/run/c_hero.h"
@@ -24,6 +17,7 @@
 #include "save/game_data.h"
 #include "ui/pop_word_ui.h"
 #include "ui/ui_find.h"
+#include "ui/ui_logic_type.h"
 
 namespace battletap {
 namespace {
@@ -36,6 +30,10 @@ void Sound(const char* name) {
 
 void Toast(const std::string& text) {
     GetBattleScreen()->Toast(text);
+}
+
+void OpenPanel(EUILogicType panel, const std::shared_ptr<CardBase>& card) {
+    GetBattleScreen()->OpenTapPanel(panel, card);
 }
 
 eng::GameObject* SlotChild(Battlelogic& b, int32_t index, const std::string& sub) {
@@ -100,12 +98,12 @@ bool TapEffect(Battlelogic& b, int32_t index) {
         }
         case ECardType_Box:
             b.ChangeState(EBattleState_Wait, 0.5f);
-            SeSkillUI::Instance().Open(false);
+            OpenPanel(EUILogicType::SeSkillUI, card);
             GameData::Instance().AddOpenBox();
             Sound("kz_normalclick_soundpkg");
             return true;
         case ECardType_Shop:
-            ShopUI::Instance().Open(card);
+            OpenPanel(EUILogicType::ShopUI, card);
             Sound("kz_normalclick_soundpkg");
             b.ChangeState(EBattleState_Wait, 0.5f);
             return true;
@@ -117,12 +115,12 @@ bool TapEffect(Battlelogic& b, int32_t index) {
             Sound("kz_coin_drop1_soundpkg");
             break;
         case ECardType_Jitan_shuxing:
-            SeAttUI::Instance().Open(card);
+            OpenPanel(EUILogicType::SeAttUI, card);
             Sound("kz_normalclick_soundpkg");
             b.ChangeState(EBattleState_Wait, 0.2f);
             return true;
         case ECardType_Jitan:
-            RanSJUI::Instance().Open(card);
+            OpenPanel(EUILogicType::RanSJUI, card);
             GameData::Instance().AddShijian();
             Sound("kz_normalclick_soundpkg");
             b.ChangeState(EBattleState_Wait, 0.2f);
@@ -137,11 +135,11 @@ bool TapEffect(Battlelogic& b, int32_t index) {
             break;  // consumed only once its last tap is spent
         }
         case ECardType_Duchang:
-            DuchangUI::Instance().Open(card);
+            OpenPanel(EUILogicType::DuchangUI, card);
             Sound("kz_normalclick_soundpkg");
             return true;
         case ECardType_bossjiangli:
-            BossRUI::Instance().Open();
+            OpenPanel(EUILogicType::BossRUI, card);
             Sound("kz_normalclick_soundpkg");
             b.ChangeState(EBattleState_Wait, 0.2f);
             return true;
@@ -180,7 +178,7 @@ bool TapEffect(Battlelogic& b, int32_t index) {
             return true;
         }
         case ECardType_tupo:
-            TpSkillUI::Instance().Open();
+            OpenPanel(EUILogicType::TpSkillUI, card);
             return true;
         case ECardType_kong:
             if (!AllBottomCards(b)) return true;

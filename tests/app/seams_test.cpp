@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/panels/run_panel_services.h"
+#include "battle/panels/run_panel_roles.h"
 #include "battle/run/battle_screen.h"
 #include "battle/run/card_run.h"
 #include "battle/run/skill_seams.h"
@@ -34,7 +34,11 @@ const std::vector<std::function<void()>>& EverySeam() {
     static const std::vector<std::function<void()>> touch = {
         [] { (void)GetBattleScreen(); },
         [] { (void)cardrun::GetCardRun(); },
-        [] { (void)GetRunPanelServices(); },
+        [] { (void)GetRunRewards(); },
+        [] { (void)GetRunHeroVitals(); },
+        [] { (void)GetRunHeroSkills(); },
+        [] { (void)GetPanelNavigation(); },
+        [] { (void)GetRunAds(); },
         [] { (void)GetSkillRun(); },
         [] { (void)AssetManager::GetResourceLoader(); },
         [] { (void)eng::GetHttpClient(); },

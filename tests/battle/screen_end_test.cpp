@@ -44,7 +44,7 @@ class EndTest : public ScreenTest {
     // Rewarded videos pay at once; returns the scenes asked for.
     std::vector<std::string>* AdsPay() {
         // The run as the game has it, but every video pays at once.
-        struct PayingRun final : RunPanelServicesOfRun {
+        struct PayingRun final : NoRunAds {
             std::vector<std::string>* scenes;
             explicit PayingRun(std::vector<std::string>* s) : scenes(s) {}
             void ShowAd(const std::string& scene, std::function<void()> reward) override {
@@ -52,7 +52,7 @@ class EndTest : public ScreenTest {
                 reward();
             }
         };
-        SetRunPanelServices(std::make_shared<PayingRun>(&scenes_));
+        SetRunAds(std::make_shared<PayingRun>(&scenes_));
         return &scenes_;
     }
     bool HasToast(const std::string& s) const {
