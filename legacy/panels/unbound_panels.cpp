@@ -113,6 +113,11 @@ void FillFromPlayer(const std::string& name) {
     if (name == "MainUI") {
         MainUI::Instance().UpdateTeamHeroShow();
         MainUI::Instance().InitNpc();
+    } else if (name == "TeamUI") {
+        // The owned heroes' rows, as each hero's arrival adds them.
+        if (auto heroes = DataManager::Instance().GetHeroList())
+            for (const auto& h : *heroes)
+                if (h && GameData::Instance().BHaveHero(h->Id())) TeamUI::Instance().AddHero(h->Id());
     } else if (name == "HeroListUI") {
         if (auto heroes = DataManager::Instance().GetHeroList())
             for (const auto& h : *heroes)

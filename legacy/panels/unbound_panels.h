@@ -14,7 +14,7 @@ UILogicBase* UnboundPanelLogic(const std::string& name);
 
 // After such an opening (registered panels too), what the game fills in later
 // by other routes is filled from the player's data at once: the hub's walking
-// team, the roster's owned heroes.
+// team, the team panel's and the roster's owned heroes.
 void FillFromPlayer(const std::string& name);
 
 }  // namespace legacy
