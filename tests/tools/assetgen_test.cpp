@@ -549,6 +549,57 @@ TEST(AssetCheck, ATableRowReferringToAnIdWithoutARowIsNamed) {
     EXPECT_EQ(problems, expected);
 }
 
+// A bundle's sprites and textures and a table row's pictures: a frame is
+// drawn as a panel; anything else needs its built picture, with pixels.
+TEST_F(AssetGen, ASpriteOrIconWithoutAPictureThatHasPixelsIsNamedWithItsBundleAndPath) {
+    auto png = [&](const std::string& rel, uint8_t alpha) {
+        Image img;
+        img.width = img.height = 4;
+        img.rgba.assign(4 * 4 * 4, 0);
+        for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = alpha;
+        const auto bytes = EncodePng(img);
+        Write(dir_ / "res" / rel, std::string(bytes.begin(), bytes.end()));
+    };
+    png("BuildResData/ResUI/Sprite/hero_9.png", 255);
+    png("BuildResData/ResUI/Sprite/ghost.png", 0);  // a picture of nothing
+    png("ResIcon/boss_9_iconpkg.png", 200);
+    eng::Application::SetResourcePath((dir_ / "res").string());
+    const auto layout = json::parse(R"({"root":{"name":"HeroListUI_uipkg","children":[
+        {"name":"bg","components":[{"type":"UISprite","sprite":"fade_black"}]},
+        {"name":"info","children":[
+            {"name":"icon","components":[{"type":"UISprite","sprite":"hero_9"}]},
+            {"name":"boss","components":[{"type":"UITexture","texture":"boss_9_iconpkg"}]},
+            {"name":"ghost","components":[{"type":"UISprite","sprite":"ghost"}]},
+            {"name":"empty","components":[{"type":"UISprite","sprite":""}]},
+            {"name":"face","components":[{"type":"UITexture","texture":"face_3_texpkg"}]},
+            {"name":"item","components":[{"type":"UISprite","sprite":"item_none"}]}]}]}})");
+    const auto names = LayoutPictureNames(layout, "content/ui/HeroListUI_uipkg.layout.json");
+    EXPECT_EQ(names.size(), 7u);
+    const auto problems = PicturePixelProblems(names, {"fade_black"});
+    const std::string tail = "has no picture with pixels (nor is it a frame in content/pictures.json)";
+    const std::vector<std::string> expected = {
+        "content/ui/HeroListUI_uipkg.layout.json: HeroListUI_uipkg/info/ghost: \"ghost\" " + tail,
+        "content/ui/HeroListUI_uipkg.layout.json: HeroListUI_uipkg/info/face: \"face_3_texpkg\" " + tail,
+        "content/ui/HeroListUI_uipkg.layout.json: HeroListUI_uipkg/info/item: \"item_none\" " + tail};
+    EXPECT_EQ(problems, expected);
+    // A table row's picture is never excused as a frame.
+    EXPECT_EQ(
+        PicturePixelProblems({{"fade_black", "content/tables/ItemConfig.json: Data[0] (id 1).icon"}}, {}),
+        std::vector<std::string>{"content/tables/ItemConfig.json: Data[0] (id 1).icon: \"fade_black\" " +
+                                 tail});
+
+    // The frames come from content/pictures.json; a name there twice is refused.
+    Write(dir_ / "pictures.json",
+          R"({"font":"f.ttf","frames":["bg","btn"],"pictures":{"coin":"🪙","btn":"🔘"}})");
+    std::vector<std::string> errors;
+    const PictureMap map = LoadPictureMap((dir_ / "pictures.json").string(), errors);
+    EXPECT_EQ(map.frames, (std::set<std::string>{"bg", "btn"}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("frames: btn is a picture too"), std::string::npos) << errors[0];
+    eng::Application::Reset();
+    eng::Resources::Reset();
+}
+
 // The authored content, the built resource folder and the game's code agree.
 TEST(AssetContent, EveryResourceTheGameNamesIsBuilt) {
     const fs::path src(QORV_SOURCE_DIR);
