@@ -3,6 +3,7 @@
 #include <csignal>
 #include <iostream>
 
+#include "engine/event_log.h"
 #include "engine/runtime/app.h"
 #include "engine/runtime/install.h"
 #include "engine/runtime/options.h"
@@ -31,6 +32,8 @@ int RunMain(int argc, char** argv) {
     // and the at-exit outputs written.
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
+    // The game's own run reads back nothing of the event log but its count.
+    EventLog::KeepInMemory(0);
     App app(opts);
     return app.Run([] { return g_stop != 0; });
 }
