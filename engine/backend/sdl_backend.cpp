@@ -171,9 +171,13 @@ class Fonts {
         for (auto& [k, f] : fonts_)
             if (f) TTF_CloseFont(f);
         fonts_.clear();
+        if (measurer_) TTF_CloseFont(measurer_);
+        measurer_ = nullptr;
+        measurerKey_ = {0, 0};
         measures_.clear();
         file_.reset();
         fileRead_ = false;
+        measurerFailed_ = false;
         TTF_Quit();
     }
     TTF_Font* Font(int px, int style) {
@@ -181,6 +185,39 @@ class Fonts {
         auto key = std::make_pair(px, style);
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
+        TTF_Font* f = Open(px, style);
+        fonts_[key] = f;
+        return f;
+    }
+    // The one font that measures every size and style: FreeType copies the
+    // face's tables into each font it opens (most of a megabyte for this
+    // font), and measured widths are cached per string, so measuring needs
+    // no font of its own per size. Valid until the next call.
+    TTF_Font* Measurer(int px, int style) {
+        px = std::clamp(px, 1, 512);
+        if (!measurer_) {
+            if (measurerFailed_) return nullptr;
+            measurer_ = Open(px, style);
+            measurerFailed_ = measurer_ == nullptr;
+            measurerKey_ = {px, style};
+            return measurer_;
+        }
+        if (measurerKey_.first != px && TTF_SetFontSize(measurer_, px) != 0) return nullptr;
+        if (measurerKey_.second != style) TTF_SetFontStyle(measurer_, style);
+        measurerKey_ = {px, style};
+        return measurer_;
+    }
+
+    // The measured width of a text at a size (labels measure the same
+    // characters and words over and over); null when not measured yet.
+    std::unordered_map<std::string, float>& Measures(int px, bool bold) {
+        auto& m = measures_[std::make_pair(px, bold)];
+        if (m.size() > 50000) m.clear();  // a bound for runs that show endless new texts
+        return m;
+    }
+
+  private:
+    TTF_Font* Open(int px, int style) {
         // Every size reads the one open file (see FontFile).
         if (!fileRead_) {
             fileRead_ = true;
@@ -199,21 +236,14 @@ class Fonts {
             TTF_SetFontStyle(f, style);
             TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
         }
-        fonts_[key] = f;
         return f;
     }
 
-    // The measured width of a text at a size (labels measure the same
-    // characters and words over and over); null when not measured yet.
-    std::unordered_map<std::string, float>& Measures(int px, bool bold) {
-        auto& m = measures_[std::make_pair(px, bold)];
-        if (m.size() > 50000) m.clear();  // a bound for runs that show endless new texts
-        return m;
-    }
-
-  private:
     int users_ = 0;
     bool warned_ = false;
+    TTF_Font* measurer_ = nullptr;
+    bool measurerFailed_ = false;
+    std::pair<int, int> measurerKey_{0, 0};
     bool fileRead_ = false;
     std::unique_ptr<FontFile> file_;
     std::map<std::pair<int, int>, TTF_Font*> fonts_;
@@ -225,7 +255,7 @@ Vector2 MeasureWithFont(std::string_view text, int size, bool bold) {
     std::string s(text);
     auto& cache = Fonts::Get().Measures(size, bold);
     if (auto it = cache.find(s); it != cache.end()) return {it->second, static_cast<float>(size)};
-    TTF_Font* f = Fonts::Get().Font(size, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+    TTF_Font* f = Fonts::Get().Measurer(size, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
     if (!f) return ui::EstimateText(text, size);
     int w = 0, h = 0;
     if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return ui::EstimateText(text, size);
@@ -303,14 +333,24 @@ class Painter {
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
-    void Frame() {
+    // Draws the frame; false when it would look as the last one drawn (the
+    // same items at the same pixel scale), which is then left as it is.
+    bool Frame() {
+        std::vector<ui::DrawItem> items = ui::BuildDrawList();
+        const Vector2 screen{static_cast<float>(ui::UIRoot::screenPixelWidth()),
+                             static_cast<float>(ui::UIRoot::screenPixelHeight())};
+        if (lastValid_ && items == last_ && screen == lastScreen_ && Px() == lastScale_) return false;
         ++frame_;
         SDL_RenderSetClipRect(r_, nullptr);
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(r_, 26, 29, 36, 255);
         SDL_RenderClear(r_);
-        for (const auto& item : ui::BuildDrawList()) Draw(item);
+        for (const auto& item : items) Draw(item);
         SDL_RenderSetClipRect(r_, nullptr);
+        last_ = std::move(items);
+        lastScreen_ = screen;
+        lastScale_ = Px();
+        lastValid_ = true;
         // Drop text images and corners not used for a while.
         for (auto it = texts_.begin(); it != texts_.end();) {
             if (frame_ - it->second.used > 120) {
@@ -332,7 +372,9 @@ class Painter {
         };
         drop(corners_);
         drop(tiles_);
+        return true;
     }
+    void ForgetLastFrame() { lastValid_ = false; }
 
   private:
     struct TextImage {
@@ -810,6 +852,10 @@ class Painter {
     };
     SDL_Renderer* r_;
     int64_t frame_ = 0;
+    std::vector<ui::DrawItem> last_;  // what the target shows
+    Vector2 lastScreen_;
+    float lastScale_ = 0;
+    bool lastValid_ = false;
     int cornersFailed_ = 0;
     std::map<std::tuple<int, int, uint32_t, uint32_t>, Cached> corners_;
     std::map<uint32_t, Cached> tiles_;
@@ -991,10 +1037,13 @@ class SdlBackend : public RenderBackend {
         if (!painter_ && !headless_) return;
         FollowTarget();
         if (!painter_) return;
-        painter_->Frame();
-        if (window_) SDL_RenderPresent(renderer_);
+        if (painter_->Frame() && window_) SDL_RenderPresent(renderer_);
         rendered_ = true;
         audio_.Sync();
+    }
+
+    void ForgetLastFrame() override {
+        if (painter_) painter_->ForgetLastFrame();
     }
 
     bool SavePng(const std::string& path) override {
@@ -1134,6 +1183,8 @@ class SdlBackend : public RenderBackend {
                     World::Get().RequestQuit();
                 break;
             case SDL_WINDOWEVENT:
+                // Shown again, uncovered or resized: the window needs its frame again.
+                ForgetLastFrame();
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                     e.window.event == SDL_WINDOWEVENT_RESIZED) {
                     UpdateScreenSize();

@@ -1,7 +1,10 @@
+#include <SDL_ttf.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "engine/application.h"
@@ -99,6 +102,43 @@ TEST_F(RenderTest, DrawsALabelsTextAndNotAHiddenObject) {
     EXPECT_GT(after.Count({-180, -430, 360, 260}, [](auto* p) { return !Background(p); }), 20000);
 }
 
+TEST_F(RenderTest, AnUnchangedFrameKeepsItsPixelsAndEveryChangeIsDrawnAsInFull) {
+    GameObject* p = Panel("P", 0);
+    GameObject* box = Box("box", p, {-100, 0}, 200, 200);
+    GameObject* other = Box("other", p, {150, 200}, 120, 80);
+    auto* label = GameObject::Create("label", p)->AddComponent<UILabel>();
+    label->SetText("一二三");
+    label->fontSize = 40;
+    label->SetDimensions(300, 60);
+    Image last = Shot();
+    EXPECT_EQ(Shot().px, last.px) << "nothing changed";
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"moved",
+         [&] {
+             box->transform()->localPosition = {-60, -40, 0};
+         }},
+        {"tinted",
+         [&] {
+             box->GetComponent<UISprite>()->color = {1, 0.2f, 0.2f, 1};
+         }},
+        {"faded", [&] { other->GetComponent<UISprite>()->SetAlpha(0.5f); }},
+        {"text", [&] { label->SetText("四五"); }},
+        {"hidden", [&] { other->SetActive(false); }},
+        {"shown", [&] { other->SetActive(true); }},
+        {"reordered", [&] { box->transform()->SetAsLastSibling(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        Image quick = Shot();
+        backend->ForgetLastFrame();
+        Image full = Shot();
+        EXPECT_EQ(quick.px, full.px);
+        EXPECT_EQ(Shot().px, full.px) << "and kept while nothing changes";
+        last = full;
+    }
+}
+
 TEST_F(RenderTest, SpritesAreTintedPanelsWithABorderAndFillsCut) {
     GameObject* p = Panel("P", 0);
     GameObject* full = Box("full", p, {-150, 0}, 200, 200);
@@ -178,6 +218,31 @@ TEST_F(RenderTest, SpritesWithAPictureOfTheirNameDrawItAndTheOthersStayPanels) {
 
 // A window whose audio device cannot be opened says so once and goes on
 // silent: it still draws and plays (records) sounds.
+// Widths measured by the one measuring font, switched between sizes and
+// styles in any order, are those of a font opened at that size and style.
+TEST_F(RenderTest, MeasuredWidthsAreTheFontsAtEverySizeAndStyleInAnyOrder) {
+    ASSERT_EQ(TTF_Init(), 0);
+    const std::vector<std::string> texts = {"开始游戏", "Start",      "Lv.12 攻击+35%", "W",
+                                            " ",        "AVAWAY To.", "金币 1,234"};
+    const std::vector<std::pair<int, bool>> sizes = {{18, false}, {30, true}, {24, false}, {18, true},
+                                                     {44, false}, {24, true}, {18, false}, {30, false}};
+    for (int pass = 0; pass < 2; ++pass)  // the second pass reads the widths kept per string
+        for (const auto& [size, bold] : sizes) {
+            SCOPED_TRACE(std::to_string(size) + (bold ? " bold" : ""));
+            TTF_Font* ref = TTF_OpenFont(DefaultFontPath().c_str(), size);
+            ASSERT_NE(ref, nullptr);
+            TTF_SetFontStyle(ref, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+            TTF_SetFontHinting(ref, TTF_HINTING_LIGHT);
+            for (const auto& t : texts) {
+                int w = 0, h = 0;
+                ASSERT_EQ(TTF_SizeUTF8(ref, t.c_str(), &w, &h), 0);
+                EXPECT_EQ(MeasureText(t, size, bold).x, static_cast<float>(w)) << t;
+            }
+            TTF_CloseFont(ref);
+        }
+    TTF_Quit();
+}
+
 TEST(WindowAudio, ADeviceThatCannotBeOpenedIsToldOnceAndTheGameGoesOnSilent) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     const char* was = std::getenv("SDL_AUDIODRIVER");
