@@ -5,7 +5,7 @@ pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
       libthrift-dev thrift-compiler libboost-dev nlohmann-json3-dev
       libsdl2-dev libsdl2-ttf-dev libpng-dev fonts-wqy-microhei fonts-noto-color-emoji
       libcurl4-openssl-dev libcpp-httplib-dev libssl-dev python3-aiosmtpd openssl
-      libprotobuf-dev protobuf-compiler clang clang-format libclang-rt-dev)
+      libprotobuf-dev protobuf-compiler clang clang-format libclang-rt-dev xvfb)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
