@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/game_manager.h"
-#include "battle/battlelogic.h"
+#include "battle/run/battlelogic.h"
 #include "core/asset_manager.h"
 #include "core/time_control.h"
 #include "core/timer_manager.h"
@@ -56,6 +56,8 @@ void AppMain::OnDisable() {
 }
 
 void AppMain::OnDestroy() {
+    if (logToken_) eng::Log::RemoveHandler(logToken_);
+    logToken_ = 0;
     eng::World::Get().RemoveSceneLoadedHandler(levelToken_);
     if (sInstance == this) sInstance = nullptr;
 }

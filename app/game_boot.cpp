@@ -5,9 +5,9 @@
 #include "app/screen_links.h"
 #include "app/script_commands.h"
 #include "app/startup.h"
-#include "battle/battle_ui.h"
-#include "battle/battlelogic.h"
-#include "battle/run_panel_services.h"
+#include "battle/panels/battle_ui.h"
+#include "battle/panels/run_panel_services.h"
+#include "battle/run/battlelogic.h"
 #include "core/asset_manager.h"
 #include "core/audio_tools.h"
 #include "core/battle_funcion.h"
@@ -39,8 +39,8 @@
 
 namespace {
 
-// The run panels' services with the game's advertisements and tracking.
-class RunWithAds final : public RunPanelServicesOfRun {
+// The run panels' advertisements and tracking: the game's.
+class RunWithAds final : public NoRunAds {
   public:
     void ShowAd(const std::string& scene, std::function<void()> reward) override {
         AdManager::Instance().ShowAd(eng::Action(std::move(reward)), scene);
@@ -193,7 +193,7 @@ void GameBoot() {
     save::SetNewTipHandler([](int32_t type, int32_t id) { NewOpenTipUI::Instance().AddNewTip(type, id); });
     InstallPanelTable();
     LinkScreens();
-    SetRunPanelServices(std::make_shared<RunWithAds>());
+    SetRunAds(std::make_shared<RunWithAds>());
 
     InstallLegacyServices();
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "battle/battle_end_ui.h"
-#include "battle/battle_ui.h"
-#include "battle/battlelogic.h"
+#include "battle/panels/battle_end_ui.h"
+#include "battle/panels/battle_ui.h"
+#include "battle/run/battlelogic.h"
 #include "core/game_event_mgr.h"
 #include "meta/game_set_ui.h"
 #include "ui/screen_events.h"

@@ -1,11 +1,21 @@
 #include "app/script_commands.h"
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "config/data_manager.h"
 #include "engine/runtime/extensions.h"
+#include "engine/runtime/options.h"
+#include "engine/time.h"
+#include "legacy/panels/unbound_panels.h"
 #include "platform/video_ads.h"
 #include "ui/panel_manager.h"
+#include "ui/ui_host_base.h"
+#include "ui/ui_logic_base.h"
+#include "ui/ui_logic_manager.h"
 #include "ui/ui_logic_type.h"
 
 namespace {
@@ -13,6 +23,38 @@ std::optional<EUILogicType> PanelByName(const std::string& name) {
     for (int32_t v = 0; v < static_cast<int32_t>(EUILogicType::Max); ++v)
         if (EUILogicTypeName(static_cast<EUILogicType>(v)) == name) return static_cast<EUILogicType>(v);
     return std::nullopt;
+}
+
+// A panel fills itself from the design tables, so `open` waits for them as
+// `wait-until` waits for an object: game time, checked at each frame start.
+constexpr double kTableWaitSeconds = 10;
+
+bool TablesLoaded() {
+    return DataManager::Instance().LoadCount() >= DataManager::kTableCount;
+}
+// A registered panel binds itself when it opens; an unregistered legacy panel
+// gets its logic bound by hand once its bundle is placed, so that it shows
+// the player's data instead of its bare bundle.
+void Open(EUILogicType type) {
+    const std::string& name = EUILogicTypeName(type);
+    const auto registered = UILogicManager::RegisteredNames();
+    UILogicBase* logic = std::find(registered.begin(), registered.end(), name) != registered.end()
+                             ? nullptr
+                             : legacy::UnboundPanelLogic(name);
+    if (!logic) {
+        PanelManager::Instance().CreatePanel(type);
+        return;
+    }
+    PanelManager::Instance().CreatePanel(name, eng::Action([name, logic] {
+                                             eng::Transform* layer = PanelManager::Instance().GetParent();
+                                             for (int i = layer ? layer->childCount() - 1 : -1; i >= 0; --i) {
+                                                 eng::GameObject* go = layer->GetChild(i)->gameObject();
+                                                 if (go->name() != name) continue;
+                                                 if (auto* host = go->GetComponent<UIHostBase>())
+                                                     logic->BindPanel(host);
+                                                 return;
+                                             }
+                                         }));
 }
 }  // namespace
 
@@ -24,8 +66,25 @@ void RegisterGameScriptCommands() {
     open.check = [](const std::vector<std::string>& args) -> std::string {
         return PanelByName(args[0]) ? "" : "no panel named \"" + args[0] + "\"";
     };
-    open.run = [](const std::vector<std::string>& args) {
-        if (auto type = PanelByName(args[0])) PanelManager::Instance().CreatePanel(*type);
+    open.start = [](const std::vector<std::string>& args) {
+        const std::string name = args[0];
+        auto until = std::make_shared<double>(-1);
+        return std::function<eng::ExtraStep()>([name, until] {
+            eng::ExtraStep step;
+            if (!TablesLoaded()) {
+                const double now = eng::Time::time();
+                if (*until < 0) *until = now + kTableWaitSeconds;
+                if (now + 1e-7 >= *until) {
+                    step.failCode = eng::kExitExpect;
+                    step.why = "the design tables were not loaded within 10 s of game time; " + name +
+                               " was not opened";
+                }
+                return step;
+            }
+            if (auto type = PanelByName(name)) Open(*type);
+            step.done = true;
+            return step;
+        });
     };
     eng::AddExtraCommand(std::move(open));
 

@@ -13,8 +13,8 @@
 
 #include "app/autoplay/autoplay.h"
 #include "app/game_boot.h"
-#include "battle/battle_ui.h"
-#include "battle/battlelogic.h"
+#include "battle/panels/battle_ui.h"
+#include "battle/run/battlelogic.h"
 #include "engine/hooks.h"
 #include "engine/runtime/app.h"
 #include "engine/runtime/harness.h"

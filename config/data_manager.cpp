@@ -8,6 +8,8 @@
 #include "core/file_path.h"
 #include "core/file_utils.h"
 #include "engine/application.h"
+#include "engine/log.h"
+#include "engine/own_files.h"
 
 const std::array<std::string, DataManager::kTableCount> DataManager::TXT_NAME_ARRAY = {
     "ItemConfig_txtpkg",  "HeroConfig_txtpkg",        "SkillConfig_txtpkg", "BuffConfig_txtpkg",
@@ -33,8 +35,9 @@ template <class Table>
 void DumpTable(const std::shared_ptr<Table>& t, const std::filesystem::path& file) {
     tables::Json j = tables::Json::object();
     if (t) tables::ToJson(*t, j);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << j.dump();
+    std::string error;
+    if (!eng::files::ReplaceFile(file.string(), j.dump(), &error))
+        eng::Log::Warning("OutputAllData: " + error);
 }
 }  // namespace
 
@@ -125,8 +128,7 @@ void DataManager::OutputAllData() {
 }
 
 void DataManager::OutputAllData(const std::string& folder) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    eng::files::MakeFolders(folder);
     const std::filesystem::path dir(folder);
     auto file = [&](ETXT_NAME e) { return dir / (std::string(EnumName(e)) + ".json"); };
     DumpTable(Holder<ItemDataBase>(ETXT_NAME::ItemConfig).GetData(), file(ETXT_NAME::ItemConfig));

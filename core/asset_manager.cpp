@@ -7,9 +7,9 @@
 #include "core/file_path.h"
 #include "core/global_function.h"
 #include "core/global_variable.h"
-#include "core/seam.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "engine/seam.h"
 #include "engine/time.h"
 
 // --- bundle requests ------------------------------------------------------------
@@ -178,7 +178,7 @@ class EngineLoader final : public AssetManager::ResourceLoader {
   public:
     AssetObject Load(const std::string& path) override { return eng::Resources::Load(path); }
 };
-using ResourceLoaderSeam = Seam<AssetManager::ResourceLoader, EngineLoader>;
+using ResourceLoaderSeam = eng::Seam<AssetManager::ResourceLoader, EngineLoader>;
 
 struct Seams {
     std::function<bool()> battleOpen;

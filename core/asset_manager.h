@@ -247,7 +247,7 @@ class AssetManager : public Singleton<AssetManager> {
 
     // --- seams ---
     // Loads one object from the built-in resource folder by path without
-    // extension. A seam (core/seam.h): the engine's resources by default.
+    // extension. A seam (engine/seam.h): the engine's resources by default.
     class ResourceLoader {
       public:
         virtual ~ResourceLoader() = default;

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "engine/log.h"
+#include "engine/own_files.h"
 
 namespace fs = std::filesystem;
 
@@ -23,40 +24,11 @@ std::string Describe(const std::string& path, const char* what, int err) {
 // moves it over `path`. On failure the old file is left as it was.
 bool ReplaceWhole(const std::string& path, const void* data, size_t size, const char* op) {
     FileUtils::ensureFolder(path);
-    const std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        eng::Log::Error(std::string(" FileUtils  ") + op + " " + Describe(temp, "cannot create", errno));
-        return false;
-    }
-    const char* p = static_cast<const char*>(data);
-    size_t left = size;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            eng::Log::Error(std::string(" FileUtils  ") + op + " " + Describe(temp, "cannot write", err));
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        eng::Log::Error(std::string(" FileUtils  ") + op + " " + Describe(temp, "cannot flush", err));
-        return false;
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        eng::Log::Error(std::string(" FileUtils  ") + op + " " + Describe(path, "cannot replace", err));
-        return false;
-    }
-    return true;
+    std::string error;
+    if (eng::files::ReplaceFile(path, std::string_view(static_cast<const char*>(data), size), &error))
+        return true;
+    eng::Log::Error(std::string(" FileUtils  ") + op + " " + error);
+    return false;
 }
 
 // The whole file, or none with `err` set.
@@ -128,10 +100,8 @@ void FileUtils::ensureFolder(const std::string& path) {
     const size_t at = path.rfind('/');
     if (at == std::string::npos || at == 0) return;
     const std::string folder = path.substr(0, at);
-    std::error_code ec;
-    if (fs::is_directory(folder, ec)) return;
-    fs::create_directories(folder, ec);
-    if (ec) eng::Log::Error(" FileUtils  ensureFolder " + folder + ": " + ec.message());
+    if (std::string why = eng::files::MakeFolders(folder); !why.empty())
+        eng::Log::Error(" FileUtils  ensureFolder " + why);
 }
 
 bool FileUtils::SaveStringFile(const std::string& path, std::string_view text) {

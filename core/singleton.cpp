@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/scene_dump.h"
+#include "engine/seam.h"
 
 namespace {
 struct Registry {
@@ -43,6 +44,8 @@ void SingletonRegistry::ResetAll() {
         if (deleters.empty()) break;
         for (auto it = deleters.rbegin(); it != deleters.rend(); ++it) (*it)();
     }
+    // The seams too: a manager's destructor may have installed or made one.
+    eng::SeamRegistry::ResetAll();
     std::vector<std::function<void()>> hooks;
     {
         std::lock_guard lock(R().mutex);

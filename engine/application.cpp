@@ -10,6 +10,7 @@
 
 #include "engine/event_log.h"
 #include "engine/log.h"
+#include "engine/own_files.h"
 #include "engine/time.h"
 #include "engine/world.h"
 
@@ -72,9 +73,17 @@ std::string ForeignSymlinkOn(const std::string& dir) {
 }
 
 std::string Ensure(const std::string& dir) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    files::MakeFolders(dir);
     return dir;
+}
+
+// The folder itself and the named subfolders, where they exist: each must be
+// this user's and closed to group and others' writes.
+std::string ForeignFolderIn(const std::string& dir, std::initializer_list<const char*> subfolders) {
+    if (std::string why = files::ForeignFolderProblem(dir); !why.empty()) return why;
+    for (const char* sub : subfolders)
+        if (std::string why = files::ForeignFolderProblem(dir + "/" + sub); !why.empty()) return why;
+    return {};
 }
 }  // namespace
 
@@ -103,6 +112,8 @@ std::string Application::CheckDataFolder() {
     if (dir.empty()) return kNoDataFolder;
     if (std::string foreign = ForeignSymlinkOn(dir); !foreign.empty())
         return "the data folder " + dir + " is not used: " + foreign + "; give another with --data-dir DIR";
+    if (std::string foreign = ForeignFolderIn(dir, {"android"}); !foreign.empty())
+        return "the data folder " + dir + " is not used: " + foreign + "; give another with --data-dir DIR";
     return {};
 }
 
@@ -114,6 +125,9 @@ std::string Application::CheckPlatformFolder() {
     }
     if (dir.empty()) return kNoPlatformFolder;
     if (std::string foreign = ForeignSymlinkOn(dir); !foreign.empty())
+        return "the platform folder " + dir + " is not used: " + foreign +
+               "; give another with --platform-dir DIR";
+    if (std::string foreign = ForeignFolderIn(dir, {"cloud"}); !foreign.empty())
         return "the platform folder " + dir + " is not used: " + foreign +
                "; give another with --platform-dir DIR";
     return {};

@@ -3,10 +3,19 @@
 // links opened in the system's browser, and the host activity.
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace eng {
+
+// A fault in what the program was given (a settings file, an argument), not
+// in the program: the message names the input and says what is wrong, in one
+// line, and no stack trace goes with it. The start-up ends with it as is.
+class InputError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 enum class RuntimePlatform { Android, IPhonePlayer, LinuxPlayer, WindowsEditor, OSXEditor };
 
@@ -24,9 +33,11 @@ class Application {
     // set: asking throws).
     static std::string platformDataPath();
     // Why the data folder cannot be used, or empty: none at all (no home and
-    // no --data-dir), or its path runs through a symlink another user owns.
+    // no --data-dir), its path runs through a symlink another user owns, or
+    // it or its save folder belongs to another user or is open to group or
+    // others' writes (someone else could plant links there).
     static std::string CheckDataFolder();
-    // The same for the platform folder (--platform-dir).
+    // The same for the platform folder (--platform-dir) and its cloud folder.
     static std::string CheckPlatformFolder();
     // Files shipped read-only with the application: <resource folder>/StreamingAssets.
     static std::string streamingAssetsPath();

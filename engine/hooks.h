@@ -50,6 +50,8 @@ class RenderBackend {
   public:
     virtual ~RenderBackend() = default;
     // headless: no window; draws to an offscreen surface for screenshots.
+    // A window is screenWidth x screenHeight pixels; 0 x 0 fits the design's
+    // shape to the desktop.
     virtual bool Open(int screenWidth, int screenHeight, bool headless, const std::string& title) = 0;
     // Window events: pointer, back key (Escape), close, resize, pause/focus.
     virtual void PumpEvents() = 0;

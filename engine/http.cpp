@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/io_pool.h"
+#include "engine/seam.h"
 
 namespace eng {
 namespace {
@@ -59,16 +60,47 @@ HttpError ErrorOf(CURLcode code) {
 struct Exchange {
     HttpResponse response;
     const IoCancel* cancel = nullptr;
+    CURL* handle = nullptr;
+    size_t maxBody = kDefaultMaxReplyBytes;
+    size_t headerBytes = 0;
+    bool tooLarge = false;
+    bool headersTooLarge = false;
 };
 
+// Returning less than given makes curl end the transfer (CURLE_WRITE_ERROR).
 size_t OnBody(char* data, size_t size, size_t n, void* user) {
-    static_cast<Exchange*>(user)->response.body.append(data, size * n);
+    auto* ex = static_cast<Exchange*>(user);
+    auto& body = ex->response.body;
+    if (size * n > ex->maxBody - body.size()) {
+        ex->tooLarge = true;
+        return 0;
+    }
+    body.append(data, size * n);
     return size * n;
 }
 
 size_t OnHeader(char* data, size_t size, size_t n, void* user) {
-    auto& headers = static_cast<Exchange*>(user)->response.headers;
+    auto* ex = static_cast<Exchange*>(user);
+    auto& headers = ex->response.headers;
+    ex->headerBytes += size * n;
+    if (ex->headerBytes > kMaxReplyHeaderBytes) {
+        ex->headersTooLarge = true;
+        return 0;
+    }
     std::string line(data, size * n);
+    if (line == "\r\n" || line == "\n") {
+        // The end of a reply's headers: a declared length past the bound
+        // stops the transfer before any of the body is taken.
+        curl_off_t declared = -1;
+        curl_easy_getinfo(ex->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+        long code = 0;
+        curl_easy_getinfo(ex->handle, CURLINFO_RESPONSE_CODE, &code);
+        if (code >= 200 && declared > 0 && static_cast<uint64_t>(declared) > ex->maxBody) {
+            ex->tooLarge = true;
+            return 0;
+        }
+        return size * n;
+    }
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     if (line.rfind("HTTP/", 0) == 0) {
         headers.clear();  // a new reply (after 100 Continue): keep only the last one's
@@ -97,7 +129,9 @@ HttpResponse Perform(const HttpRequest& r, const HttpClientOptions& options, con
     GlobalInit();
     Exchange ex;
     ex.cancel = &cancel;
+    ex.maxBody = r.maxBodyBytes;
     CURL* h = curl_easy_init();
+    ex.handle = h;
     CURLM* multi = curl_multi_init();
     curl_slist* headers = nullptr;
     curl_mime* mime = nullptr;
@@ -190,6 +224,13 @@ HttpResponse Perform(const HttpRequest& r, const HttpClientOptions& options, con
     ex.response.status = static_cast<int>(status);
     ex.response.error = ErrorOf(result);
     if (result != CURLE_OK) ex.response.errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
+    if (result != CURLE_OK && (ex.tooLarge || ex.headersTooLarge)) {
+        ex.response.error = HttpError::TooLarge;
+        ex.response.errorText =
+            ex.tooLarge
+                ? "reply too large: more than " + std::to_string(r.maxBodyBytes) + " bytes"
+                : "reply too large: headers of more than " + std::to_string(kMaxReplyHeaderBytes) + " bytes";
+    }
     curl_multi_remove_handle(multi, h);
     curl_multi_cleanup(multi);
     curl_easy_cleanup(h);
@@ -200,7 +241,7 @@ HttpResponse Perform(const HttpRequest& r, const HttpClientOptions& options, con
 
 class CurlHttpClient final : public HttpClient {
   public:
-    explicit CurlHttpClient(HttpClientOptions options) : options_(std::move(options)) {}
+    explicit CurlHttpClient(HttpClientOptions options = {}) : options_(std::move(options)) {}
 
     HttpCall Send(HttpRequest request) override {
         TaskCompletionSource<HttpResponse> src;
@@ -248,14 +289,7 @@ class CurlHttpClient final : public HttpClient {
     HttpClientOptions options_;
 };
 
-struct Installed {
-    std::mutex m;
-    std::shared_ptr<HttpClient> client;
-};
-Installed& I() {
-    static Installed i;
-    return i;
-}
+using HttpClientSeam = Seam<HttpClient, CurlHttpClient>;
 
 }  // namespace
 
@@ -275,8 +309,18 @@ const char* HttpErrorName(HttpError e) {
             return "tls";
         case HttpError::Transfer:
             return "transfer";
+        case HttpError::TooLarge:
+            return "too large";
     }
     return "?";
+}
+
+std::string BodyForLog(std::string_view body) {
+    if (body.size() <= kLoggedBodyBytes) return std::string(body);
+    size_t cut = kLoggedBodyBytes;
+    // Back to the start of a UTF-8 sequence, so that the line stays text.
+    while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(body.substr(0, cut)) + "... (" + std::to_string(body.size()) + " bytes)";
 }
 
 std::string HttpResponse::Header(const std::string& name) const {
@@ -290,16 +334,11 @@ std::shared_ptr<HttpClient> MakeCurlHttpClient(HttpClientOptions options) {
 }
 
 std::shared_ptr<HttpClient> GetHttpClient() {
-    auto& i = I();
-    std::lock_guard lock(i.m);
-    if (!i.client) i.client = MakeCurlHttpClient();
-    return i.client;
+    return HttpClientSeam::Get();
 }
 
 void SetHttpClient(std::shared_ptr<HttpClient> client) {
-    auto& i = I();
-    std::lock_guard lock(i.m);
-    i.client = std::move(client);
+    HttpClientSeam::Set(std::move(client));
 }
 
 }  // namespace eng

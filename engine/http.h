@@ -26,9 +26,15 @@
 //    it names the host. Redirects are not followed.
 //  - `timeoutSeconds` bounds the whole exchange (default 30 s; 0 or less:
 //    the I/O pool's own limit).
+//  - `maxBodyBytes` bounds the reply body (16 MiB by default): a reply that
+//    declares or brings more stops there with TooLarge, "reply too large:
+//    more than N bytes". The headers of a reply are bounded too.
+//  - A body quoted in a log goes through BodyForLog.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,6 +51,11 @@ struct HttpFormPart {
     std::string contentType;  // of a file part; empty: application/octet-stream
 };
 
+inline constexpr size_t kDefaultMaxReplyBytes = 16 * 1024 * 1024;
+inline constexpr size_t kMaxReplyHeaderBytes = 256 * 1024;
+// How much of a body a log line quotes.
+inline constexpr size_t kLoggedBodyBytes = 512;
+
 struct HttpRequest {
     std::string method = "GET";
     std::string url;
@@ -52,6 +63,7 @@ struct HttpRequest {
     std::string body;
     std::vector<HttpFormPart> form;
     double timeoutSeconds = 30;
+    size_t maxBodyBytes = kDefaultMaxReplyBytes;
 };
 
 enum class HttpError {
@@ -62,6 +74,7 @@ enum class HttpError {
     Connect,   // the host could not be resolved or reached
     Tls,       // handshake failed, or the peer is not who it claims to be
     Transfer,  // the connection broke, or the reply was not HTTP
+    TooLarge,  // the reply was past the request's bound
 };
 const char* HttpErrorName(HttpError e);
 
@@ -70,11 +83,15 @@ struct HttpResponse {
     std::string errorText;  // the transport's words, for logs
     int status = 0;         // 0 when no reply came
     HttpHeaders headers;
-    std::string body;  // what arrived, also after an error
+    std::string body;  // what arrived, also after an error (never past the bound)
 
     // The first header of that name (any case), or "".
     std::string Header(const std::string& name) const;
 };
+
+// At most kLoggedBodyBytes of `body` (cut before a partial UTF-8 sequence),
+// and when cut, how long the whole was: "<head>... (N bytes)".
+std::string BodyForLog(std::string_view body);
 
 // A request under way.
 struct HttpCall {

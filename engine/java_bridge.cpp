@@ -5,6 +5,7 @@
 #include "engine/dispatch.h"
 #include "engine/invoke.h"
 #include "engine/log.h"
+#include "engine/seam.h"
 
 namespace eng::java {
 namespace {
@@ -279,14 +280,7 @@ class RegistryBridge final : public JavaBridge {
     }
 };
 
-struct Installed {
-    std::mutex m;
-    std::shared_ptr<JavaBridge> bridge;
-};
-Installed& I() {
-    static Installed i;
-    return i;
-}
+using JavaBridgeSeam = eng::Seam<JavaBridge, RegistryBridge>;
 
 }  // namespace
 
@@ -444,16 +438,11 @@ void Registry::ResetStatics() {
 }
 
 std::shared_ptr<JavaBridge> GetJavaBridge() {
-    auto& i = I();
-    std::lock_guard lock(i.m);
-    if (!i.bridge) i.bridge = std::make_shared<RegistryBridge>();
-    return i.bridge;
+    return JavaBridgeSeam::Get();
 }
 
 void SetJavaBridge(std::shared_ptr<JavaBridge> bridge) {
-    auto& i = I();
-    std::lock_guard lock(i.m);
-    i.bridge = std::move(bridge);
+    JavaBridgeSeam::Set(std::move(bridge));
 }
 
 void Reset() {

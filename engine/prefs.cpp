@@ -18,6 +18,7 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/own_files.h"
 
 namespace eng {
 namespace {
@@ -112,18 +113,6 @@ void Set(const std::string& key, Value v) {
     l.dirty = true;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    size_t off = 0;
-    while (off < data.size()) {
-        ssize_t n = ::write(fd, data.data() + off, data.size() - off);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        off += static_cast<size_t>(n);
-    }
-    return true;
-}
 }  // namespace
 
 void PlayerPrefs::SetInt(const std::string& key, int value) {
@@ -187,28 +176,10 @@ bool PlayerPrefs::Save() {
     }
     std::string data = j.dump(1) + "\n";
 
-    std::error_code ec;
-    auto dir = std::filesystem::path(l.file).parent_path();
-    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
-    std::string tmp = l.file + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
-    int err = errno;
-    if (fd >= 0) ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmp.c_str(), l.file.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        Log::Error("preferences could not be saved to " + l.file + ": " + std::strerror(err));
+    std::string error = files::MakeFolders(std::filesystem::path(l.file).parent_path().string());
+    if (!error.empty() || !files::ReplaceFile(l.file, data, &error)) {
+        Log::Error("preferences could not be saved to " + l.file + ": " + error);
         return false;
-    }
-    // Make the rename itself durable.
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
     }
     l.dirty = false;
     return true;

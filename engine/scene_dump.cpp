@@ -19,6 +19,7 @@
 #include "engine/random.h"
 #include "engine/render.h"
 #include "engine/resources.h"
+#include "engine/seam.h"
 #include "engine/time.h"
 #include "engine/world.h"
 
@@ -80,7 +81,9 @@ void ResetEngineState() {
     World::Get().Reset();
     // Then the workers, so that no job touches what the hooks reset.
     IoPool::Shutdown();
-    SetHttpClient(nullptr);
+    // Every seam back to its default (the HTTP client, the Java bridge, the
+    // game's seams), then the bridge's class statics.
+    SeamRegistry::ResetAll();
     java::Reset();
     for (auto& h : ResetHooks()) h();
     MainThreadDispatcher::Reset();

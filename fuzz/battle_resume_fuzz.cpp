@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "battle/battle_screen.h"
-#include "battle/battlelogic.h"
+#include "battle/run/battle_screen.h"
+#include "battle/run/battlelogic.h"
 #include "core/audio_tools.h"
 #include "core/battle_funcion.h"
 #include "core/timer_manager.h"

@@ -49,7 +49,31 @@ const char* ClientSession::StatusName(ESessionStatus state) {
 
 void ClientSession::Enqueue(NetMsg msg) {
     std::lock_guard lock(m_lock);
+    queuedBytes_ += CostOf(msg);
     msgQueue[recvIndex].push_back(std::move(msg));
+}
+
+bool ClientSession::ReceiveRoom() const {
+    // One read brings at most a buffer's worth of bodies.
+    return queuedBytes_ + static_cast<size_t>(net::kFrameBufferSize) < kMaxQueuedBytes;
+}
+
+void ClientSession::WatchQueue() {
+    if (ReceiveRoom()) {
+        queueFullSince_ = -1;
+        return;
+    }
+    const double now = RealNow();
+    if (queueFullSince_ < 0) {
+        queueFullSince_ = now;
+    } else if (now - queueFullSince_ > kQueueFullSeconds && status != ESS_None) {
+        queueFullSince_ = -1;
+        eng::Log::Error("The server " + serverHost + ":" + std::to_string(serverPort) +
+                        " kept the receive queue full for more than " +
+                        std::to_string(static_cast<int>(kQueueFullSeconds)) + " s");
+        Close();
+        Stopped(StopReason::QueueFull);
+    }
 }
 
 void ClientSession::EnqueueFromTransport(NetMsg msg) {
@@ -66,6 +90,7 @@ size_t ClientSession::Queued() {
 void ClientSession::BindHandlers() {
     if (bound_) return;
     bound_ = true;
+    tcpClient.SetReceiveGate([this] { return ReceiveRoom(); });
     tcpClient.OnConnectEvent.Add([this](int result) {
         NetMsg m{kMsgConnect, {}, true};
         net::AppendI32(m.stream.bytes(), result == 0 ? 0 : 1);
@@ -251,12 +276,16 @@ void ClientSession::Tick() {
         r = recvIndex;
         recvIndex = 1 - recvIndex;
     }
+    WatchQueue();
     auto& queue = msgQueue[r];
+    const bool drained = !queue.empty();
     while (!queue.empty()) {
         NetMsg msg = std::move(queue.front());
         queue.pop_front();
+        queuedBytes_ -= CostOf(msg);
         Dispatch(msg);
     }
+    if (drained) tcpClient.ResumeReceive();
     http_->Watch(RealNow(), kHttpWaitSeconds);
     if (heartBeatS2Ctime != 0 && RealNow() - heartBeatS2Ctime > 2 * heartBeatTickTime) {
         heartBeatS2Ctime = 0;

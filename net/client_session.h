@@ -9,6 +9,7 @@
 // The owner, on its own thread: Instance(), BindHandlers(), its handlers and
 // request/reply pairs, Connect(...), then Tick() once a frame. Nothing in
 // the game starts a session.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -52,7 +53,15 @@ class ClientSession : public Singleton<ClientSession> {
         ESE_GamingDisconnect = 7,
     };
     // Why the session last fell back to ESS_None (for tools and tests).
-    enum class StopReason { None, Disconnect, ConnectFailed, ConnectTimeout, ReplyTimeout, Watchdog };
+    enum class StopReason {
+        None,
+        Disconnect,
+        ConnectFailed,
+        ConnectTimeout,
+        ReplyTimeout,
+        Watchdog,
+        QueueFull,  // the server kept the receive queue full past kQueueFullSeconds
+    };
 
     // Ids of the session's own messages. 1 and 2 are local: the transport's
     // connect result and disconnect; the server never sends them.
@@ -135,12 +144,20 @@ class ClientSession : public Singleton<ClientSession> {
     // How long each wait of an HTTP request may last (the engine's real time).
     static constexpr double kHttpWaitSeconds = 15.0;
 
+    // The receive queue is bounded by bytes (bodies plus a message's own
+    // size): at kMaxQueuedBytes less one read's worth the transport stops
+    // reading until a Tick drains it. A server that keeps it that full for
+    // kQueueFullSeconds of real time is a network fault: the session closes
+    // and stops with QueueFull.
+    static constexpr size_t kMaxQueuedBytes = 8 * 1024 * 1024;
+    static constexpr double kQueueFullSeconds = 15.0;
     // Worker threads append here (transport and HTTP completions).
     void Enqueue(NetMsg msg);
     // The same for the transport's reports, stamped with the current connection.
     void EnqueueFromTransport(NetMsg msg);
-    // Test support: messages waiting for the next Tick.
+    // Test support: messages waiting for the next Tick, and what they cost.
     size_t Queued();
+    size_t QueuedBytes() const { return queuedBytes_; }
 
   protected:
     ClientSession();
@@ -167,8 +184,14 @@ class ClientSession : public Singleton<ClientSession> {
     void HandleHeartBeat(net::NetStream& s);
     bool HttpReplyIdAllowed(uint16_t replyId, const char* what) const;
 
+    static size_t CostOf(const NetMsg& msg) { return sizeof(NetMsg) + msg.stream.size(); }
+    bool ReceiveRoom() const;
+    void WatchQueue();
+
     net::NetTcpClient tcpClient;
     std::deque<NetMsg> msgQueue[2];
+    std::atomic<size_t> queuedBytes_{0};
+    double queueFullSince_ = -1;
     int recvIndex = 0;
     std::mutex m_lock;
     std::map<uint16_t, std::vector<HandlerEntry>> msgHandlers;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/crypto.h"
+#include "core/file_utils.h"
 #include "engine/log.h"
 #include "engine/scene_dump.h"
 
@@ -36,11 +37,23 @@ const std::string& EncryptHelper::RequireKey() {
     return key;
 }
 
+namespace {
+// The store is AES-256 only: a shorter key must not quietly pick AES-128 or
+// -192.
+void RequireStoreKeyLength(std::string_view key) {
+    if (key.size() != EncryptHelper::kKeyBytes)
+        throw crypto::CryptoError("the store key needs " + std::to_string(EncryptHelper::kKeyBytes) +
+                                  " bytes, not " + std::to_string(key.size()));
+}
+}  // namespace
+
 std::string EncryptHelper::RijndaelEncrypt(std::string_view plain, std::string_view key) {
+    RequireStoreKeyLength(key);
     return crypto::Base64Encode(crypto::AesEcbEncrypt(plain, key));
 }
 
 std::string EncryptHelper::RijndaelDecrypt(std::string_view base64, std::string_view key) {
+    RequireStoreKeyLength(key);
     return crypto::AesEcbDecrypt(crypto::Base64Decode(base64), key);
 }
 
@@ -71,8 +84,6 @@ std::string EncryptHelper::ReadText(const std::string& path) {
 }
 
 void EncryptHelper::WriteText(const std::string& path, std::string_view text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) throw std::runtime_error("cannot write " + path);
+    // Beside the file and moved over it: a failed write leaves the old one.
+    if (!FileUtils::SaveStringFile(path, text)) throw std::runtime_error("cannot write " + path);
 }

@@ -12,6 +12,8 @@ class EncryptHelper {
   public:
     // The store key setting; "" (the default) means none.
     static void SetKey(std::string key);
+    // The key's length in bytes; any other is refused.
+    static constexpr size_t kKeyBytes = 32;
     static const std::string& Key();
 
     template <class T>

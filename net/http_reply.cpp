@@ -142,6 +142,10 @@ std::vector<uint8_t> EncodeHttpReply(bool isPost, bool binary,
         return out;
     }
     AppendI32(out, r.status);
+    if (r.tooLarge) {
+        AppendI32(out, kHttpOtherError);
+        return out;
+    }
     if (r.failed) {
         AppendI32(out, kHttpWebError);
         return out;

@@ -21,6 +21,8 @@ inline constexpr int32_t kHttpWebError = 404;
 inline constexpr int32_t kHttpOtherError = 417;
 // A binary reply declaring more than this is refused (417), not allocated.
 inline constexpr int64_t kMaxBinaryReply = 16 * 1024 * 1024;
+// A text reply that declares or brings more than this is refused (417) too.
+inline constexpr int64_t kMaxTextReply = 16 * 1024 * 1024;
 
 // How far a request got.
 enum class HttpStage {
@@ -35,6 +37,7 @@ struct HttpResult {
     int32_t status = 0;          // valid from Responded on
     int64_t contentLength = -1;  // declared, -1 when none
     std::vector<uint8_t> body;   // what arrived of the body
+    bool tooLarge = false;       // the body went past its bound and was cut off
 };
 
 // The reply message body for `result`.

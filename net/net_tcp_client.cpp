@@ -19,8 +19,10 @@
 namespace net {
 namespace {
 
-void LogException(const std::string& what) {
-    eng::Log::Exception(std::runtime_error(what));
+// What the network or the peer did is logged as an error, without a trace:
+// traces are for faults of the program.
+void LogFailure(const std::string& what) {
+    eng::Log::Error(what);
 }
 
 std::string ErrnoText(const char* step, int err) {
@@ -31,7 +33,8 @@ std::string ErrnoText(const char* step, int err) {
 
 struct NetTcpClient::Socket {
     int fd = -1;
-    int wake = -1;  // eventfd: a write was queued, or the socket was closed
+    std::string where;  // HOST:PORT, for messages
+    int wake = -1;      // eventfd: a write was queued, or the socket was closed
     std::vector<sockaddr_storage> addresses;
     std::vector<socklen_t> lengths;
     std::atomic<bool> connected{false};
@@ -120,8 +123,10 @@ bool NetTcpClient::Connect(const std::string& host, int port) {
         ::setsockopt(sock->fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
         ::setsockopt(sock->fd, IPPROTO_TCP, TCP_NODELAY, &off, sizeof off);
         ::setsockopt(sock->fd, SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
+        sock->where = (family == AF_INET6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
         client = sock;
         ++serial_;
+        lastConnectError_.clear();
 
         for (auto& b : sendBuffer) b.clear();
         sendIndex = 0;
@@ -150,7 +155,9 @@ bool NetTcpClient::Connect(const std::string& host, int port) {
         sock->thread = std::thread([this, sock] { Run(sock); });
         workers_.push_back(sock);
     } catch (const std::exception& e) {
-        eng::Log::Exception(e);
+        lastConnectError_ =
+            std::string("cannot connect to ") + host + ":" + std::to_string(port) + ": " + e.what();
+        LogFailure(lastConnectError_);
         client.reset();
         return false;
     }
@@ -174,7 +181,12 @@ int NetTcpClient::FinishConnect(Socket& sock) {
         lastError = err;
     }
     if (sock.closed) return 2;
-    LogException(ErrnoText("connect", lastError));
+    std::string why = "cannot connect to " + sock.where + ": " + std::strerror(lastError);
+    {
+        std::lock_guard lock(obj);
+        lastConnectError_ = why;
+    }
+    LogFailure(why);
     return 1;
 }
 
@@ -198,17 +210,21 @@ void NetTcpClient::ReadLoop(const std::shared_ptr<Socket>& sock) {
         if (sock->closed || stopping_) return;
         OnDataRecevieEvent(id, buffer, offset, length);
     };
+    bool hungUp = false;  // seen while held at the gate: the socket is left alone until it opens
     while (true) {
         bool wantWrite;
         {
             std::lock_guard lock(obj);
             wantWrite = client == sock && isSending;
         }
-        pollfd fds[2] = {{sock->fd, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
-                         {sock->wake, POLLIN, 0}};
+        const bool open = !gate_ || gate_();
+        if (open) hungUp = false;
+        const short events = static_cast<short>((open ? POLLIN : 0) | (wantWrite ? POLLOUT : 0));
+        const bool watchSocket = open || (wantWrite && !hungUp);
+        pollfd fds[2] = {{watchSocket ? sock->fd : -1, events, 0}, {sock->wake, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
-            LogException(ErrnoText("poll", errno));
+            eng::Log::Exception(std::runtime_error(ErrnoText("poll", errno)));
             Shutdown(sock);
             return;
         }
@@ -223,11 +239,15 @@ void NetTcpClient::ReadLoop(const std::shared_ptr<Socket>& sock) {
         if (fds[0].revents & POLLOUT) {
             if (!WriteSome(sock)) return;
         }
+        if (!open) {
+            if (fds[0].revents & (POLLHUP | POLLERR)) hungUp = true;
+            continue;
+        }
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             ssize_t n = ::recv(sock->fd, sock->reader.ReadPlace(), sock->reader.ReadRoom(), 0);
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
             if (n < 0) {
-                LogException(ErrnoText("read", errno));
+                LogFailure(ErrnoText("read", errno));
                 Shutdown(sock);
                 return;
             }
@@ -239,7 +259,7 @@ void NetTcpClient::ReadLoop(const std::shared_ptr<Socket>& sock) {
                 if (!sock->reader.Received(static_cast<size_t>(n), dispatch))
                     throw std::runtime_error("frame body length out of range");
             } catch (const std::exception& e) {
-                eng::Log::Exception(e);
+                LogFailure(e.what());
                 Shutdown(sock);
                 return;
             }
@@ -258,7 +278,7 @@ bool NetTcpClient::WriteSome(const std::shared_ptr<Socket>& sock) {
         if (n < 0) {
             int err = errno;
             Shutdown(sock);
-            LogException(ErrnoText("write", err));
+            LogFailure(ErrnoText("write", err));
             return false;
         }
         sendOffset_ += static_cast<size_t>(n);
@@ -288,6 +308,16 @@ bool NetTcpClient::Send(uint16_t id, const uint8_t* body, int length) {
         client->Wake();
     }
     return true;
+}
+
+std::string NetTcpClient::LastConnectError() const {
+    std::lock_guard lock(obj);
+    return lastConnectError_;
+}
+
+void NetTcpClient::ResumeReceive() {
+    std::lock_guard lock(obj);
+    if (client) client->Wake();
 }
 
 void NetTcpClient::Close() {

@@ -81,11 +81,22 @@ class NetTcpClient {
     // The owner calls it before the state its callbacks use goes away.
     void Stop();
 
+    // The owner's receive gate, asked by the worker before each read: while
+    // it says no, nothing more is read (the peer's sends back up in TCP,
+    // which holds the sender back) but queued frames still go out.
+    // ResumeReceive wakes a worker held at the gate. Set before Connect.
+    using ReceiveGate = std::function<bool()>;
+    void SetReceiveGate(ReceiveGate gate) { gate_ = std::move(gate); }
+    void ResumeReceive();
+
     // Counts the connects that made a current socket: a report made for an
     // older one is stale (a callback reads it for the socket it reports on).
     uint32_t ConnectionSerial() const { return serial_; }
     // Whether a current socket exists and is connected.
     bool Connected() const;
+    // Why the last connect failed ("cannot connect to HOST:PORT: reason"),
+    // "" after one that did not.
+    std::string LastConnectError() const;
     // Test support: bytes waiting in the send buffers.
     size_t PendingSendBytes() const;
 
@@ -109,6 +120,8 @@ class NetTcpClient {
     uint32_t msgHead = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<uint32_t> serial_{0};
+    ReceiveGate gate_;
+    std::string lastConnectError_;
 };
 
 }  // namespace net

@@ -24,6 +24,7 @@ struct HttpWorkers::Job {
     HttpResult result;
     size_t sent = 0;
     bool tooLarge = false;
+    int64_t Limit() const { return request.binary ? kMaxBinaryReply : kMaxTextReply; }
 
     ~Job() {
         if (multi) curl_multi_cleanup(multi);
@@ -64,7 +65,7 @@ size_t Header(char* data, size_t size, size_t count, void* user) {
         job->SetStage(HttpStage::Responded);
         curl_off_t declared = -1;
         curl_easy_getinfo(job->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
-        if (job->request.binary && declared > kMaxBinaryReply) job->tooLarge = true;
+        if (declared > job->Limit()) job->tooLarge = true;
     }
     return n;
 }
@@ -73,7 +74,7 @@ size_t Write(char* data, size_t size, size_t count, void* user) {
     auto* job = static_cast<HttpWorkers::Job*>(user);
     size_t n = size * count;
     auto& body = job->result.body;
-    if (job->tooLarge || (job->request.binary && static_cast<int64_t>(body.size() + n) > kMaxBinaryReply)) {
+    if (job->tooLarge || static_cast<int64_t>(body.size() + n) > job->Limit()) {
         job->tooLarge = true;
         return 0;  // ends the transfer
     }
@@ -233,6 +234,10 @@ void HttpWorkers::Run(const std::shared_ptr<Job>& job) {
                             " \nStatus:" + std::to_string(job->result.status) + " !");
             eng::Log::Exception(std::runtime_error(std::string(what) + ": " + message));
         }
+    } else if (job->tooLarge && !rq.binary) {
+        job->result.tooLarge = true;
+        eng::Log::Error(std::string(what) + ": reply too large: more than " + std::to_string(job->Limit()) +
+                        " bytes");
     } else if (job->tooLarge || (rq.binary && (length < 0 || length > kMaxBinaryReply))) {
         eng::Log::Exception(std::length_error(std::string(what) + ": binary reply without a usable length"));
     }

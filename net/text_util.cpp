@@ -11,6 +11,7 @@
 
 #include "core/crypto.h"
 #include "engine/log.h"
+#include "engine/own_files.h"
 
 namespace {
 
@@ -138,14 +139,16 @@ std::optional<std::vector<std::string>> TextUtil::ReadFile(const std::string& fo
 }
 
 void TextUtil::WriteToLine(const std::string& folder, const std::string& name, std::string_view line) {
-    std::ofstream out(Join(folder, name), std::ios::binary | std::ios::app);
-    out << line << '\n';
+    std::string error;
+    if (!eng::files::AppendFile(Join(folder, name), std::string(line) + "\n", &error))
+        eng::Log::Warning("TextUtil: " + error);
 }
 
 void TextUtil::WriteFile(const std::string& folder, const std::string& name,
                          const std::vector<std::string>& lines) {
-    std::ofstream out(Join(folder, name), std::ios::binary | std::ios::trunc);
-    for (const auto& l : lines) out << l << '\n';
+    std::string text, error;
+    for (const auto& l : lines) text += l + "\n";
+    if (!eng::files::ReplaceFile(Join(folder, name), text, &error)) eng::Log::Warning("TextUtil: " + error);
 }
 
 bool TextUtil::EditoFileLine(const std::string& folder, const std::string& name, int32_t lineNumber,

@@ -1,11 +1,11 @@
 #include "platform/ad233_plugin.h"
 
 #include "engine/dispatch.h"
-#include "platform/plugin_slot.h"
+#include "engine/seam.h"
 
 namespace platform::ad233 {
 
-using Slot = PluginSlot<Ad233Plugin, Ad233StandIn>;
+using Slot = eng::Seam<Ad233Plugin, Ad233StandIn>;
 std::shared_ptr<Ad233Plugin> GetAd233Plugin() {
     return Slot::Get();
 }
@@ -38,13 +38,23 @@ void Ad233StandIn::Init(const eng::java::Value& context, const std::string& appK
 }
 
 void Ad233StandIn::ShowVideoAd(int32_t posId, std::shared_ptr<VideoCallback> callback) {
+    Show("video " + std::to_string(posId), callback, video_);
+}
+
+void Ad233StandIn::ShowAd(const char* what, int32_t posId, std::shared_ptr<AdCallback> callback) {
+    Show(std::string(what) + " " + std::to_string(posId), callback, ad_);
+}
+
+template <class Callback>
+void Ad233StandIn::Show(std::string call, const std::shared_ptr<Callback>& callback,
+                        std::shared_ptr<Callback>& held) {
     bool fail;
     int32_t code;
     std::string message;
     {
         std::lock_guard lock(m_);
-        calls_.push_back("video " + std::to_string(posId));
-        video_ = callback;
+        calls_.push_back(std::move(call));
+        held = callback;
         fail = failShows_;
         code = showCode_;
         message = showMessage_;
@@ -58,26 +68,6 @@ void Ad233StandIn::ShowVideoAd(int32_t posId, std::shared_ptr<VideoCallback> cal
     });
 }
 
-void Ad233StandIn::ShowAd(const char* what, int32_t posId, std::shared_ptr<AdCallback> callback) {
-    bool fail;
-    int32_t code;
-    std::string message;
-    {
-        std::lock_guard lock(m_);
-        calls_.push_back(std::string(what) + " " + std::to_string(posId));
-        ad_ = callback;
-        fail = failShows_;
-        code = showCode_;
-        message = showMessage_;
-    }
-    if (!callback) return;
-    eng::java::RunOnJavaThread([&] {
-        if (fail)
-            callback->onShowFailed.Raise(code, message);
-        else
-            callback->onShow.Raise();
-    });
-}
 void Ad233StandIn::ShowInterstitialAd(int32_t posId, std::shared_ptr<AdCallback> callback) {
     ShowAd("interstitial", posId, std::move(callback));
 }

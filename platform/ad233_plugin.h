@@ -83,6 +83,9 @@ class Ad233StandIn final : public Ad233Plugin {
     std::shared_ptr<VideoCallback> video_;
     std::shared_ptr<AdCallback> ad_;
     void ShowAd(const char* what, int32_t posId, std::shared_ptr<AdCallback> callback);
+    // Records the call, keeps the callback in `held` and answers it on a Java thread.
+    template <class Callback>
+    void Show(std::string call, const std::shared_ptr<Callback>& callback, std::shared_ptr<Callback>& held);
 };
 
 }  // namespace platform::ad233

@@ -8,12 +8,7 @@
 
 namespace platform {
 namespace {
-using eng::java::Args;
-using eng::java::ClassDef;
-using eng::java::ObjectRef;
-using eng::java::Registry;
-using eng::java::Value;
-using standin::Arg;
+using namespace standin;
 
 constexpr const char* kMi = "com.xiaomi.gamecenter.sdk.MiCommplatform";
 constexpr const char* kHw = "com.qorv.pub.huawei.HmsGameService";

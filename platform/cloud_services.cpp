@@ -8,11 +8,13 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "engine/application.h"
 #include "engine/dispatch.h"
 #include "engine/io_pool.h"
+#include "engine/own_files.h"
 #include "engine/scene_dump.h"
 #include "engine/time.h"
 #include "platform/platform_config.h"
@@ -60,17 +62,9 @@ bool ReadAll(const std::string& path, std::string& out) {
 
 // A crash leaves the old file or the new one.
 void WriteAll(const std::string& path, const std::string& bytes) {
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) throw CloudServerError("code: 13, the store could not write " + path);
-    }
-    fs::rename(tmp, path, ec);
-    if (ec) throw CloudServerError("code: 13, the store could not write " + path + ": " + ec.message());
+    std::string error = eng::files::MakeFolders(fs::path(path).parent_path().string());
+    if (!error.empty() || !eng::files::ReplaceFile(path, bytes, &error))
+        throw CloudServerError("code: 13, the store could not write " + path + ": " + error);
 }
 
 // Ids the store hands out are short runs of letters, digits and "-".
@@ -115,6 +109,26 @@ eng::Task<T> Answer(F work) {
     return src.task();
 }
 
+// A file's `next`, when it is a whole number in 1..kMaxCloudId.
+std::optional<int64_t> NextOf(const json& j) {
+    const auto it = j.find("next");
+    if (it == j.end() || !it->is_number_integer()) return std::nullopt;
+    if (it->is_number_unsigned() && it->get<uint64_t>() > static_cast<uint64_t>(kMaxCloudId))
+        return std::nullopt;
+    const int64_t n = it->get<int64_t>();
+    if (n < 1 || n > kMaxCloudId) return std::nullopt;
+    return n;
+}
+std::string NextOutOfRange() {
+    return "next is not an id in 1.." + std::to_string(kMaxCloudId);
+}
+
+// Takes the id `next` names and moves it on; throws when none is left.
+int64_t TakeId(int64_t& next, const std::string& file) {
+    if (next >= kMaxCloudId) throw CloudServerError("code: 13, " + file + ": every id is taken");
+    return next++;
+}
+
 // --- accounts ----------------------------------------------------------------
 json LoadAccounts() {
     std::string text;
@@ -122,12 +136,14 @@ json LoadAccounts() {
     json j = json::parse(text, nullptr, false);
     if (!j.is_object() || !j.contains("users") || !j["users"].is_object() || !j.contains("next") ||
         !j["next"].is_number_integer())
-        throw CloudServerError("code: 13, the account service's records are damaged");
+        throw CloudServerError("code: 13, " + AccountsFile() + ": the account service's records are damaged");
+    if (!NextOf(j)) throw CloudServerError("code: 13, " + AccountsFile() + ": " + NextOutOfRange());
     return j;
 }
 std::string NextId(json& j, const char* prefix) {
-    const int64_t n = j["next"].get<int64_t>();
-    j["next"] = n + 1;
+    int64_t next = *NextOf(j);  // checked when the file was read
+    const int64_t n = TakeId(next, AccountsFile());
+    j["next"] = next;
     char buf[48];
     std::snprintf(buf, sizeof buf, "%s-%06lld", prefix, static_cast<long long>(n));
     return buf;
@@ -152,8 +168,9 @@ Index LoadIndex() {
     Index idx;
     std::string text;
     if (!ReadAll(IndexFile(), text)) return idx;
-    if (!CloudFileStore::ParseIndex(text, idx.files, idx.next))
-        throw CloudServerError("code: 13, the store's index is damaged");
+    std::string why;
+    if (!CloudFileStore::ParseIndex(text, idx.files, idx.next, &why))
+        throw CloudServerError("code: 13, " + IndexFile() + ": " + why);
     return idx;
 }
 void SaveIndex(const Index& idx) {
@@ -326,16 +343,22 @@ std::string CloudFileStore::Folder() {
     return Dir();
 }
 
-bool CloudFileStore::ParseIndex(const std::string& text, std::vector<IndexEntry>& entries, int64_t& next) {
+bool CloudFileStore::ParseIndex(const std::string& text, std::vector<IndexEntry>& entries, int64_t& next,
+                                std::string* why) {
+    const auto fail = [why](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
     json j = json::parse(text, nullptr, false);
     if (!j.is_object() || !j.contains("files") || !j["files"].is_array() || !j.contains("next") ||
         !j["next"].is_number_integer())
-        return false;
-    next = j["next"].get<int64_t>();
-    if (next < 1) return false;
+        return fail("the store's index is damaged");
+    const auto n = NextOf(j);
+    if (!n) return fail(NextOutOfRange());
+    next = *n;
     entries.clear();
     for (const auto& f : j["files"]) {
-        if (!f.is_object()) return false;
+        if (!f.is_object()) return fail("the store's index is damaged");
         IndexEntry e;
         const auto text = [&](const char* k, std::string& out) {
             auto it = f.find(k);
@@ -353,7 +376,7 @@ bool CloudFileStore::ParseIndex(const std::string& text, std::vector<IndexEntry>
         if (!text("id", e.id) || !WellFormedId(e.id) || !text("owner", e.owner) || !text("name", e.name) ||
             !number("created", e.created) || !number("modified", e.modified) || !number("size", e.size) ||
             e.size < 0 || del == f.end() || !del->is_boolean())
-            return false;
+            return fail("the store's index is damaged");
         e.deleted = del->get<bool>();
         entries.push_back(std::move(e));
     }
@@ -378,7 +401,7 @@ eng::Task<std::string> CloudFileStore::CreateFile(const std::string& name, const
         std::lock_guard lock(gMutex);
         Index idx = LoadIndex();
         char buf[32];
-        std::snprintf(buf, sizeof buf, "sav-%06lld", static_cast<long long>(idx.next++));
+        std::snprintf(buf, sizeof buf, "sav-%06lld", static_cast<long long>(TakeId(idx.next, IndexFile())));
         IndexEntry e{buf, owner, name, now, now, static_cast<int64_t>(bytes.size()), false};
         WriteAll(BlobFile(e.id), bytes);
         idx.files.push_back(e);

@@ -119,13 +119,21 @@ class CloudFileStore {
     static std::string Folder();
 
     // Parses the store's index (its file in Folder()); false on a damaged
-    // one. Exposed for the fuzz target.
+    // one or a `next` outside 1..kMaxCloudId, with the reason in `why`.
+    // Exposed for the fuzz target.
     struct IndexEntry {
         std::string id, owner, name;
         int64_t created = 0, modified = 0, size = 0;
         bool deleted = false;
     };
-    static bool ParseIndex(const std::string& text, std::vector<IndexEntry>& entries, int64_t& next);
+    static bool ParseIndex(const std::string& text, std::vector<IndexEntry>& entries, int64_t& next,
+                           std::string* why = nullptr);
 };
+
+// The account service and the store number what they hand out from their
+// file's `next` upwards, within 1..kMaxCloudId. A file whose `next` is outside
+// was not written by them and is refused, naming it; past the last id, no new
+// account, persona or file can be made.
+inline constexpr int64_t kMaxCloudId = 2147483647;
 
 }  // namespace platform

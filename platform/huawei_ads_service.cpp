@@ -5,12 +5,7 @@
 
 namespace platform {
 namespace {
-using eng::java::Args;
-using eng::java::ClassDef;
-using eng::java::ObjectRef;
-using eng::java::Registry;
-using eng::java::Value;
-using standin::Arg;
+using namespace standin;
 
 Value Obj(const std::string& cls, std::initializer_list<std::pair<const char*, Value>> fields) {
     auto o = std::make_shared<eng::java::Instance>(cls);

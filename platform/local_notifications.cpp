@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/event_log.h"
-#include "engine/scene_dump.h"
+#include "engine/seam.h"
 
 namespace platform {
 
@@ -21,25 +21,15 @@ void RecordingNotifications::CancelAll() {
 }
 
 namespace {
-std::shared_ptr<LocalNotifications>& Installed() {
-    static std::shared_ptr<LocalNotifications> n;
-    static const bool hooked = [] {
-        eng::AddEngineResetHook([] { Installed().reset(); });
-        return true;
-    }();
-    (void)hooked;
-    return n;
-}
+using LocalNotificationsSeam = eng::Seam<LocalNotifications, RecordingNotifications>;
 }  // namespace
 
 std::shared_ptr<LocalNotifications> GetLocalNotifications() {
-    auto& n = Installed();
-    if (!n) n = std::make_shared<RecordingNotifications>();
-    return n;
+    return LocalNotificationsSeam::Get();
 }
 
 void SetLocalNotifications(std::shared_ptr<LocalNotifications> n) {
-    Installed() = std::move(n);
+    LocalNotificationsSeam::Set(std::move(n));
 }
 
 }  // namespace platform

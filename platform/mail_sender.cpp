@@ -10,6 +10,7 @@
 #include <random>
 
 #include "engine/prefs.h"
+#include "engine/seam.h"
 
 namespace platform {
 
@@ -110,14 +111,7 @@ size_t ReadPayload(char* buf, size_t size, size_t n, void* user) {
     return take;
 }
 
-std::mutex& SenderMutex() {
-    static std::mutex m;
-    return m;
-}
-std::shared_ptr<MailSender>& Installed() {
-    static std::shared_ptr<MailSender> s;
-    return s;
-}
+using MailSenderSeam = eng::Seam<MailSender, CurlMailSender>;
 
 }  // namespace
 
@@ -215,15 +209,12 @@ void RecordingMailSender::Send(const MailSettings& settings, const MailMessage& 
 }
 
 MailSender& GetMailSender() {
-    std::lock_guard lock(SenderMutex());
-    auto& s = Installed();
-    if (!s) s = std::make_shared<CurlMailSender>();
-    return *s;
+    // The slot keeps the sender alive until the next Set or reset.
+    return *MailSenderSeam::Get();
 }
 
 void SetMailSender(std::shared_ptr<MailSender> sender) {
-    std::lock_guard lock(SenderMutex());
-    Installed() = std::move(sender);
+    MailSenderSeam::Set(std::move(sender));
 }
 
 }  // namespace platform

@@ -5,12 +5,7 @@
 
 namespace platform {
 namespace {
-using eng::java::Args;
-using eng::java::ClassDef;
-using eng::java::ObjectRef;
-using eng::java::Registry;
-using eng::java::Value;
-using standin::Arg;
+using namespace standin;
 
 constexpr const char* kPkg = "com.xiaomi.ad.mediation.";
 

@@ -10,6 +10,7 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/own_files.h"
 
 namespace platform {
 namespace {
@@ -58,6 +59,22 @@ const json& Object(const json& v, const std::string& file, const std::string& ke
     return v;
 }
 
+// "at line L, column C" of the byte the parser stopped at (1-based; past the
+// end: "at the end").
+std::string WhereInText(const std::string& text, size_t byte) {
+    if (byte == 0 || byte > text.size()) return "at the end";
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i + 1 < byte; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "at line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 std::string MakeDeviceId() {
     std::random_device rd;
     std::ostringstream out;
@@ -84,7 +101,9 @@ PlatformConfig PlatformConfig::Parse(const std::string& text, const std::string&
     try {
         j = json::parse(text);
     } catch (const json::parse_error& e) {
-        throw PlatformConfigError(file + ": not valid JSON: " + e.what());
+        // Where, in a person's words; the library's own text names its
+        // internals ("[json.exception.parse_error.101] ...").
+        throw PlatformConfigError(file + ": not valid JSON " + WhereInText(text, e.byte));
     }
     if (!j.is_object()) throw PlatformConfigError(file + ": needs a JSON object of settings");
     for (auto& [key, v] : j.items()) {
@@ -171,9 +190,14 @@ PlatformConfig PlatformConfig::Parse(const std::string& text, const std::string&
         } else if (key == "store") {
             for (auto& [k, x] : Object(v, file, key).items()) {
                 std::string full = "store." + k;
-                if (k == "key")
+                if (k == "key") {
                     c.storeKey = Text(x, file, full);
-                else
+                    // Its length would otherwise pick a weaker cipher.
+                    if (c.storeKey.size() != kStoreKeyBytes)
+                        Fail(file, full,
+                             "needs a key of " + std::to_string(kStoreKeyBytes) + " bytes (AES-256), not " +
+                                 std::to_string(c.storeKey.size()));
+                } else
                     Fail(file, full, "unknown key");
             }
         } else if (key == "payment") {
@@ -234,9 +258,9 @@ void PlatformConfig::Load() {
         while (!id.empty() && (id.back() == '\n' || id.back() == '\r' || id.back() == ' ')) id.pop_back();
         if (id.empty()) {
             id = MakeDeviceId();
-            std::ofstream out(idFile, std::ios::binary | std::ios::trunc);
-            out << id << "\n";
-            if (!out) eng::Log::Warning("the device id could not be kept in " + idFile);
+            std::string error;
+            if (!eng::files::ReplaceFile(idFile, id + "\n", &error))
+                eng::Log::Warning("the device id could not be kept in " + idFile + ": " + error);
         }
         c.deviceId = id;
     }

@@ -15,11 +15,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/application.h"
+
 namespace platform {
 
-class PlatformConfigError : public std::runtime_error {
+// "FILE: KEY: what is wrong".
+class PlatformConfigError : public eng::InputError {
   public:
-    using std::runtime_error::runtime_error;
+    using eng::InputError::InputError;
 };
 
 struct ChannelConfig {
@@ -85,7 +88,10 @@ struct PlatformConfig {
     RemoteAdsConfig adsConfig;
     CloudConfig cloud;
     RealNameConfig realName;
-    std::string storeKey;  // store.key: the encrypted store's key; "" none
+    // store.key: the encrypted store's key, a text of kStoreKeyBytes bytes in
+    // UTF-8 (AES-256); "" none.
+    std::string storeKey;
+    static constexpr size_t kStoreKeyBytes = 32;
     PaymentConfig payment;
 
     // Parses a settings text; `file` names it in errors.

@@ -33,8 +33,15 @@ class SdkScript {
     static void Reset();
 };
 
-// Small pieces the stand-ins build their classes of.
+// Small pieces the stand-ins build their classes of, and the bridge's names
+// they use (`using namespace standin;` in a stand-in's source).
 namespace standin {
+using eng::java::Args;
+using eng::java::ClassDef;
+using eng::java::ObjectRef;
+using eng::java::Registry;
+using eng::java::Value;
+
 // A builder's setter: keeps its argument in `field` and returns the builder.
 eng::java::Method Setter(std::string field);
 // A setter that returns nothing.

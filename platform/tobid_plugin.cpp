@@ -2,7 +2,7 @@
 
 #include "engine/dispatch.h"
 #include "engine/java_bridge.h"
-#include "platform/plugin_slot.h"
+#include "engine/seam.h"
 
 namespace platform::tobid {
 
@@ -16,7 +16,7 @@ const char* NetworkIdName(NetworkId id) {
     return "Unknown";
 }
 
-using Slot = PluginSlot<ToBidPlugin, ToBidStandIn>;
+using Slot = eng::Seam<ToBidPlugin, ToBidStandIn>;
 std::shared_ptr<ToBidPlugin> GetToBidPlugin() {
     return Slot::Get();
 }

@@ -7,6 +7,8 @@
 #include "engine/application.h"
 #include "engine/dispatch.h"
 #include "engine/java_bridge.h"
+#include "engine/log.h"
+#include "engine/own_files.h"
 #include "engine/time.h"
 #include "platform/platform_config.h"
 
@@ -45,8 +47,9 @@ void TrackerJournal::Write(const std::string& tracker, const std::string& op, co
         (std::filesystem::path(eng::Application::platformDataPath()) / kFileName).string();
     std::lock_guard lock(gMutex);
     gEntries.push_back(line);
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    out << line.dump() << "\n";
+    std::string error;
+    if (!eng::files::AppendFile(path, line.dump() + "\n", &error))
+        eng::Log::Warning("the trackers' journal could not be written: " + error);
 }
 
 std::vector<ordered_json> TrackerJournal::Entries() {

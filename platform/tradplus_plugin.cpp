@@ -5,11 +5,11 @@
 #include "engine/dispatch.h"
 #include "engine/java_bridge.h"
 #include "engine/scene_dump.h"
-#include "platform/plugin_slot.h"
+#include "engine/seam.h"
 
 namespace platform::tradplus {
 
-using Slot = PluginSlot<TradplusPlugin, TradplusStandIn>;
+using Slot = eng::Seam<TradplusPlugin, TradplusStandIn>;
 std::shared_ptr<TradplusPlugin> GetTradplusPlugin() {
     return Slot::Get();
 }

@@ -9,10 +9,7 @@
 
 namespace platform {
 namespace {
-using eng::java::Args;
-using eng::java::ObjectRef;
-using eng::java::Value;
-using standin::Arg;
+using namespace standin;
 
 std::mutex gMutex;
 VivoAdSdk::Journal gSeen;

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "core/singleton.h"
+#include "engine/own_files.h"
 
 namespace save {
 namespace fs = std::filesystem;
@@ -64,9 +65,8 @@ std::string ErrnoText(const char* what, const std::string& path) {
 }
 
 bool WriteAllAndSync(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
-    const int fd = Fault(SaveStep::Open, path) != 0
-                       ? -1
-                       : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd =
+        Fault(SaveStep::Open, path) != 0 ? -1 : eng::files::OpenForWrite(path, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0) {
         if (error) *error = ErrnoText("cannot create", path);
         return false;
@@ -174,10 +174,20 @@ bool FileExists(const std::string& path) {
 
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
     std::error_code ec;
-    const fs::path folder = fs::path(path).parent_path();
-    if (!folder.empty()) fs::create_directories(folder, ec);
-
+    if (std::string why = eng::files::MakeFolders(fs::path(path).parent_path().string()); !why.empty()) {
+        if (error) *error = why;
+        return false;
+    }
+    // A link planted in place of the file is left as it is, and so is
+    // whatever it points at.
     const std::string tmp = TmpPathOf(path);
+    for (const auto& p : {path, tmp}) {
+        if (std::string why = eng::files::LinkRefusal(p); !why.empty()) {
+            if (error) *error = why;
+            return false;
+        }
+    }
+
     if (!WriteAllAndSync(tmp, bytes, error)) {
         fs::remove(tmp, ec);
         return false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "save/save_tables.h"
+
 namespace save {
 
 namespace {
@@ -16,6 +18,18 @@ void Bound(BattleSnapshot& s) {
     for (auto& v : s.AddAtt) stat(v);
     for (auto& v : s.EventAtt) stat(v);
     for (auto& v : s.buffLayer) v = std::clamp(v, 0, kMaxBuffLayers);
+    for (int32_t* v : {&s.BossBarNum, &s.BossNum, &s.KillBossNum, &s.KillMonsterNum})
+        *v = std::clamp(*v, 0, kMaxSnapshotCount);
+    // Held as shown - 10 and shown - 51.
+    s.score = std::clamp(s.score, -10, kMaxSnapshotStat - 10);
+    s.m_goldNum = std::clamp(s.m_goldNum, -51, kMaxSnapshotStat - 51);
+}
+
+// Why the stage or level cannot be played; empty when they can.
+std::string Unplayable(const BattleSnapshot& s) {
+    if (!rows::StageKnown(s.mapid)) return "no stage " + std::to_string(s.mapid);
+    if (s.Level < 0 || s.Level > kMaxSnapshotLevel) return "no level " + std::to_string(s.Level);
+    return {};
 }
 }  // namespace
 
@@ -89,6 +103,8 @@ SnapshotDecode DecodeSnapshot(std::span<const uint8_t> bytes, BattleSnapshot& s)
         d.error = e.what();
         return d;
     }
+    d.error = Unplayable(s);
+    if (!d.error.empty()) return d;
     Bound(s);
     d.ok = true;
     return d;

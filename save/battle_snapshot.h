@@ -59,9 +59,15 @@ inline constexpr size_t kSnapshotBuffBytes = 16;
 // What a snapshot brings into a run is bounded on reading, so that a damaged
 // or hand-made file cannot push the run's sums and products past 32 bits:
 // HP, MP and the attributes within +-kMaxSnapshotStat, buff layers within
-// 0..kMaxBuffLayers.
+// 0..kMaxBuffLayers, the boss bar, floor and kill counts within
+// 0..kMaxSnapshotCount, the shown score and gold within 0..kMaxSnapshotStat.
+// A stage the stage table has no row for, or a level outside
+// 0..kMaxSnapshotLevel, is no run this game can play: the snapshot does not
+// read.
 inline constexpr int32_t kMaxSnapshotStat = 10000000;
 inline constexpr int32_t kMaxBuffLayers = 10000;
+inline constexpr int32_t kMaxSnapshotCount = 1000000;
+inline constexpr int32_t kMaxSnapshotLevel = 100000;
 
 // The buff count is the length of `buffid`; a shorter companion list writes
 // 0 for its missing entries, so the file always stays well formed.

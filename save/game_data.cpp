@@ -98,11 +98,11 @@ void GameData::SortTuJianSkill() {
 
 void GameData::NextStage(int32_t id) {
     if (id < StageId) return;
-    if (StageId < 20) {
+    if (StageId < save::kLastLinearStage) {
         StageId += 1;
         StageNum = 0;
     } else {
-        StageNum = save::rows::SceneMonsterKinds(20);
+        StageNum = save::rows::SceneMonsterKinds(save::kLastLinearStage);
     }
 }
 

@@ -99,6 +99,17 @@ std::string CheckProgressBounds(const ProgressImage& m) {
         for (int32_t level : h.TrainData)
             if (level < 0 || level > HeroData::kMaxStoredTrainLevel)
                 return "hero " + std::to_string(h.ID) + " has a training level of " + std::to_string(level);
+    // A file of zeros decodes, but no game writes stage 0 (every player starts
+    // on stage 1); taking it would lock every stage.
+    const auto outside = [](const char* what, int32_t v, int32_t lo, int32_t hi) -> std::string {
+        if (v >= lo && v <= hi) return {};
+        return std::string(what) + " " + std::to_string(v) + " is outside " + std::to_string(lo) + ".." +
+               std::to_string(hi);
+    };
+    for (auto why : {outside("StageId", m.StageId, 1, kLastLinearStage),
+                     outside("StageNum", m.StageNum, 0, static_cast<int32_t>(kMaxGold)),
+                     outside("lastStage", m.lastStage, 1, kLastLinearStage)})
+        if (!why.empty()) return why;
     return {};
 }
 

@@ -58,10 +58,14 @@ std::vector<uint8_t> EncodeProgress(const ProgressImage& image);
 // them leaves `ok` false, and `out` must then be thrown away.
 ProgressDecode DecodeProgress(std::span<const uint8_t> bytes, ProgressImage& out);
 
+// The last stage of the older linear progress (GameData::NextStage stops there).
+inline constexpr int32_t kLastLinearStage = 20;
+
 // A file that decodes can still be junk (random bytes, a file of 0xFF): one
 // holding values the game itself never writes is no progress. Checked: shown
 // gold within 0..99,999,999, diamonds and bones not below 0, training levels
-// within 0..HeroData::kMaxStoredTrainLevel. Returns why, or empty.
+// within 0..HeroData::kMaxStoredTrainLevel, StageId and lastStage within
+// 1..kLastLinearStage, StageNum within 0..99,999,999. Returns why, or empty.
 std::string CheckProgressBounds(const ProgressImage& image);
 
 // The stage block, shared with MapData's own Save and Load.

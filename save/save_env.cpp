@@ -3,8 +3,8 @@
 #include "core/file_path.h"
 #include "core/game_event_mgr.h"
 #include "core/global_variable.h"
-#include "core/seam.h"
 #include "engine/random.h"
+#include "engine/seam.h"
 #include "engine/time.h"
 
 namespace save {
@@ -30,7 +30,7 @@ class EngineSaveEnv final : public SaveEnv {
     }
 };
 
-using SaveEnvSeam = Seam<SaveEnv, EngineSaveEnv>;
+using SaveEnvSeam = eng::Seam<SaveEnv, EngineSaveEnv>;
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 // The services of the core and engine layers that the save data uses, in one
 // place: the save folder, the money-changed event, the engine's integer random
-// range and the wall clock. A seam (core/seam.h): tests may install their own.
+// range and the wall clock. A seam (engine/seam.h): tests may install their own.
 #include <cstdint>
 #include <memory>
 #include <string>

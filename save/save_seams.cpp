@@ -4,6 +4,7 @@
 
 #include "core/singleton.h"
 #include "engine/prefs.h"
+#include "engine/seam.h"
 #include "save/game_data.h"
 
 namespace save {
@@ -23,11 +24,12 @@ class NoCloudSave final : public CloudSave {
     eng::Task<void> ForgetSave(const std::string&) override { return eng::Task<void>::FromResult(); }
 };
 
+using CloudSaveSeam = eng::Seam<CloudSave, NoCloudSave>;
+
+// The new-item tips: a hook the panels register, and what came before it.
 struct Seams {
     NewTipHandler tipHandler;
     std::vector<NewTip> pending;
-    std::shared_ptr<CloudSave> cloud;
-    bool cloudInstalled = false;
 };
 
 Seams& S() {
@@ -60,18 +62,15 @@ const std::vector<NewTip>& PendingNewTips() {
 }
 
 std::shared_ptr<CloudSave> GetCloudSave() {
-    auto& s = S();
-    if (!s.cloud) s.cloud = std::make_shared<NoCloudSave>();
-    return s.cloud;
+    return CloudSaveSeam::Get();
 }
 
 void SetCloudSave(std::shared_ptr<CloudSave> cloud) {
-    S().cloud = std::move(cloud);
-    S().cloudInstalled = S().cloud != nullptr;
+    CloudSaveSeam::Set(std::move(cloud));
 }
 
 bool CloudSaveInstalled() {
-    return S().cloudInstalled;
+    return CloudSaveSeam::Installed();
 }
 
 std::string CloudUnknownKey(const std::string& saveKey) {

@@ -71,6 +71,13 @@ UILogicBase* UILogicManager::GetUILogic(EUILogicType type) {
     return GetUILogic(GetUIName(type));
 }
 
+UILogicBase* UILogicManager::Find(EUILogicType type) {
+    if (g_table.empty()) return nullptr;
+    Build();
+    auto it = m_uiLogic().find(GetUIName(type));
+    return it == m_uiLogic().end() ? nullptr : it->second;
+}
+
 std::vector<std::string> UILogicManager::RegisteredNames() {
     Build();
     return g_order;

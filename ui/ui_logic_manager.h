@@ -27,6 +27,9 @@ class UILogicManager {
     // The registered logic, or null (logged as an error).
     static UILogicBase* GetUILogic(std::string_view name);
     static UILogicBase* GetUILogic(EUILogicType type);
+    // The registered logic, or null without a word: for code that also runs
+    // where no panel table is installed (a run without its screens).
+    static UILogicBase* Find(EUILogicType type);
 
     // The registered names in table order (builds the registry).
     static std::vector<std::string> RegisteredNames();

@@ -7,11 +7,11 @@
 #include <tuple>
 #include <vector>
 
-#include "battle/battlelogic.h"
-#include "battle/c_hero.h"
-#include "battle/card_base.h"
-#include "battle/hero_skill_slots.h"
-#include "battle/run_events.h"
+#include "battle/run/battlelogic.h"
+#include "battle/run/c_hero.h"
+#include "battle/run/card_base.h"
+#include "battle/run/hero_skill_slots.h"
+#include "battle/run/run_events.h"
 #include "config/data_manager.h"
 #include "core/battle_funcion.h"
 #include "engine/event_log.h"
@@ -29,6 +29,7 @@ namespace {
 
 const std::string kUI = "UIRoot_uipkg/Camera/UIParent/";
 const std::string kBattle = kUI + "BattleUI";
+const std::string kTips = "UIRoot_uipkg/Camera/UITips/";
 const std::string kSkill = kBattle + "/info/hero/info/skill";
 constexpr double kRunLimit = 30 * 60;  // game seconds before a run is ended as "timeout"
 constexpr double kStuckLimit = 120;    // seconds without anything happening before giving up
@@ -81,7 +82,9 @@ using Choice = std::optional<std::string>;
 
 class Player {
   public:
-    Player() : serialAtStart_(runevents::Serial()) {}
+    // A run already under way (a resumed one, say) is the run to play.
+    Player()
+        : serialAtStart_(runevents::Serial() - (runevents::Serial() > 0 && !runevents::Ended() ? 1 : 0)) {}
 
     eng::ExtraStep Step() {
         if (pressed_) {
@@ -130,8 +133,10 @@ class Player {
 
     bool RunSeen() const { return runevents::Serial() > serialAtStart_; }
     bool Done() const {
+        // The title as shown: the day fade over it has passed, so a
+        // screenshot at the end is of a drawn title, not of the black cover.
         return RunSeen() && runevents::Ended() && Active(kUI + "LoginUI") && !Active(kBattle) &&
-               !Active(kUI + "LoadingUI");
+               !Active(kUI + "LoadingUI") && !Active(kTips + "ChangeDayEffectUI");
     }
 
     void CheckTimeout(double now) {

@@ -7,7 +7,8 @@
 //                         --hero ID), one run to its end, back to the title
 //   --autoplay-runs N     N runs back to back (default 1), then quit with 0
 //   --dump-run FILE       at exit, the run's state as JSON
-//   script: autoplay-run  one run from where the script stands
+//   script: autoplay-run  one run from where the script stands (a run under
+//                         way is that run)
 //
 // In a run it taps a potion when the hero's HP is below half, else casts a
 // ready skill on the strongest monster, else taps the monster with the

@@ -1001,16 +1001,19 @@ class SdlBackend : public RenderBackend {
                 Close();
                 return false;
             }
-            // A portrait window of the design's shape, scaled to fit the desktop;
-            // the given size is the headless screen's.
-            w = ui::UIRoot::kDesignWidth;
-            h = ui::UIRoot::kDesignHeight;
-            SDL_Rect usable{0, 0, w, h};
-            SDL_GetDisplayUsableBounds(0, &usable);
-            float fit = std::min({1.f, 0.92f * static_cast<float>(usable.h) / static_cast<float>(h),
-                                  0.92f * static_cast<float>(usable.w) / static_cast<float>(w)});
-            int ww = std::max(64, static_cast<int>(static_cast<float>(w) * fit));
-            int wh = std::max(64, static_cast<int>(static_cast<float>(h) * fit));
+            // A window of the given size (--screen), else a portrait window of
+            // the design's shape scaled to fit the desktop.
+            int ww = screenWidth, wh = screenHeight;
+            if (ww <= 0 || wh <= 0) {
+                w = ui::UIRoot::kDesignWidth;
+                h = ui::UIRoot::kDesignHeight;
+                SDL_Rect usable{0, 0, w, h};
+                SDL_GetDisplayUsableBounds(0, &usable);
+                float fit = std::min({1.f, 0.92f * static_cast<float>(usable.h) / static_cast<float>(h),
+                                      0.92f * static_cast<float>(usable.w) / static_cast<float>(w)});
+                ww = std::max(64, static_cast<int>(static_cast<float>(w) * fit));
+                wh = std::max(64, static_cast<int>(static_cast<float>(h) * fit));
+            }
             window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
             if (!window_) return Fail("window");
@@ -1037,7 +1040,11 @@ class SdlBackend : public RenderBackend {
         if (!painter_ && !headless_) return;
         FollowTarget();
         if (!painter_) return;
-        if (painter_->Frame() && window_) SDL_RenderPresent(renderer_);
+        if (window_) {
+            if (DrawWindowFrame(false)) SDL_RenderPresent(renderer_);
+        } else {
+            painter_->Frame();
+        }
         rendered_ = true;
         audio_.Sync();
     }
@@ -1056,20 +1063,21 @@ class SdlBackend : public RenderBackend {
             if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
             return ok;
         }
-        // A window: draw the same frame again offscreen.
-        int w = ui::UIRoot::screenPixelWidth(), h = ui::UIRoot::screenPixelHeight();
+        // A window: the frame drawn by the window's own renderer, read back
+        // from its drawable before it is shown, so the file is what the
+        // player sees.
+        FollowTarget();
+        if (!painter_) return false;
+        DrawWindowFrame(true);
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
         if (!s) return false;
-        bool ok = false;
-        if (SDL_Renderer* r = SDL_CreateSoftwareRenderer(s)) {
-            {
-                Painter p(r);
-                p.Frame();
-            }
-            SDL_RenderFlush(r);
-            ok = WritePng(path, s->w, s->h, static_cast<const unsigned char*>(s->pixels), s->pitch);
-            SDL_DestroyRenderer(r);
-        }
+        bool read =
+            SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
+        SDL_RenderPresent(renderer_);
+        if (!read) Log::Error(std::string("the window's frame could not be read back: ") + SDL_GetError());
+        bool ok = read && WritePng(path, s->w, s->h, static_cast<const unsigned char*>(s->pixels), s->pitch);
         SDL_FreeSurface(s);
         return ok;
     }
@@ -1077,6 +1085,9 @@ class SdlBackend : public RenderBackend {
     void Close() override {
         audio_.Close();
         painter_.reset();
+        if (frame_) SDL_DestroyTexture(frame_);
+        frame_ = nullptr;
+        frameFailed_ = false;
         if (renderer_) SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
         if (window_) SDL_DestroyWindow(window_);
@@ -1112,12 +1123,23 @@ class SdlBackend : public RenderBackend {
     void FollowTarget() {
         int tw = std::max(16, Screen::width()), th = std::max(16, Screen::height());
         if (window_) {
-            int lw = 0, lh = 0;
-            SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
-            if (lw != tw || lh != th) {
-                SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-                SDL_RenderSetLogicalSize(renderer_, tw, th);
+            if (frame_ && frameW_ == tw && frameH_ == th) return;
+            if (frame_) SDL_DestroyTexture(frame_);
+            frame_ = frameFailed_ ? nullptr
+                                  : SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                      SDL_TEXTUREACCESS_TARGET, tw, th);
+            frameW_ = tw;
+            frameH_ = th;
+            if (painter_) painter_->ForgetLastFrame();  // a new frame texture holds nothing yet
+            if (frame_) {
+                SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+                SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
+                return;
             }
+            // No render targets: the renderer scales every piece itself.
+            frameFailed_ = true;
+            SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+            SDL_RenderSetLogicalSize(renderer_, tw, th);
             return;
         }
         if (headless_ && (!surface_ || surface_->w != tw || surface_->h != th)) {
@@ -1137,8 +1159,59 @@ class SdlBackend : public RenderBackend {
         }
     }
 
-    static void Pointer(PointerPhase phase, int x, int y) {
-        PointerEvent ev{phase, {static_cast<float>(x), static_cast<float>(y)}, 0};
+    // Where the frame shows in the window's drawable: scaled to fit, centred.
+    SDL_Rect FrameRect() const {
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        float k = std::min(static_cast<float>(ow) / static_cast<float>(frameW_),
+                           static_cast<float>(oh) / static_cast<float>(frameH_));
+        int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(frameW_) * k)));
+        int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(frameH_) * k)));
+        return {(ow - w) / 2, (oh - h) / 2, w, h};
+    }
+
+    // The frame is drawn at the render target's size, piece by piece on
+    // whole pixels as headless, then scaled to the window as one picture:
+    // scaling each piece on its own would round the edges of neighbouring
+    // pieces apart and show the clear colour between them.
+    // False when nothing changed since the last frame and the window still
+    // shows it; `always` puts the frame on the window's drawable all the same
+    // (to read it back).
+    bool DrawWindowFrame(bool always) {
+        if (!frame_) {
+            if (always) painter_->ForgetLastFrame();  // the drawable may not hold it
+            return painter_->Frame();
+        }
+        SDL_SetRenderTarget(renderer_, frame_);
+        const bool drawn = painter_->Frame();
+        SDL_SetRenderTarget(renderer_, nullptr);
+        if (!drawn && !always) return false;
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 26, 29, 36, 255);
+        SDL_RenderClear(renderer_);
+        SDL_Rect dst = FrameRect();
+        SDL_RenderCopy(renderer_, frame_, nullptr, &dst);
+        return true;
+    }
+
+    // A window position (SDL's, in window units) to the frame's pixels.
+    SDL_Point ToFrame(int x, int y) const {
+        if (!frame_ || !window_) return {x, y};
+        int ww = 0, wh = 0, ow = 0, oh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        float px = ww > 0 ? static_cast<float>(x) * static_cast<float>(ow) / static_cast<float>(ww) : 0.f;
+        float py = wh > 0 ? static_cast<float>(y) * static_cast<float>(oh) / static_cast<float>(wh) : 0.f;
+        SDL_Rect d = FrameRect();
+        return {static_cast<int>(std::floor((px - static_cast<float>(d.x)) * static_cast<float>(frameW_) /
+                                            static_cast<float>(d.w))),
+                static_cast<int>(std::floor((py - static_cast<float>(d.y)) * static_cast<float>(frameH_) /
+                                            static_cast<float>(d.h)))};
+    }
+
+    void Pointer(PointerPhase phase, int x, int y) {
+        SDL_Point p = ToFrame(x, y);
+        PointerEvent ev{phase, {static_cast<float>(p.x), static_cast<float>(p.y)}, 0};
         try {
             Input::InjectPointer(ev);
         } catch (...) {
@@ -1236,6 +1309,9 @@ class SdlBackend : public RenderBackend {
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* frame_ = nullptr;  // a window's frame at the render target's size
+    int frameW_ = 0, frameH_ = 0;
+    bool frameFailed_ = false;
     std::unique_ptr<Painter> painter_;
     SdlAudio audio_;
 };

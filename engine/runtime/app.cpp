@@ -15,6 +15,7 @@
 #include "engine/event_log.h"
 #include "engine/io_pool.h"
 #include "engine/log.h"
+#include "engine/own_files.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/runtime/extensions.h"
@@ -31,11 +32,9 @@ std::function<void()>& GameStartSlot() {
 }
 // "" when `dir` exists (made now if missing) and takes a new file; else why not.
 std::string UsableFolder(const std::string& dir) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (!std::filesystem::is_directory(dir, ec)) return ec ? ec.message() : "not a folder";
+    if (std::string why = files::MakeFolders(dir); !why.empty()) return why;
     std::string probe = dir + "/.qorv-write-check-" + std::to_string(::getpid());
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = files::OpenForWrite(probe, O_WRONLY | O_CREAT | O_EXCL);
     if (fd < 0) return std::strerror(errno);
     ::close(fd);
     ::unlink(probe.c_str());
@@ -133,7 +132,8 @@ bool App::Start() {
     if (auto& factory = GetRenderBackendFactory()) {
         backend_ = factory();
         if (backend_ && !options_.headless &&
-            !backend_->Open(options_.screenWidth, options_.screenHeight, false, "qorv")) {
+            !backend_->Open(options_.screenSet ? options_.screenWidth : 0,
+                            options_.screenSet ? options_.screenHeight : 0, false, "qorv")) {
             goHeadless("no window can be opened: running headless");
             backend_ = factory();
         }
@@ -161,6 +161,8 @@ bool App::Start() {
             World::Get().RegisterScene("Empty", [] {});
             World::Get().LoadLevel("Empty");
         }
+    } catch (const InputError& e) {
+        return fail(kExitFatal, e.what());
     } catch (const std::exception& e) {
         Log::Exception(e);
         return fail(kExitFatal, std::string("the game failed to start: ") + e.what());
@@ -284,8 +286,15 @@ int App::Finish() {
             }
         }
     }
-    // No worker outlives the run; what they had not handed back is dropped.
+    // Torn down in the order of ResetEngineState, before any static goes:
+    // the scene first (its components' hooks remove the handlers they added,
+    // while what those call into still exists), then the workers, cancelled
+    // and joined (what they had not handed back is dropped), then the work
+    // queued for the main thread (dropping it frees waiting coroutines, which
+    // may still log).
+    World::Get().Reset();
     IoPool::Shutdown();
+    MainThreadDispatcher::Reset();
     if (backend_) {
         backend_->Close();
         backend_.reset();

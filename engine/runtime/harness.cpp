@@ -48,7 +48,8 @@ Harness::~Harness() {
 void Harness::Boot() {
     ResetEngineState();
     RuntimeOptions o;
-    o.headless = true;
+    o.headless = !options_.window;
+    o.screenSet = true;
     o.fixedDt = options_.fixedDt;
     o.seed = options_.seed;
     o.seedSet = true;

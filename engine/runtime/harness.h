@@ -44,6 +44,9 @@ struct HarnessOptions {
     bool useGameStart = true;
     // Install the UI toolkit and render backend (InstallPlatformLayers).
     bool installPlatform = true;
+    // A real window of the screen's size instead of headless (needs a
+    // display; frames are then drawn and paced).
+    bool window = false;
     // A data folder to use instead of a fresh sandbox (kept afterwards).
     std::string dataDir;
     bool keepDataDir = false;

@@ -30,7 +30,8 @@ std::string UsageText() {
            "  --frames N          quit after N frames\n"
            "  --fixed-dt S        fixed frame time in seconds (headless default 1/30)\n"
            "  --seed N            seed of the engine's and the game's random numbers\n"
-           "  --screen WxH        screen size in pixels when headless (default 1080x2400)\n"
+           "  --screen WxH        screen size in pixels (default 1080x2400); in a window its size\n"
+           "                      (default: the design's shape fitted to the desktop)\n"
            "  --data-dir DIR      persistent data folder (default $XDG_DATA_HOME/qorv)\n"
            "  --platform-dir DIR  the platform stand-ins' settings and state\n"
            "                      (default $XDG_DATA_HOME/qorv-platform)\n"
@@ -91,6 +92,7 @@ std::string ParseOptions(int argc, const char* const* argv, RuntimeOptions& o) {
                  return "needs WIDTHxHEIGHT in pixels, e.g. 1080x2400";
              o.screenWidth = static_cast<int>(w);
              o.screenHeight = static_cast<int>(h);
+             o.screenSet = true;
              return {};
          }},
         {"--data-dir", path(o.dataDir)},

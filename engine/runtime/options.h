@@ -13,6 +13,7 @@ struct RuntimeOptions {
     uint32_t seed = 1;
     int screenWidth = 1080;
     int screenHeight = 2400;
+    bool screenSet = false;  // --screen given: also the window's size
     std::string dataDir;
     std::string platformDir;
     std::string logFile;

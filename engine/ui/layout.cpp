@@ -271,9 +271,8 @@ void Register(const char* name, std::function<void(LayoutReader&, T&)> read) {
     });
 }
 
-}  // namespace
-
-void RegisterToolkitComponentTypes() {
+// What draws pictures: widgets, panels, sprites, textures, frame animations.
+void RegisterPictureTypes() {
     Register<UIWidget>("UIWidget", [](LayoutReader& r, UIWidget& w) { ReadWidget(r, w); });
     Register<UIPanel>("UIPanel", [](LayoutReader& r, UIPanel& p) {
         p.depth = r.Int("depth", p.depth);
@@ -295,6 +294,43 @@ void RegisterToolkitComponentTypes() {
         }
         if (auto o = r.Vec2("clipOffset")) p.clipOffset = *o;
     });
+    Register<UISprite>("UISprite", [](LayoutReader& r, UISprite& s) {
+        ReadWidget(r, s);
+        ReadBasicSprite(r, s);
+        s.atlas = r.String("atlas", "");
+        s.SetSpriteName(r.String("sprite", ""));
+        if (r.Bool("pixelPerfect", false)) s.MakePixelPerfect();
+    });
+    Register<UITexture>("UITexture", [](LayoutReader& r, UITexture& t) {
+        ReadWidget(r, t);
+        ReadBasicSprite(r, t);
+        if (auto name = r.String("texture"); name && !name->empty()) {
+            int w = t.width(), h = t.height();
+            if (auto px = r.Vec2("textureSize")) {
+                w = static_cast<int>(px->x);
+                h = static_cast<int>(px->y);
+            }
+            t.SetMainTexture(std::make_shared<Texture2D>(*name, w, h));
+        }
+    });
+    Register<UISpriteAnimation>("UISpriteAnimation", [](LayoutReader& r, UISpriteAnimation& a) {
+        if (auto f = r.Int("fps")) {
+            if (*f < 0) r.Fail("fps", "must not be negative");
+            a.framesPerSecond = *f;
+        }
+        if (auto f = r.Strings("frames")) a.frames = *f;
+        a.namePrefix = r.String("prefix", "");
+        if (auto n = r.Int("frameCount")) {
+            if (*n < 0 || *n > 10000) r.Fail("frameCount", "goes from 0 to 10000");
+            a.frameCount = *n;
+        }
+        a.loop = r.Bool("loop", a.loop);
+        a.snap = r.Bool("snap", a.snap);
+    });
+}
+
+// What draws text: labels, floating text, the typewriter.
+void RegisterTextTypes() {
     Register<UILabel>("UILabel", [](LayoutReader& r, UILabel& l) {
         ReadWidget(r, l);
         l.SetText(r.String("text", ""));
@@ -320,25 +356,41 @@ void RegisterToolkitComponentTypes() {
         if (l.overflow == UILabel::Overflow::ResizeFreely || l.overflow == UILabel::Overflow::ResizeHeight)
             l.ProcessText();
     });
-    Register<UISprite>("UISprite", [](LayoutReader& r, UISprite& s) {
-        ReadWidget(r, s);
-        ReadBasicSprite(r, s);
-        s.atlas = r.String("atlas", "");
-        s.SetSpriteName(r.String("sprite", ""));
-        if (r.Bool("pixelPerfect", false)) s.MakePixelPerfect();
-    });
-    Register<UITexture>("UITexture", [](LayoutReader& r, UITexture& t) {
-        ReadWidget(r, t);
-        ReadBasicSprite(r, t);
-        if (auto name = r.String("texture"); name && !name->empty()) {
-            int w = t.width(), h = t.height();
-            if (auto px = r.Vec2("textureSize")) {
-                w = static_cast<int>(px->x);
-                h = static_cast<int>(px->y);
+    Register<UIHeadText>("UIHeadText", [](LayoutReader& r, UIHeadText& h) {
+        if (auto s = r.Int("fontSize")) {
+            if (*s < 1 || *s > 400) r.Fail("fontSize", "goes from 1 to 400");
+            h.fontSize = *s;
+        }
+        h.depth = r.Int("depth", h.depth);
+        h.riseDistance = static_cast<float>(r.Number("riseDistance", h.riseDistance));
+        h.riseTime = static_cast<float>(r.Number("riseTime", h.riseTime));
+        h.fadeTime = static_cast<float>(r.Number("fadeTime", h.fadeTime));
+        h.criticalScale = static_cast<float>(r.Number("criticalScale", h.criticalScale));
+        if (r.Has("palette")) {
+            const json& p = r.Raw("palette");
+            if (!p.is_array()) r.Fail("palette", "expected a list of colours");
+            std::vector<Color> colors;
+            for (size_t i = 0; i < p.size(); ++i) {
+                // The reader keeps a reference: the wrapper must outlive it.
+                const json wrapped{{"c", p[i]}};
+                LayoutReader one(wrapped, r.file(), r.path() + ".palette[" + std::to_string(i) + "]");
+                colors.push_back(*one.ColorValue("c"));
             }
-            t.SetMainTexture(std::make_shared<Texture2D>(*name, w, h));
+            h.palette = std::move(colors);
         }
     });
+    Register<TypewriterEffect>("TypewriterEffect", [](LayoutReader& r, TypewriterEffect& t) {
+        if (auto c = r.Int("charsPerSecond")) {
+            if (*c < 0) r.Fail("charsPerSecond", "must not be negative");
+            t.charsPerSecond = *c;
+        }
+        t.delayOnPeriod = static_cast<float>(r.Number("delayOnPeriod", t.delayOnPeriod));
+        t.delayOnNewLine = static_cast<float>(r.Number("delayOnNewLine", t.delayOnNewLine));
+    });
+}
+
+// What takes input: colliders, buttons, listeners, drag items, sliders, text input.
+void RegisterInputTypes() {
     Register<BoxCollider>("BoxCollider", [](LayoutReader& r, BoxCollider& c) {
         if (auto s = r.Vec2("size")) {
             if (s->x < 0 || s->y < 0) r.Fail("size", "sizes must not be negative");
@@ -357,23 +409,6 @@ void RegisterToolkitComponentTypes() {
     });
     Register<UIEventListener>("UIEventListener", [](LayoutReader&, UIEventListener&) {});
     Register<UIDragDropItem>("UIDragDropItem", [](LayoutReader&, UIDragDropItem&) {});
-    Register<UIGrid>("UIGrid", [](LayoutReader& r, UIGrid& g) {
-        if (auto a = r.Enum("arrangement", {"Horizontal", "Vertical"}))
-            g.arrangement = static_cast<UIGrid::Arrangement>(*a);
-        g.cellWidth = static_cast<float>(r.Number("cellWidth", g.cellWidth));
-        g.cellHeight = static_cast<float>(r.Number("cellHeight", g.cellHeight));
-        if (auto m = r.Int("maxPerLine")) {
-            if (*m < 0) r.Fail("maxPerLine", "must not be negative");
-            g.maxPerLine = *m;
-        }
-        g.hideInactive = r.Bool("hideInactive", g.hideInactive);
-        if (auto p = r.Enum("pivot", kPivots)) g.pivot = static_cast<Pivot>(*p);
-    });
-    Register<UIScrollView>("UIScrollView", [](LayoutReader& r, UIScrollView& s) {
-        if (auto m = r.Enum("movement", {"Horizontal", "Vertical", "Unrestricted"}))
-            s.movement = static_cast<UIScrollView::Movement>(*m);
-        s.restrictWithinPanel = r.Bool("restrictWithinPanel", s.restrictWithinPanel);
-    });
     Register<UISlider>("UISlider", [](LayoutReader& r, UISlider& s) {
         if (auto v = r.Number("value")) {
             if (*v < 0 || *v > 1) r.Fail("value", "goes from 0 to 1");
@@ -398,55 +433,35 @@ void RegisterToolkitComponentTypes() {
         }
         in.SetValue(r.String("value", ""));
     });
+}
+
+// What places children: grids, scroll views and the root.
+void RegisterArrangementTypes() {
+    Register<UIGrid>("UIGrid", [](LayoutReader& r, UIGrid& g) {
+        if (auto a = r.Enum("arrangement", {"Horizontal", "Vertical"}))
+            g.arrangement = static_cast<UIGrid::Arrangement>(*a);
+        g.cellWidth = static_cast<float>(r.Number("cellWidth", g.cellWidth));
+        g.cellHeight = static_cast<float>(r.Number("cellHeight", g.cellHeight));
+        if (auto m = r.Int("maxPerLine")) {
+            if (*m < 0) r.Fail("maxPerLine", "must not be negative");
+            g.maxPerLine = *m;
+        }
+        g.hideInactive = r.Bool("hideInactive", g.hideInactive);
+        if (auto p = r.Enum("pivot", kPivots)) g.pivot = static_cast<Pivot>(*p);
+    });
+    Register<UIScrollView>("UIScrollView", [](LayoutReader& r, UIScrollView& s) {
+        if (auto m = r.Enum("movement", {"Horizontal", "Vertical", "Unrestricted"}))
+            s.movement = static_cast<UIScrollView::Movement>(*m);
+        s.restrictWithinPanel = r.Bool("restrictWithinPanel", s.restrictWithinPanel);
+    });
     Register<UIRoot>("UIRoot", [](LayoutReader& r, UIRoot& u) {
         if (auto h = r.Int("manualHeight"); h && *h != UIRoot::kDesignHeight)
             r.Fail("manualHeight", "the design height is fixed at 1334");
     });
-    Register<UIHeadText>("UIHeadText", [](LayoutReader& r, UIHeadText& h) {
-        if (auto s = r.Int("fontSize")) {
-            if (*s < 1 || *s > 400) r.Fail("fontSize", "goes from 1 to 400");
-            h.fontSize = *s;
-        }
-        h.depth = r.Int("depth", h.depth);
-        h.riseDistance = static_cast<float>(r.Number("riseDistance", h.riseDistance));
-        h.riseTime = static_cast<float>(r.Number("riseTime", h.riseTime));
-        h.fadeTime = static_cast<float>(r.Number("fadeTime", h.fadeTime));
-        h.criticalScale = static_cast<float>(r.Number("criticalScale", h.criticalScale));
-        if (r.Has("palette")) {
-            const json& p = r.Raw("palette");
-            if (!p.is_array()) r.Fail("palette", "expected a list of colours");
-            std::vector<Color> colors;
-            for (size_t i = 0; i < p.size(); ++i) {
-                // The reader keeps a reference: the wrapper must outlive it.
-                const json wrapped{{"c", p[i]}};
-                LayoutReader one(wrapped, r.file(), r.path() + ".palette[" + std::to_string(i) + "]");
-                colors.push_back(*one.ColorValue("c"));
-            }
-            h.palette = std::move(colors);
-        }
-    });
-    Register<UISpriteAnimation>("UISpriteAnimation", [](LayoutReader& r, UISpriteAnimation& a) {
-        if (auto f = r.Int("fps")) {
-            if (*f < 0) r.Fail("fps", "must not be negative");
-            a.framesPerSecond = *f;
-        }
-        if (auto f = r.Strings("frames")) a.frames = *f;
-        a.namePrefix = r.String("prefix", "");
-        if (auto n = r.Int("frameCount")) {
-            if (*n < 0 || *n > 10000) r.Fail("frameCount", "goes from 0 to 10000");
-            a.frameCount = *n;
-        }
-        a.loop = r.Bool("loop", a.loop);
-        a.snap = r.Bool("snap", a.snap);
-    });
-    Register<TypewriterEffect>("TypewriterEffect", [](LayoutReader& r, TypewriterEffect& t) {
-        if (auto c = r.Int("charsPerSecond")) {
-            if (*c < 0) r.Fail("charsPerSecond", "must not be negative");
-            t.charsPerSecond = *c;
-        }
-        t.delayOnPeriod = static_cast<float>(r.Number("delayOnPeriod", t.delayOnPeriod));
-        t.delayOnNewLine = static_cast<float>(r.Number("delayOnNewLine", t.delayOnNewLine));
-    });
+}
+
+// The tweens.
+void RegisterTweenTypes() {
     Register<TweenAlpha>("TweenAlpha", [](LayoutReader& r, TweenAlpha& t) {
         ReadTweener(r, t);
         t.from = static_cast<float>(r.Number("from", t.from));
@@ -483,6 +498,16 @@ void RegisterToolkitComponentTypes() {
         t.from = r.Int("from", t.from);
         t.to = r.Int("to", t.to);
     });
+}
+
+}  // namespace
+
+void RegisterToolkitComponentTypes() {
+    RegisterPictureTypes();
+    RegisterTextTypes();
+    RegisterInputTypes();
+    RegisterArrangementTypes();
+    RegisterTweenTypes();
 }
 
 // --- objects ---------------------------------------------------------------------------

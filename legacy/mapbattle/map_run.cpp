@@ -1,6 +1,6 @@
 #include "legacy/mapbattle/map_run.h"
 
-#include "core/singleton.h"
+#include "engine/seam.h"
 
 namespace {
 
@@ -13,24 +13,14 @@ class NoTargetsRun final : public MapBattleRun {
     void KillEnemyAddGold(BUnitbase*) override {}
 };
 
-std::shared_ptr<MapBattleRun>& Installed() {
-    static std::shared_ptr<MapBattleRun> run;
-    static const bool hooked = [] {
-        SingletonRegistry::AddResetHook([] { Installed().reset(); });
-        return true;
-    }();
-    (void)hooked;
-    return run;
-}
+using MapBattleRunSeam = eng::Seam<MapBattleRun, NoTargetsRun>;
 
 }  // namespace
 
 std::shared_ptr<MapBattleRun> GetMapBattleRun() {
-    auto& run = Installed();
-    if (!run) run = std::make_shared<NoTargetsRun>();
-    return run;
+    return MapBattleRunSeam::Get();
 }
 
 void SetMapBattleRun(std::shared_ptr<MapBattleRun> run) {
-    Installed() = std::move(run);
+    MapBattleRunSeam::Set(std::move(run));
 }

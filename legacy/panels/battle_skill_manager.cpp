@@ -32,7 +32,16 @@ void BattleSkillManager::init() {
     }
 }
 
-void BattleSkillManager::AddBattleSkill(int32_t) {}
+void BattleSkillManager::AddBattleSkill(int32_t id) {
+    // One item a skill: a repeated pick raises its count, which the offer
+    // compares with the skill's pick limit.
+    for (BattleSkillItem& item : BattleSkillList)
+        if (item.ID == id) {
+            item.AddNum();
+            return;
+        }
+    BattleSkillList.emplace_back(id, 1);
+}
 
 int32_t BattleSkillManager::GetBattleSkillNum(int32_t id) const {
     for (const BattleSkillItem& item : BattleSkillList)

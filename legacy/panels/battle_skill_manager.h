@@ -1,7 +1,7 @@
 #pragma once
 // The run-wide skill picks of the older battle screen: each picked skill with
-// its level, and their attribute bonuses summed per side. Nothing records a
-// pick yet, so every query answers as for an empty list.
+// its level (how often it was picked), and their attribute bonuses summed per
+// side. The list lives in memory for the run; the run snapshot does not hold it.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -41,7 +41,8 @@ class BattleSkillManager : public Singleton<BattleSkillManager> {
     void init();
     void BattleStartEffect() {}
     void RoundEffect() {}
-    // The skill-offer panel hands each pick here; nothing is recorded.
+    // The skill-offer panel hands each pick here: a new skill joins the list at
+    // level 1, a skill picked before goes up a level.
     void AddBattleSkill(int32_t id);
     // The level of the first item with this id, 0 when there is none.
     int32_t GetBattleSkillNum(int32_t id) const;

@@ -22,19 +22,6 @@ template <class T>
 std::shared_ptr<T> Wrap(const Value& v) {
     return v.IsObject() ? std::make_shared<T>(v) : nullptr;
 }
-std::optional<std::string> UnitOf(const std::shared_ptr<const AdUnitMap>& map, const std::string& sceneKey,
-                                  const char* emptyLine) {
-    auto it = map ? map->find(sceneKey) : AdUnitMap::const_iterator{};
-    if (!map || it == map->end()) {
-        eng::Log::Error("[Pub_Honor] the scene key does not exist");
-        return std::nullopt;
-    }
-    if (it->second.empty()) {
-        eng::Log::Error(emptyLine);
-        return std::nullopt;
-    }
-    return it->second;
-}
 }  // namespace
 
 // --- data models ---
@@ -168,49 +155,44 @@ void HonorAdsHelper::EnableHonor() {
         dislike = _dislikeItemClickListener;
     }
     if (!load) return;  // InitHonorAds makes them
-    std::vector<uint64_t> ids = {
-        load->OnLoadSuccess.Add([](std::shared_ptr<datamodel::RewardExpressAd> ad) {
-            HonorAdsHelper::Instance().OnLoadSuccess(ad);
-        }),
-        load->OnFailed.Add(
-            [](std::string code, std::string msg) { HonorAdsHelper::Instance().OnFailed(code, msg); }),
-        status->OnRewardAdOpened.Add([] { eng::Log::Info("[Pub_Honor] reward ad opened "); }),
-        status->OnRewardAdClosed.Add([] { HonorAdsHelper::Instance().OnRewardAdClosed(); }),
-        status->OnVideoError.Add([](int32_t code) {
-            eng::Log::Error("[Pub_Honor] reward ad error, errCode= " + std::to_string(code));
-        }),
-        banner->OnLoadSuccess.Add([](std::shared_ptr<datamodel::BannerExpressAd> ad) {
-            HonorAdsHelper::Instance().OnBannerLoadSuccess(ad);
-        }),
-        banner->OnFailed.Add([](std::string code, std::string msg) {
-            eng::Log::Error("[Pub_Honor] error loading banner ad, code= " + code + ", errorMsg= " + msg);
-        }),
-        dislike->OnFeedItemClick.Add(
-            [](int32_t, Value, Value) { HonorAdsHelper::Instance().OnFeedItemClick(); }),
-    };
-    std::lock_guard lock(m_);
-    handlers_ = std::move(ids);
+    using L = listener::HnRewardAdLoadListener;
+    using S = listener::HnRewardAdStatusListener;
+    using B = listener::HnBannerAdLoadListener;
+    Attach(load, &L::OnLoadSuccess, [](std::shared_ptr<datamodel::RewardExpressAd> ad) {
+        HonorAdsHelper::Instance().OnLoadSuccess(ad);
+    });
+    Attach(load, &L::OnFailed,
+           [](std::string code, std::string msg) { HonorAdsHelper::Instance().OnFailed(code, msg); });
+    Attach(status, &S::OnRewardAdOpened, [] { eng::Log::Info("[Pub_Honor] reward ad opened "); });
+    Attach(status, &S::OnRewardAdClosed, [] { HonorAdsHelper::Instance().OnRewardAdClosed(); });
+    Attach(status, &S::OnVideoError, [](int32_t code) {
+        eng::Log::Error("[Pub_Honor] reward ad error, errCode= " + std::to_string(code));
+    });
+    Attach(banner, &B::OnLoadSuccess, [](std::shared_ptr<datamodel::BannerExpressAd> ad) {
+        HonorAdsHelper::Instance().OnBannerLoadSuccess(ad);
+    });
+    Attach(banner, &B::OnFailed, [](std::string code, std::string msg) {
+        eng::Log::Error("[Pub_Honor] error loading banner ad, code= " + code + ", errorMsg= " + msg);
+    });
+    Attach(dislike, &listener::HnDislikeItemClickListener::OnFeedItemClick,
+           [](int32_t, Value, Value) { HonorAdsHelper::Instance().OnFeedItemClick(); });
 }
 
 std::shared_ptr<listener::HnRewardAdStatusListener> HonorAdsHelper::statusListener() const {
     std::lock_guard lock(m_);
     return _statusListener;
 }
-std::string HonorAdsHelper::SceneKey() const {
-    std::lock_guard lock(m_);
-    return _rewardSceneKey;
-}
 
 // --- rewarded video ---
 
 void HonorAdsHelper::LoadRewardAds(const std::string& sceneKey) {
     eng::Log::Info("[Pub_Honor] start load reward ads");
-    auto unit = UnitOf(PlatformAdsSettings::RewardAds(), sceneKey, "[Pub_Honor] the reward id is empty");
+    auto unit = UnitOf(PlatformAdsSettings::RewardAds(), sceneKey, "reward");
     if (!unit) return;
+    RememberSceneKey(sceneKey);
     std::shared_ptr<listener::HnRewardAdLoadListener> load;
     {
         std::lock_guard lock(m_);
-        _rewardSceneKey = sceneKey;
         load = _rewardAdLoadListener;
     }
     Value slot = eng::java::New("com.hihonor.adsdk.base.AdSlot$Builder")
@@ -242,7 +224,7 @@ void HonorAdsHelper::OnRewardAdClosed() {
 }
 
 void HonorAdsHelper::DelayLoadRewardAds(const std::string& sceneKey) {
-    retries_.After(kRetrySeconds, [sceneKey] { HonorAdsHelper::Instance().LoadRewardAds(sceneKey); });
+    Retry([sceneKey] { HonorAdsHelper::Instance().LoadRewardAds(sceneKey); });
 }
 
 void HonorAdsHelper::ShowRewardAd(std::function<void()> finishAc, bool isCallBackMainThread) {
@@ -254,18 +236,14 @@ void HonorAdsHelper::ShowRewardAd(std::function<void()> finishAc, bool isCallBac
     }
     eng::Log::Info("[Pub_Honor] ready and show reward ads");
     auto status = statusListener();
-    if (status) {
-        // Hooks of earlier shows that were never rewarded stay and run first.
-        std::weak_ptr<listener::HnRewardAdStatusListener> weak = status;
-        auto id = std::make_shared<std::atomic<uint64_t>>(0);
-        id->store(status->OnRewarded.Add(
-            [weak, id, finishAc, isCallBackMainThread](std::shared_ptr<datamodel::RewardItem> item) {
-                pubads::RunFinishAction(finishAc, isCallBackMainThread);
-                eng::Log::Warning("RewardVideoUI OnReward ------ RewardItem:" +
-                                  nlohmann::json(item ? "honor::datamodel::RewardItem" : "null").dump());
-                if (auto s = weak.lock()) s->OnRewarded.Remove(id->load());
-            }));
-    }
+    // Hooks of earlier shows that were never rewarded stay and run first.
+    AddRewardHook(
+        status, &listener::HnRewardAdStatusListener::OnRewarded,
+        [finishAc, isCallBackMainThread](std::shared_ptr<datamodel::RewardItem> item) {
+            pubads::RunFinishAction(finishAc, isCallBackMainThread);
+            eng::Log::Warning("RewardVideoUI OnReward ------ RewardItem:" +
+                              nlohmann::json(item ? "honor::datamodel::RewardItem" : "null").dump());
+        });
     ad->show(Activity(), status);
 }
 
@@ -273,7 +251,7 @@ void HonorAdsHelper::ShowRewardAd(std::function<void()> finishAc, bool isCallBac
 
 void HonorAdsHelper::LoadBannerAds(const std::string& sceneKey) {
     eng::Log::Info("[Pub_Honor] start load banner ads");
-    auto unit = UnitOf(PlatformAdsSettings::BannerAds(), sceneKey, "[Pub_Honor] the banner id is empty");
+    auto unit = UnitOf(PlatformAdsSettings::BannerAds(), sceneKey, "banner");
     if (!unit) return;
     std::shared_ptr<listener::HnBannerAdLoadListener> load;
     {
@@ -314,94 +292,25 @@ void HonorAdsHelper::ShowBannerAds() {
     }
     banner->setDislikeClickListener(dislike);
     Activity()
-        .Call("runOnUiThread", NewRunnable([banner] {
-                  HonorAdsHelper::Instance().AddContainerView(banner->getExpressAdView());
-              }))
+        .Call("runOnUiThread",
+              NewRunnable([banner] { HonorAdsHelper::Instance().PlaceBanner(banner->getExpressAdView()); }))
         .OrThrow();
-}
-
-void HonorAdsHelper::AddContainerView(const Value& bannerView) {
-    Value activity = Activity();
-    Value gravity = eng::java::Class("android.view.Gravity").GetStatic("BOTTOM").OrThrow();
-    Value params =
-        eng::java::New("android.widget.FrameLayout$LayoutParams", int32_t{-1}, int32_t{-2}, gravity)
-            .OrThrow();
-    if (!_bannerContainer.IsObject()) {
-        Value frame = eng::java::New("android.widget.FrameLayout", activity).OrThrow();
-        frame.Call("setLayoutParams", params).OrThrow();
-        frame.Call("setVisibility", int32_t{0}).OrThrow();
-        std::lock_guard lock(m_);
-        _bannerContainer = frame;
-    }
-    _bannerContainer.Call("removeAllViews").OrThrow();
-    if (bannerView.IsObject())
-        _bannerContainer.Call("addView", bannerView).OrThrow();
-    else
-        eng::Log::Error("[Pub_Honor] can't add null view");
-    if (!_rootView.IsObject()) {
-        Value id = activity.Call("getResources").Call("getIdentifier", "content", "id", "android").OrThrow();
-        _rootView = activity.Call("findViewById", id).OrThrow();
-    }
-    if (!_rootView.IsObject()) {
-        eng::Log::Error("[Pub_Honor] Failed to find the root view");
-        return;
-    }
-    eng::Log::Info("[Pub_Honor] Root view found, adding banner container");
-    if (!_containerAttached) {
-        _rootView.Call("addView", _bannerContainer).OrThrow();
-        _containerAttached = true;
-    }
 }
 
 void HonorAdsHelper::OnFeedItemClick() {
     eng::Log::Info("[Pub_Honor] click banner ads feed item ");
     if (!_bannerExpressAd.load()) return;
     // The banner stays held: readiness keeps answering true.
-    Value container = bannerContainer();
-    Activity()
-        .Call("runOnUiThread", NewRunnable([container] {
-                  if (container.IsObject()) container.Call("removeAllViews");
-              }))
-        .OrThrow();
-}
-
-eng::java::Value HonorAdsHelper::bannerContainer() const {
-    std::lock_guard lock(m_);
-    return _bannerContainer;
+    ClearBannerLater();
 }
 
 // --- shutdown ---
 
 void HonorAdsHelper::DestroyHonor() {
     if (auto ad = _rewardExpressAd.load()) ad->release();
-    Value container = bannerContainer();
-    if (container.IsObject())
-        Activity()
-            .Call("runOnUiThread", NewRunnable([container] { container.Call("removeAllViews"); }))
-            .OrThrow();
+    ClearBannerLater();
     if (auto banner = _bannerExpressAd.load()) banner->release();
-    std::shared_ptr<listener::HnRewardAdLoadListener> load;
-    std::shared_ptr<listener::HnRewardAdStatusListener> status;
-    std::shared_ptr<listener::HnBannerAdLoadListener> banner;
-    std::shared_ptr<listener::HnDislikeItemClickListener> dislike;
-    std::vector<uint64_t> ids;
-    {
-        std::lock_guard lock(m_);
-        ids.swap(handlers_);
-        load = _rewardAdLoadListener;
-        status = _statusListener;
-        banner = _adLoadListener;
-        dislike = _dislikeItemClickListener;
-    }
-    if (ids.size() != 8) return;
-    load->OnLoadSuccess.Remove(ids[0]);
-    load->OnFailed.Remove(ids[1]);
-    status->OnRewardAdOpened.Remove(ids[2]);
-    status->OnRewardAdClosed.Remove(ids[3]);
-    status->OnVideoError.Remove(ids[4]);
-    banner->OnLoadSuccess.Remove(ids[5]);
-    banner->OnFailed.Remove(ids[6]);
-    dislike->OnFeedItemClick.Remove(ids[7]);
+    DetachAll();
 }
 
 }  // namespace honor

@@ -22,6 +22,7 @@
 #include "core/singleton.h"
 #include "engine/java_bridge.h"
 #include "publishing/ads/ad_callbacks.h"
+#include "publishing/ads/channel_ads.h"
 #include "publishing/core/java_proxy.h"
 
 namespace honor {
@@ -127,10 +128,8 @@ class HnDislikeItemClickListener : public JavaListenerProxy {
 };
 }  // namespace listener
 
-class HonorAdsHelper : public Singleton<HonorAdsHelper> {
+class HonorAdsHelper : public Singleton<HonorAdsHelper>, public pubads::ChannelAds {
   public:
-    static constexpr double kRetrySeconds = 5;
-
     void InitHonorAds(const std::string& appId, const std::string& appKey);
     void EnableHonor();
     void LoadRewardAds(const std::string& sceneKey);
@@ -145,38 +144,28 @@ class HonorAdsHelper : public Singleton<HonorAdsHelper> {
     bool IsBannerAdsReady() const { return _bannerExpressAd.load() != nullptr; }
     void DestroyHonor();
 
-    // Tests play the SDK on these.
+    // Tests play the SDK on it.
     std::shared_ptr<listener::HnRewardAdStatusListener> statusListener() const;
-    eng::java::Value bannerContainer() const;
 
   private:
     friend class Singleton<HonorAdsHelper>;
-    HonorAdsHelper() = default;
+    HonorAdsHelper() : ChannelAds("[Pub_Honor]") {}
 
     void InitListener();
     void DelayLoadRewardAds(const std::string& sceneKey);
-    void AddContainerView(const eng::java::Value& bannerView);
     void OnLoadSuccess(const std::shared_ptr<datamodel::RewardExpressAd>& ad);
     void OnFailed(const std::string& code, const std::string& message);
     void OnRewardAdClosed();
     void OnBannerLoadSuccess(const std::shared_ptr<datamodel::BannerExpressAd>& ad);
     void OnFeedItemClick();
-    std::string SceneKey() const;
 
-    mutable std::mutex m_;  // the plain fields; never held across a Java call
     std::unique_ptr<eng::java::Class> _adsClass;
     std::atomic<std::shared_ptr<datamodel::RewardExpressAd>> _rewardExpressAd;
     std::atomic<std::shared_ptr<datamodel::BannerExpressAd>> _bannerExpressAd;
-    eng::java::Value _bannerContainer;  // UI thread
-    eng::java::Value _rootView;         // UI thread
-    bool _containerAttached = false;    // UI thread
     std::shared_ptr<listener::HnRewardAdLoadListener> _rewardAdLoadListener;
     std::shared_ptr<listener::HnRewardAdStatusListener> _statusListener;
     std::shared_ptr<listener::HnBannerAdLoadListener> _adLoadListener;
     std::shared_ptr<listener::HnDislikeItemClickListener> _dislikeItemClickListener;
-    std::string _rewardSceneKey;
-    std::vector<uint64_t> handlers_;  // what EnableHonor attached
-    pubads::DelayedCalls retries_;
 };
 
 }  // namespace honor

@@ -23,21 +23,6 @@ Value Activity() {
     return PubUtils::GetCurrentActivity().OrThrow();
 }
 
-// The unit of a scene key straight from the map, or none (logged).
-std::optional<std::string> UnitOf(const std::shared_ptr<const AdUnitMap>& map, const std::string& sceneKey,
-                                  const char* emptyLine) {
-    auto it = map ? map->find(sceneKey) : AdUnitMap::const_iterator{};
-    if (!map || it == map->end()) {
-        eng::Log::Error("[Pub_OPPO] the scene key does not exist");
-        return std::nullopt;
-    }
-    if (it->second.empty()) {
-        eng::Log::Error(emptyLine);
-        return std::nullopt;
-    }
-    return it->second;
-}
-
 std::string ArrayJson(const Value::Array& items) {
     nlohmann::json out = nlohmann::json::array();
     for (const auto& v : items) out.push_back(JavaLogText(v));
@@ -115,20 +100,18 @@ void OppoAdsHelper::EnableOppo() {
     auto video = videoAdListener();
     auto banner = bannerAdListener();
     if (!video || !banner) return;  // InitOppoAds makes them
-    std::vector<uint64_t> ids = {
-        video->OnAdSuccess.Add([] { OppoAdsHelper::Instance().OnVideoSuccess(); }),
-        video->OnAdFailed.Add(
-            [](int32_t code, std::string msg) { OppoAdsHelper::Instance().OnVideoFailed(code, msg); }),
-        video->OnVideoPlayClose.Add([](int64_t t) { OppoAdsHelper::Instance().OnVideoPlayClose(t); }),
-        banner->OnAdReady.Add([] { OppoAdsHelper::Instance().OnBannerAdReady(); }),
-        banner->OnAdClose.Add([] { eng::Log::Info("[Pub_OPPO] OnBannerAdClose"); }),
-        banner->OnAdShow.Add([] { eng::Log::Info("[Pub_OPPO] OnBannerAdShow"); }),
-        banner->OnAdClick.Add([] { eng::Log::Info("[Pub_OPPO] OnBannerAdClick"); }),
-        banner->OnFailed.Add(
-            [](int32_t code, std::string msg) { OppoAdsHelper::Instance().OnBannerAdFailed(code, msg); }),
-    };
-    std::lock_guard lock(m_);
-    hooks_ = std::move(ids);
+    using V = oppo::IRewardVideoAdListener;
+    using B = oppo::IBannerAdListener;
+    Attach(video, &V::OnAdSuccess, [] { OppoAdsHelper::Instance().OnVideoSuccess(); });
+    Attach(video, &V::OnAdFailed,
+           [](int32_t code, std::string msg) { OppoAdsHelper::Instance().OnVideoFailed(code, msg); });
+    Attach(video, &V::OnVideoPlayClose, [](int64_t t) { OppoAdsHelper::Instance().OnVideoPlayClose(t); });
+    Attach(banner, &B::OnAdReady, [] { OppoAdsHelper::Instance().OnBannerAdReady(); });
+    Attach(banner, &B::OnAdClose, [] { eng::Log::Info("[Pub_OPPO] OnBannerAdClose"); });
+    Attach(banner, &B::OnAdShow, [] { eng::Log::Info("[Pub_OPPO] OnBannerAdShow"); });
+    Attach(banner, &B::OnAdClick, [] { eng::Log::Info("[Pub_OPPO] OnBannerAdClick"); });
+    Attach(banner, &B::OnFailed,
+           [](int32_t code, std::string msg) { OppoAdsHelper::Instance().OnBannerAdFailed(code, msg); });
 }
 
 std::shared_ptr<oppo::IRewardVideoAdListener> OppoAdsHelper::videoAdListener() const {
@@ -139,25 +122,21 @@ std::shared_ptr<oppo::IBannerAdListener> OppoAdsHelper::bannerAdListener() const
     std::lock_guard lock(m_);
     return _bannerAdListener;
 }
-std::string OppoAdsHelper::SceneKey() const {
-    std::lock_guard lock(m_);
-    return _rewardVideoSceneKey;
-}
 
 // --- rewarded video ---
 
 void OppoAdsHelper::LoadRewardVideoAd(const std::string& sceneKey) {
     eng::Log::Info("[Pub_OPPO] start load reward ads");
-    auto unit = UnitOf(PlatformAdsSettings::RewardAds(), sceneKey, "[Pub_OPPO] the reward id is empty");
+    auto unit = UnitOf(PlatformAdsSettings::RewardAds(), sceneKey, "reward");
     if (!unit) return;
     auto listener = videoAdListener();
     Value video = eng::java::New("com.heytap.msp.mobad.api.ad.RewardVideoAd",
                                  PubUtils::GetApplicationContext().OrThrow(), *unit,
                                  listener ? Value(listener->Java()) : Value())
                       .OrThrow();
+    RememberSceneKey(sceneKey);
     {
         std::lock_guard lock(m_);
-        _rewardVideoSceneKey = sceneKey;
         _rewardVideoAd = video;
     }
     Value params = eng::java::New("com.heytap.msp.mobad.api.params.RewardVideoAdParams$Builder")
@@ -190,21 +169,17 @@ void OppoAdsHelper::ShowRewardVideoAd(std::function<void()> finish, bool mainThr
         std::lock_guard lock(m_);
         video = _rewardVideoAd;
     }
-    if (listener) {
-        // Hooks of earlier shows that were never rewarded stay and run first.
-        std::weak_ptr<oppo::IRewardVideoAdListener> weak = listener;
-        auto id = std::make_shared<std::atomic<uint64_t>>(0);
-        id->store(listener->OnReward.Add([weak, id, finish, mainThread](Value::Array items) {
-            pubads::RunFinishAction(finish, mainThread);
-            eng::Log::Warning("RewardVideoUI OnReward ------" + ArrayJson(items));
-            if (auto l = weak.lock()) l->OnReward.Remove(id->load());
-        }));
-    }
+    // Hooks of earlier shows that were never rewarded stay and run first.
+    AddRewardHook(listener, &oppo::IRewardVideoAdListener::OnReward,
+                  [finish, mainThread](Value::Array items) {
+                      pubads::RunFinishAction(finish, mainThread);
+                      eng::Log::Warning("RewardVideoUI OnReward ------" + ArrayJson(items));
+                  });
     video.Call("showAd").OrThrow();
 }
 
 void OppoAdsHelper::DelayLoadRewardAds(const std::string& sceneKey) {
-    retries_.After(kRetrySeconds, [sceneKey] { OppoAdsHelper::Instance().LoadRewardVideoAd(sceneKey); });
+    Retry([sceneKey] { OppoAdsHelper::Instance().LoadRewardVideoAd(sceneKey); });
 }
 
 void OppoAdsHelper::OnVideoSuccess() {
@@ -225,7 +200,7 @@ void OppoAdsHelper::OnVideoPlayClose(int64_t) {
 
 void OppoAdsHelper::LoadBannerAd(const std::string& sceneKey) {
     eng::Log::Info("[Pub_OPPO] start load banner ads");
-    auto unit = UnitOf(PlatformAdsSettings::BannerAds(), sceneKey, "[Pub_OPPO] the banner id is empty");
+    auto unit = UnitOf(PlatformAdsSettings::BannerAds(), sceneKey, "banner");
     if (!unit) return;
     Value banner = eng::java::New("com.heytap.msp.mobad.api.ad.BannerAd", Activity(), *unit).OrThrow();
     {
@@ -257,74 +232,21 @@ void OppoAdsHelper::ShowBannerAd() {
     Value view = banner.Call("getAdView");
     if (!view.IsObject()) return;
     Activity()
-        .Call("runOnUiThread", NewRunnable([view] { OppoAdsHelper::Instance().AddContainerView(view); }))
+        .Call("runOnUiThread", NewRunnable([view] { OppoAdsHelper::Instance().PlaceBanner(view); }))
         .OrThrow();
-}
-
-void OppoAdsHelper::AddContainerView(const Value& view) {
-    Value activity = Activity();
-    if (!_bannerContainer.IsObject()) {
-        Value gravity = eng::java::Class("android.view.Gravity").GetStatic("BOTTOM").OrThrow();
-        Value params =
-            eng::java::New("android.widget.FrameLayout$LayoutParams", int32_t{-1}, int32_t{-2}, gravity)
-                .OrThrow();
-        Value frame = eng::java::New("android.widget.FrameLayout", activity).OrThrow();
-        frame.Call("setLayoutParams", params).OrThrow();
-        frame.Call("setVisibility", int32_t{0}).OrThrow();
-        std::lock_guard lock(m_);
-        _bannerContainer = frame;
-    }
-    _bannerContainer.Call("removeAllViews").OrThrow();
-    _bannerContainer.Call("addView", view).OrThrow();
-    if (!_rootView.IsObject()) {
-        Value id = activity.Call("getResources").Call("getIdentifier", "content", "id", "android").OrThrow();
-        _rootView = activity.Call("findViewById", id).OrThrow();
-    }
-    if (!_rootView.IsObject()) {
-        eng::Log::Error("[Pub_OPPO] Failed to find the root view");
-        return;
-    }
-    eng::Log::Info("[Pub_OPPO] Root view found, adding banner container");
-    if (!_containerAttached) {
-        _rootView.Call("addView", _bannerContainer).OrThrow();
-        _containerAttached = true;
-    }
-}
-
-eng::java::Value OppoAdsHelper::bannerContainer() const {
-    std::lock_guard lock(m_);
-    return _bannerContainer;
 }
 
 // --- teardown ---
 
 void OppoAdsHelper::DestroyOppoAds() {
-    auto video = videoAdListener();
-    auto banner = bannerAdListener();
-    std::vector<uint64_t> ids;
-    Value container, videoAd, bannerAd;
+    Value videoAd, bannerAd;
     {
         std::lock_guard lock(m_);
-        ids.swap(hooks_);
-        container = _bannerContainer;
         videoAd = _rewardVideoAd;
         bannerAd = _bannerAd;
     }
-    if (ids.size() == 8 && video && banner) {
-        video->OnAdSuccess.Remove(ids[0]);
-        video->OnAdFailed.Remove(ids[1]);
-        video->OnVideoPlayClose.Remove(ids[2]);
-        banner->OnAdReady.Remove(ids[3]);
-        banner->OnAdClose.Remove(ids[4]);
-        banner->OnAdShow.Remove(ids[5]);
-        banner->OnAdClick.Remove(ids[6]);
-        banner->OnFailed.Remove(ids[7]);
-    }
-    // The container may sit in the view tree: changed on the UI thread only.
-    if (container.IsObject())
-        Activity()
-            .Call("runOnUiThread", NewRunnable([container] { container.Call("removeAllViews"); }))
-            .OrThrow();
+    DetachAll();
+    ClearBannerLater();
     if (videoAd.IsObject()) videoAd.Call("destroyAd").OrThrow();
     if (bannerAd.IsObject()) bannerAd.Call("destroyAd").OrThrow();
     eng::java::Class(kManager).CallStatic("getInstance").Call("exit", Activity()).OrThrow();

@@ -20,6 +20,7 @@
 #include "core/singleton.h"
 #include "engine/java_bridge.h"
 #include "publishing/ads/ad_callbacks.h"
+#include "publishing/ads/channel_ads.h"
 #include "publishing/core/java_proxy.h"
 
 namespace oppo {
@@ -59,10 +60,8 @@ class IBannerAdListener : public JavaListenerProxy {
 };
 }  // namespace oppo
 
-class OppoAdsHelper : public Singleton<OppoAdsHelper> {
+class OppoAdsHelper : public Singleton<OppoAdsHelper>, public pubads::ChannelAds {
   public:
-    static constexpr double kRetrySeconds = 5;
-
     void InitOppoAds();
     void EnableOppo();
     void LoadRewardVideoAd(const std::string& sceneKey);
@@ -81,11 +80,10 @@ class OppoAdsHelper : public Singleton<OppoAdsHelper> {
     // The listeners InitOppoAds made (tests play the SDK on them).
     std::shared_ptr<oppo::IRewardVideoAdListener> videoAdListener() const;
     std::shared_ptr<oppo::IBannerAdListener> bannerAdListener() const;
-    eng::java::Value bannerContainer() const;
 
   private:
     friend class Singleton<OppoAdsHelper>;
-    OppoAdsHelper() = default;
+    OppoAdsHelper() : ChannelAds("[Pub_OPPO]") {}
 
     void OnInitSuccess();
     void OnInitFailed(const std::string& message);
@@ -94,20 +92,11 @@ class OppoAdsHelper : public Singleton<OppoAdsHelper> {
     void OnVideoPlayClose(int64_t);
     void OnBannerAdReady();
     void OnBannerAdFailed(int32_t code, const std::string& message);
-    void AddContainerView(const eng::java::Value& view);
     void DelayLoadRewardAds(const std::string& sceneKey);
-    std::string SceneKey() const;
 
-    mutable std::mutex m_;  // the fields below; never held across a Java call
     eng::java::Value _rewardVideoAd;
     eng::java::Value _bannerAd;
     std::atomic<bool> _bannerAdReady{false};
     std::shared_ptr<oppo::IRewardVideoAdListener> _videoAdListener;
     std::shared_ptr<oppo::IBannerAdListener> _bannerAdListener;
-    eng::java::Value _bannerContainer;  // UI thread
-    eng::java::Value _rootView;         // UI thread
-    bool _containerAttached = false;    // UI thread
-    std::string _rewardVideoSceneKey;
-    std::vector<uint64_t> hooks_;  // what EnableOppo subscribed
-    pubads::DelayedCalls retries_;
 };

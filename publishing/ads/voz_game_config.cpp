@@ -6,7 +6,7 @@
 
 VozGameConfig::VozGameConfig()
     : base_(platform::PlatformConfig::Get().adsConfig.base),
-      client_(base_.empty() ? std::nullopt : std::optional<std::string>(base_)) {}
+      client_(base_.empty() ? std::nullopt : std::optional<std::string>(base_), kMaxReplyBytes) {}
 
 std::string VozGameConfig::Key() {
     return platform::PlatformConfig::Get().adsConfig.key;
@@ -35,7 +35,8 @@ eng::Task<void> VozGameConfig::DownloadAdsConfig(std::string configId) {
         try {
             done = co_await client_.GetRaw(path, std::nullopt, std::nullopt, kTimeoutSeconds);
         } catch (const QorvHttpError& e) {
-            throw Error(Failure::Http, e.what());
+            // The reply's own words when one came, else the transport's.
+            throw Error(Failure::Http, e.body.empty() ? e.transportText : e.body);
         }
         AdsConfig config = Decode(done->text, Key(), IV());
         eng::Log::Info("[Pub_Voz] unmarshal AdsConfig id:" + config.id);
@@ -61,7 +62,7 @@ eng::Task<std::optional<std::vector<PlatformAds>>> VozGameConfig::GetVozPlatform
     }
     // The endpoint's answer for a file that does not exist.
     if (failure.find("NoSuchKey") != std::string::npos) ToastNotification::Show(kNoSuchKeyToast);
-    eng::Log::Error("[Pub_Voz] Download Voz AdsConfig failed :" + failure);
+    eng::Log::Error("[Pub_Voz] Download Voz AdsConfig failed :" + eng::BodyForLog(failure));
     co_return std::nullopt;
 }
 

@@ -30,6 +30,8 @@ class VozGameConfig : public Singleton<VozGameConfig> {
     static constexpr const char* kPathFormat = "game_config/ads/{0}.txt";
     static constexpr const char* kNoSuchKeyToast = "广告位解析失败，请检查广告配置";
     static constexpr int32_t kTimeoutSeconds = 3;
+    // A configuration is a few kilobytes; a reply past this is refused.
+    static constexpr size_t kMaxReplyBytes = 1024 * 1024;
 
     // Why a download (or the conversion to rows) failed.
     enum class Failure { None, NoId, Http, Base64, Decipher, Json, Shape };

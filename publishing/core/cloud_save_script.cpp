@@ -133,7 +133,6 @@ eng::Task<void> CloudSaveScript::InitializeVESK(std::string userId) {
     std::exception_ptr failure;
     try {
         co_await platform::AccountService::InitializeFeatures();
-        bool firstRun = false;
         std::string id;
         const std::string device = eng::Application::deviceUniqueIdentifier();
         if (!eng::PlayerPrefs::GetString(VESKUserIdKey).empty()) {
@@ -150,14 +149,26 @@ eng::Task<void> CloudSaveScript::InitializeVESK(std::string userId) {
                 eng::Log::Info("[CloudSave] VESK Login Create New Guid : " + id);
             }
             eng::PlayerPrefs::SetString(VESKUserIdKey, id);
+            // Owed from now on: a login that fails before the listing, or a
+            // listing that fails, must not turn into "no earlier files".
+            if (!device.empty() && id == device) eng::PlayerPrefs::SetInt(VESKRestorePending, 1);
             SavePrefs();
-            firstRun = true;
         }
         eng::Log::Info("[CloudSave] VESK ExternalLogin Actually UserId : " + id);
         co_await platform::AccountService::ExternalLogin(id);
         co_await platform::CloudFileStore::Initialize(true);
         co_await GetPersonaId();
-        if (firstRun && !device.empty() && id == device) co_await RestoreSave();
+        if (IsRestorePending()) {
+            // The login stands without it; the next check lists again.
+            bool restored = true;
+            try {
+                co_await RestoreSave();
+            } catch (...) {
+                restored = false;
+            }
+            if (!restored)
+                eng::Log::Warning("[CloudSave] the restore waits for a listing of the cloud's files");
+        }
         PubDataTrack::Instance().UserSet(TrackProps{{"VESK_USER_ID", id}});
     } catch (...) {
         failure = std::current_exception();
@@ -218,8 +229,10 @@ eng::Task<void> CloudSaveScript::Debounced(Body body, std::string key) {
     }
     debounceTimers_[name] = now;
     pending_.erase(name);
-    eng::Task<bool> upload = PerformUpload(std::move(body), key);
-    inflight_[name] = upload;
+    // Marked before it starts: a kill before the store's answer sends it at
+    // the next login.
+    MarkDirty(key, body);
+    eng::Task<bool> upload = StartUpload(std::move(body), key);
     if (co_await upload) Detach(RetryDirty(key), "sending marked saves");
 }
 
@@ -236,15 +249,39 @@ eng::Task<void> CloudSaveScript::FlushWhenDue(std::string name) {
         pending_.erase(p);
         flushing_[name] = false;
         eng::Log::Info("[CloudSave] Debounce: sending the last skipped call for " + job.key);
-        eng::Task<bool> upload = PerformUpload(std::move(job.body), job.key);
-        inflight_[name] = upload;
+        eng::Task<bool> upload = StartUpload(std::move(job.body), job.key);
         co_await upload;
         co_return;
     }
     flushing_[name] = false;
 }
 
+eng::Task<bool> CloudSaveScript::StartUpload(Body body, std::string key) {
+    const std::string name = CloudName(key);
+    eng::Task<bool> before;
+    if (auto it = inflight_.find(name); it != inflight_.end() && !it->second.IsCompleted())
+        before = it->second;
+    eng::Task<bool> upload = UploadAfter(std::move(before), std::move(body), std::move(key));
+    inflight_[name] = upload;
+    return upload;
+}
+
+eng::Task<bool> CloudSaveScript::UploadAfter(eng::Task<bool> before, Body body, std::string key) {
+    if (before.Valid()) {
+        try {
+            co_await before;
+        } catch (...) {
+            // Its failure is its own; this one goes on.
+        }
+    }
+    eng::Task<bool> upload = PerformUpload(std::move(body), std::move(key));
+    co_return co_await upload;
+}
+
 eng::Task<bool> CloudSaveScript::PerformUpload(Body body, std::string key) {
+    // What is sent below is no older than every mark made so far (a file is
+    // read anew, a text is the latest given).
+    const uint64_t covered = marks_[key];
     co_await EnsureInitialized();
     const std::string name = CloudName(key);
     const char* what = body.isFile ? "file" : "json";
@@ -252,6 +289,8 @@ eng::Task<bool> CloudSaveScript::PerformUpload(Body body, std::string key) {
     if (body.isFile) {
         if (!fs::exists(body.pathOrText)) {
             eng::Log::Info("[CloudSave] Save file path is invalid.");
+            // Nothing to send, now or later.
+            if (marks_[key] == covered) ClearDirty(key);
             co_return false;
         }
         const save::FileRead read = save::ReadWholeFile(body.pathOrText);
@@ -265,6 +304,13 @@ eng::Task<bool> CloudSaveScript::PerformUpload(Body body, std::string key) {
     // Nobody has seen the cloud's copy yet: it must not be replaced.
     if (save::IsCloudStateUnknown(key)) {
         eng::Log::Warning("[CloudSave] upload of " + key + " held back: the cloud copy is not known yet");
+        MarkDirty(key, body);
+        co_return false;
+    }
+    // The earlier files are not known yet: a new file would stand beside them.
+    if (IsRestorePending()) {
+        eng::Log::Warning("[CloudSave] upload of " + key +
+                          " held back: the cloud's files are not listed yet");
         MarkDirty(key, body);
         co_return false;
     }
@@ -301,7 +347,8 @@ eng::Task<bool> CloudSaveScript::PerformUpload(Body body, std::string key) {
     }
     if (!failure) {
         retryCount_ = kRetryBudget;
-        ClearDirty(key);
+        // A save marked while these bytes were on their way is still to go.
+        if (marks_[key] == covered) ClearDirty(key);
         co_return true;
     }
     const Kind kind = KindOf(failure);
@@ -316,6 +363,7 @@ eng::Task<bool> CloudSaveScript::PerformUpload(Body body, std::string key) {
 }
 
 void CloudSaveScript::MarkDirty(const std::string& key, const Body& body) {
+    ++marks_[key];
     eng::PlayerPrefs::SetString(VESKCloudDirty + key, (body.isFile ? "f" : "j") + body.pathOrText);
     auto keys = DirtyKeys();
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
@@ -341,14 +389,16 @@ bool CloudSaveScript::IsDirty(const std::string& key) {
 eng::Task<void> CloudSaveScript::RetryDirty(std::string except) {
     for (const std::string& key : DirtyKeys()) {
         if (key == except || pending_.count(CloudName(key))) continue;
+        // One on its way reads the file anew and settles the mark itself.
+        if (auto it = inflight_.find(CloudName(key)); it != inflight_.end() && !it->second.IsCompleted())
+            continue;
         const std::string value = eng::PlayerPrefs::GetString(VESKCloudDirty + key);
         if (value.empty() || (value[0] != 'f' && value[0] != 'j')) {
             ClearDirty(key);
             continue;
         }
         eng::Log::Info("[CloudSave] sending the marked " + key + " again");
-        eng::Task<bool> upload = PerformUpload(Body{value[0] == 'f', value.substr(1)}, key);
-        inflight_[CloudName(key)] = upload;
+        eng::Task<bool> upload = StartUpload(Body{value[0] == 'f', value.substr(1)}, key);
         co_await upload;
     }
 }
@@ -417,6 +467,11 @@ eng::Task<std::string> CloudSaveScript::DownloadSaveJson(std::string key) {
 
 eng::Task<bool> CloudSaveScript::CheckSaveExist(std::string key) {
     co_await EnsureInitialized();
+    if (IsRestorePending()) {
+        // Without the list an empty id says nothing: this check fails too.
+        co_await RestoreSave();
+        Detach(RetryDirty(""), "sending marked saves");
+    }
     const std::string name = CloudName(key);
     const std::string id = eng::PlayerPrefs::GetString(name);
     if (id.empty()) co_return false;
@@ -449,7 +504,7 @@ eng::Task<bool> CloudSaveScript::CheckSaveExist(std::string key) {
 
 // --- listing, restore, deletes ------------------------------------------------
 
-eng::Task<std::vector<CloudFileEntry>> CloudSaveScript::ListAllSave() {
+eng::Task<std::vector<CloudFileEntry>> CloudSaveScript::ListOrFail() {
     std::vector<CloudFileEntry> list;
     std::exception_ptr failure;
     try {
@@ -459,13 +514,32 @@ eng::Task<std::vector<CloudFileEntry>> CloudSaveScript::ListAllSave() {
     }
     if (failure) {
         const Kind kind = KindOf(failure);
-        if (kind == Kind::Other) std::rethrow_exception(failure);
-        eng::Log::Error(std::string("[CloudSave] failed to list files metadata, ") +
-                        (kind == Kind::Client ? "clientEx" : "serverEx") + ": " + FailureText(failure));
-        co_return std::vector<CloudFileEntry>{};
+        if (kind != Kind::Other)
+            eng::Log::Error(std::string("[CloudSave] failed to list files metadata, ") +
+                            (kind == Kind::Client ? "clientEx" : "serverEx") + ": " + FailureText(failure));
+        std::rethrow_exception(failure);
     }
     eng::Log::Info("[CloudSave] List VESK Save Item Successfully");
     co_return list;
+}
+
+eng::Task<std::vector<CloudFileEntry>> CloudSaveScript::ListAllSave() {
+    std::vector<CloudFileEntry> list;
+    std::exception_ptr failure;
+    try {
+        list = co_await ListOrFail();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (KindOf(failure) == Kind::Other) std::rethrow_exception(failure);
+        co_return std::vector<CloudFileEntry>{};
+    }
+    co_return list;
+}
+
+bool CloudSaveScript::IsRestorePending() {
+    return eng::PlayerPrefs::GetInt(VESKRestorePending, 0) != 0;
 }
 
 bool CloudSaveScript::WellFormedEntry(const CloudFileEntry& e) {
@@ -473,7 +547,7 @@ bool CloudSaveScript::WellFormedEntry(const CloudFileEntry& e) {
 }
 
 eng::Task<void> CloudSaveScript::RestoreSave() {
-    const std::vector<CloudFileEntry> list = co_await ListAllSave();
+    const std::vector<CloudFileEntry> list = co_await ListOrFail();
     for (const auto& e : list) {
         // Only names of our own shape become preference keys.
         if (!WellFormedEntry(e)) {
@@ -493,6 +567,10 @@ eng::Task<void> CloudSaveScript::RestoreSave() {
             Fmt("[CloudSave] VESK CloudSave Restore List, createTime: {0} , UpdateTime: {1} , Size:{2}",
                 {TimeText(e.createdUnix), e.modifiedUnix ? TimeText(*e.modifiedUnix) : "",
                  e.size ? std::to_string(*e.size) : ""}));
+    }
+    if (IsRestorePending()) {
+        eng::PlayerPrefs::DeleteKey(VESKRestorePending);
+        SavePrefs();
     }
 }
 

@@ -7,15 +7,23 @@
 // preference of the same name. On the first run after the data was wiped the
 // device's earlier cloud files are found again by listing the store.
 //
+// That restore is owed until a listing succeeds (the persisted mark
+// "VeskCloudRestorePending"): a failed listing is not an empty one. While it
+// is owed no upload reaches the store (a new player's save would become a
+// second cloud file beside the real one), and every check of a key lists the
+// store again first, failing while the listing does.
+//
 // Beyond the plain mirror:
 //  - uploads of a save key whose cloud state is not known yet
 //    (save::IsCloudStateUnknown) never reach the store, however they come
 //    (at once, the trailing flush, a retry); they stay marked to be sent;
 //  - a call dropped by the debounce is sent once when its window has passed
 //    (the trailing flush), unless an accepted call came after it;
-//  - a failed upload leaves the persisted mark "VeskCloudDirty" + key; marked
-//    keys are sent again after the next successful login and after the next
-//    successful upload of any key, within the shared retry budget;
+//  - every upload leaves the persisted mark "VeskCloudDirty" + key before it
+//    starts, cleared only once the store has taken bytes no older than the
+//    latest mark (a kill mid-upload leaves it); marked keys are sent again
+//    after the next successful login and after the next successful upload of
+//    any key, within the shared retry budget;
 //  - a stored id whose file the store no longer has ("code: 3" / "code: 5")
 //    is replaced by a new file on upload and forgotten on a load;
 //  - the restore step keeps only entries whose name and id are well formed.
@@ -39,6 +47,7 @@ class CloudSaveScript : public Singleton<CloudSaveScript> {
     static inline const std::string VESKCloudDirty = "VeskCloudDirty";
     // The list of marked keys (the preferences cannot be listed).
     static inline const std::string VESKCloudDirtyKeys = "VeskCloudDirtyKeys";
+    static inline const std::string VESKRestorePending = "VeskCloudRestorePending";
     static constexpr int kRetryBudget = 3;
 
     // The player's persona id in the account service; empty until the
@@ -61,8 +70,13 @@ class CloudSaveScript : public Singleton<CloudSaveScript> {
     eng::Task<bool> CheckSaveExist(std::string key = "");
     eng::Task<void> UploadSaveJson(std::string body, std::string key = "");
     eng::Task<std::string> DownloadSaveJson(std::string key = "");
+    // The store's files; a listing that fails answers none (logged).
     eng::Task<std::vector<CloudFileEntry>> ListAllSave();
+    // Takes the ids of the listed files this installation has none of and
+    // settles the owed restore; faults, leaving it owed, when the listing
+    // fails.
     eng::Task<void> RestoreSave();
+    static bool IsRestorePending();
     eng::Task<void> DeleteSave(std::string id);
     eng::Task<void> DeleteAllSave();
     // Deletes the cloud file of the key and forgets its id and mark, so that
@@ -89,11 +103,16 @@ class CloudSaveScript : public Singleton<CloudSaveScript> {
     eng::Task<void> InitializeVESK(std::string userId);
     eng::Task<void> GetPersonaId();
     eng::Task<void> Debounced(Body body, std::string key);
-    // True when the store took the bytes.
+    // One upload of a key at a time: a second one waits for the first, or
+    // both could make a file of it. True when the store took the bytes.
+    eng::Task<bool> StartUpload(Body body, std::string key);
+    eng::Task<bool> UploadAfter(eng::Task<bool> before, Body body, std::string key);
     eng::Task<bool> PerformUpload(Body body, std::string key);
     eng::Task<void> FlushWhenDue(std::string name);
     eng::Task<void> RetryDirty(std::string except);
     eng::Task<std::string> Load(std::string key, bool file);
+    // The store's list; its failure passes on (logged).
+    eng::Task<std::vector<CloudFileEntry>> ListOrFail();
     void MarkDirty(const std::string& key, const Body& body);
     void ClearDirty(const std::string& key);
 
@@ -112,6 +131,9 @@ class CloudSaveScript : public Singleton<CloudSaveScript> {
     std::map<std::string, bool> flushing_;
     // The latest upload started per cloud name (ForgetSave waits for it).
     std::map<std::string, eng::Task<bool>> inflight_;
+    // Marks made per key in this process: an upload clears the mark only
+    // when none came after it read its bytes.
+    std::map<std::string, uint64_t> marks_;
 };
 
 // The save data's seam over CloudSaveScript: uploads always complete

@@ -200,11 +200,12 @@ QorvHttpClient::Result QorvHttpClient::Send(std::string method, std::string url,
     req.body = body;  // an empty body sends none
     // 0 or less would be the transport's own limit; a request always has one.
     req.timeoutSeconds = timeout > 0 ? timeout : 3;
+    req.maxBodyBytes = maxReplyBytes_;
     eng::HttpResponse res = co_await eng::GetHttpClient()->Send(std::move(req)).response;
     if (res.error != eng::HttpError::None || res.status >= 400) {
         // After a timeout or no connection there is no reply body to pass on.
         std::string message = res.error == eng::HttpError::None ? res.body : std::string();
-        throw QorvHttpError(message, res.error, res.status);
+        throw QorvHttpError(message, res.error, res.status, res.errorText);
     }
     auto done = std::make_shared<QorvWebRequest>();
     done->method = method;

@@ -6,9 +6,11 @@
 // the typed family decodes the reply body as JSON into the caller's type.
 // No connection, cookie or cache of its own; never retries.
 //
-// Failures (no connection, timeout, a reply status of 400 or more) end the
-// task with QorvHttpError, whose message is the reply body text (empty when
-// no reply came).
+// Failures (no connection, timeout, a reply past the client's bound, a reply
+// status of 400 or more) end the task with QorvHttpError, whose message is
+// the reply body text as a log quotes it (eng::BodyForLog; empty when no
+// reply came); `body` keeps the whole of it, `transportText` the transport's
+// words.
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -35,10 +37,17 @@ struct QorvWebRequest {
 
 class QorvHttpError : public std::runtime_error {
   public:
-    QorvHttpError(const std::string& body, eng::HttpError transport, int status)
-        : std::runtime_error(body), transport(transport), status(status) {}
+    QorvHttpError(const std::string& body, eng::HttpError transport, int status,
+                  std::string transportText = "")
+        : std::runtime_error(eng::BodyForLog(body)),
+          transport(transport),
+          status(status),
+          body(body),
+          transportText(std::move(transportText)) {}
     eng::HttpError transport;
     int status;
+    std::string body;
+    std::string transportText;
 };
 
 // Query parameters in their order: a null value is skipped, an array gives
@@ -59,8 +68,10 @@ void from_json(const nlohmann::json& j, std::optional<QorvTimestamp>& t);
 
 class QorvHttpClient {
   public:
-    explicit QorvHttpClient(std::optional<std::string> baseUrl = std::nullopt)
-        : _baseUrl(std::move(baseUrl)) {}
+    // `maxReplyBytes` bounds each reply body (see engine/http.h).
+    explicit QorvHttpClient(std::optional<std::string> baseUrl = std::nullopt,
+                            size_t maxReplyBytes = eng::kDefaultMaxReplyBytes)
+        : _baseUrl(std::move(baseUrl)), maxReplyBytes_(maxReplyBytes) {}
 
     using Result = eng::Task<std::shared_ptr<QorvWebRequest>>;
 
@@ -126,6 +137,7 @@ class QorvHttpClient {
                 int32_t timeout) const;
 
     std::optional<std::string> _baseUrl;
+    size_t maxReplyBytes_;
 };
 
 // RFC 3986 reference resolution and percent-encoding, for the client and

@@ -58,7 +58,7 @@ bool Read(const ordered_json& j, PendingOrder* o) {
     return text("orderNo", &o->orderNo, true) && text("productId", &o->productId, false) &&
            number("price", &o->price) && number("time", &o->time) && text("name", &o->name, false) &&
            text("itemType", &o->itemType, false) && number("itemNum", &o->itemNum) &&
-           number("tries", &o->tries) && o->tries >= 0;
+           number("tries", &o->tries) && o->tries >= 0 && text("grant", &o->grant, false);
 }
 }  // namespace
 
@@ -150,7 +150,8 @@ std::string PendingOrders::Dump(const std::vector<PendingOrder>& orders) {
                      {"name", o.name},
                      {"itemType", o.itemType},
                      {"itemNum", o.itemNum},
-                     {"tries", o.tries}});
+                     {"tries", o.tries},
+                     {"grant", o.grant}});
     // Texts come from the caller and the payment apps: bytes that are not
     // UTF-8 are replaced rather than losing the whole file.
     return j.dump(1, '\t', false, ordered_json::error_handler_t::replace) + "\n";

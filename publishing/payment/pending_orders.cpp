@@ -41,24 +41,42 @@ bool PendingOrders::Save(const std::vector<PendingOrder>& orders) {
     return true;
 }
 
-void PendingOrders::Add(const PendingOrder& order) {
+bool PendingOrders::Add(const PendingOrder& order) {
     std::vector<PendingOrder> all = Load();
-    std::erase_if(
-        all, [&](const PendingOrder& o) { return o.channel == order.channel && o.orderNo == order.orderNo; });
+    PendingOrder kept = order;
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        if (it->channel != order.channel || it->orderNo != order.orderNo) continue;
+        // A grant that began is never forgotten.
+        if (kept.grant.empty()) kept.grant = it->grant;
+        all.erase(it);
+        break;
+    }
     while (all.size() >= kMaxEntries) {
         eng::Log::Error("[Pub_Pay] pending orders full; dropped the oldest: " + all.front().channel + " " +
                         all.front().orderNo);
         all.erase(all.begin());
     }
-    all.push_back(order);
-    Save(all);
+    all.push_back(std::move(kept));
+    return Save(all);
 }
 
-void PendingOrders::Remove(const std::string& channel, const std::string& orderNo) {
+bool PendingOrders::Remove(const std::string& channel, const std::string& orderNo) {
     std::vector<PendingOrder> all = Load();
     if (std::erase_if(all,
                       [&](const PendingOrder& o) { return o.channel == channel && o.orderNo == orderNo; }))
-        Save(all);
+        return Save(all);
+    return true;
+}
+
+bool PendingOrders::MarkGrant(const std::string& channel, const std::string& orderNo,
+                              const std::string& mark) {
+    std::vector<PendingOrder> all = Load();
+    for (auto& o : all)
+        if (o.channel == channel && o.orderNo == orderNo) {
+            o.grant = mark;
+            return Save(all);
+        }
+    return false;
 }
 
 void PendingOrders::CountTry(const std::string& channel, const std::string& orderNo) {

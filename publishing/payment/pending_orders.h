@@ -1,10 +1,17 @@
 #pragma once
-// Orders that were paid but that the order server has not confirmed yet:
-// kept in "pendingorders.json" in the save folder so that they can be asked
-// about again (at the next start and before each new purchase) and delivered
-// late instead of being lost. The file is a JSON array of objects
-// {"channel", "orderNo", "productId", "price", "time", "name", "itemType",
-// "itemNum", "tries"}, written whole with tmp, fsync and rename.
+// Paid orders whose items are not delivered yet: kept in "pendingorders.json"
+// in the save folder from the moment the payment app reports them paid until
+// their grant is saved, so that a query that fails or a game that is killed
+// on the way loses none. Each is asked about again (at the next start and
+// before each new purchase) and delivered late. The file is a JSON array of
+// objects {"channel", "orderNo", "productId", "price", "time", "name",
+// "itemType", "itemNum", "tries", "grant"}, written whole with tmp, fsync and
+// rename.
+//
+// "grant" is set just before the items are granted: the fingerprint of the
+// player's save as it was then. An entry found with it at a later start was
+// confirmed; if the player's save has changed since, the grant was saved and
+// the entry only goes, otherwise the grant never landed and is made.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +27,7 @@ struct PendingOrder {
     std::string itemType;
     int32_t itemNum = 0;
     int32_t tries = 0;  // trade queries made for it since it was kept
+    std::string grant;  // "" until its grant begins (see above)
     bool operator==(const PendingOrder&) const = default;
 };
 
@@ -42,10 +50,16 @@ class PendingOrders {
     // False (logged) when the file could not be written.
     static bool Save(const std::vector<PendingOrder>& orders);
 
-    // Keeps one more order (one of the same channel and number is replaced);
-    // when full, the oldest is dropped, with a log.
-    static void Add(const PendingOrder& order);
-    static void Remove(const std::string& channel, const std::string& orderNo);
+    // Keeps one more order (one of the same channel and number is replaced,
+    // keeping a grant mark it has); when full, the oldest is dropped, with a
+    // log. False (logged) when the file could not be written.
+    static bool Add(const PendingOrder& order);
+    // False (logged) when the file could not be written; a missing entry is
+    // removed already.
+    static bool Remove(const std::string& channel, const std::string& orderNo);
+    // Sets (or, with "", clears) the entry's grant mark; false when there is
+    // no such entry or the file could not be written.
+    static bool MarkGrant(const std::string& channel, const std::string& orderNo, const std::string& mark);
     // Counts one more trade query for the entry.
     static void CountTry(const std::string& channel, const std::string& orderNo);
 };

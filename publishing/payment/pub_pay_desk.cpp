@@ -86,22 +86,37 @@ void PubPayDesk::chooseWechat() {
 }
 
 namespace {
-// The desk's own ends of a purchase: the caller's action, then the dialog.
+enum class End { Paid, Failed, Unanswered };
+
+// The desk's own ends of a purchase: the caller's action, then the dialog
+// (none when the payment app never answered: a toast says so, and the desk
+// closes).
 PayOrder WithDeskActions(eng::Ref<PubPayDesk> desk, PayOrder order) {
-    auto done = [desk](bool ok) {
+    auto done = [desk](End end) {
         if (!desk) return;
-        Show(ok ? desk->SuccessDialog : desk->FailedDialog, true);
+        desk->paying = false;
+        if (end != End::Unanswered) Show(end == End::Paid ? desk->SuccessDialog : desk->FailedDialog, true);
         Show(desk->NormalDialog, false);
         Show(desk->LoadingDialog, false);
         Show(desk->LoadingPanel, false);
+        if (end == End::Unanswered) Show(desk->BasicPanel, false);
+    };
+    // A caller without the third action hears a failure, as SDKPayment's
+    // own callers do.
+    order.keptCallback = [done, kept = std::move(order.keptCallback), failed = order.failCallback] {
+        if (kept)
+            kept();
+        else if (failed)
+            failed();
+        done(End::Unanswered);
     };
     order.callback = [done, cb = std::move(order.callback)] {
         if (cb) cb();
-        done(true);
+        done(End::Paid);
     };
     order.failCallback = [done, cb = std::move(order.failCallback)] {
         if (cb) cb();
-        done(false);
+        done(End::Failed);
     };
     return order;
 }
@@ -131,6 +146,12 @@ eng::Task<void> CheckAndPay(eng::Ref<PubPayDesk> desk, PayOrder order) {
 }  // namespace
 
 eng::Task<void> PubPayDesk::clickNormalBtn(PayOrder order) {
+    // Another tap while this order is on its way: it ends on its own.
+    if (paying || SDKPayment::Instance().Busy()) {
+        eng::Log::Info("[Pub_Pay] the order is on its way; tap ignored");
+        return eng::Task<void>::FromResult();
+    }
+    paying = true;
     Show(LoadingPanel, true);
     Show(LoadingDialog, true);
     return CheckAndPay(eng::Ref<PubPayDesk>(this),

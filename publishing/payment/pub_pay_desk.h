@@ -27,16 +27,18 @@ class PubPayDesk : public eng::Component {
     eng::Ref<eng::ui::CanvasButton> CloseButton, AliPayMethod, WechatMethod, NormalConfirmBtn;
     eng::Ref<eng::ui::CanvasButton> SuccessConfirmBtn, FailedConfirmBtn;
     std::string chooseMethod;  // "alipay" or "wechat"
+    bool paying = false;       // an order of the desk is on its way
 
     void Awake() override;
     void Start() override;
 
     // Opens the desk for one order (its callback: confirmed; failCallback:
-    // failed or refused).
+    // failed or refused; keptCallback: the payment app never answered).
     void CallPayDesk(PayOrder order);
     void chooseAliPay();
     void chooseWechat();
-    // The confirm button's action.
+    // The confirm button's action; a tap while the desk's order is on its
+    // way is ignored.
     eng::Task<void> clickNormalBtn(PayOrder order);
     // Starts the purchase by the chosen method.
     void ChooseMethodPay(PayOrder order);

@@ -4,6 +4,8 @@
 #include <random>
 
 #include "core/crypto.h"
+#include "core/file_path.h"
+#include "engine/http.h"
 #include "engine/log.h"
 #include "engine/time.h"
 #include "platform/key_store.h"
@@ -15,7 +17,10 @@
 #include "publishing/core/publish_settings.h"
 #include "publishing/core/qorv_http_client.h"
 #include "publishing/core/sdk_android.h"
+#include "publishing/core/toast_notification.h"
 #include "publishing/payment/wx_pay.h"
+#include "save/atomic_file.h"
+#include "save/game_data.h"
 
 namespace {
 using nlohmann::ordered_json;
@@ -30,6 +35,27 @@ SDKPayment::DeliveryHook& Hook() {
     return hook;
 }
 
+SDKPayment::PayFault& FaultSlot() {
+    static SDKPayment::PayFault fault;
+    static bool registered = [] {
+        SingletonRegistry::AddResetHook([] { FaultSlot() = nullptr; });
+        return true;
+    }();
+    (void)registered;
+    return fault;
+}
+
+void Fault(PayStep step, const std::string& orderNo) {
+    if (SDKPayment::PayFault fault = FaultSlot()) fault(step, orderNo);
+}
+
+std::string KeyOf(const std::string& channel, const std::string& orderNo) {
+    return channel + " " + orderNo;
+}
+
+// Told when the payment app leaves the purchase unanswered.
+constexpr const char* kUnansweredToast = "支付结果确认中，确认后将自动发放";
+
 int64_t NowSeconds() {
     return static_cast<int64_t>(std::floor(eng::Time::NowUnixSeconds()));
 }
@@ -43,16 +69,45 @@ struct SDKPayment::Purchase {
     bool done = false;
 
     void Succeed() {
-        if (std::exchange(done, true)) return;
-        owner->busy_ = false;
+        if (End()) return;
         if (order.callback) order.callback();
     }
     void Fail() {
-        if (std::exchange(done, true)) return;
-        owner->busy_ = false;
+        if (End()) return;
         if (order.failCallback) order.failCallback();
     }
+    // No outcome is known: the order stays kept.
+    void Release() {
+        if (End()) return;
+        if (order.keptCallback)
+            order.keptCallback();
+        else if (order.failCallback)
+            order.failCallback();
+    }
+
+  private:
+    // True when it had ended already.
+    bool End() {
+        if (std::exchange(done, true)) return true;
+        owner->busy_ = false;
+        owner->underWay_.clear();
+        return false;
+    }
 };
+
+const char* PayStepName(PayStep step) {
+    switch (step) {
+        case PayStep::Paid:
+            return "paid";
+        case PayStep::Query:
+            return "query";
+        case PayStep::Granted:
+            return "granted";
+        case PayStep::Removed:
+            return "removed";
+    }
+    return "?";
+}
 
 std::string SDKPayment::PersonaId() {
     return CloudSaveScript::Instance().PersonaId();
@@ -77,17 +132,28 @@ void SDKPayment::SetDeliveryHook(DeliveryHook hook) {
     Hook() = std::move(hook);
 }
 
+void SDKPayment::SetPayFault(PayFault fault) {
+    FaultSlot() = std::move(fault);
+}
+
+std::string SDKPayment::GrantMark() {
+    const save::FileRead r =
+        save::ReadWholeFile(FilePath::GetDataFilePath(GameData::Instance().FileName, false));
+    if (r.status == save::FileReadStatus::Missing) return "none";
+    if (r.status != save::FileReadStatus::Ok) return "unreadable";
+    return crypto::Md5Hex(std::string_view(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size()));
+}
+
 std::shared_ptr<SDKPayment::Purchase> SDKPayment::Begin(PayOrder order, const char* method) {
+    if (busy_) {
+        // A second tap while one is paid for: that one ends on its own.
+        eng::Log::Info("[Pub_Pay] a purchase is already under way; " + order.outTradeNo + " ignored");
+        return nullptr;
+    }
     auto p = std::make_shared<Purchase>();
     p->owner = this;
     p->order = std::move(order);
     p->method = method;
-    if (busy_) {
-        p->done = true;
-        eng::Log::Error("[Pub_Pay] a purchase is already under way; " + p->order.outTradeNo + " refused");
-        if (p->order.failCallback) p->order.failCallback();
-        return nullptr;
-    }
     if (PersonaId().empty()) {
         eng::Log::Error("[Pub_Pay] personId is empty");
         p->done = true;
@@ -120,7 +186,7 @@ eng::Task<void> SDKPayment::RunAlipay(std::shared_ptr<Purchase> p) {
                                               body.dump(), std::nullopt, std::nullopt, kOrderTimeout);
         if (reply->responseCode != 200) {
             p->Fail();
-            eng::Log::Error("[Pub_Pay] alipayAppPay return error, msg:" + reply->text);
+            eng::Log::Error("[Pub_Pay] alipayAppPay return error, msg:" + eng::BodyForLog(reply->text));
             co_return;
         }
         co_await StartAlipayPayment(reply->text, p);
@@ -163,6 +229,7 @@ eng::Task<void> SDKPayment::StartAlipayPayment(std::string orderString, std::sha
         p->Fail();
         co_return;
     }
+    Keep(*p, "alipay", pay.out_trade_no);
     ReportSpending(p->order.totalAmount);
     co_await Confirm(p, "alipay", pay.out_trade_no);
 }
@@ -185,7 +252,7 @@ eng::Task<void> SDKPayment::RunWechat(std::shared_ptr<Purchase> p) {
                                               body.dump(), std::nullopt, std::nullopt, kOrderTimeout);
         if (reply->responseCode != 200) {
             p->Fail();
-            eng::Log::Error("[Pub_Pay] wxpayAppPay return error, msg:" + reply->text);
+            eng::Log::Error("[Pub_Pay] wxpayAppPay return error, msg:" + eng::BodyForLog(reply->text));
             co_return;
         }
         co_await StartWechatPayment(reply->text, p);
@@ -215,30 +282,86 @@ eng::Task<void> SDKPayment::StartWechatPayment(std::string prepayId, std::shared
     eng::TaskCompletionSource<WXPay::JsonObject> reply;
     WXPay::Instance().Pay(PublishSettings::IAPWechatPartnerId(), prepayId, nonce, timeStamp, sign,
                           p->order.extData, [reply](const WXPay::JsonObject& r) { reply.SetResult(r); });
-    WXPay::JsonObject r = co_await reply.task();
+    eng::Task<WXPay::JsonObject> replied = reply.task();
+    if (!co_await eng::WithTimeout(replied, kWechatReplyTimeout)) {
+        // The player may have paid: the order server will say, at the next
+        // check of the kept orders. A reply after this is dropped.
+        WXPay::ForgetPending();
+        Keep(*p, "wechat", p->order.outTradeNo);
+        eng::Log::Warning("[Pub_Pay] no wechat reply for " + p->order.outTradeNo + " in " +
+                          std::to_string(static_cast<int>(kWechatReplyTimeout)) + " s; kept");
+        ToastNotification::Show(kUnansweredToast);
+        p->Release();
+        co_return;
+    }
+    const WXPay::JsonObject r = replied.Result();
     if (r.readable && r.result == -1) {
         eng::Log::Error("[Pub_Pay] wechat app pay error :" + r.err);
         p->Fail();
         co_return;
     }
     // An unreadable reply may still stand for a payment: the order server knows.
+    Keep(*p, "wechat", p->order.outTradeNo);
     ReportSpending(p->order.totalAmount);
     co_await Confirm(p, "wechat", p->order.outTradeNo);
 }
 
+void SDKPayment::Keep(const Purchase& p, const std::string& channel, const std::string& orderNo) {
+    const PayOrder& o = p.order;
+    PendingOrders::Add(
+        {channel, orderNo, o.slug, o.totalAmount, NowSeconds(), o.name, o.itemType, o.itemNum, 0, ""});
+    Fault(PayStep::Paid, orderNo);
+}
+
+bool SDKPayment::Grant(const PendingOrder& order, const std::function<void()>& give, bool keptOnly) {
+    const std::string key = KeyOf(order.channel, order.orderNo);
+    std::vector<PendingOrder> all = PendingOrders::Load();
+    const bool kept = std::any_of(all.begin(), all.end(), [&](const PendingOrder& o) {
+        return o.channel == order.channel && o.orderNo == order.orderNo;
+    });
+    if (!kept && keptOnly) {
+        eng::Log::Warning("[Pub_Pay] order " + key + " is no longer kept; not granted again");
+        return false;
+    }
+    // Marked before the grant, or a kill right after it would grant it twice.
+    if (kept && !PendingOrders::MarkGrant(order.channel, order.orderNo, GrantMark())) {
+        eng::Log::Error("[Pub_Pay] order " + key + " not granted yet: its kept entry could not be marked");
+        return false;
+    }
+    std::string error;
+    try {
+        give();
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (!error.empty()) {
+        eng::Log::Error("[Pub_Pay] the grant of order " + key + " failed: " + error);
+        if (kept) PendingOrders::MarkGrant(order.channel, order.orderNo, "");
+        return false;
+    }
+    granted_.insert(key);
+    Fault(PayStep::Granted, order.orderNo);
+    if (PendingOrders::Remove(order.channel, order.orderNo)) granted_.erase(key);
+    Fault(PayStep::Removed, order.orderNo);
+    return true;
+}
+
 eng::Task<void> SDKPayment::Confirm(std::shared_ptr<Purchase> p, std::string channel, std::string orderNo) {
     const PayOrder& o = p->order;
+    underWay_ = KeyOf(channel, orderNo);
     bool confirmed = co_await CheckTrade(channel == "alipay", orderNo);
     if (confirmed) {
         ReportPayEvent(o.totalAmount, o.itemType, o.name, o.slug, o.itemNum, o.outTradeNo, p->method);
         eng::Log::Info("[Pub_Pay] Send out goods invoke");
-        p->Succeed();
+        const PendingOrder order{channel,   orderNo, o.slug, o.totalAmount, 0, o.name, o.itemType,
+                                 o.itemNum, 0,       ""};
+        if (!Grant(
+                order, [p] { p->Succeed(); }, false))
+            p->Fail();
         co_return;
     }
-    // Paid but not confirmed: kept, so that a later confirmation still delivers.
-    PendingOrder kept{channel,    orderNo,   o.slug, o.totalAmount, NowSeconds(), o.name,
-                      o.itemType, o.itemNum, 0};
-    PendingOrders::Add(kept);
+    // Paid but not confirmed: it stays kept, so that a later confirmation
+    // still delivers.
     eng::Log::Error("[Pub_Pay] fail callback invoke");
     p->Fail();
 }
@@ -255,15 +378,17 @@ eng::Task<bool> SDKPayment::CheckTrade(bool alipay, std::string outTradeNo) {
     std::string error;
     try {
         ordered_json body = {{"outTradeNo", outTradeNo}};
-        auto reply = co_await QorvHttpClient().PostRaw(
+        auto query = QorvHttpClient().PostRaw(
             PublishSettings::IAPStatelessUrl() + (alipay ? "/alipayTradeQuery" : "/wxpayTradeQuery"),
             body.dump(), std::nullopt, std::nullopt, kQueryTimeout);
+        Fault(PayStep::Query, outTradeNo);
+        auto reply = co_await query;
         if (reply->responseCode == 200) {
-            eng::Log::Info("[Pub_Pay] " + name + " status:" + reply->text);
+            eng::Log::Info("[Pub_Pay] " + name + " status:" + eng::BodyForLog(reply->text));
             co_return true;
         }
         eng::Log::Error(std::string("[Pub_Pay] ") + (alipay ? "alipayTradeQuery" : "wechatTradeQuery") +
-                        " return error, msg:" + reply->text);
+                        " return error, msg:" + eng::BodyForLog(reply->text));
         co_return false;
     } catch (const std::exception& e) {
         error = e.what();
@@ -323,6 +448,23 @@ eng::Task<void> SDKPayment::RecheckPendingOrders() {
     if (kept.empty()) co_return;
     rechecking_ = true;
     for (const PendingOrder& o : kept) {
+        const std::string key = KeyOf(o.channel, o.orderNo);
+        if (key == underWay_) continue;
+        if (granted_.count(key)) {
+            // Granted in this run; only its removal had failed.
+            if (PendingOrders::Remove(o.channel, o.orderNo)) granted_.erase(key);
+            continue;
+        }
+        if (!o.grant.empty()) {
+            // Confirmed, and its grant had begun when the game last ended.
+            if (o.grant != GrantMark()) {
+                eng::Log::Info("[Pub_Pay] order " + key + " was granted before the game ended");
+                PendingOrders::Remove(o.channel, o.orderNo);
+            } else {
+                DeliverLate(o, false);
+            }
+            continue;
+        }
         if (o.tries >= PendingOrders::kMaxTries) {
             eng::Log::Warning("[Pub_Pay] pending order " + o.channel + " " + o.orderNo + " was asked about " +
                               std::to_string(o.tries) + " times without a confirmation; kept");
@@ -331,19 +473,23 @@ eng::Task<void> SDKPayment::RecheckPendingOrders() {
         // Counted before asking, so that a query cut short still counts.
         PendingOrders::CountTry(o.channel, o.orderNo);
         bool confirmed = co_await CheckTrade(o.channel == "alipay", o.orderNo);
-        if (!confirmed) continue;
-        DeliveryHook& hook = Hook();
-        if (!hook) {
-            eng::Log::Error("[Pub_Pay] order " + o.orderNo +
-                            " was confirmed late, but nothing takes deliveries; kept");
-            continue;
-        }
-        eng::Log::Info("[Pub_Pay] late confirmation of order " + o.channel + " " + o.orderNo);
-        PendingOrders::Remove(o.channel, o.orderNo);
-        ReportPayEvent(o.price, o.itemType, o.name, o.productId, o.itemNum, o.orderNo,
-                       o.channel == "alipay" ? kAlipayMethod : kWechatMethod);
-        DeliveryHook deliver = hook;
-        deliver(o);
+        if (confirmed) DeliverLate(o, true);
     }
     rechecking_ = false;
+}
+
+void SDKPayment::DeliverLate(const PendingOrder& o, bool report) {
+    DeliveryHook& hook = Hook();
+    if (!hook) {
+        eng::Log::Error("[Pub_Pay] order " + o.orderNo +
+                        " was confirmed late, but nothing takes deliveries; kept");
+        return;
+    }
+    eng::Log::Info("[Pub_Pay] late confirmation of order " + o.channel + " " + o.orderNo);
+    if (report)
+        ReportPayEvent(o.price, o.itemType, o.name, o.productId, o.itemNum, o.orderNo,
+                       o.channel == "alipay" ? kAlipayMethod : kWechatMethod);
+    DeliveryHook deliver = hook;
+    Grant(
+        o, [&] { deliver(o); }, true);
 }

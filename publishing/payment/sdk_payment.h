@@ -9,22 +9,32 @@
 //
 // Beyond the bare chain:
 //  - One purchase at a time: another one asked for while one is under way
-//    fails at once (the WeChat bridge has a single pending reply).
+//    is ignored (logged), with no outcome of its own: the one under way
+//    still ends in its own (the WeChat bridge has a single pending reply).
+//  - The order is kept (PendingOrders) from the moment the payment app
+//    reports it paid, before the trade query; its items are granted once, by
+//    the confirmed action (or the delivery hook for a late confirmation),
+//    and the kept entry goes only after that grant is saved. A grant is
+//    marked in the entry before it begins, so that a game killed after the
+//    grant never grants it again (pending_orders.h).
+//  - A WeChat Pay reply that does not come within kWechatReplyTimeout
+//    seconds ends the purchase with a toast; the order stays kept.
 //  - Alipay's answer must name the order that the order server made for this
 //    purchase (out_trade_no of the order string's biz_content), or nothing is
 //    granted.
 //  - The minor-protection service hears of the spending as soon as the
 //    payment app reports it paid; the trackers hear of the purchase only once
 //    the order server confirms it.
-//  - A paid order that is not confirmed is kept (PendingOrders) and asked
-//    about again at the next start and before each new purchase, each at
-//    most PendingOrders::kMaxTries times; a late confirmation sends the
-//    tracking that was held back and goes to the delivery hook.
+//  - A kept order is asked about again at the next start and before each
+//    new purchase, each at most PendingOrders::kMaxTries times; a late
+//    confirmation sends the tracking that was held back and goes to the
+//    delivery hook.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "core/singleton.h"
@@ -41,9 +51,22 @@ struct PayOrder {
     std::string itemType;
     int32_t itemNum = 0;
     std::string extData;
-    std::function<void()> callback;      // the trade is confirmed
+    std::function<void()> callback;      // the trade is confirmed: grant the items and save them
     std::function<void()> failCallback;  // the purchase failed at any step
+    // The payment app never answered: the order is kept and is delivered if
+    // it is confirmed later. Without one, failCallback is called.
+    std::function<void()> keptCallback;
 };
+
+// The steps of a paid order, in order (the kill drill ends the process at
+// each through SDKPayment::SetPayFault, as it does the save writer's).
+enum class PayStep {
+    Paid,     // the payment app reported it paid, and the order is kept
+    Query,    // its trade query is on its way
+    Granted,  // its items are granted and saved; the order is still kept
+    Removed,  // the order is no longer kept
+};
+const char* PayStepName(PayStep step);
 
 class SDKPayment : public Singleton<SDKPayment> {
   public:
@@ -51,6 +74,8 @@ class SDKPayment : public Singleton<SDKPayment> {
     static constexpr const char* kWechatMethod = "微信";
     static constexpr int32_t kOrderTimeout = 3;
     static constexpr int32_t kQueryTimeout = 30;
+    // Seconds of the engine's clock a WeChat Pay reply is waited for.
+    static constexpr double kWechatReplyTimeout = 60;
 
     struct AlipayTradeAppPayResponse {
         std::string code, msg, app_id, out_trade_no, total_amount, trade_no;
@@ -91,9 +116,19 @@ class SDKPayment : public Singleton<SDKPayment> {
     // Asks the order server again about the kept orders (one at a time); a
     // pass already under way is not started twice.
     eng::Task<void> RecheckPendingOrders();
-    // Takes late-confirmed orders; without one they stay kept.
+    // Takes late-confirmed orders: grants their items and saves them.
+    // Without one they stay kept.
     using DeliveryHook = std::function<void(const PendingOrder&)>;
     static void SetDeliveryHook(DeliveryHook hook);
+
+    // Test support (the kill drill): called at each step of a paid order; it
+    // may end the process there. Cleared at every reset.
+    using PayFault = std::function<void(PayStep step, const std::string& orderNo)>;
+    static void SetPayFault(PayFault fault);
+
+    // The player's save as it lies now: the fingerprint a kept order's grant
+    // mark holds.
+    static std::string GrantMark();
 
     bool Busy() const { return busy_; }
 
@@ -114,8 +149,19 @@ class SDKPayment : public Singleton<SDKPayment> {
     eng::Task<void> Confirm(std::shared_ptr<Purchase> p, std::string channel, std::string orderNo);
     eng::Task<bool> CheckTrade(bool alipay, std::string outTradeNo);
     void ReportSpending(int32_t totalAmount);
+    // Keeps the purchase's order as paid.
+    void Keep(const Purchase& p, const std::string& channel, const std::string& orderNo);
+    // Grants a confirmed order's items through `give` (which saves them),
+    // marked before and no longer kept after. False when it was not granted
+    // (it stays kept). `keptOnly`: only while the order is still kept.
+    bool Grant(const PendingOrder& order, const std::function<void()>& give, bool keptOnly);
+    void DeliverLate(const PendingOrder& order, bool report);
 
     bool busy_ = false;
     bool rechecking_ = false;
     eng::Task<void> recheck_;
+    // "channel orderNo" of the purchase under way, which settles its own order.
+    std::string underWay_;
+    // Orders granted in this process whose kept entry could not be removed.
+    std::set<std::string> granted_;
 };

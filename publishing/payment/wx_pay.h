@@ -49,6 +49,9 @@ class WXPay : public eng::Component {
     void PaymentCallback(const std::string& json);
     // A reply handler is waiting.
     static bool Pending() { return static_cast<bool>(paymentCallback); }
+    // Gives up on the pending payment's reply: one that comes after is
+    // logged and dropped.
+    static void ForgetPending() { paymentCallback = nullptr; }
 
     // A static method of a Java class; its error passes on as JavaException.
     static eng::java::Value ExecutionAndroidApi(const std::string& javaClass, const std::string& method,

@@ -3,11 +3,15 @@
 #include "app/autoplay/autoplay.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,7 +20,11 @@
 #include "engine/runtime/extensions.h"
 #include "engine/runtime/harness.h"
 #include "engine/runtime/options.h"
+#include "save/battle_save_data.h"
+#include "save/game_data.h"
 #include "tests/support/expect_log.h"
+#include "tests/support/picture.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
@@ -138,6 +146,14 @@ TEST_F(Autoplay, WaitUntilAndTheRunsStateAtExit) {
     autoplay::Current().dumpRun = h.Path("run.json");
     std::string why;
     ASSERT_EQ(h.RunScript("autoplay-run\n", &why, 200000), 0) << why;
+    // The frame at the run's end shows the title, not a cover of one colour.
+    Picture end = Picture::Read(WriteScreenshot(h, "autoplay_end.png"));
+    ASSERT_GT(end.width, 0);
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 3 < end.rgba.size(); i += 4)
+        colours.insert(static_cast<uint32_t>(end.rgba[i]) << 16 |
+                       static_cast<uint32_t>(end.rgba[i + 1]) << 8 | end.rgba[i + 2]);
+    EXPECT_GT(colours.size(), 50u) << "the title's texts and panels are drawn";
     ASSERT_TRUE(eng::RunExitWork().empty());
     std::ifstream in(h.Path("run.json"));
     const auto state =
@@ -152,6 +168,84 @@ TEST_F(Autoplay, WaitUntilAndTheRunsStateAtExit) {
         if (!card.is_null()) {
             EXPECT_TRUE(card.contains("kind") && card.contains("id") && card.contains("hp")) << card;
         }
+}
+
+// A run snapshot with one counter at an end of its 32-bit range, left by an
+// earlier session: the title screen offers it and the scripted player plays
+// the resumed run to its summary, or it is refused at once with the toast and
+// set aside. Either way nothing wraps (the sanitizers watch) and the run ends
+// on its own, not by the scripted player's time limit.
+TEST_F(Autoplay, SnapshotCountersAtTheEndsOfTheirRangeResumeToTheEndOrAreRefused) {
+    namespace fs = std::filesystem;
+    ExpectLog traces = ExpectLog::GameTraces(), refused("load error");
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+    const std::string kConfirm = kUI + "MessageBoxUI/ButtonConfim/Button";
+    struct Case {
+        const char* field;
+        int32_t BattleSnapshot::*value;
+        bool resumes;
+    } cases[] = {
+        {"BossBarNum", &BattleSnapshot::BossBarNum, true},
+        {"BossNum", &BattleSnapshot::BossNum, true},
+        {"KillBossNum", &BattleSnapshot::KillBossNum, true},
+        {"KillMonsterNum", &BattleSnapshot::KillMonsterNum, true},
+        {"score", &BattleSnapshot::score, true},
+        {"m_goldNum", &BattleSnapshot::m_goldNum, true},
+        {"mapid", &BattleSnapshot::mapid, false},
+        {"Level", &BattleSnapshot::Level, false},
+    };
+    const std::string dir =
+        (fs::temp_directory_path() / ("qorv-resume-edges-" + std::to_string(::getpid()))).string();
+    for (const auto& c : cases) {
+        for (int32_t edge : {kMin, kMax}) {
+            SCOPED_TRACE(std::string(c.field) + " = " + std::to_string(edge));
+            fs::remove_all(dir);
+            auto o = Options(5);
+            o.dataDir = dir;
+            o.keepDataDir = true;
+            {
+                eng::Harness h(o);
+                ASSERT_TRUE(h.RunUntil([&] { return h.IsActive(kUI + "LoginUI"); }, 300));
+                auto& s = BattleSaveData::Instance();
+                s.Values() = BattleSnapshot{};
+                s.mapid = 1;
+                s.heroid = 1;
+                s.HP = 60;
+                s.Level = 1;
+                s.score = 20;
+                s.*c.value = edge;
+                ASSERT_TRUE(s.Save());
+                GameData::Instance().bHaveBattleSave = true;
+                ASSERT_TRUE(GameData::Instance().Save());
+            }
+            eng::Harness h(o);
+            ASSERT_TRUE(h.RunUntil([&] { return h.IsActive(kUI + "LoginUI"); }, 300));
+            h.Seconds(0.5);
+            EXPECT_EQ(ScreenShows(h, "有未完成关卡，是否继续!"), c.resumes);
+            if (!c.resumes) {
+                EXPECT_TRUE(ScreenShows(h, "未完成的关卡读取失败"));
+                EXPECT_TRUE(fs::exists(dir + "/android/battledata_.bad"));
+                EXPECT_FALSE(fs::exists(dir + "/android/battledata_"));
+                continue;
+            }
+            ASSERT_TRUE(h.Tap(kConfirm)) << h.LastError();
+            h.Seconds(1.0);
+            ASSERT_TRUE(h.IsActive(kUI + "BattleUI"));
+            std::string why;
+            ASSERT_EQ(h.RunScript("autoplay-run\n", &why, 200000), 0) << why;
+            EXPECT_TRUE(h.IsActive(kUI + "LoginUI"));
+            const auto events = RunEvents();
+            const auto end =
+                std::find_if(events.begin(), events.end(), [](auto& e) { return e["kind"] == "run-end"; });
+            ASSERT_NE(end, events.end());
+            EXPECT_NE((*end)["reason"], "timeout");
+            EXPECT_EQ(
+                std::count_if(events.begin(), events.end(), [](auto& e) { return e["kind"] == "run-start"; }),
+                1)
+                << "the resumed run, no other";
+        }
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/end_ad_ui.h"
+#include "battle/panels/end_ad_ui.h"
 #include "core/singleton.h"
 #include "engine/log.h"
 #include "legacy/panels/equip_tip_info_ui.h"

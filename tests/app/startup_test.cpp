@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "app/app_main.h"
@@ -17,7 +19,9 @@
 #include "engine/application.h"
 #include "engine/prefs.h"
 #include "engine/runtime/harness.h"
+#include "engine/world.h"
 #include "platform/channel_sdk.h"
+#include "save/atomic_file.h"
 #include "save/battle_save_data.h"
 #include "save/game_data.h"
 #include "save/map_data.h"
@@ -108,7 +112,9 @@ TEST(Startup, NewPlayerReachesTheTitleScreenWithItsGoldAndDesignResolution) {
     EXPECT_EQ(h.Label(kLogin + "/TL/jb/Label"), Function::GetNumShowStr(GameData::Instance().GetGold()));
     EXPECT_EQ(h.Label(kLogin + "/v"), "v:" + eng::Application::version());
     EXPECT_TRUE(h.IsActive("UIRoot_uipkg/Camera/UITips/PopWordUI"));
-    EXPECT_TRUE(h.IsActive("MainScene") || h.Find("AudioTools") != nullptr);
+    // The title stands in the main scene, which brings the sound objects with it.
+    EXPECT_EQ(eng::World::Get().currentScene(), "MainScene");
+    EXPECT_TRUE(h.IsActive("AudioTools"));
     EXPECT_NE(h.Find("MainRoot/EffectRoot"), nullptr);
     EXPECT_NE(h.Find("MapRoot/Camera"), nullptr);
 
@@ -297,6 +303,55 @@ INSTANTIATE_TEST_SUITE_P(
                   Language::xinwanjia, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Files that decode but that no game writes: each is kept aside and the
+// backup plays; without a backup, a new player starts and is told.
+TEST(Startup, ImpossibleStageValuesAreSetAsideLikeAnyDamagedFile) {
+    ExpectLog traces = ExpectLog::GameTraces(), failures({"load error"});
+    auto image = [](std::function<void(save::ProgressImage&)> change) {
+        const std::string good = ProgressBytes(kLocalGold);
+        save::ProgressImage m;
+        save::DecodeProgress(std::vector<uint8_t>(good.begin(), good.end()), m);
+        change(m);
+        const auto b = save::EncodeProgress(m);
+        return std::string(b.begin(), b.end());
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"zeros", std::string(ProgressBytes(kLocalGold).size(), '\0')},
+        {"StageId0", image([](auto& m) { m.StageId = 0; })},
+        {"StageId21", image([](auto& m) { m.StageId = 21; })},
+        {"StageNumNegative", image([](auto& m) { m.StageNum = -3; })},
+        {"lastStage0", image([](auto& m) { m.lastStage = 0; })},
+        {"lastStageHuge", image([](auto& m) { m.lastStage = 1 << 30; })},
+    };
+    for (const auto& c : cases)
+        for (bool backup : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (backup ? " with a backup" : " alone"));
+            const std::string dir = TempDir(c.name);
+            const std::string save = dir + "/android/gamedata21_";
+            WriteText(save, c.bytes);
+            if (backup) WriteText(save + ".bak", ProgressBytes(kBackupGold));
+            {
+                eng::Harness h(Options(std::make_shared<FakeCloud>(), dir));
+                ASSERT_TRUE(ReachTitle(h, 30 * 15));
+                h.Frames(5);
+                EXPECT_EQ(startup::LastSaveSource(), backup ? S::Backup : S::NewPlayer);
+                EXPECT_EQ(GameData::Instance().GetGold(), backup ? kBackupGold : 0);
+                EXPECT_TRUE(MapData::Instance().bStageOpen(1)) << "stage 1 is playable";
+                EXPECT_EQ(ScreenShows(h, Language::GetLanguage(Language::xinwanjia)), !backup);
+                EXPECT_EQ(ReadText(save + ".bad"), c.bytes);
+                // The next save keeps the backup that played as the backup.
+                ASSERT_TRUE(GameData::Instance().Save());
+                if (backup) {
+                    EXPECT_EQ(ReadText(save + ".bak"), ProgressBytes(kBackupGold));
+                }
+            }
+            fs::remove_all(dir);
+        }
+}
+
 TEST(Startup, UnknownCloudIsAskedAgainEveryMinuteAndAtTheNextStart) {
     ExpectLog traces = ExpectLog::GameTraces(), failing("cloud save check failed");
     const std::string dir = TempDir("retry");
@@ -341,10 +396,17 @@ TEST(Startup, BackupOnAFullDiskIsPlayedAndNeverLost) {
     const std::string save = dir + "/android/gamedata21_";
     WriteText(save, Junk());
     WriteText(save + ".bak", ProgressBytes(kBackupGold));
-    // The copy back to the main file meets a full disk.
-    fs::create_symlink("/dev/full", save + ".tmp");
     {
-        eng::Harness h(Options(std::make_shared<FakeCloud>(), dir));
+        // The copy back to the main file meets a full disk.
+        auto o = Options(std::make_shared<FakeCloud>(), dir);
+        o.start = [boot = o.start] {
+            save::SetSaveFault([](save::SaveStep step, const std::string& file) {
+                return step == save::SaveStep::Write && file.find("gamedata21_") != std::string::npos ? ENOSPC
+                                                                                                      : 0;
+            });
+            boot();
+        };
+        eng::Harness h(o);
         ASSERT_TRUE(ReachTitle(h));
         h.Frames(5);
         EXPECT_EQ(startup::LastSaveSource(), startup::SaveSource::Backup);
@@ -352,6 +414,7 @@ TEST(Startup, BackupOnAFullDiskIsPlayedAndNeverLost) {
         EXPECT_TRUE(ScreenShows(h, Language::GetLanguage(Language::cundangwufaxieru)));
         EXPECT_EQ(ReadText(save + ".bak"), ProgressBytes(kBackupGold));
         // Space is back: saves keep the backup's progress in both files.
+        save::SetSaveFault(nullptr);
         ASSERT_TRUE(GameData::Instance().Save());
         ASSERT_TRUE(GameData::Instance().Save());
         EXPECT_EQ(GoldIn(ReadText(save)), kBackupGold);
@@ -469,6 +532,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, TitleResume,
                                            ResumeCase{"SilentCloud", Snap::None, true, false,
                                                       CloudMode::Silent, false, false, false, true, 11.0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Everything the game writes in its folders is this user's alone: after the
+// player data, a run snapshot and the preferences are saved and the cloud
+// copy is up, every file is 0600 and every folder 0700.
+TEST(Startup, WhatTheGameWritesIsPrivate) {
+    ExpectLog traces = ExpectLog::GameTraces();
+    auto cloud = std::make_shared<FakeCloud>();
+    eng::Harness h(Options(cloud));
+    ASSERT_TRUE(ReachTitle(h));
+    auto& s = BattleSaveData::Instance();
+    s.mapid = 1;
+    s.HP = 50;
+    ASSERT_TRUE(s.Save());
+    ASSERT_TRUE(GameData::Instance().Save());
+    ASSERT_TRUE(GameData::Instance().Save());  // with a backup
+    eng::PlayerPrefs::SetInt("private-check", 1);
+    ASSERT_TRUE(eng::PlayerPrefs::Save());
+    h.Seconds(1.0);
+    for (const char* name : {"gamedata21_", "gamedata21_.bak", "battledata_"})
+        EXPECT_TRUE(fs::exists(h.DataDir() + "/android/" + name)) << name;
+    for (const std::string& root : {h.DataDir(), h.PlatformDir()}) {
+        ASSERT_TRUE(fs::is_directory(root)) << root;
+        EXPECT_EQ(fs::status(root).permissions() & fs::perms::all, fs::perms(0700)) << root;
+        for (const auto& e : fs::recursive_directory_iterator(root)) {
+            const auto perms = fs::symlink_status(e.path()).permissions() & fs::perms::all;
+            if (e.is_directory()) {
+                EXPECT_EQ(perms, fs::perms(0700)) << e.path();
+            } else {
+                EXPECT_EQ(perms, fs::perms(0600)) << e.path();
+            }
+        }
+    }
+}
 
 TEST(Startup, ThrowingLogicStepIsLoggedWhileTimersStillTick) {
     ExpectLog broke("[Application Update] step broke");

@@ -5,9 +5,9 @@
 
 #include <set>
 
-#include "battle/battlelogic.h"
-#include "battle/c_hero.h"
-#include "battle/card_base.h"
+#include "battle/run/battlelogic.h"
+#include "battle/run/c_hero.h"
+#include "battle/run/card_base.h"
 #include "core/battle_funcion.h"
 #include "save/game_data.h"
 #include "save/map_data.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "battle/battle_ui.h"
+#include "battle/panels/battle_ui.h"
 #include "save/battle_save_data.h"
 #include "save/save_seams.h"
 #include "tests/battle/run_fixture.h"

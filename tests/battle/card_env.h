@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/buff.h"
-#include "battle/c_hero.h"
-#include "battle/card_base.h"
-#include "battle/card_run.h"
+#include "battle/run/buff.h"
+#include "battle/run/c_hero.h"
+#include "battle/run/card_base.h"
+#include "battle/run/card_run.h"
 #include "engine/object.h"
 #include "tests/support/reset.h"
 

@@ -3,8 +3,8 @@
 // a monster's own skills, and the resumed hero.
 #include <gtest/gtest.h>
 
-#include "battle/card_skill_card.h"
-#include "battle/hero_skill_slots.h"
+#include "battle/run/card_skill_card.h"
+#include "battle/run/hero_skill_slots.h"
 #include "save/battle_save_data.h"
 #include "tests/battle/card_env.h"
 #include "tests/support/expect_log.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "battle/se_att_ui.h"
+#include "battle/panels/se_att_ui.h"
 #include "core/battle_funcion.h"
 #include "tests/battle/panel_env.h"
 

@@ -1,5 +1,5 @@
 // The boss reward: the heading, five rewards by item, and the advertised one.
-#include "battle/boss_rui.h"
+#include "battle/panels/boss_rui.h"
 #include "engine/ui/toolkit.h"
 #include "tests/battle/panel_env.h"
 

@@ -2,7 +2,7 @@
 // buff, the throw markers, and closing after the last throw.
 #include <set>
 
-#include "battle/duchang_ui.h"
+#include "battle/panels/duchang_ui.h"
 #include "core/battle_funcion.h"
 #include "engine/ui/toolkit.h"
 #include "tests/battle/panel_env.h"

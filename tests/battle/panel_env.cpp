@@ -57,83 +57,88 @@ void LoadBuilt(const std::string& record) {
 }  // namespace
 
 void FakeRun::Install() {
-    // Owned by the fixture: the seam holds it without owning it.
-    SetRunPanelServices(std::shared_ptr<RunPanelServices>(std::shared_ptr<void>(), this));
+    // Owned by the fixture: the seams hold it without owning it.
+    const std::shared_ptr<void> none;
+    SetRunRewards(std::shared_ptr<RunRewards>(none, static_cast<RunRewards*>(this)));
+    SetRunHeroVitals(std::shared_ptr<RunHeroVitals>(none, static_cast<RunHeroVitals*>(this)));
+    SetRunHeroSkills(std::shared_ptr<RunHeroSkills>(none, static_cast<RunHeroSkills*>(this)));
+    SetPanelNavigation(std::shared_ptr<PanelNavigation>(none, static_cast<PanelNavigation*>(this)));
+    SetRunAds(std::shared_ptr<RunAds>(none, static_cast<RunAds*>(this)));
 }
 
-int32_t FakeRun::GetGold() {
+int32_t FakeRewards::GetGold() {
     return gold;
 }
-void FakeRun::AddAndUpdateGold(int32_t n) {
+void FakeRewards::AddAndUpdateGold(int32_t n) {
     gold += n;
     goldChanges.push_back(n);
 }
-void FakeRun::CardChoiceBack() {
+void FakeRewards::CardChoiceBack() {
     ++choiceBacks;
 }
-int32_t FakeRun::BossNum() {
+int32_t FakeRewards::BossNum() {
     return bossNum;
 }
-std::vector<int32_t> FakeRun::SkillNotUseList() {
+std::vector<int32_t> FakeRewards::SkillNotUseList() {
     return notUse;
 }
-void FakeRun::CreateAndAddZhufu() {
+void FakeRewards::CreateAndAddZhufu() {
     ++zhufu;
 }
-void FakeRun::CreateAndAddZuzhou() {
+void FakeRewards::CreateAndAddZuzhou() {
     ++zuzhou;
 }
-int32_t FakeRun::HeroHP() {
+int32_t FakeVitals::HeroHP() {
     return hp;
 }
-int32_t FakeRun::HeroMP() {
+int32_t FakeVitals::HeroMP() {
     return mp;
 }
-int32_t FakeRun::HeroMaxHP() {
+int32_t FakeVitals::HeroMaxHP() {
     return maxHp;
 }
-int32_t FakeRun::HeroMaxMP() {
+int32_t FakeVitals::HeroMaxMP() {
     return maxMp;
 }
-int32_t FakeRun::HeroSkillNum() {
+int32_t FakeSkills::HeroSkillNum() {
     return skillNum;
 }
-void FakeRun::HeroIncHP(int32_t v) {
+void FakeVitals::HeroIncHP(int32_t v) {
     hp += v;
 }
-void FakeRun::HeroIncMP(int32_t v) {
+void FakeVitals::HeroIncMP(int32_t v) {
     mp += v;
 }
-void FakeRun::HeroDecHP(int32_t v) {
+void FakeVitals::HeroDecHP(int32_t v) {
     hp -= v;
 }
-void FakeRun::HeroDecMP(int32_t v) {
+void FakeVitals::HeroDecMP(int32_t v) {
     mp = std::max(0, mp - v);
 }
-void FakeRun::HeroAddEventAtt(int32_t k, int32_t v) {
+void FakeVitals::HeroAddEventAtt(int32_t k, int32_t v) {
     eventAtt.at(k) += v;
 }
-void FakeRun::HeroAddASkillNum() {
+void FakeSkills::HeroAddASkillNum() {
     skillNum = std::min(12, skillNum + 1);
 }
-bool FakeRun::HeroHaveSkill(int32_t id) {
+bool FakeSkills::HeroHaveSkill(int32_t id) {
     return std::count(skills.begin(), skills.end(), id) > 0;
 }
-bool FakeRun::HeroCouldAddSkill(int32_t id) {
+bool FakeSkills::HeroCouldAddSkill(int32_t id) {
     if (std::count(skills.begin(), skills.end(), id)) return skillLevels[id] < maxLevel;
     return static_cast<int>(skills.size()) < skillNum;
 }
-void FakeRun::HeroAddAndUpdateSkill(int32_t id, bool) {
+void FakeSkills::HeroAddAndUpdateSkill(int32_t id, bool) {
     if (!std::count(skills.begin(), skills.end(), id)) skills.push_back(id);
     ++skillLevels[id];
 }
-bool FakeRun::HeroHasUpgradableSkill() {
+bool FakeSkills::HeroHasUpgradableSkill() {
     return upgradable;
 }
-std::vector<int32_t>* FakeRun::HaveShijianList() {
+std::vector<int32_t>* FakeRewards::HaveShijianList() {
     return &haveShijian;
 }
-std::optional<RunBuffView> FakeRun::HeroBuffByType(int32_t type) {
+std::optional<RunBuffView> FakeSkills::HeroBuffByType(int32_t type) {
     auto it = buffsByType.find(type);
     if (it == buffsByType.end()) return std::nullopt;
     RunBuffView v;
@@ -143,29 +148,29 @@ std::optional<RunBuffView> FakeRun::HeroBuffByType(int32_t type) {
     v.trigger = [this, type] { cues.push_back(type); };
     return v;
 }
-void FakeRun::HeroAddBuff(int32_t id, int32_t layer) {
+void FakeSkills::HeroAddBuff(int32_t id, int32_t layer) {
     addedBuffs.emplace_back(id, layer);
 }
-void FakeRun::HeroJinghua() {
+void FakeVitals::HeroJinghua() {
     ++jinghua;
 }
-void FakeRun::OpenSeSkill(bool big) {
+void FakeNavigation::OpenSeSkill(bool big) {
     seSkill.push_back(big);
 }
-void FakeRun::OpenSeSkillByDuchang() {
+void FakeNavigation::OpenSeSkillByDuchang() {
     ++seSkillByDuchang;
 }
-void FakeRun::OpenUpSkill() {
+void FakeNavigation::OpenUpSkill() {
     ++upSkill;
 }
-void FakeRun::ShowAd(const std::string& scene, std::function<void()> reward) {
+void FakeAds::ShowAd(const std::string& scene, std::function<void()> reward) {
     adScenes.push_back(scene);
     if (adReady)
         pendingAd = std::move(reward);
     else
         PopWordUI::Instance().Pop("广告没有准备好");
 }
-void FakeRun::Track(const std::string& e, const std::string& k, const std::string& v) {
+void FakeAds::Track(const std::string& e, const std::string& k, const std::string& v) {
     tracked.push_back(e + ":" + k + "=" + v);
 }
 

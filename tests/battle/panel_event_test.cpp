@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <set>
 
-#include "battle/duchang_ui.h"
-#include "battle/ran_sjui.h"
-#include "battle/se_att_ui.h"
-#include "battle/shop_ui.h"
+#include "battle/panels/duchang_ui.h"
+#include "battle/panels/ran_sjui.h"
+#include "battle/panels/se_att_ui.h"
+#include "battle/panels/shop_ui.h"
 #include "config/data_manager.h"
 #include "config/tables.h"
 #include "core/battle_funcion.h"

@@ -2,12 +2,12 @@
 // with the run's gold, acting on the run's hero, and handing the card back.
 #include <gtest/gtest.h>
 
-#include "battle/battlelogic.h"
-#include "battle/c_hero.h"
-#include "battle/card_base.h"
-#include "battle/duchang_ui.h"
-#include "battle/se_att_ui.h"
-#include "battle/shop_ui.h"
+#include "battle/panels/duchang_ui.h"
+#include "battle/panels/se_att_ui.h"
+#include "battle/panels/shop_ui.h"
+#include "battle/run/battlelogic.h"
+#include "battle/run/c_hero.h"
+#include "battle/run/card_base.h"
 #include "config/data_manager.h"
 #include "config/thrift_serialize.h"
 #include "tests/battle/screen_env.h"

@@ -3,12 +3,12 @@
 #include <functional>
 #include <string>
 
-#include "battle/boss_rui.h"
-#include "battle/duchang_ui.h"
-#include "battle/ran_sjui.h"
-#include "battle/se_att_ui.h"
-#include "battle/se_skill_ui.h"
-#include "battle/shop_ui.h"
+#include "battle/panels/boss_rui.h"
+#include "battle/panels/duchang_ui.h"
+#include "battle/panels/ran_sjui.h"
+#include "battle/panels/se_att_ui.h"
+#include "battle/panels/se_skill_ui.h"
+#include "battle/panels/shop_ui.h"
 #include "engine/ui/widget.h"
 #include "tests/battle/panel_env.h"
 #include "tests/support/picture.h"

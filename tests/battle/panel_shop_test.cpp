@@ -2,7 +2,7 @@
 // refusals by toast, the paid and the advertised re-roll, hiding and closing.
 #include <algorithm>
 
-#include "battle/shop_ui.h"
+#include "battle/panels/shop_ui.h"
 #include "config/data_manager.h"
 #include "tests/battle/panel_env.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_screen.h"
-#include "battle/battlelogic.h"
-#include "battle/c_hero.h"
-#include "battle/card_base.h"
+#include "battle/run/battle_screen.h"
+#include "battle/run/battlelogic.h"
+#include "battle/run/c_hero.h"
+#include "battle/run/card_base.h"
 #include "config/data_manager.h"
 #include "config/thrift_serialize.h"
 #include "core/audio_tools.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/screen_links.h"
-#include "battle/battle_ui.h"
-#include "battle/battlelogic.h"
-#include "battle/c_hero.h"
-#include "battle/card_base.h"
+#include "battle/panels/battle_ui.h"
+#include "battle/run/battlelogic.h"
+#include "battle/run/c_hero.h"
+#include "battle/run/card_base.h"
 #include "config/data_manager.h"
 #include "core/game_event_mgr.h"
 #include "engine/ui/draw.h"

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <string>
 
-#include "battle/battle_end_ui.h"
-#include "battle/battle_ui.h"
-#include "battle/battlelogic.h"
-#include "battle/c_hero.h"
-#include "battle/end_ad_ui.h"
-#include "battle/hero_state_ui.h"
-#include "battle/run_panel_services.h"
+#include "battle/panels/battle_end_ui.h"
+#include "battle/panels/battle_ui.h"
+#include "battle/panels/end_ad_ui.h"
+#include "battle/panels/hero_state_ui.h"
+#include "battle/panels/run_panel_services.h"
+#include "battle/run/battlelogic.h"
+#include "battle/run/c_hero.h"
 #include "platform/video_ads.h"
 #include "save/game_data.h"
 #include "save/map_data.h"
@@ -44,7 +44,7 @@ class EndTest : public ScreenTest {
     // Rewarded videos pay at once; returns the scenes asked for.
     std::vector<std::string>* AdsPay() {
         // The run as the game has it, but every video pays at once.
-        struct PayingRun final : RunPanelServicesOfRun {
+        struct PayingRun final : NoRunAds {
             std::vector<std::string>* scenes;
             explicit PayingRun(std::vector<std::string>* s) : scenes(s) {}
             void ShowAd(const std::string& scene, std::function<void()> reward) override {
@@ -52,7 +52,7 @@ class EndTest : public ScreenTest {
                 reward();
             }
         };
-        SetRunPanelServices(std::make_shared<PayingRun>(&scenes_));
+        SetRunAds(std::make_shared<PayingRun>(&scenes_));
         return &scenes_;
     }
     bool HasToast(const std::string& s) const {

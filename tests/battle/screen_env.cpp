@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "app/game_boot.h"
-#include "battle/battle_ui.h"
-#include "battle/battlelogic.h"
+#include "battle/panels/battle_ui.h"
+#include "battle/run/battlelogic.h"
 #include "engine/object.h"
 #include "engine/runtime/app.h"
 #include "engine/ui/label.h"

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "battle/battlelogic.h"
-#include "battle/c_hero.h"
-#include "battle/card_base.h"
-#include "battle/card_info_ui.h"
-#include "battle/hero_state_ui.h"
-#include "battle/state_list.h"
+#include "battle/panels/card_info_ui.h"
+#include "battle/panels/hero_state_ui.h"
+#include "battle/panels/state_list.h"
+#include "battle/run/battlelogic.h"
+#include "battle/run/c_hero.h"
+#include "battle/run/card_base.h"
 #include "config/data_manager.h"
 #include "tests/battle/screen_env.h"
 #include "ui/language.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "battle/battlelogic.h"
-#include "battle/c_hero.h"
-#include "battle/card_base.h"
-#include "battle/tap_effects.h"
+#include "battle/run/battlelogic.h"
+#include "battle/run/c_hero.h"
+#include "battle/run/card_base.h"
+#include "battle/run/tap_effects.h"
 #include "tests/battle/screen_env.h"
 #include "ui/panel_manager.h"
 

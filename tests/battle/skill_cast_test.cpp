@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "battle/card_skill_base.h"
+#include "battle/run/card_skill_base.h"
 #include "tests/battle/skill_fakes.h"
 #include "tests/support/expect_log.h"
 

@@ -1,6 +1,6 @@
 // Dragging a skill between slots and onto the bin, on a hero panel built in
 // code with the drag components placed as the battle screen places them.
-#include "battle/skill_drag.h"
+#include "battle/run/skill_drag.h"
 
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/hero_skill_slots.h"
-#include "battle/skill_seams.h"
+#include "battle/run/hero_skill_slots.h"
+#include "battle/run/skill_seams.h"
 #include "config/data_manager.h"
 #include "config/thrift_serialize.h"
 #include "core/audio_tools.h"

@@ -3,7 +3,7 @@
 // and a skill run around them.
 #include <memory>
 
-#include "battle/se_skill_ui.h"
+#include "battle/panels/se_skill_ui.h"
 #include "config/data_manager.h"
 #include "tests/battle/panel_env.h"
 #include "tests/battle/skill_fakes.h"

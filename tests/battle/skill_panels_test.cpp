@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <set>
 
-#include "battle/se_skill_ui.h"
-#include "battle/tp_skill_ui.h"
-#include "battle/up_skill_ui.h"
+#include "battle/panels/se_skill_ui.h"
+#include "battle/panels/tp_skill_ui.h"
+#include "battle/panels/up_skill_ui.h"
 #include "config/data_manager.h"
 #include "tests/battle/skill_panel_env.h"
 

@@ -1,7 +1,7 @@
 // Skills inside a real run: the hero's cast runs on the run's frame step and
 // hands the turn back, and a monster's cast applies its effects at once.
-#include "battle/card_skill_base.h"
-#include "battle/hero_skill_slots.h"
+#include "battle/run/card_skill_base.h"
+#include "battle/run/hero_skill_slots.h"
 #include "tests/battle/run_fixture.h"
 #include "tests/battle/skill_fakes.h"
 

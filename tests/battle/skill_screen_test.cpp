@@ -1,8 +1,8 @@
 // The hero's skill slots on the real battle screen: a tap opens the skill
 // panel, a drag swaps two slots, a drag to the bin asks before forgetting.
-#include "battle/battlelogic.h"
-#include "battle/c_hero.h"
-#include "battle/hero_skill_slots.h"
+#include "battle/run/battlelogic.h"
+#include "battle/run/c_hero.h"
+#include "battle/run/hero_skill_slots.h"
 #include "tests/battle/screen_env.h"
 
 namespace {

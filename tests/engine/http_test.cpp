@@ -78,6 +78,17 @@ void Routes(httplib::Server& s, Hold& hold) {
             out += name + "=" + f.content + "|" + f.filename + "|" + f.content_type + ";";
         res.set_content(out, "text/plain");
     });
+    // Without end: chunks for as long as the client reads.
+    s.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+            static const std::string chunk(64 * 1024, 'z');
+            return sink.write(chunk.data(), chunk.size());
+        });
+    });
+    s.Get(R"(/sized/(\d+)/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        res.status = std::stoi(req.matches[1]);
+        res.set_content(std::string(std::stoul(req.matches[2]), 'e'), "text/plain");
+    });
     s.Get("/slow", [&hold](const httplib::Request&, httplib::Response& res) {
         hold.Wait();
         res.set_content("late", "text/plain");
@@ -161,6 +172,59 @@ TEST_F(HttpTest, RepliesAndFailures) {
         if (k.error != HttpError::None) {
             EXPECT_FALSE(res.errorText.empty());
         }
+    }
+}
+
+TEST_F(HttpTest, AReplyPastItsBoundStopsWithTooLarge) {
+    constexpr size_t kMiB = 1024 * 1024;
+    struct Case {
+        const char* name;
+        std::string path;
+        size_t bound;  // 0: the default
+        HttpError error;
+        int status;
+    };
+    const Case cases[] = {
+        {"endless body, default bound", "/endless", 0, HttpError::TooLarge, 200},
+        {"endless body, small bound", "/endless", kMiB, HttpError::TooLarge, 200},
+        {"declared length past the bound", "/sized/200/" + std::to_string(kMiB + 1), kMiB,
+         HttpError::TooLarge, 200},
+        {"error reply past the bound", "/sized/404/" + std::to_string(3 * kMiB), kMiB, HttpError::TooLarge,
+         404},
+        {"exactly the bound", "/sized/200/" + std::to_string(kMiB), kMiB, HttpError::None, 200},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto r = Request("GET", Url(k.path));
+        if (k.bound) r.maxBodyBytes = k.bound;
+        const size_t bound = k.bound ? k.bound : kDefaultMaxReplyBytes;
+        auto res = Exchange(r);
+        EXPECT_EQ(res.error, k.error) << HttpErrorName(res.error) << ": " << res.errorText;
+        EXPECT_EQ(res.status, k.status);
+        EXPECT_LE(res.body.size(), bound);
+        if (k.error == HttpError::TooLarge)
+            EXPECT_EQ(res.errorText, "reply too large: more than " + std::to_string(bound) + " bytes");
+        else
+            EXPECT_EQ(res.body.size(), bound);
+    }
+}
+
+TEST(HttpBodyForLog, QuotesAtMost512BytesAndSaysHowLongTheWholeWas) {
+    const std::string han = "\xE4\xBD\xA0";  // three bytes of UTF-8
+    struct Case {
+        const char* name;
+        std::string body, quoted;
+    };
+    const Case cases[] = {
+        {"short", "oops", "oops"},
+        {"exactly 512", std::string(512, 'a'), std::string(512, 'a')},
+        {"longer", std::string(10'000'000, 'b'), std::string(512, 'b') + "... (10000000 bytes)"},
+        // 510 bytes, then a character across the cut: it is left out whole.
+        {"no half character", std::string(510, 'c') + han + han, std::string(510, 'c') + "... (516 bytes)"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(BodyForLog(k.body), k.quoted);
     }
 }
 

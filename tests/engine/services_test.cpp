@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <set>
 
@@ -419,6 +420,74 @@ TEST_F(Services, DataFolderIsRefusedWithoutAHomeOrThroughAForeignSymlink) {
     }
     ::setenv("HOME", home.c_str(), 1);
     if (xdg) ::setenv("XDG_DATA_HOME", keepXdg.c_str(), 1);
+}
+
+// A data or platform folder (or the save or cloud folder in it) that another
+// user owns, or that group or others may write, is refused naming it: whoever
+// else may write there could plant links the saves would go through.
+TEST_F(Services, AFolderAnotherUserCouldWriteIsRefusedNamingIt) {
+    ExpectLog refused({"is owned by another user", "is writable by group or others"});
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* folder;  // under the test folder; "data" and "platform" are the ones given
+        bool chown;          // owned by another user, else opened to group or others
+        const char* refusal;
+    } cases[] = {
+        {"data", true, "is owned by another user (4242)"},
+        {"data/android", true, "is owned by another user (4242)"},
+        {"platform", true, "is owned by another user (4242)"},
+        {"platform/cloud", true, "is owned by another user (4242)"},
+        {"data", false, "is writable by group or others (mode 0775)"},
+        {"data/android", false, "is writable by group or others (mode 0757)"},
+        {"platform", false, "is writable by group or others (mode 0775)"},
+        {"platform/cloud", false, "is writable by group or others (mode 0757)"},
+    };
+    int mode = 0775;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + (c.chown ? " chowned" : " opened"));
+        if (c.chown && !root) {
+            std::cout << "[ SKIPPED ] no other owner can be given without root\n";
+            continue;
+        }
+        ResetEngineState();
+        fs::remove_all(dir / "data");
+        fs::remove_all(dir / "platform");
+        fs::create_directories(dir / "data" / "android");
+        fs::create_directories(dir / "platform" / "cloud");
+        for (const char* f : {"data", "data/android", "platform", "platform/cloud"})
+            fs::permissions(dir / f, fs::perms(0700));
+        const fs::path target = dir / c.folder;
+        if (c.chown) {
+            ASSERT_EQ(::chown(target.c_str(), 4242, 4242), 0);
+        } else {
+            fs::permissions(target, fs::perms(mode));
+            mode = mode == 0775 ? 0757 : 0775;
+        }
+        RuntimeOptions o;
+        o.headless = true;
+        o.dataDir = (dir / "data").string();
+        o.platformDir = (dir / "platform").string();
+        {
+            App app(o, [] {});
+            EXPECT_FALSE(app.Start());
+        }
+        bool said = false;
+        for (const auto& m : Log::Captured())
+            said = said || m.message.find(target.string() + " " + c.refusal) != std::string::npos;
+        EXPECT_TRUE(said) << "names " << target << " " << c.refusal;
+    }
+    // As they should be: taken.
+    ResetEngineState();
+    fs::remove_all(dir / "data");
+    fs::remove_all(dir / "platform");
+    RuntimeOptions o;
+    o.headless = true;
+    o.dataDir = (dir / "data").string();
+    o.platformDir = (dir / "platform").string();
+    App app(o, [] {});
+    EXPECT_TRUE(app.Start());
+    for (const char* f : {"data", "platform"})
+        EXPECT_EQ(fs::status(dir / f).permissions() & fs::perms::all, fs::perms(0700)) << f;
 }
 
 TEST_F(Services, CamerasAndRenderersAreState) {

@@ -119,8 +119,43 @@ TEST_F(BattleSkillsTest, PickListQueriesAndBonusSums) {
     const Att before = *m.heroAtt;
     m.Clear();
     EXPECT_EQ(*m.heroAtt, before) << "clearing keeps the sums";
+
+    // Each pick is recorded: a new skill at level 1, a repeated one a level up.
     m.AddBattleSkill(1);
-    EXPECT_TRUE(m.BattleSkillList.empty()) << "a pick is not recorded";
+    m.AddBattleSkill(3);
+    m.AddBattleSkill(1);
+    ASSERT_EQ(m.BattleSkillList.size(), 2u);
+    EXPECT_EQ(m.GetBattleSkillNum(1), 2);
+    EXPECT_EQ(m.GetBattleSkillNum(3), 1);
+    EXPECT_EQ(m.BattleSkillList[0].ID, 1) << "in the order first picked";
+}
+
+TEST_F(BattleSkillsTest, ASkillPickedUpToItsLimitIsOfferedNoMore) {
+    map = 200;  // the trial ground offers every fitting row: three rows, three slots
+    SetRows({{1, 1, {}, {}, 2, 1, 0, 200}, {2, 1, {}, {}, 0, 1, 0, 200}, {3, 1, {}, {}, 0, 1, 0, 200}});
+    auto& m = BattleSkillManager::Instance();
+    m.Clear();
+    SelectSkillUI& ui = SelectSkillUI::Instance();
+    for (int32_t pick = 1; pick <= 2; ++pick) {
+        SCOPED_TRACE(pick);
+        ASSERT_NE(BindDirect(ui, SelectSkillUI::kName), nullptr);
+        ASSERT_EQ(Offered(), (std::set<int32_t>{1, 2, 3})) << "below its limit the skill is offered";
+        const auto at = std::find(ui.sid.begin(), ui.sid.end(), 1);
+        ASSERT_NE(at, ui.sid.end());
+        const int slot = static_cast<int>(at - ui.sid.begin());
+        EXPECT_EQ(Label(Slot(slot, "num")), pick == 2 ? "已学:1" : "");
+        TapAndWait(Slot(slot, "Button"), 0.5);
+        EXPECT_EQ(m.GetBattleSkillNum(1), pick);
+        ASSERT_EQ(h().Find(P(SelectSkillUI::kName)), nullptr) << "a pick closes the offer";
+    }
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_NE(BindDirect(ui, SelectSkillUI::kName), nullptr);
+        EXPECT_EQ(Offered(), (std::set<int32_t>{2, 3})) << "at its limit the skill is left out";
+        ui.movieBack();
+        EXPECT_EQ(Offered(), (std::set<int32_t>{2, 3})) << "and the refresh does not bring it back";
+        PanelManager::Instance().ForceCLosePanel(SelectSkillUI::kName);
+        h().Frames(2);
+    }
 }
 
 TEST_F(BattleSkillsTest, OffersFollowTheMapThePickLimitAndTheRefresh) {

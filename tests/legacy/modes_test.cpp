@@ -126,9 +126,16 @@ TEST_F(TrialTest, TowerBattleStartsMap400BehindTheFade) {
 }
 
 TEST_F(TrialTest, EmptyTowerSlotOpensNothing) {
-    ShiLianUI::Instance().teamHeroClick(nullptr);
-    h().Frames(3);
-    EXPECT_TRUE(h().IsGone(P("ShiLianHeroInfoUI")) || ShiLianHeroInfoUI::Instance().hdata == nullptr);
+    // A click without an object, and one on a slot past the tower's four.
+    auto* row = eng::GameObject::Create("7");
+    auto* button = eng::GameObject::Create("Button");
+    button->transform()->SetParent(row->transform());
+    for (eng::GameObject* clicked : {static_cast<eng::GameObject*>(nullptr), button}) {
+        ShiLianUI::Instance().teamHeroClick(clicked);
+        h().Frames(3);
+        EXPECT_EQ(h().Find(P("ShiLianHeroInfoUI")), nullptr) << "no hero sheet was built";
+        EXPECT_EQ(ShiLianHeroInfoUI::Instance().hdata, nullptr);
+    }
 }
 
 class ModeTest : public LegacyTest {};

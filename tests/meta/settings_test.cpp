@@ -3,7 +3,7 @@
 // the about panel's one-time bonus.
 #include <gtest/gtest.h>
 
-#include "battle/battlelogic.h"
+#include "battle/run/battlelogic.h"
 #include "core/audio_tools.h"
 #include "engine/application.h"
 #include "engine/prefs.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "battle/battlelogic.h"
+#include "battle/run/battlelogic.h"
 #include "config/data_manager.h"
 #include "core/audio_tools.h"
 #include "engine/audio.h"
@@ -218,12 +218,17 @@ TEST_F(StageSelect, AnsweringNoDropsTheSnapshotAndTheNextTapStartsAfresh) {
     MapData::Instance().AddStageOpen(2);
     LeaveSnapshot(2);
     OpenHub(1);
+    auto titleMusic = [] {
+        return AudioTools::m_MusicPlayer ? AudioTools::m_MusicPlayer->audioSource.get() : nullptr;
+    };
+    ASSERT_NE(titleMusic(), nullptr);
+    ASSERT_TRUE(titleMusic()->isPlaying()) << "the title music plays before the tap";
     TapAndWait(Row(1), 0.3);
     ASSERT_TRUE(h().IsActive(kCancel));
     TapAndWait(kCancel, 1.0);
     // The tap stopped the title music; the answer does not start it again.
-    auto* music = AudioTools::m_MusicPlayer ? AudioTools::m_MusicPlayer->audioSource.get() : nullptr;
-    EXPECT_TRUE(music == nullptr || !music->isPlaying());
+    ASSERT_NE(titleMusic(), nullptr);
+    EXPECT_FALSE(titleMusic()->isPlaying());
     EXPECT_FALSE(GameData::Instance().bHaveBattleSave);
     EXPECT_FALSE(GameData::Instance().isSaveBattleManual);
     EXPECT_FALSE(BattleRequested());

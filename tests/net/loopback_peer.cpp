@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -58,6 +60,7 @@ LoopbackPeer::LoopbackPeer(bool v6, int backlog) {
 }
 
 LoopbackPeer::~LoopbackPeer() {
+    StopFlood();
     CloseClient();
     if (listener_ >= 0) ::close(listener_);
 }
@@ -71,7 +74,43 @@ bool LoopbackPeer::Accept(double waitSeconds) {
     return conn_ >= 0;
 }
 
+void LoopbackPeer::StartFlood(uint16_t id, size_t bodyBytes) {
+    StopFlood();
+    floodStop_ = false;
+    floodSent_ = 0;
+    flood_ = std::thread([this, id, bodyBytes] {
+        Bytes body(std::max<size_t>(bodyBytes, 4), 0x5a);
+        for (uint32_t n = 0; !floodStop_; ++n) {
+            for (int i = 0; i < 4; ++i) body[static_cast<size_t>(i)] = static_cast<uint8_t>(n >> (8 * i));
+            Bytes b = body;
+            if (id > 50) crypto_.encrypt(b.data(), b.size());
+            Bytes wire = net::EncodeFrame(id, b.data(), b.size());
+            size_t at = 0;
+            while (at < wire.size() && !floodStop_) {
+                // Bounded waits, so that a stop is seen while the client holds us back.
+                pollfd p{conn_, POLLOUT, 0};
+                if (::poll(&p, 1, 50) < 0) return;
+                if (!(p.revents & POLLOUT)) {
+                    if (p.revents) return;
+                    continue;
+                }
+                ssize_t sent = ::send(conn_, wire.data() + at, wire.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (sent < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+                if (sent <= 0) return;
+                at += static_cast<size_t>(sent);
+            }
+            if (at == wire.size()) ++floodSent_;
+        }
+    });
+}
+
+void LoopbackPeer::StopFlood() {
+    floodStop_ = true;
+    if (flood_.joinable()) flood_.join();
+}
+
 void LoopbackPeer::CloseClient() {
+    StopFlood();
     if (conn_ < 0) return;
     // Closing with bytes unread would reset the connection, and the client
     // logs a reset: end our side, then read up to the client's end of stream.

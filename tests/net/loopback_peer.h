@@ -3,9 +3,11 @@
 // the peer of the session's tests. It speaks the session's frames and keeps
 // the server's side of the cipher. Waits are bounded so that a fault fails
 // the test instead of hanging it; nothing here measures time.
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/crypto.h"
@@ -51,6 +53,15 @@ class LoopbackPeer {
     void CloseClient();
     bool keyed() const { return crypto_.inited(); }
 
+    // A server that floods: from a thread of its own, frames of `id` with
+    // bodies of `bodyBytes` (the first four bytes the frame's number from 0,
+    // little-endian; the body in the clear unless keyed), as fast as the
+    // client takes them, until StopFlood or the connection ends.
+    void StartFlood(uint16_t id, size_t bodyBytes);
+    void StopFlood();
+    // Frames wholly handed to the kernel so far.
+    uint64_t FloodSent() const { return floodSent_; }
+
   private:
     bool ReadExactly(uint8_t* out, size_t n, double waitSeconds);
 
@@ -59,6 +70,9 @@ class LoopbackPeer {
     int listener_ = -1;
     int conn_ = -1;
     Tarnby::Crypto crypto_;
+    std::thread flood_;
+    std::atomic<bool> floodStop_{false};
+    std::atomic<uint64_t> floodSent_{0};
 };
 
 inline Bytes B(const std::string& s) {

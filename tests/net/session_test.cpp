@@ -272,7 +272,7 @@ TEST_F(Session, ConnectRefusedOrNeverAnswered) {
         closedPort = gone.port();
     }
     s().BindHandlers();
-    ExpectLog refused("connect: Connection refused");
+    ExpectLog refused("cannot connect to 127.0.0.1:" + std::to_string(closedPort) + ": Connection refused");
     s().Connect("127.0.0.1", closedPort, "a", "k", "p", "c", 0);
     ASSERT_TRUE(Pump([&] { return s().State() == ESS::ESS_None; }));
     EXPECT_EQ(s().LastStop(), Stop::ConnectFailed);
@@ -397,6 +397,68 @@ TEST_F(Session, BadStreamsFromTheServerEndTheSession) {
         EXPECT_FALSE(s().SendFromLua(60, {})) << "a failed send asks for a reconnect";
         EXPECT_EQ(s().State(), ESS::ESS_Connect);
     }
+}
+
+// A server streaming the largest frames as fast as loopback allows: the
+// queue stays bounded, the server is held back, every frame is handled in
+// order, and a server that keeps the queue full past the limit is a fault.
+TEST_F(Session, AFloodingServerIsHeldBackAndKeepingTheQueueFullEndsTheSession) {
+    LoopbackPeer peer;
+    uint32_t next = 0;
+    bool inOrder = true;
+    s().Register(70, [&](net::NetStream& st) {
+        Bytes b = st.ReadToEnd();
+        uint32_t n = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+        inOrder = inOrder && n == next && b.size() == static_cast<size_t>(net::kMaxFrameBody);
+        next = n + 1;
+    });
+    ConnectTo(peer);
+    peer.StartFlood(70, net::kMaxFrameBody);
+    const size_t bound = ClientSession::kMaxQueuedBytes;
+    auto full = [&] { return s().QueuedBytes() + net::kFrameBufferSize >= bound; };
+    // Without a Tick the flood stalls: the kernel's buffers fill behind the queue.
+    auto stalled = [&] {
+        for (int i = 0; i < 100; ++i) {
+            uint64_t before = peer.FloodSent();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_LE(s().QueuedBytes(), bound);
+            if (s().QueuedBytes() > 8 * bound) return false;  // unbounded: stop before it takes the machine
+            if (peer.FloodSent() == before && full()) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(stalled());
+    const uint64_t heldAt = peer.FloodSent();
+    EXPECT_LT(heldAt * net::kMaxFrameBody, 64u * 1024 * 1024);
+
+    // Each Tick drains what is queued, in order, and lets the reader go on.
+    uint32_t handled = next;
+    for (int tick = 0; tick < 3; ++tick) {
+        s().Tick();
+        EXPECT_GT(next, handled);
+        handled = next;
+        ASSERT_TRUE(stalled());
+    }
+    EXPECT_TRUE(inOrder);
+    EXPECT_GT(peer.FloodSent(), heldAt);
+    EXPECT_EQ(s().State(), ESS::ESS_Gaming);
+
+    // Full at every Tick for more than 15 s of real time: the session stops.
+    ExpectLog kept("kept the receive queue full for more than 15 s");
+    ExpectLog disconnect = ExpectLog::Line("Disconnect!");
+    for (int second = 0; second < 17 && s().State() != ESS::ESS_None; ++second) {
+        ASSERT_TRUE(stalled());
+        Advance(1.0);
+        s().Tick();
+        if (second < 15) {
+            EXPECT_EQ(s().State(), ESS::ESS_Gaming) << second;
+        }
+    }
+    EXPECT_EQ(s().State(), ESS::ESS_None);
+    EXPECT_EQ(s().LastStop(), Stop::QueueFull);
+    EXPECT_EQ(kept.Count(), 1);
+    ASSERT_TRUE(Pump([&] { return disconnect.Count() == 1; }));
+    EXPECT_TRUE(inOrder);
 }
 
 TEST_F(Session, OverIpv6Loopback) {

@@ -204,11 +204,16 @@ TEST_F(Transport, RefusedConnectAndSendWithoutConnection) {
         LoopbackPeer gone;
         closedPort = gone.port();
     }
-    ExpectLog refused("connect: Connection refused");
+    const std::string why =
+        "cannot connect to 127.0.0.1:" + std::to_string(closedPort) + ": Connection refused";
+    ExpectLog refused(why);
     ASSERT_TRUE(client.Connect("127.0.0.1", closedPort));
     ASSERT_TRUE(journal.Wait([&] { return !journal.connects.empty(); }));
     EXPECT_EQ(journal.connects, std::vector<int>{1});
-    EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Exception, "connect"));
+    // The network's doing, not the program's: an error line without a trace.
+    EXPECT_TRUE(eng::Log::Contains(eng::LogLevel::Error, why));
+    EXPECT_FALSE(eng::Log::Contains(eng::LogLevel::Exception, "connect"));
+    EXPECT_EQ(client.LastConnectError(), why);
     EXPECT_FALSE(client.Send(3, nullptr, 0));
     EXPECT_EQ(journal.disconnects, 0);
 

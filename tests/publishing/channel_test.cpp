@@ -1,9 +1,11 @@
 // The channel start, login and exit dialog against the union SDK's stand-in.
 #include <gtest/gtest.h>
 
+#include "engine/log.h"
 #include "engine/runtime/app.h"
 #include "engine/scene_dump.h"
 #include "platform/channel_sdk.h"
+#include "platform/platform_config.h"
 #include "tests/publishing/pub_env.h"
 
 using namespace pubtest;
@@ -99,7 +101,13 @@ TEST(PlatformSettings, ABadPlatformFileEndsTheStartNamingFileAndKey) {
         {R"({"ads": {"videoSeconds": -1}})", "ads.videoSeconds: needs seconds from 0 to 600"},
         {R"({"deviceId": 7})", "deviceId: needs a text"},
         {R"([1, 2])", "needs a JSON object"},
-        {R"({"store": )", "not valid JSON"},
+        {R"({"store": )", "not valid JSON at the end"},
+        {"{\n  \"ads\": {\"init\": ok}\n}", "not valid JSON at line 2, column 19"},
+        {R"({"store": {"key": "0123456789abcdef"}})", "store.key: needs a key of 32 bytes (AES-256), not 16"},
+        {R"({"store": {"key": "0123456789abcdef01234567"}})",
+         "store.key: needs a key of 32 bytes (AES-256), not 24"},
+        {R"({"store": {"key": "0123456789abcdef0123456789abcdef0"}})",
+         "store.key: needs a key of 32 bytes (AES-256), not 33"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -119,6 +127,20 @@ TEST(PlatformSettings, ABadPlatformFileEndsTheStartNamingFileAndKey) {
             app.Finish();
         }
         EXPECT_TRUE(refused.Seen());
+        // One line a person reads: "FILE: KEY: what is wrong", no trace, no
+        // words of the JSON library.
+        const std::string file = (dir / "plat" / "platform.json").string();
+        int lines = 0;
+        for (const auto& e : eng::Log::Captured()) {
+            EXPECT_NE(e.level, eng::LogLevel::Exception) << e.message;
+            if (e.message.find(c.why) == std::string::npos) continue;
+            ++lines;
+            EXPECT_EQ(e.message.rfind(file + ": ", 0), 0u) << e.message;
+            EXPECT_EQ(e.message.find('\n'), std::string::npos) << e.message;
+            EXPECT_EQ(e.message.find("json.exception"), std::string::npos) << e.message;
+            EXPECT_TRUE(e.stackTrace.empty());
+        }
+        EXPECT_EQ(lines, 1);
         eng::ResetEngineState();
         fs::remove_all(dir);
     }
@@ -149,3 +171,28 @@ TEST(PlatformSettings, TheDeviceIdIsMadeOnceAndSurvivesAReinstall) {
 }
 
 }  // namespace
+
+// The store key counts in UTF-8 bytes, not characters.
+TEST(PlatformSettings, TheStoreKeyIsTakenOnlyAtThirtyTwoBytes) {
+    struct Case {
+        std::string key;
+        bool ok;
+    } cases[] = {
+        {std::string(32, 'k'), true},
+        {"", false},
+        {std::string(31, 'k'), false},
+        {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
+         true},                                                                         // 16 x 2 bytes
+        {"\u4e2d\u4e2d\u4e2d\u4e2d\u4e2d\u4e2d\u4e2d\u4e2d\u4e2d\u4e2d\u4e2d", false},  // 11 x 3 bytes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::string text = R"({"store": {"key": ")" + c.key + R"("}})";
+        if (c.ok) {
+            EXPECT_EQ(platform::PlatformConfig::Parse(text, "platform.json").storeKey.size(), 32u);
+        } else {
+            EXPECT_THROW(platform::PlatformConfig::Parse(text, "platform.json"),
+                         platform::PlatformConfigError);
+        }
+    }
+}

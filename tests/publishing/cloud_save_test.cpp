@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "core/global_variable.h"
 #include "engine/prefs.h"
@@ -81,6 +82,25 @@ std::string TempDir(const std::string& tag) {
     fs::remove_all(dir);
     fs::remove_all(dir.string() + ".platform");
     return dir.string();
+}
+
+// The store's live files by id, read from its index as it lies in the
+// platform folder (the listing itself may be failing).
+std::map<std::string, std::string> StoredFiles() {
+    std::ifstream in(platform::CloudFileStore::Folder() + "/index.json");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::vector<platform::CloudFileStore::IndexEntry> entries;
+    int64_t next = 0;
+    std::map<std::string, std::string> out;
+    if (text.empty() || !platform::CloudFileStore::ParseIndex(text, entries, next)) return out;
+    for (const auto& e : entries)
+        if (!e.deleted) out[e.id] = e.name;
+    return out;
+}
+int StoredCount(const std::string& name) {
+    int n = 0;
+    for (const auto& [id, stored] : StoredFiles()) n += stored == name;
+    return n;
 }
 
 // --- debounce ------------------------------------------------------------------
@@ -165,6 +185,70 @@ TEST(CloudSave, ACallDroppedJustBeforeAQuitGoesAtTheNextLogin) {
     }
     fs::remove_all(dir);
     fs::remove_all(dir + ".platform");
+}
+
+TEST(CloudSave, AnUploadIsMarkedBeforeItStartsAndTheMarkGoesOnlyWithTheStoresAnswer) {
+    struct Case {
+        const char* name;
+        std::vector<double> saves;  // seconds after the first, each followed by an upload
+        double killAt;              // the game ends there, before every answer is in
+        std::string atNextLogin;    // what the store holds once the next login has sent the mark
+    };
+    // Each answer of the store takes 2 s.
+    const std::vector<Case> cases = {
+        {"killed before the store answered", {0}, 1.0, "v0"},
+        {"the first answered, the dropped one still on its way", {0, 1.0}, 2.5, "v1"},
+        {"both answered", {0, 1.0}, 8, "v1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = TempDir("mark");
+        const std::string path = dir + "/android/gamedata21_";
+        {
+            eng::Harness h(StandIns("", dir));
+            LogIn(h);
+            platform::PlatformConfig::Update([](platform::PlatformConfig& p) { p.cloud.delay = 2; });
+            const double start = eng::Time::time();
+            for (size_t i = 0; i < c.saves.size(); ++i) {
+                h.RunUntil([&] { return eng::Time::time() - start >= c.saves[i] - 1e-6; }, 200);
+                Write(path, "v" + std::to_string(i));
+                (void)Cloud().UploadSaveFile(path, "gamedata21_");
+                EXPECT_TRUE(CloudSaveScript::IsDirty("gamedata21_")) << "at once, save " << i;
+            }
+            h.RunUntil([&] { return eng::Time::time() - start >= c.killAt - 1e-6; }, 400);
+            // Marked for as long as the newest bytes are not known to be stored.
+            const bool allIn = c.killAt >= 8;
+            EXPECT_EQ(CloudSaveScript::IsDirty("gamedata21_"), !allIn);
+        }
+        {
+            eng::Harness h(StandIns("", dir));
+            LogIn(h);
+            h.Frames(10);
+            EXPECT_EQ(CloudBytes(h, "gamedata21_"), c.atNextLogin);
+            EXPECT_FALSE(CloudSaveScript::IsDirty("gamedata21_"));
+            EXPECT_EQ(StoredCount("VeskCloudSaveIDgamedata21_"), 1);
+        }
+        fs::remove_all(dir);
+        fs::remove_all(dir + ".platform");
+    }
+}
+
+TEST(CloudSave, UploadsOfAKeyThatOverlapMakeOneFile) {
+    eng::Harness h(StandIns(""));
+    LogIn(h);
+    platform::PlatformConfig::Update([](platform::PlatformConfig& p) { p.cloud.delay = 2; });
+    const std::string path = h.Path("android/gamedata21_");
+    Write(path, "first");
+    (void)Cloud().UploadSaveFile(path, "gamedata21_");
+    // Past the debounce window, while the first (a new file) is on its way.
+    h.Seconds(1.6);
+    Write(path, "second");
+    auto second = Cloud().UploadSaveFile(path, "gamedata21_");
+    Await(h, second, 300);
+    platform::PlatformConfig::Update([](platform::PlatformConfig& p) { p.cloud.delay = 0; });
+    EXPECT_EQ(StoredCount("VeskCloudSaveIDgamedata21_"), 1);
+    EXPECT_EQ(CloudBytes(h, "gamedata21_"), "second");
+    EXPECT_FALSE(CloudSaveScript::IsDirty("gamedata21_"));
 }
 
 TEST(CloudSave, TheFirstUploadMakesTheFileAndLaterOnesReplaceIt) {
@@ -362,6 +446,53 @@ TEST(CloudSave, RestoreTakesOnlyWellFormedEntriesAndNeverReplacesAStoredId) {
     EXPECT_EQ(CountLog(h, "Restore Use, saveName:"), 1);
 }
 
+TEST(CloudSave, AFailedListingIsNoEmptyOneTheRestoreStaysOwedAndNothingIsUploaded) {
+    ExpectLog failed("failed to list files metadata");
+    const std::string dir = TempDir("listing");
+    {
+        // The earlier installation.
+        eng::Harness h(StandIns("", dir));
+        LogIn(h);
+        Write(dir + "/android/gamedata21_", "earlier");
+        Await(h, Cloud().UploadSaveFile(dir + "/android/gamedata21_", "gamedata21_"));
+    }
+    fs::remove_all(dir);
+    eng::Harness h(StandIns(R"({"cloud": {"list": "fail"}})", dir));
+    LogIn(h);
+    EXPECT_TRUE(CloudSaveScript::IsRestorePending());
+    const auto before = StoredFiles();
+    // Its other callers still hear "none".
+    EXPECT_TRUE(Await(h, Cloud().ListAllSave()).empty());
+    auto check = Cloud().CheckSaveExist("gamedata21_");
+    ASSERT_TRUE(h.RunUntil([&] { return check.IsCompleted(); }, 60));
+    EXPECT_TRUE(check.IsFaulted()) << "an empty id says nothing while the list is owed";
+    (void)check.Exception();
+    // No key gets a file beside the earlier ones, and each stays marked
+    // (start-up holds the save itself until the cloud has answered).
+    eng::PlayerPrefs::SetInt(save::CloudUnknownKey("gamedata21_"), 1);
+    Write(dir + "/android/gamedata21_", "new player");
+    Write(dir + "/android/battledata_", "new run");
+    Await(h, Cloud().UploadSaveFile(dir + "/android/gamedata21_", "gamedata21_"));
+    Await(h, Cloud().UploadSaveFile(dir + "/android/battledata_", "battledata_"));
+    h.Frames(5);
+    EXPECT_EQ(StoredFiles(), before);
+    EXPECT_TRUE(CloudSaveScript::IsDirty("battledata_"));
+    EXPECT_EQ(failed.Count(), 3);
+
+    // The listing works again: the next check restores first and answers.
+    platform::PlatformConfig::Update([](platform::PlatformConfig& p) { p.cloud.list = "ok"; });
+    EXPECT_TRUE(Await(h, Cloud().CheckSaveExist("gamedata21_")));
+    EXPECT_FALSE(CloudSaveScript::IsRestorePending());
+    EXPECT_EQ(CloudBytes(h, "gamedata21_"), "earlier");
+    // The other held key goes now.
+    h.Frames(10);
+    EXPECT_FALSE(CloudSaveScript::IsDirty("battledata_"));
+    EXPECT_EQ(CloudBytes(h, "battledata_"), "new run");
+    EXPECT_EQ(StoredCount("VeskCloudSaveIDgamedata21_"), 1);
+    fs::remove_all(dir);
+    fs::remove_all(dir + ".platform");
+}
+
 // --- the login ---------------------------------------------------------------
 
 TEST(CloudSave, TheLoginTakesTheKeptIdThenTheDeviceIdAndMakesOrFindsOnePersona) {
@@ -511,6 +642,97 @@ TEST(CloudSave, AStartWhoseCloudFailsOrIsSlowPlaysANewPlayerAndNeverReplacesTheC
             eng::Harness h(at(R"({"cloud": {"delay": 0}})"));
             ASSERT_TRUE(ReachTitle(h));
             EXPECT_EQ(GameData::Instance().GetGold(), 777);
+        }
+        fs::remove_all(dir);
+        fs::remove_all(dir + ".platform");
+    }
+}
+
+TEST(CloudSave, AReinstallWhoseListingFailsUploadsNothingAndGetsTheCopyOnceTheListingWorks) {
+    ExpectLog traces = ExpectLog::GameTraces(), listing("failed to list files metadata"),
+              check("cloud save check failed");
+    const std::string kConfirm = kUI + "MessageBoxUI/ButtonConfim/Button";
+    struct Case {
+        const char* name;
+        std::string platformJson;
+        // The listing works again within the run: asked at start-up (twice:
+        // the login, the save's check) and then once a minute.
+        bool backWithinTheRun;
+    } cases[] = {
+        {"every listing fails", R"({"cloud": {"list": "fail"}})", false},
+        {"the first 3 listings fail", R"({"cloud": {"list": "fail", "failTimes": 3}})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = TempDir(std::string("relist-") + (c.backWithinTheRun ? "3" : "all"));
+        const auto at = [&](const std::string& platformJson) {
+            auto o = GameWith(platformJson);
+            o.dataDir = dir;
+            o.keepDataDir = true;
+            return o;
+        };
+        int gold = 0, stage = 0;
+        std::map<std::string, std::string> stored;
+        {
+            eng::Harness h(at(R"({"cloud": {"list": "ok"}})"));
+            ASSERT_TRUE(ReachTitle(h));
+            auto& data = GameData::Instance();
+            data.AddGold(2468);
+            data.NextStage(data.StageId);
+            data.NextStage(data.StageId);
+            gold = data.GetGold();
+            stage = data.StageId;
+            ASSERT_TRUE(data.Save());
+            // Past the debounce window: the last save is the cloud's copy.
+            h.Seconds(2);
+            stored = StoredFiles();
+            ASSERT_EQ(StoredCount("VeskCloudSaveIDgamedata21_"), 1);
+        }
+        // The reinstall: a new data folder beside the same platform folder.
+        fs::remove_all(dir);
+        {
+            eng::Harness h(at(c.platformJson));
+            ASSERT_TRUE(ReachTitle(h));
+            EXPECT_EQ(GameData::Instance().GetGold(), 0);
+            EXPECT_TRUE(save::IsCloudStateUnknown("gamedata21_"));
+            ASSERT_TRUE(GameData::Instance().Save());
+            h.Seconds(30);
+            ASSERT_TRUE(GameData::Instance().Save());
+            h.Seconds(95);
+            EXPECT_EQ(StoredFiles(), stored) << "uploaded while the cloud's files were not known";
+            EXPECT_EQ(ScreenShows(h, "云端有存档，是否使用云端存档?"), c.backWithinTheRun);
+            if (c.backWithinTheRun) {
+                ASSERT_TRUE(h.Tap(kConfirm)) << h.LastError();
+                ASSERT_TRUE(h.RunUntil([&] { return !save::IsCloudStateUnknown("gamedata21_"); }, 60));
+                EXPECT_EQ(GameData::Instance().GetGold(), gold);
+            } else {
+                EXPECT_TRUE(save::IsCloudStateUnknown("gamedata21_"));
+            }
+        }
+        if (!c.backWithinTheRun) {
+            // The next start, the listing working: the new player's save
+            // loads, and the cloud's copy is found and offered.
+            eng::Harness h(at(R"({"cloud": {"list": "ok"}})"));
+            ASSERT_TRUE(ReachTitle(h));
+            ASSERT_TRUE(h.RunUntil([&] { return ScreenShows(h, "云端有存档，是否使用云端存档?"); }, 60));
+            ASSERT_TRUE(h.Tap(kConfirm)) << h.LastError();
+            ASSERT_TRUE(h.RunUntil([&] { return !save::IsCloudStateUnknown("gamedata21_"); }, 60));
+            EXPECT_EQ(GameData::Instance().GetGold(), gold);
+        }
+        {
+            // Whatever road it took, the player plays on with the earlier
+            // progress, and the one cloud file follows it.
+            eng::Harness h(at(R"({"cloud": {"list": "ok"}})"));
+            ASSERT_TRUE(ReachTitle(h));
+            EXPECT_EQ(GameData::Instance().GetGold(), gold);
+            EXPECT_EQ(GameData::Instance().StageId, stage);
+            EXPECT_EQ(h.Label(kLogin + "/TL/jb/Label"), Function::GetNumShowStr(gold));
+            EXPECT_FALSE(save::IsCloudStateUnknown("gamedata21_"));
+            GameData::Instance().AddGold(1);
+            ASSERT_TRUE(GameData::Instance().Save());
+            h.Seconds(2);
+            EXPECT_EQ(StoredFiles(), stored);
+            EXPECT_EQ(CloudBytes(h, "gamedata21_"), h.ReadFile("android/gamedata21_"));
         }
         fs::remove_all(dir);
         fs::remove_all(dir + ".platform");

@@ -126,13 +126,29 @@ TEST(HuaweiAds, EventsWithoutSubscribersAndTheKeptClass) {
     eng::Harness h(Bare());
     auto& sdk = HuaweiAdsSDK::Instance();
     EXPECT_EQ(&sdk.GetHuaweiAdsClass(), &sdk.GetHuaweiAdsClass());
+    // One event of each listener has a subscriber; the SDK raising every other
+    // one reaches nobody, and a subscriber removed again hears nothing either.
     auto ad = std::make_shared<listener::AdListener>();
     auto status = std::make_shared<listener::RewardAdStatusListener>();
-    for (const char* m : {"onAdClicked", "onAdClosed", "onAdImpression", "onAdLeave", "onAdOpened"})
+    Strings heard;
+    ad->OnAdClosed.Add([&heard] { heard.push_back("ad closed"); });
+    status->OnRewardAdClosed.Add([&heard] { heard.push_back("reward closed"); });
+    const auto gone = ad->OnAdOpened.Add([&heard] { heard.push_back("removed opened"); });
+    ASSERT_TRUE(ad->OnAdOpened.Remove(gone));
+    for (const char* m : {"onAdClicked", "onAdImpression", "onAdLeave", "onAdOpened"})
         EXPECT_FALSE(CallFromJava(ad->Java(), m).IsError()) << m;
     EXPECT_FALSE(CallFromJava(ad->Java(), "onAdLoaded", eng::java::Value()).IsError());
+    EXPECT_FALSE(CallFromJava(ad->Java(), "onAdFailed", 3).IsError());
+    for (const char* m : {"onRewardAdOpened"}) EXPECT_FALSE(CallFromJava(status->Java(), m).IsError()) << m;
     EXPECT_FALSE(CallFromJava(status->Java(), "onRewarded", eng::java::Value()).IsError());
-    EXPECT_EQ(ad->OnAdLoaded.HandlerCount(), 1u);
+    EXPECT_FALSE(CallFromJava(status->Java(), "onRewardAdFailedToShow", 2).IsError());
+    h.Frames(3);
+    EXPECT_EQ(heard, Strings{}) << "an event without subscribers reached a handler";
+    // The subscribed events still arrive, each at its own handler.
+    EXPECT_FALSE(CallFromJava(ad->Java(), "onAdClosed").IsError());
+    EXPECT_FALSE(CallFromJava(status->Java(), "onRewardAdClosed").IsError());
+    h.Frames(3);
+    EXPECT_EQ(heard, (Strings{"ad closed", "reward closed"}));
 }
 
 }  // namespace

@@ -232,6 +232,42 @@ TEST_F(PayDesk, WechatFromTheDesk) {
     EXPECT_EQ(server_->Paths(), (std::vector<std::string>{"/wxpayAppPay", "/wxpayTradeQuery"}));
 }
 
+TEST_F(PayDesk, TapsWhileTheOrderIsOnItsWayAreIgnoredAndAnUnansweredOneClosesTheDesk) {
+    // The unanswered order is asked about before the next one; this desk has no delivery hook.
+    ExpectLog kept("W-DESK was confirmed late, but nothing takes deliveries");
+    SetKey();
+    platform::WechatScript silent;
+    silent.replies = {};
+    platform::WechatBridge::Script(silent);
+    desk_->CallPayDesk(Order("W-DESK"));
+    h_->Frames(1);
+    TapButton(desk_->WechatMethod);
+    TapButton(desk_->NormalConfirmBtn);
+    h_->Frames(5);
+    ASSERT_TRUE(WXPay::Pending());
+    // Taps that reach the button again (the loading view may not cover it).
+    desk_->NormalConfirmBtn->onClick();
+    h_->Frames(3);
+    desk_->NormalConfirmBtn->onClick();
+    h_->Frames(3);
+    EXPECT_EQ(platform::MinorSpending::Checks().size(), 1u);
+    EXPECT_EQ(failed_, 0);
+    EXPECT_FALSE(Shown(desk_->FailedDialog));
+    EXPECT_TRUE(Shown(desk_->LoadingDialog));
+    h_->Seconds(SDKPayment::kWechatReplyTimeout + 1);
+    EXPECT_EQ(kept_, 1);
+    EXPECT_EQ(failed_, 0);
+    for (const auto* part : {&desk_->LoadingDialog, &desk_->LoadingPanel, &desk_->NormalDialog,
+                             &desk_->BasicPanel, &desk_->FailedDialog, &desk_->SuccessDialog})
+        EXPECT_FALSE(Shown(*part));
+    // The desk takes a new order.
+    platform::WechatBridge::Reset();
+    desk_->CallPayDesk(Order("A-DESK"));
+    h_->Frames(1);
+    TapButton(desk_->NormalConfirmBtn);
+    ASSERT_TRUE(h_->RunUntil([&] { return ok_ == 1; }, 300));
+}
+
 // The desk as drawn: written for a person to look at (QORV_SCREENSHOT_DIR).
 TEST_F(PayDesk, DrawsReadably) {
     desk_->CallPayDesk(Order());

@@ -235,11 +235,13 @@ PayOrder PayFixture::Order(const std::string& outTradeNo, int32_t amount) {
     o.extData = "ext-1";
     o.callback = [this] { ++ok_; };
     o.failCallback = [this] { ++failed_; };
+    o.keptCallback = [this] { ++kept_; };
     return o;
 }
 
 bool PayFixture::RunToEnd(int maxFrames) {
-    return h_->RunUntil([&] { return ok_ + failed_ > 0 && !SDKPayment::Instance().Busy(); }, maxFrames);
+    return h_->RunUntil([&] { return ok_ + failed_ + kept_ > 0 && !SDKPayment::Instance().Busy(); },
+                        maxFrames);
 }
 
 std::vector<std::string> PayFixture::LogSince(size_t from) {

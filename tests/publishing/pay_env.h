@@ -98,7 +98,7 @@ struct TestKey {
 void WriteKeyStore(const std::string& entry, const std::string& pem, unsigned mode = 0600);
 
 // A headless engine with the stand-ins, the order server, the persona and
-// the WeChat settings; counts the order's two outcomes.
+// the WeChat settings; counts the order's outcomes.
 class PayFixture : public ::testing::Test {
   public:
     void SetUp() override;
@@ -116,7 +116,7 @@ class PayFixture : public ::testing::Test {
     std::unique_ptr<OrderServer> server_;
     std::shared_ptr<HeldPathClient> client_;
     TestKey key_;
-    int ok_ = 0, failed_ = 0;
+    int ok_ = 0, failed_ = 0, kept_ = 0;
     std::string persona_;  // the logged-in player's
     bool login_ = true;    // set before SetUp: log in to the account service
 };

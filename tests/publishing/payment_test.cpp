@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "engine/time.h"
+#include "engine/ui/canvas.h"
+#include "publishing/core/toast_notification.h"
+#include "save/game_data.h"
 #include "tests/publishing/pay_env.h"
 #include "tests/support/expect_log.h"
 
@@ -342,8 +346,7 @@ TEST_F(Payment, WXPayIsOneObjectAndReadsReplies) {
     }
 }
 
-TEST_F(Payment, ASecondPurchaseWhileOneIsUnderWayFailsAtOnce) {
-    ExpectLog busy("[Pub_Pay] a purchase is already under way");
+TEST_F(Payment, ASecondPurchaseWhileOneIsUnderWayIsIgnoredAndTheFirstEndsOnItsOwn) {
     SetKey();
     WechatScript silent;
     silent.replies = {};
@@ -352,13 +355,104 @@ TEST_F(Payment, ASecondPurchaseWhileOneIsUnderWayFailsAtOnce) {
     h_->Frames(5);
     ASSERT_TRUE(WXPay::Pending());
     SDKPayment::Instance().CreateAliPayOrder(Order("A2"));
-    EXPECT_EQ(failed_, 1) << "at once, in the call";
+    SDKPayment::Instance().CreateWechatOrder(Order("W3"));
     h_->Frames(5);
+    EXPECT_EQ(failed_, 0) << "the player is not told a payment failed while one goes on";
     EXPECT_EQ(server_->Paths(), std::vector<std::string>{"/wxpayAppPay"});
+    EXPECT_TRUE(h_->LogContains("[Pub_Pay] a purchase is already under way; A2 ignored"));
     // The first purchase still hears its reply.
     eng::java::SendMessage(WXPay::_OBJ_NAME, "PaymentCallback", R"({"result":0})");
     ASSERT_TRUE(h_->RunUntil([&] { return ok_ == 1; }, 60));
-    EXPECT_EQ(failed_, 1);
+    h_->Frames(3);
+    EXPECT_EQ(failed_, 0);
+    EXPECT_EQ(server_->Paths(), (std::vector<std::string>{"/wxpayAppPay", "/wxpayTradeQuery"}));
+}
+
+TEST_F(Payment, AWechatReplyThatNeverComesFreesTheDeskAfterAMinuteAndTheOrderStaysKept) {
+    ToastNotification* toast = ToastNotification::MakeDefault();
+    SetKey();
+    WechatScript silent;
+    silent.replies = {};
+    platform::WechatBridge::Script(silent);
+    std::vector<PendingOrder> delivered;
+    SDKPayment::SetDeliveryHook([&](const PendingOrder& o) { delivered.push_back(o); });
+    SDKPayment::Instance().CreateWechatOrder(Order("W-SILENT"));
+    h_->Seconds(59);
+    EXPECT_TRUE(SDKPayment::Instance().Busy());
+    EXPECT_EQ(ok_ + failed_ + kept_, 0);
+    h_->Seconds(2);
+    EXPECT_FALSE(SDKPayment::Instance().Busy());
+    EXPECT_EQ(kept_, 1);
+    EXPECT_EQ(failed_, 0);
+    auto* message = toast->gameObject()->transform()->Find("Message");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->Find("Text")->gameObject()->GetComponent<eng::ui::CanvasText>()->text,
+              "支付结果确认中，确认后将自动发放");
+    ASSERT_EQ(PendingOrders::Load().size(), 1u);
+    EXPECT_EQ(PendingOrders::Load()[0].orderNo, "W-SILENT");
+    // A reply that comes after is dropped; the order server decides.
+    eng::java::SendMessage(WXPay::_OBJ_NAME, "PaymentCallback", R"({"result":0})");
+    h_->Frames(3);
+    EXPECT_EQ(ok_, 0);
+    EXPECT_TRUE(h_->LogContains("[Pub_Pay] wechat reply without a pending payment"));
+    // The next purchase asks about it first, and it is delivered once.
+    platform::WechatBridge::Reset();
+    SDKPayment::Instance().CreateAliPayOrder(Order("A-NEXT"));
+    ASSERT_TRUE(h_->RunUntil([&] { return ok_ == 1 && !delivered.empty(); }, 300));
+    h_->Frames(3);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].orderNo, "W-SILENT");
+    EXPECT_TRUE(PendingOrders::Load().empty());
+}
+
+// Where the order is at each step of a confirmed purchase: kept from the
+// payment app's word on, granted once, gone only after the grant.
+TEST_F(Payment, APaidOrderIsKeptFromThePaymentAppsWordUntilItsGrantIsSaved) {
+    struct Seen {
+        bool kept = false;
+        bool marked = false;  // its grant mark is set
+        int grants = 0;
+    };
+    const std::vector<PayStep> steps = {PayStep::Paid, PayStep::Query, PayStep::Granted, PayStep::Removed};
+    const std::vector<Seen> want = {{true, false, 0}, {true, false, 0}, {true, true, 1}, {false, false, 1}};
+    SetKey();
+    for (bool wechat : {false, true}) {
+        SCOPED_TRACE(wechat ? "wechat" : "alipay");
+        ok_ = failed_ = kept_ = 0;
+        std::map<PayStep, Seen> seen;
+        SDKPayment::SetPayFault([&](PayStep step, const std::string& no) {
+            ASSERT_EQ(no, "T-STEPS");
+            ASSERT_EQ(seen.count(step), 0u) << PayStepName(step) << " twice";
+            Seen& s = seen[step];
+            for (const auto& o : PendingOrders::Load()) {
+                if (o.orderNo != no) continue;
+                s.kept = true;
+                s.marked = !o.grant.empty();
+            }
+            s.grants = ok_;
+        });
+        PayOrder order = Order("T-STEPS");
+        // The grant saves the player's data, as the game's would.
+        order.callback = [this] {
+            ++ok_;
+            GameData::Instance().AddGold(60);
+            ASSERT_TRUE(GameData::Instance().Save());
+        };
+        if (wechat)
+            SDKPayment::Instance().CreateWechatOrder(std::move(order));
+        else
+            SDKPayment::Instance().CreateAliPayOrder(std::move(order));
+        ASSERT_TRUE(RunToEnd());
+        SDKPayment::SetPayFault(nullptr);
+        EXPECT_EQ(ok_, 1);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(PayStepName(steps[i]));
+            ASSERT_EQ(seen.count(steps[i]), 1u);
+            EXPECT_EQ(seen[steps[i]].kept, want[i].kept);
+            EXPECT_EQ(seen[steps[i]].marked, want[i].marked);
+            EXPECT_EQ(seen[steps[i]].grants, want[i].grants);
+        }
+    }
 }
 
 TEST_F(Payment, RandomStringsAndOrderStrings) {

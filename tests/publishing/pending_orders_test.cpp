@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game_boot.h"
+#include "save/game_data.h"
 #include "tests/publishing/pay_env.h"
 #include "tests/support/expect_log.h"
 
@@ -15,7 +16,7 @@ class PendingOrdersTest : public PayFixture {
   protected:
     static PendingOrder Kept(const std::string& no, int32_t tries = 0,
                              const std::string& channel = "alipay") {
-        return {channel, no, "gold_60", 600, 1798761600, "60金币", "gold", 60, tries};
+        return {channel, no, "gold_60", 600, 1798761600, "60金币", "gold", 60, tries, ""};
     }
     std::vector<PendingOrder> delivered_;
     void HookDeliveries() {
@@ -109,6 +110,40 @@ TEST_F(PendingOrdersTest, WithoutADeliveryHookAConfirmedOrderStaysKept) {
     EXPECT_TRUE(Tracked().empty());
 }
 
+TEST_F(PendingOrdersTest, AnOrderWhoseGrantHadBegunIsGrantedOnlyIfThePlayersSaveNeverTookIt) {
+    struct Case {
+        const char* name;
+        bool saveChangedSince;  // the player's save is not what it was when the grant began
+        bool delivered;
+    };
+    const std::vector<Case> cases = {
+        {"killed after the grant was saved", true, false},
+        {"killed before the grant was saved", false, true},
+    };
+    HookDeliveries();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delivered_.clear();
+        server_->ClearRequests();
+        GameData::Instance().AddGold(1);
+        ASSERT_TRUE(GameData::Instance().Save());
+        PendingOrder kept = Kept("G1");
+        kept.grant = SDKPayment::GrantMark();
+        if (c.saveChangedSince) {
+            GameData::Instance().AddGold(60);
+            ASSERT_TRUE(GameData::Instance().Save());
+        }
+        PendingOrders::Save({kept});
+        Recheck();
+        EXPECT_EQ(delivered_.size(), c.delivered ? 1u : 0u);
+        EXPECT_TRUE(PendingOrders::Load().empty());
+        EXPECT_TRUE(server_->Requests().empty()) << "it was confirmed before";
+        // And never again.
+        Recheck();
+        EXPECT_EQ(delivered_.size(), c.delivered ? 1u : 0u);
+    }
+}
+
 TEST_F(PendingOrdersTest, TheFileHoldsThe32NewestAndSetsABadFileAside) {
     ExpectLog dropped({"[Pub_Pay] pending orders full; dropped the oldest: alipay N0",
                        "[Pub_Pay] pending orders file does not read", "skipped 2 bad entries"});
@@ -139,7 +174,7 @@ TEST(PendingOrdersAtStart, TheGamesStartAsksAboutKeptOrders) {
     o.screenWidth = 750;
     o.screenHeight = 1334;
     o.start = [&] {
-        PendingOrder kept{"wechat", "W-LAST-RUN", "gold_60", 600, 1798761600, "60金币", "gold", 60, 1};
+        PendingOrder kept{"wechat", "W-LAST-RUN", "gold_60", 600, 1798761600, "60金币", "gold", 60, 1, ""};
         std::filesystem::create_directories(std::filesystem::path(PendingOrders::Path()).parent_path());
         PendingOrders::Save({kept});
         PublishSettings::Instance().iapStatelessUrl = server.Url();
@@ -155,6 +190,7 @@ TEST(PendingOrdersAtStart, TheGamesStartAsksAboutKeptOrders) {
 
 TEST_F(PendingOrdersTest, TextRoundTrips) {
     std::vector<PendingOrder> all = {Kept("A"), Kept("中文", 3, "wechat")};
+    all[1].grant = "0123456789abcdef0123456789abcdef";
     EXPECT_EQ(PendingOrders::Parse(PendingOrders::Dump(all)), all);
     EXPECT_EQ(PendingOrders::Parse("{}"), std::nullopt);
 }

@@ -229,6 +229,34 @@ TEST_F(VozConfig, FailedDownloadsYieldNoneWithTheirReason) {
     EXPECT_TRUE(why == Failure::Decipher || why == Failure::Json) << VozGameConfig::FailureName(why);
 }
 
+TEST_F(VozConfig, AReplyPastAMebibyteFailsAndAnErrorBodyIsQuotedShort) {
+    struct Case {
+        const char* name;
+        int status;
+        size_t bodyBytes;
+        std::string logged;  // in the failure's line
+    };
+    const std::string tooLarge = "reply too large: more than 1048576 bytes";
+    const std::vector<Case> cases = {
+        {"a configuration past the bound", 200, 2 * 1024 * 1024, tooLarge},
+        {"an error reply past the bound", 404, 2 * 1024 * 1024, tooLarge},
+        {"a long error reply within the bound", 500, 100'000, "... (100000 bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        cdn_.Serve("cfg", {{c.status, std::string(c.bodyBytes, 'N')}});
+        ExpectLog failed("[Pub_Voz] Download Voz AdsConfig failed :");
+        EXPECT_FALSE(Await(VozGameConfig::Instance().GetVozPlatformAds("cfg")));
+        EXPECT_EQ(VozGameConfig::Instance().lastFailure(), Failure::Http);
+        std::string line;
+        for (const auto& e : eng::Log::Captured())
+            if (e.message.find("Download Voz AdsConfig failed") != std::string::npos) line = e.message;
+        EXPECT_NE(line.find(c.logged), std::string::npos) << line.substr(0, 200);
+        EXPECT_LT(line.size(), 1024u);
+    }
+}
+
 TEST_F(VozConfig, OnlyHttpsOrALoopbackAddressIsAsked) {
     ExpectLog failed("[Pub_Voz] Download Voz AdsConfig failed :");
     for (const char* base : {"", "http://example.com/cdn/", "ftp://127.0.0.1/"}) {

@@ -8,8 +8,12 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
+#include "core/file_utils.h"
+#include "engine/own_files.h"
 #include "tests/save/save_fixture.h"
+#include "tests/support/expect_log.h"
 
 namespace fs = std::filesystem;
 
@@ -52,6 +56,62 @@ TEST_F(AtomicFileTest, FailedWriteLeavesTheFile) {
     EXPECT_FALSE(save::WriteFileAtomic(path, Int32Bytes({2}), &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(ReadBytes(path), Int32Bytes({1}));
+}
+
+// A symbolic link planted where the game writes a file (or its temporary) is
+// left as it is, and so is what it points at: the save is refused naming it.
+TEST_F(AtomicFileTest, APlantedLinkIsNeitherFollowedNorReplaced) {
+    ExpectLog refused(" FileUtils  SaveStringFile ");
+    using Writer = std::function<bool(const std::string& path, std::string* error)>;
+    const std::string text = "new";
+    const struct {
+        const char* name;
+        Writer write;
+    } writers[] = {
+        {"the save files",
+         [&](const std::string& p, std::string* e) { return save::WriteFileAtomic(p, Int32Bytes({7}), e); }},
+        {"the other whole-file writes",
+         [&](const std::string& p, std::string* e) { return eng::files::ReplaceFile(p, text, e); }},
+        {"the file utilities",
+         [&](const std::string& p, std::string*) { return FileUtils::SaveStringFile(p, text); }},
+    };
+    const std::string victim = (dataDir / "elsewhere").string();
+    fs::create_directories(dataDir / "android");
+    for (const auto& w : writers) {
+        for (const char* planted : {"", ".tmp"}) {
+            SCOPED_TRACE(std::string(w.name) + ", link at the file" + planted);
+            const std::string path = SaveFile("gamedata21_");
+            fs::remove(path);
+            fs::remove(path + ".tmp");
+            WriteBytes(victim, {1, 2, 3});
+            fs::create_symlink(victim, path + planted);
+            std::string error;
+            EXPECT_FALSE(w.write(path, &error));
+            if (!error.empty()) {
+                EXPECT_NE(error.find(path + planted), std::string::npos) << error;
+            }
+            EXPECT_TRUE(fs::is_symlink(path + planted));
+            EXPECT_EQ(fs::read_symlink(path + planted), victim);
+            EXPECT_EQ(ReadBytes(victim), (std::vector<uint8_t>{1, 2, 3}));
+            fs::remove(path + planted);
+        }
+    }
+}
+
+// What a save makes is this user's alone: files 0600, folders 0700.
+TEST_F(AtomicFileTest, ASaveMakesPrivateFilesAndFolders) {
+    const std::string path = (dataDir / "android" / "new" / "deeper" / "gamedata21_").string();
+    std::string error;
+    ASSERT_TRUE(save::WriteFileAtomic(path, Int32Bytes({1}), &error)) << error;
+    save::MarkKnownGood(path);
+    ASSERT_TRUE(save::WriteFileAtomic(path, Int32Bytes({2}), &error)) << error;  // with a backup
+    for (const auto& [p, mode] :
+         {std::pair{path, fs::perms(0600)}, std::pair{save::BakPathOf(path), fs::perms(0600)},
+          std::pair{(dataDir / "android" / "new").string(), fs::perms(0700)},
+          std::pair{(dataDir / "android" / "new" / "deeper").string(), fs::perms(0700)}}) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, mode);
+    }
 }
 
 TEST_F(AtomicFileTest, EachFailingStepLeavesTheOldFileAndSaysWhy) {

@@ -156,6 +156,14 @@ TEST(BattleSnapshot, ReadValuesAreBounded) {
         {"HP", &BattleSnapshot::HP, kMin, -save::kMaxSnapshotStat},
         {"MP", &BattleSnapshot::MP, kMax, save::kMaxSnapshotStat},
         {"HP within", &BattleSnapshot::HP, 9999999, 9999999},
+        {"BossBarNum", &BattleSnapshot::BossBarNum, kMin, 0},
+        {"BossNum", &BattleSnapshot::BossNum, kMax, save::kMaxSnapshotCount},
+        {"KillBossNum", &BattleSnapshot::KillBossNum, kMin, 0},
+        {"KillMonsterNum", &BattleSnapshot::KillMonsterNum, kMax, save::kMaxSnapshotCount},
+        {"score", &BattleSnapshot::score, kMin, -10},  // a shown 0
+        {"score", &BattleSnapshot::score, kMax, save::kMaxSnapshotStat - 10},
+        {"gold", &BattleSnapshot::m_goldNum, kMin, -51},
+        {"gold", &BattleSnapshot::m_goldNum, kMax, save::kMaxSnapshotStat - 51},
     };
     for (const auto& c : scalars) {
         SCOPED_TRACE(c.field);
@@ -175,4 +183,25 @@ TEST(BattleSnapshot, ReadValuesAreBounded) {
     EXPECT_EQ(back.AddAtt[1], s.AddAtt[1]);
     EXPECT_EQ(back.EventAtt[5], -save::kMaxSnapshotStat);
     EXPECT_EQ(back.buffLayer, (std::vector<int32_t>{save::kMaxBuffLayers, 0, 10000}));
+}
+
+// A level no run reaches does not read (the stage is checked against the
+// stage table, which the save's own tests do not load).
+TEST(BattleSnapshot, ALevelOutOfReachDoesNotRead) {
+    struct Case {
+        int32_t level;
+        bool ok;
+    };
+    for (const Case c : {Case{std::numeric_limits<int32_t>::min(), false}, Case{-1, false}, Case{0, true},
+                         Case{save::kMaxSnapshotLevel, true}, Case{save::kMaxSnapshotLevel + 1, false},
+                         Case{std::numeric_limits<int32_t>::max(), false}}) {
+        auto s = Distinct(1);
+        s.Level = c.level;
+        BattleSnapshot back;
+        const auto r = DecodeSnapshot(EncodeSnapshot(s), back);
+        EXPECT_EQ(r.ok, c.ok) << c.level << ": " << r.error;
+        if (!c.ok) {
+            EXPECT_NE(r.error.find("level"), std::string::npos) << r.error;
+        }
+    }
 }

@@ -245,6 +245,7 @@ TEST_F(SaveFileTest, JunkValuesAreUnreadable) {
     };
     const Case cases[] = {
         {"all 0xFF", [&] { return std::vector<uint8_t>(length, 0xFF); }},
+        {"all zeros", [&] { return std::vector<uint8_t>(length, 0); }},
         {"random bytes", [&] { return random; }},
         {"gold above the cap", with([](auto& m) { m.gold = 100000000 - m.baseRandom; })},
         {"gold below 0", with([](auto& m) { m.gold = -1 - m.baseRandom; })},
@@ -254,6 +255,12 @@ TEST_F(SaveFileTest, JunkValuesAreUnreadable) {
          with([](auto& m) { m.heroes[0].TrainData[2] = HeroData::kMaxStoredTrainLevel + 1; })},
         {"training of a million", with([](auto& m) { m.heroes[0].TrainData[0] = 1000000; })},
         {"negative training", with([](auto& m) { m.heroes[0].TrainData[4] = -1; })},
+        {"StageId 0", with([](auto& m) { m.StageId = 0; })},
+        {"StageId past the last", with([](auto& m) { m.StageId = save::kLastLinearStage + 1; })},
+        {"StageNum below 0", with([](auto& m) { m.StageNum = -1; })},
+        {"StageNum above the cap", with([](auto& m) { m.StageNum = 100000000; })},
+        {"lastStage 0", with([](auto& m) { m.lastStage = 0; })},
+        {"lastStage past the last", with([](auto& m) { m.lastStage = save::kLastLinearStage + 1; })},
     };
     MakeRichPlayer();
     ASSERT_TRUE(gd().Save());
@@ -274,6 +281,9 @@ TEST_F(SaveFileTest, JunkValuesAreUnreadable) {
     auto edge = fresh;
     edge.gold = 99999999 - edge.baseRandom;
     edge.heroes[0].TrainData.fill(HeroData::kMaxStoredTrainLevel);
+    edge.StageId = save::kLastLinearStage;
+    edge.StageNum = 99999999;
+    edge.lastStage = save::kLastLinearStage;
     WriteBytes(path(), save::EncodeProgress(edge));
     EXPECT_EQ(gd().Load(), GameDataLoad::Loaded);
     EXPECT_EQ(gd().GetGold(), 99999999);

@@ -129,6 +129,34 @@ TEST_F(EncryptStore, WrongKeyAndDamageFail) {
     EXPECT_ANY_THROW(EncryptHelper::GetData<Profile>(Path("missing.txt")));
 }
 
+TEST_F(EncryptStore, OnlyAThirtyTwoByteKeyIsTaken) {
+    EncryptHelper::SetKey(key);
+    EncryptHelper::SetData(Path("a.txt"), Profile{"kept", 1, {}});
+    const std::string before = Read(Path("a.txt"));
+    for (size_t n : {16u, 24u, 33u}) {
+        SCOPED_TRACE(n);
+        const std::string other(n, 'k');
+        EXPECT_THROW(EncryptHelper::RijndaelEncrypt("{}", other), crypto::CryptoError);
+        EXPECT_THROW(EncryptHelper::RijndaelDecrypt(before, other), crypto::CryptoError);
+        EncryptHelper::SetKey(other);
+        EXPECT_THROW(EncryptHelper::SetData(Path("a.txt"), Profile{"lost", 2, {}}), crypto::CryptoError);
+        EXPECT_EQ(Read(Path("a.txt")), before);
+    }
+}
+
+// The new text goes to a file of its own that is moved over the old name:
+// the old file, seen through another name, is never rewritten in place.
+TEST_F(EncryptStore, AWriteReplacesTheFileInsteadOfRewritingIt) {
+    EncryptHelper::SetKey(key);
+    EncryptHelper::SetData(Path("a.txt"), Profile{"old", 1, {}});
+    const std::string before = Read(Path("a.txt"));
+    std::filesystem::create_hard_link(Path("a.txt"), Path("other-name.txt"));
+    EncryptHelper::SetData(Path("a.txt"), Profile{"new", 2, {}});
+    EXPECT_EQ(EncryptHelper::GetData<Profile>(Path("a.txt")).name, "new");
+    EXPECT_EQ(Read(Path("other-name.txt")), before);
+    EXPECT_FALSE(std::filesystem::exists(Path("a.txt.tmp")));
+}
+
 TEST_F(EncryptStore, NoKeyWritesNothing) {
     ExpectLog noKey("EncryptHelper: no store key is set");
     EXPECT_ANY_THROW(EncryptHelper::SetData(Path("a.txt"), Profile{}));

@@ -494,6 +494,24 @@ TEST(AssetPictures, EveryThingARowShowsNeedsAPictureNamedWhereTheRowIs) {
         EXPECT_TRUE(PictureFields().count(t)) << t;
 }
 
+TEST(AssetCheck, ATableRowReferringToAnIdWithoutARowIsNamed) {
+    const auto table = nlohmann::json::parse(R"({"Data":[
+        {"id":1,"skillidlist":[1,7],"team_skill":1,"bufflist":[]},
+        {"id":2,"skillidlist":[],"team_skill":9,"bufflist":[3,0]},
+        {"id":3,"skillidlist":[1],"team_skill":0}]})");
+    const std::map<std::string, std::vector<long long>> rows = {{"SkillConfig", {1, 2}}, {"BuffConfig", {1}}};
+    const auto problems =
+        ShownIdProblems(table, "content/tables/HeroConfig.json", IdFields().at("HeroConfig"), rows);
+    const std::vector<std::string> expected = {
+        "content/tables/HeroConfig.json: Data[0] (id 1).skillidlist: id 7 has no row in "
+        "content/tables/SkillConfig.json",
+        "content/tables/HeroConfig.json: Data[1] (id 2).bufflist: id 3 has no row in "
+        "content/tables/BuffConfig.json",
+        "content/tables/HeroConfig.json: Data[1] (id 2).team_skill: id 9 has no row in "
+        "content/tables/SkillConfig.json"};
+    EXPECT_EQ(problems, expected);
+}
+
 // The authored content, the built resource folder and the game's code agree.
 TEST(AssetContent, EveryResourceTheGameNamesIsBuilt) {
     const fs::path src(QORV_SOURCE_DIR);

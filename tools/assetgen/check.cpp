@@ -215,6 +215,45 @@ std::vector<std::string> PictureProblems(const json& table, const std::string& f
     return out;
 }
 
+const std::map<std::string, std::map<std::string, std::string>>& IdFields() {
+    static const std::map<std::string, std::map<std::string, std::string>> fields = {
+        {"HeroConfig",
+         {{"skillidlist", "SkillConfig"}, {"team_skill", "SkillConfig"}, {"bufflist", "BuffConfig"}}},
+    };
+    return fields;
+}
+
+std::vector<std::string> ShownIdProblems(const json& table, const std::string& file,
+                                         const std::map<std::string, std::string>& fields,
+                                         const std::map<std::string, std::vector<long long>>& rows) {
+    std::vector<std::string> out;
+    if (!table.is_object() || !table.contains("Data") || !table["Data"].is_array()) return out;
+    const json& data = table["Data"];
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (!data[i].is_object()) continue;
+        std::string where = file + ": Data[" + std::to_string(i) + "]";
+        if (data[i].contains("id") && data[i]["id"].is_number_integer())
+            where += " (id " + std::to_string(data[i]["id"].get<long long>()) + ")";
+        for (const auto& [field, target] : fields) {
+            auto known = rows.find(target);
+            if (known == rows.end() || !data[i].contains(field)) continue;
+            const json& v = data[i][field];
+            std::vector<long long> ids;
+            if (v.is_number_integer()) ids.push_back(v.get<long long>());
+            if (v.is_array())
+                for (const auto& e : v)
+                    if (e.is_number_integer()) ids.push_back(e.get<long long>());
+            for (long long id : ids) {
+                // 0 and below mean "none" in every id field.
+                if (id <= 0 || std::count(known->second.begin(), known->second.end(), id)) continue;
+                out.push_back(where + "." + field + ": id " + std::to_string(id) +
+                              " has no row in content/tables/" + target + ".json");
+            }
+        }
+    }
+    return out;
+}
+
 std::vector<Reference> LayoutReferences(const json& layout, const std::string& file) {
     std::vector<Reference> out;
     if (!layout.is_object() || !layout.contains("root")) return out;
@@ -299,6 +338,29 @@ std::vector<std::string> CheckResources(const CheckOptions& o) {
         auto it = verdict.find(a.name);
         if (it == verdict.end()) it = verdict.emplace(a.name, Verify(a.name)).first;
         if (!it->second.empty()) problems.push_back("content/assets.json: " + a.where + ": " + it->second);
+    }
+
+    // Every id a table row refers to has a row.
+    {
+        std::map<std::string, std::vector<long long>> rows;
+        std::map<std::string, json> tables;
+        for (const auto& p : Sorted(content / "tables", false, {".json"})) {
+            json j;
+            std::string err;
+            if (!ReadJson(p, j, err) || !j.is_object() || !j.contains("Data") || !j["Data"].is_array())
+                continue;
+            const std::string stem = p.stem().string();
+            for (const auto& r : j["Data"])
+                if (r.is_object() && r.contains("id") && r["id"].is_number_integer())
+                    rows[stem].push_back(r["id"].get<long long>());
+            tables[stem] = std::move(j);
+        }
+        for (const auto& [table, fields] : IdFields()) {
+            auto it = tables.find(table);
+            if (it == tables.end()) continue;
+            for (auto& line : ShownIdProblems(it->second, "content/tables/" + table + ".json", fields, rows))
+                problems.push_back(line);
+        }
     }
 
     // Every thing a table row shows has a picture.

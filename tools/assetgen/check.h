@@ -39,6 +39,16 @@ std::vector<std::string> PictureProblems(const nlohmann::json& table, const std:
 // Which fields of which table (by file name without .json) name pictures.
 const std::map<std::string, std::vector<std::string>>& PictureFields();
 
+// Which fields of which table hold ids of another table's rows (a hero's
+// skills, team skill and buffs).
+const std::map<std::string, std::map<std::string, std::string>>& IdFields();
+// Each problem names the row and field whose id (a number or a list of them)
+// has no row in the table it refers to; `rows` holds the ids of each table by
+// file name without .json. A table not in `rows` is not checked against.
+std::vector<std::string> ShownIdProblems(const nlohmann::json& table, const std::string& file,
+                                         const std::map<std::string, std::string>& fields,
+                                         const std::map<std::string, std::vector<long long>>& rows);
+
 struct CheckOptions {
     std::string contentDir;             // content/: tables/, ui/, other/, assets.json
     std::string resDir;                 // the built resource folder
@@ -49,7 +59,8 @@ struct CheckOptions {
 // the manifest entry): a name with no file, a file that does not load as its
 // kind, a name of a kind the resource manager refuses, a manifest entry that
 // is also authored under content/other, a table row whose picture name has
-// no glyph in content/pictures.json.
+// no glyph in content/pictures.json, a table row that refers to an id
+// without a row.
 std::vector<std::string> CheckResources(const CheckOptions& options);
 
 }  // namespace assetgen

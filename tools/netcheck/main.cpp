@@ -5,7 +5,9 @@
 // prints every message that reaches a handler as {"id": N, "body": "hex"}
 // (deciphered) and {"closed": "REASON"} when the session shuts down.
 // Exit: 0 connected and keyed, 1 no connection or no key within S seconds,
-// 2 bad arguments.
+// 2 bad arguments. A connection that cannot be made is told on stderr in one
+// line ("cannot connect to HOST:PORT: reason"); the session's own log goes
+// to stderr only for faults of the program.
 #include <arpa/inet.h>
 
 #include <chrono>
@@ -105,6 +107,8 @@ const char* ReasonName(ClientSession::StopReason r) {
             return "reply-timeout";
         case ClientSession::StopReason::Watchdog:
             return "watchdog";
+        case ClientSession::StopReason::QueueFull:
+            return "queue-full";
         case ClientSession::StopReason::None:
             break;
     }
@@ -139,7 +143,7 @@ int main(int argc, char** argv) {
     }
     if (!haveEndpoint) return Usage("no address given");
 
-    eng::Log::SetMinStderrLevel(eng::LogLevel::Warning);
+    eng::Log::SetMinStderrLevel(eng::LogLevel::Exception);
     eng::Time::SetFixedFrameTime(0);  // the real clock
 
     auto& session = ClientSession::Instance();
@@ -164,6 +168,12 @@ int main(int argc, char** argv) {
         session.Tick();
         if (session.State() == ClientSession::ESS_None) {
             std::cout << "{\"closed\": \"" << ReasonName(session.LastStop()) << "\"}" << std::endl;
+            if (session.LastStop() == ClientSession::StopReason::ConnectFailed) {
+                std::string why = session.Transport().LastConnectError();
+                std::cerr << (why.empty() ? "cannot connect to " + args.host + ":" + std::to_string(args.port)
+                                          : why)
+                          << "\n";
+            }
             break;
         }
         if (keyed && !sent) {

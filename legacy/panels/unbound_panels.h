@@ -1,0 +1,15 @@
+#pragma once
+// The legacy panels that have an EUILogicType value but no place in the
+// panel registry: the game opens them as bare bundles. Opening one by name
+// from outside the game (the script's `open`) binds its logic by hand, so it
+// shows what its logic fills in from the player's data.
+#include <string>
+
+class UILogicBase;
+
+namespace legacy {
+
+// The logic of that unregistered legacy panel, or null for any other name.
+UILogicBase* UnboundPanelLogic(const std::string& name);
+
+}  // namespace legacy

@@ -1,0 +1,107 @@
+// The ids the account service and the file store hand out come from the
+// `next` of their files in the platform folder: a file whose `next` is not
+// an id they could have written is refused naming it, and past the last id
+// nothing new is made (and the file stays as it was).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/application.h"
+#include "engine/runtime/harness.h"
+#include "platform/cloud_services.h"
+#include "platform/install.h"
+#include "platform/platform_config.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+eng::HarnessOptions StandIns() {
+    eng::HarnessOptions o;
+    o.start = [] {
+        platform::InstallStandIns();
+        platform::PlatformConfig::Load();
+    };
+    return o;
+}
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void Write(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// The task's failure text; empty when it succeeded.
+template <class T>
+std::string Outcome(eng::Harness& h, eng::Task<T> task) {
+    EXPECT_TRUE(h.RunUntil([&] { return task.IsCompleted(); }, 120)) << "the task never completed";
+    return task.IsFaulted() ? platform::FailureText(task.Exception()) : std::string();
+}
+
+struct NextCase {
+    const char* next;  // as written in the file
+    bool refused;      // the file is refused on reading
+    bool full;         // the file reads, but no id is left
+    const char* made;  // else the id handed out
+};
+const NextCase kNextCases[] = {
+    {"9223372036854775807", true, false, ""},
+    {"18446744073709551615", true, false, ""},
+    {"2147483648", true, false, ""},
+    {"0", true, false, ""},
+    {"-1", true, false, ""},
+    {"2147483647", false, true, ""},
+    {"2147483646", false, false, "2147483646"},
+};
+
+}  // namespace
+
+TEST(CloudIds, AnAccountsFileWithANextOutOfRangeIsRefusedNamingIt) {
+    eng::Harness h(StandIns());
+    const std::string file = platform::CloudFileStore::Folder() + "/accounts.json";
+    for (const auto& c : kNextCases) {
+        SCOPED_TRACE(c.next);
+        const std::string text = std::string(R"({"next": )") + c.next + R"(, "users": {}})";
+        Write(file, text);
+        const std::string error = Outcome(h, platform::AccountService::ExternalLogin("device-1"));
+        if (c.refused || c.full) {
+            EXPECT_NE(error.find(file), std::string::npos) << error;
+            EXPECT_NE(error.find(c.refused ? "next is not an id in 1..2147483647" : "every id is taken"),
+                      std::string::npos)
+                << error;
+            EXPECT_EQ(Read(file), text) << "left as it was";
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_NE(Read(file).find(std::string("acc-") + c.made), std::string::npos) << Read(file);
+        EXPECT_NE(Read(file).find("\"next\": 2147483647"), std::string::npos) << Read(file);
+    }
+}
+
+TEST(CloudIds, AStoreIndexWithANextOutOfRangeIsRefusedNamingIt) {
+    eng::Harness h(StandIns());
+    ASSERT_EQ(Outcome(h, platform::AccountService::ExternalLogin("device-1")), "");
+    ASSERT_EQ(Outcome(h, platform::CloudFileStore::Initialize(true)), "");
+    const std::string file = platform::CloudFileStore::Folder() + "/index.json";
+    for (const auto& c : kNextCases) {
+        SCOPED_TRACE(c.next);
+        const std::string text = std::string(R"({"next": )") + c.next + R"(, "files": []})";
+        Write(file, text);
+        const std::string error = Outcome(h, platform::CloudFileStore::CreateFile("save", "bytes"));
+        if (c.refused || c.full) {
+            EXPECT_NE(error.find(file), std::string::npos) << error;
+            EXPECT_NE(error.find(c.refused ? "next is not an id in 1..2147483647" : "every id is taken"),
+                      std::string::npos)
+                << error;
+            EXPECT_EQ(Read(file), text) << "left as it was";
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_NE(Read(file).find(std::string("sav-") + c.made), std::string::npos) << Read(file);
+    }
+}
