@@ -4,7 +4,7 @@
 // title screen or into a fresh run of the same stage.
 #include <cstdint>
 
-#include "battle/run_math.h"
+#include "battle/run/run_math.h"
 #include "core/singleton.h"
 #include "ui/ui_logic_base.h"
 
