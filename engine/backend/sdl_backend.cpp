@@ -544,10 +544,25 @@ class Painter {
                 SDL_UpdateTexture(tex, nullptr, px.data(), kTile * 4);
                 SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
             }
-            it = tiles_.emplace(key, Cached{tex, 0}).first;
+            it = tiles_.emplace(key, Cached{tex, frame_}).first;
+            DropOldestTile();
         }
         it->second.used = frame_;
         return it->second.tex;
+    }
+    // A fade makes a new colour every frame, 64 KB a tile: past the bound the
+    // tile longest unused goes (one used in this frame stays; it is made
+    // again, the same, when it comes back).
+    static constexpr size_t kMaxTiles = 48;
+    void DropOldestTile() {
+        if (tiles_.size() <= kMaxTiles) return;
+        auto oldest = tiles_.end();
+        for (auto t = tiles_.begin(); t != tiles_.end(); ++t)
+            if (t->second.used < frame_ && (oldest == tiles_.end() || t->second.used < oldest->second.used))
+                oldest = t;
+        if (oldest == tiles_.end()) return;
+        if (oldest->second.tex) SDL_DestroyTexture(oldest->second.tex);
+        tiles_.erase(oldest);
     }
 
     // The whole panel as one shape: the fill's fan, the border's runs and arcs.
