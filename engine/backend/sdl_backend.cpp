@@ -150,7 +150,7 @@ class FontFile {
     Sint64 size_ = 0;
 };
 
-// Fonts by (pixel size, style). Shared by measuring and drawing.
+// The font at a pixel size and style, shared by measuring and drawing.
 class Fonts {
   public:
     static Fonts& Get() {
@@ -168,9 +168,6 @@ class Fonts {
     }
     void Quit() {
         if (users_ == 0 || --users_ > 0) return;
-        for (auto& [k, f] : fonts_)
-            if (f) TTF_CloseFont(f);
-        fonts_.clear();
         if (measurer_) TTF_CloseFont(measurer_);
         measurer_ = nullptr;
         measurerKey_ = {0, 0};
@@ -180,20 +177,12 @@ class Fonts {
         measurerFailed_ = false;
         TTF_Quit();
     }
+    // The one font that measures and draws every size and style, switched
+    // to the one asked for: FreeType copies the face's tables into each font
+    // it opens (most of a megabyte for this font), while widths are cached
+    // per string and text images per string, size and style, so a font of
+    // its own per size saves little. Valid until the next call.
     TTF_Font* Font(int px, int style) {
-        px = std::clamp(px, 1, 512);
-        auto key = std::make_pair(px, style);
-        auto it = fonts_.find(key);
-        if (it != fonts_.end()) return it->second;
-        TTF_Font* f = Open(px, style);
-        fonts_[key] = f;
-        return f;
-    }
-    // The one font that measures every size and style: FreeType copies the
-    // face's tables into each font it opens (most of a megabyte for this
-    // font), and measured widths are cached per string, so measuring needs
-    // no font of its own per size. Valid until the next call.
-    TTF_Font* Measurer(int px, int style) {
         px = std::clamp(px, 1, 512);
         if (!measurer_) {
             if (measurerFailed_) return nullptr;
@@ -218,7 +207,7 @@ class Fonts {
 
   private:
     TTF_Font* Open(int px, int style) {
-        // Every size reads the one open file (see FontFile).
+        // The font reads the one open file (see FontFile).
         if (!fileRead_) {
             fileRead_ = true;
             file_ = FontFile::Open(DefaultFontPath());
@@ -246,7 +235,6 @@ class Fonts {
     std::pair<int, int> measurerKey_{0, 0};
     bool fileRead_ = false;
     std::unique_ptr<FontFile> file_;
-    std::map<std::pair<int, int>, TTF_Font*> fonts_;
     std::map<std::pair<int, bool>, std::unordered_map<std::string, float>> measures_;
 };
 
@@ -255,7 +243,7 @@ Vector2 MeasureWithFont(std::string_view text, int size, bool bold) {
     std::string s(text);
     auto& cache = Fonts::Get().Measures(size, bold);
     if (auto it = cache.find(s); it != cache.end()) return {it->second, static_cast<float>(size)};
-    TTF_Font* f = Fonts::Get().Measurer(size, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+    TTF_Font* f = Fonts::Get().Font(size, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
     if (!f) return ui::EstimateText(text, size);
     int w = 0, h = 0;
     if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return ui::EstimateText(text, size);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -218,6 +219,51 @@ TEST_F(RenderTest, SpritesWithAPictureOfTheirNameDrawItAndTheOthersStayPanels) {
 
 // A window whose audio device cannot be opened says so once and goes on
 // silent: it still draws and plays (records) sounds.
+// Texts drawn by the one font, switched between sizes and styles within a
+// frame, have the pixels of each text drawn alone by a font just opened at
+// its size and style.
+TEST_F(RenderTest, TextsAtManySizesAndStylesDrawAsEachAlone) {
+    struct Case {
+        const char* text;
+        int size;
+        float y;
+    };
+    const std::vector<Case> cases = {{"开始游戏", 40, 420},
+                                     {"[b]Lv.12 攻击[/b]", 28, 220},
+                                     {"金币 1,234", 56, 0},
+                                     {"[b]W[/b]", 36, -220},
+                                     {"AVAWAY", 24, -420}};
+    std::vector<GameObject*> labels;
+    for (const auto& c : cases) {
+        auto* l = GameObject::Create(std::string("label") + std::to_string(c.size))->AddComponent<UILabel>();
+        l->gameObject()->transform()->localPosition = {0, c.y, 0};
+        l->SetText(c.text);
+        l->fontSize = c.size;
+        l->SetDimensions(700, 120);
+        labels.push_back(l->gameObject());
+    }
+    Image all = Shot();
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.text);
+        backend->Close();  // the fonts go with the backend
+        ASSERT_TRUE(backend->Open(375, 667, true, "test"));
+        for (size_t i = 0; i < labels.size(); ++i) labels[i]->SetActive(i == k);
+        Image alone = Shot();
+        ASSERT_EQ(alone.px.size(), all.px.size());
+        Vector2 a = UIRoot::UiToScreen({-350, c.y + 60}), b = UIRoot::UiToScreen({350, c.y - 60});
+        int differ = 0, lit = 0;
+        for (int y = std::max(0, static_cast<int>(a.y)); y < std::min(all.h, static_cast<int>(b.y)); ++y)
+            for (int x = std::max(0, static_cast<int>(a.x)); x < std::min(all.w, static_cast<int>(b.x));
+                 ++x) {
+                differ += std::memcmp(all.At(x, y), alone.At(x, y), 4) != 0;
+                lit += !Background(alone.At(x, y));
+            }
+        EXPECT_GT(lit, 50) << "the text is drawn";
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 // Widths measured by the one measuring font, switched between sizes and
 // styles in any order, are those of a font opened at that size and style.
 TEST_F(RenderTest, MeasuredWidthsAreTheFontsAtEverySizeAndStyleInAnyOrder) {
