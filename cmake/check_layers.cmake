@@ -1,9 +1,11 @@
 cmake_minimum_required(VERSION 3.25)
-# Fails when the game's libraries link as a cycle, or when a folder includes a
-# folder it must not (docs/architecture.md, "Layers", gives the same table).
+# Fails when the game's libraries link as a cycle, when a folder includes a
+# folder it must not (docs/architecture.md, "Layers", gives the same table),
+# when a library includes a header of a library it does not link, or when a
+# library links one whose headers it never includes.
 # Usage: cmake -DSOURCE_DIR=<repo> -DWORK_DIR=<scratch> -P check_layers.cmake
 
-# --- includes -------------------------------------------------------------------
+# --- includes by folder ---------------------------------------------------------
 # A folder's files may include only the top folders listed for it (a header
 # named without a folder is the file's own neighbour or a generated one).
 # app/ is the composition root and may include everything.
@@ -37,18 +39,20 @@ if(bad)
   message(FATAL_ERROR "includes across the layers:\n  ${text}")
 endif()
 
-# --- links ----------------------------------------------------------------------
-# The link graph as CMake itself sees it (--graphviz of a scratch configure).
+# --- the build graph --------------------------------------------------------------
+# A scratch configure as CMake itself sees the project: the direct links from
+# --graphviz, each library's sources from the file API's code model.
 file(REMOVE_RECURSE ${WORK_DIR})
+file(WRITE ${WORK_DIR}/.cmake/api/v1/query/codemodel-v2 "")
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR} -G Ninja -DQORV_TESTS=OFF
           --graphviz=${WORK_DIR}/graph/qorv.dot
   RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "configure for the link graph failed:\n${err}")
+  message(FATAL_ERROR "configure for the build graph failed:\n${err}")
 endif()
-file(STRINGS ${WORK_DIR}/graph/qorv.dot edges REGEX "// qorv_[a-z_]+ -> qorv_[a-z_]+$")
 
+file(STRINGS ${WORK_DIR}/graph/qorv.dot edges REGEX "// qorv_[a-z_]+ -> qorv_[a-z_]+$")
 set(nodes)
 foreach(e ${edges})
   string(REGEX REPLACE ".*// (qorv_[a-z_]+) -> (qorv_[a-z_]+)$" "\\1;\\2" pair "${e}")
@@ -62,6 +66,111 @@ if(NOT "qorv_app" IN_LIST nodes)
   message(FATAL_ERROR "the link graph names no qorv_app: the check reads the wrong graph")
 endif()
 
+# The project's libraries and the folders of their sources (a header belongs
+# to the library whose sources share its folder; generated sources count by
+# their folder under the build's generated/).
+set(reply ${WORK_DIR}/.cmake/api/v1/reply)
+file(GLOB index ${reply}/index-*.json)
+list(LENGTH index n)
+if(NOT n EQUAL 1)
+  message(FATAL_ERROR "the file API wrote ${n} indexes in ${reply}")
+endif()
+file(READ ${index} json)
+string(JSON model_file GET "${json}" reply codemodel-v2 jsonFile)
+file(READ ${reply}/${model_file} model)
+string(JSON count LENGTH "${model}" configurations 0 targets)
+math(EXPR last "${count} - 1")
+set(libraries)
+set(owned_dirs)
+foreach(i RANGE ${last})
+  string(JSON target_file GET "${model}" configurations 0 targets ${i} jsonFile)
+  file(READ ${reply}/${target_file} target)
+  string(JSON name GET "${target}" name)
+  string(JSON type GET "${target}" type)
+  if(NOT type STREQUAL "STATIC_LIBRARY" OR NOT name MATCHES "^qorv_")
+    continue()
+  endif()
+  list(APPEND libraries ${name})
+  string(JSON nsrc ERROR_VARIABLE none LENGTH "${target}" sources)
+  if(none OR nsrc EQUAL 0)
+    continue()
+  endif()
+  math(EXPR lastsrc "${nsrc} - 1")
+  foreach(j RANGE ${lastsrc})
+    string(JSON path GET "${target}" sources ${j} path)
+    string(FIND "${path}" "${WORK_DIR}/generated/" at)
+    if(at EQUAL 0)
+      string(LENGTH "${WORK_DIR}/generated/" skip)
+      string(SUBSTRING "${path}" ${skip} -1 path)
+    elseif(IS_ABSOLUTE ${path})
+      continue()  # a placeholder of an empty library
+    endif()
+    get_filename_component(dir ${path} DIRECTORY)
+    string(MAKE_C_IDENTIFIER "${dir}" key)
+    if(DEFINED lib_of_${key} AND NOT lib_of_${key} STREQUAL name)
+      message(FATAL_ERROR "${dir}/ holds sources of ${lib_of_${key}} and ${name}")
+    endif()
+    if(NOT DEFINED lib_of_${key})
+      set(lib_of_${key} ${name})
+      list(APPEND dirs_of_${name} ${dir})
+    endif()
+  endforeach()
+endforeach()
+
+# What each library links, directly or through others.
+function(reach lib)
+  set(seen ${ARGN})
+  foreach(to ${out_${lib}})
+    if(NOT to IN_LIST seen)
+      list(APPEND seen ${to})
+      reach(${to} ${seen})
+      set(seen ${reached})
+    endif()
+  endforeach()
+  set(reached ${seen} PARENT_SCOPE)
+endfunction()
+
+# --- includes against links -------------------------------------------------------
+set(bad)
+foreach(lib ${libraries})
+  set(uses)
+  foreach(dir ${dirs_of_${lib}})
+    file(GLOB files ${SOURCE_DIR}/${dir}/*.h ${SOURCE_DIR}/${dir}/*.cpp)
+    foreach(f ${files})
+      file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"[^\"]+/")
+      foreach(line ${lines})
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)/[^/\"]+\".*" "\\1" incdir "${line}")
+        string(MAKE_C_IDENTIFIER "${incdir}" key)
+        file(RELATIVE_PATH rel ${SOURCE_DIR} ${f})
+        if(NOT DEFINED lib_of_${key})
+          list(APPEND bad "${rel}: ${line} (a folder of no library)")
+        elseif(NOT lib_of_${key} STREQUAL lib)
+          list(APPEND uses ${lib_of_${key}})
+          list(APPEND by_${lib}_${lib_of_${key}} "${rel}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES uses)
+  reach(${lib})
+  foreach(used ${uses})
+    if(NOT used IN_LIST reached)
+      list(GET by_${lib}_${used} 0 first)
+      list(APPEND bad "${lib} includes ${used} without linking it (${first})")
+    endif()
+  endforeach()
+  foreach(to ${out_${lib}})
+    if(to IN_LIST libraries AND NOT to IN_LIST uses)
+      list(APPEND bad "${lib} links ${to} and includes nothing of it")
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  list(JOIN bad "\n  " text)
+  message(FATAL_ERROR "includes and links disagree:\n  ${text}")
+endif()
+
+# --- link cycles --------------------------------------------------------------------
 # Peel off the libraries that link nothing left; whatever stays is a cycle.
 set(left ${nodes})
 while(TRUE)
@@ -92,5 +201,5 @@ if(left)
   list(JOIN left ", " text)
   message(FATAL_ERROR "libraries on or above a link cycle: ${text}")
 endif()
-list(LENGTH nodes count)
-message(STATUS "layers: includes follow the table, ${count} libraries link without a cycle")
+list(LENGTH libraries count)
+message(STATUS "layers: includes follow the table and the links, ${count} libraries link what they include, without a cycle")

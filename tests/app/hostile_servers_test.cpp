@@ -41,10 +41,11 @@ class BadEndpoint {
                 return sink.write(chunk.data(), chunk.size());
             });
         });
-        server_.Get("/cdn/game_config/ads/large-404.txt", [this](const httplib::Request&, httplib::Response& res) {
-            res.status = 404;
-            res.set_content("<Error><Code>NoSuchKey</Code>" + errorBody_ + "</Error>", "application/xml");
-        });
+        server_.Get(
+            "/cdn/game_config/ads/large-404.txt", [this](const httplib::Request&, httplib::Response& res) {
+                res.status = 404;
+                res.set_content("<Error><Code>NoSuchKey</Code>" + errorBody_ + "</Error>", "application/xml");
+            });
         server_.Get("/cdn/game_config/ads/held.txt", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(m_);
             cv_.wait_for(lock, std::chrono::seconds(20), [&] { return released_; });
@@ -92,8 +93,9 @@ std::string ReadText(const fs::path& p) {
 // Runs the game on a new data folder and a platform folder whose
 // platform.json points the ads configuration `id` at `base`.
 GameRun Play(const std::string& name, const std::string& base, const std::string& id,
-         const std::vector<std::string>& extra) {
-    const fs::path dir = fs::temp_directory_path() / ("qorv-hostile-" + std::to_string(::getpid()) + "-" + name);
+             const std::vector<std::string>& extra) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("qorv-hostile-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(dir);
     for (const char* sub : {"data", "platform"}) {
         fs::create_directories(dir / sub);
@@ -105,14 +107,10 @@ GameRun Play(const std::string& name, const std::string& base, const std::string
                                  {"iv", "R4nD0mT3stIV0016"},
                                  {"id", id}}}};
     std::ofstream(dir / "platform" / "platform.json") << platform.dump();
-    std::vector<std::string> args = {QORV_GAME_EXE,
-                                     "--headless",
-                                     "--data-dir",
-                                     (dir / "data").string(),
-                                     "--platform-dir",
-                                     (dir / "platform").string(),
-                                     "--log-file",
-                                     (dir / "game.log").string()};
+    std::vector<std::string> args = {QORV_GAME_EXE,    "--headless",
+                                     "--data-dir",     (dir / "data").string(),
+                                     "--platform-dir", (dir / "platform").string(),
+                                     "--log-file",     (dir / "game.log").string()};
     for (const auto& a : extra) args.push_back(a == "SCRIPT" ? (dir / "play.txt").string() : a);
     std::ofstream(dir / "play.txt") << "wait-until " << kUI << "LoginUI/TL/jb/add 30\n"
                                     << "tap " << kUI << "LoginUI/TL/jb/add\n"
@@ -163,8 +161,9 @@ TEST(HostileServers, TheGamePlaysOnPastAnEndlessOrALargeReplyAndExitsCleanly) {
         EXPECT_EQ(r.code, 0) << r.output.substr(0, 4000);
         EXPECT_FALSE(SanitizerReport(r.output)) << r.output.substr(0, 4000);
         // Refused at the bound, through the download's own failure path.
-        EXPECT_NE(r.log.find("[Pub_Voz] Download Voz AdsConfig failed :reply too large: more than 1048576 bytes"),
-                  std::string::npos);
+        EXPECT_NE(
+            r.log.find("[Pub_Voz] Download Voz AdsConfig failed :reply too large: more than 1048576 bytes"),
+            std::string::npos);
         EXPECT_LT(r.log.size(), 64u * 1024);
     }
 }

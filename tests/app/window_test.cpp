@@ -23,9 +23,9 @@
 
 #include "app/game_boot.h"
 #include "config/data_manager.h"
-#include "engine/object.h"
 #include "engine/application.h"
 #include "engine/backend/sdl_backend.h"
+#include "engine/object.h"
 #include "engine/runtime/harness.h"
 #include "engine/ui/draw.h"
 #include "engine/ui/root.h"
@@ -51,8 +51,8 @@ class Xvfb {
         posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
         std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1200x2500x24",
-                              "-nolisten", "tcp", nullptr};
+        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                              "1200x2500x24", "-nolisten",  "tcp",      nullptr};
         if (posix_spawnp(&pid_, "Xvfb", &fa, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&fa);
         ::close(fds[1]);
@@ -154,8 +154,7 @@ Rgb ReadShot(const std::string& file) {
     std::vector<unsigned char> rgba;
     if (!eng::ReadPng(file, out.width, out.height, rgba)) return {};
     out.px.resize(static_cast<size_t>(out.width) * out.height * 3);
-    for (size_t i = 0, j = 0; i < rgba.size(); i += 4, j += 3)
-        std::copy_n(&rgba[i], 3, &out.px[j]);
+    for (size_t i = 0, j = 0; i < rgba.size(); i += 4, j += 3) std::copy_n(&rgba[i], 3, &out.px[j]);
     return out;
 }
 
@@ -221,9 +220,12 @@ std::vector<std::string> DarkJoins(const Rgb& win, float k, float dx, float dy) 
         };
         auto check = [&](float fx, float fy, bool vertical) {
             if (covered(fx, fy)) return;
-            int cx = static_cast<int>(std::lround(dx + fx * k)), cy = static_cast<int>(std::lround(dy + fy * k));
+            int cx = static_cast<int>(std::lround(dx + fx * k)),
+                cy = static_cast<int>(std::lround(dy + fy * k));
             if (cx < 3 || cy < 3 || cx + 3 >= win.width || cy + 3 >= win.height) return;
-            auto at = [&](int d) { return vertical ? win.Brightness(cx + d, cy) : win.Brightness(cx, cy + d); };
+            auto at = [&](int d) {
+                return vertical ? win.Brightness(cx + d, cy) : win.Brightness(cx, cy + d);
+            };
             // Only where both sides show the panel's own fill: pictures and
             // texts drawn into it are not joins.
             if (std::abs(at(-3) - fill) > 12 || std::abs(at(2) - fill) > 12) return;
@@ -295,7 +297,8 @@ TEST_P(WindowTest, ScreenshotsAreTheWindowsPixelsAndPanelsHaveNoSeams) {
         EXPECT_TRUE(seams.empty()) << seams.size() << " dark joins, the first: " << seams.front();
     };
 
-    ASSERT_TRUE(h.RunUntil([&] { return h.IsActive(kUI + "LoginUI") && !h.IsActive(kUI + "LoadingUI"); }, 900));
+    ASSERT_TRUE(
+        h.RunUntil([&] { return h.IsActive(kUI + "LoginUI") && !h.IsActive(kUI + "LoadingUI"); }, 900));
     h.Seconds(1.5);
     look("title");
     ASSERT_TRUE(h.Tap(kUI + "LoginUI/Grid/1")) << h.LastError();
@@ -319,8 +322,7 @@ TEST_P(WindowTest, ScreenshotsAreTheWindowsPixelsAndPanelsHaveNoSeams) {
     look("shop");
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, WindowTest,
-                         ::testing::Values(std::pair{750, 1334}, std::pair{1080, 2400}),
+INSTANTIATE_TEST_SUITE_P(Screens, WindowTest, ::testing::Values(std::pair{750, 1334}, std::pair{1080, 2400}),
                          [](const auto& p) {
                              return std::to_string(p.param.first) + "x" + std::to_string(p.param.second);
                          });

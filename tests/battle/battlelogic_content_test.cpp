@@ -11,7 +11,7 @@
 #include <set>
 
 #include "core/audio_tools.h"
-#include "tests/battle/run_fixture.h"
+#include "tests/battle/run/run_fixture.h"
 #include "tests/support/expect_log.h"
 
 namespace {

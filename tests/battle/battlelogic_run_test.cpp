@@ -8,7 +8,7 @@
 #include "battle/panels/battle_ui.h"
 #include "save/battle_save_data.h"
 #include "save/save_seams.h"
-#include "tests/battle/run_fixture.h"
+#include "tests/battle/run/run_fixture.h"
 #include "tests/support/expect_log.h"
 #include "ui/ui_host_base.h"
 

@@ -6,7 +6,7 @@
 #include "battle/panels/se_skill_ui.h"
 #include "config/data_manager.h"
 #include "tests/battle/panel_env.h"
-#include "tests/battle/skill_fakes.h"
+#include "tests/battle/run/skill_fakes.h"
 
 class SkillPanelTest : public paneltest::PanelTest {
   protected:

@@ -2,8 +2,8 @@
 // hands the turn back, and a monster's cast applies its effects at once.
 #include "battle/run/card_skill_base.h"
 #include "battle/run/hero_skill_slots.h"
-#include "tests/battle/run_fixture.h"
-#include "tests/battle/skill_fakes.h"
+#include "tests/battle/run/run_fixture.h"
+#include "tests/battle/run/skill_fakes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/game_event_mgr.h"
 #include "core/global_variable.h"
 #include "engine/log.h"
-#include "tests/battle/card_env.h"
+#include "tests/battle/run/card_env.h"
 #include "tests/support/expect_log.h"
 
 namespace cardtest {

@@ -11,7 +11,7 @@
 #include "engine/ui/sprite.h"
 #include "save/game_data.h"
 #include "save/hero_data.h"
-#include "tests/battle/card_env.h"
+#include "tests/battle/run/card_env.h"
 
 namespace cardtest {
 namespace {

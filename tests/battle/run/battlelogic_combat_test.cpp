@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <limits>
 
-#include "tests/battle/run_fixture.h"
+#include "tests/battle/run/run_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "battle/run/card_skill_card.h"
 #include "battle/run/hero_skill_slots.h"
 #include "save/battle_save_data.h"
-#include "tests/battle/card_env.h"
+#include "tests/battle/run/card_env.h"
 #include "tests/support/expect_log.h"
 
 namespace cardtest {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "battle/run/card_skill_base.h"
-#include "tests/battle/skill_fakes.h"
+#include "tests/battle/run/skill_fakes.h"
 #include "tests/support/expect_log.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/battle/card_env.h"
+#include "tests/battle/run/card_env.h"
 
 #include "config/data_manager.h"
 #include "config/thrift_serialize.h"

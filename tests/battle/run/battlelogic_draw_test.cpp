@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "tests/battle/run_fixture.h"
+#include "tests/battle/run/run_fixture.h"
 #include "tests/support/expect_log.h"
 
 namespace {

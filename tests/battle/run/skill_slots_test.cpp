@@ -2,7 +2,7 @@
 // cooldowns and magic costs.
 #include <gtest/gtest.h>
 
-#include "tests/battle/skill_fakes.h"
+#include "tests/battle/run/skill_fakes.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/label.h"
 #include "engine/ui/sprite.h"
-#include "tests/battle/card_env.h"
+#include "tests/battle/run/card_env.h"
 
 namespace cardtest {
 namespace {

@@ -1,0 +1,6 @@
+#include "a/a.h"
+#include "b/b.h"
+
+int App() {
+    return A() + B();
+}

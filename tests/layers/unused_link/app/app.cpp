@@ -1,0 +1,5 @@
+#include "a/a.h"
+
+int App() {
+    return A();
+}

@@ -1,0 +1,5 @@
+#include "b/b.h"
+
+int B() {
+    return 2;
+}
