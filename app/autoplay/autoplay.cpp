@@ -102,7 +102,7 @@ class Player {
         // Progress is anything the event log notices; a tap that changes
         // nothing does not count, and neither does time frozen by the game.
         const double real = eng::Time::unscaledTime();
-        const size_t events = eng::EventLog::Entries().size();
+        const uint64_t events = eng::EventLog::Count();
         if (lastProgress_ < 0 || events != lastEvents_) {
             lastProgress_ = real;
             lastEvents_ = events;
@@ -406,7 +406,7 @@ class Player {
     int timedSerial_ = -1;
     double runStart_ = 0;
     double lastProgress_ = -1;
-    size_t lastEvents_ = 0;
+    uint64_t lastEvents_ = 0;
     bool pressed_ = false;
     eng::Vector2 pressPoint_;
     int settle_ = 0;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "engine/event_log.h"
 #include "engine/runtime/app.h"
 #include "engine/runtime/extensions.h"
 #include "engine/runtime/install.h"
@@ -48,6 +49,8 @@ int RunMain(int argc, char** argv) {
     sigemptyset(&stop.sa_mask);
     stop.sa_flags = SA_RESTART;
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &stop, nullptr);
+    // The game's own run reads back nothing of the event log but its count.
+    EventLog::KeepInMemory(0);
     App app(opts);
     return app.Run([] { return g_stop != 0; });
 }
