@@ -677,6 +677,12 @@ class Painter {
         auto it = sprites_.find(name);
         if (it != sprites_.end()) return it->second;
         std::string file = Application::resourcePath() + "/BuildResData/ResUI/Sprite/" + name + ".png";
+        // A sprite named after a card or portrait picture (a hero row's model
+        // in a list) shows that picture.
+        if (name.ends_with("_texpkg"))
+            file = Application::resourcePath() + "/BuildResData/ResUI/Texture/" + name + ".png";
+        else if (name.ends_with("_iconpkg"))
+            file = Application::resourcePath() + "/ResIcon/" + name + ".png";
         std::error_code ec;
         SDL_Texture* tex = std::filesystem::is_regular_file(file, ec) ? Picture(file) : nullptr;
         sprites_[name] = tex;
