@@ -108,15 +108,6 @@ void BM_StepTitle(benchmark::State& state) {
 }
 BENCHMARK(BM_StepTitle)->Unit(benchmark::kMicrosecond);
 
-// The battle of stage 1 with its row dealt: the live run, its figures and
-// timers, stepping at the fixed frame time.
-void BM_StepBattle(benchmark::State& state) {
-    auto h = ToTitle(750, 1334);
-    if (!h || !ToBattle(*h)) return state.SkipWithError("the battle never opened");
-    StepFrames(state, *h);
-}
-BENCHMARK(BM_StepBattle)->Unit(benchmark::kMicrosecond)->Iterations(3000);
-
 // One engine frame over a tree of N live components (trees of ten objects
 // with a ticking component each, a tenth of them inactive): the cost per
 // component should not grow with N.
@@ -201,7 +192,8 @@ void BM_Screens(benchmark::State& state) {
         auto run = autoplay::OneRun();
         for (int frame = 0; frame < 100000; ++frame) {
             eng::ExtraStep st = run();
-            if (st.done || st.failCode != 0) break;
+            if (st.failCode != 0) return state.SkipWithError(("the seeded run stopped: " + st.why).c_str());
+            if (st.done) break;
             h->Frames(1);
             const std::string name = ScreenName(*h);
             if (seen[name]++ % 30 == 0) sample(name);
@@ -232,6 +224,17 @@ BENCHMARK(BM_Screens)
     ->Args({1080, 2400})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// Registered after the screens: a battle opened by hand here leaves the
+// seeded run of the screens stuck at the title.
+// The battle of stage 1 with its row dealt: the live run, its figures and
+// timers, stepping at the fixed frame time.
+void BM_StepBattle(benchmark::State& state) {
+    auto h = ToTitle(750, 1334);
+    if (!h || !ToBattle(*h)) return state.SkipWithError("the battle never opened");
+    StepFrames(state, *h);
+}
+BENCHMARK(BM_StepBattle)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 void BM_Draw(benchmark::State& state) {
     const bool battle = state.range(0) != 0;
