@@ -185,6 +185,7 @@ void GameBoot() {
     // The cloud save of the publishing layer, unless a test put its own.
     if (!save::CloudSaveInstalled()) save::SetCloudSave(MakeCloudSaveOfScript());
     save::SetCloudSave(startup::GuardUploads(save::GetCloudSave()));
+    startup::InstallSaveFailureNotice();
     // The channel start begins the cloud login and does not wait for it.
     SDKAndroid::Instance().startCloudLogin = [] {
         CloudSaveScript::Instance().VESKLogin("").ContinueWith(

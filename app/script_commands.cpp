@@ -34,27 +34,28 @@ bool TablesLoaded() {
 }
 // A registered panel binds itself when it opens; an unregistered legacy panel
 // gets its logic bound by hand once its bundle is placed, so that it shows
-// the player's data instead of its bare bundle.
+// the player's data instead of its bare bundle. Either then gets what the
+// game fills in by other routes.
+// Once the panel's object is on the normal layer: the hand binding, then the
+// later fills.
+void Placed(const std::string& name, UILogicBase* logic) {
+    eng::Transform* layer = PanelManager::Instance().GetParent();
+    for (int i = layer ? layer->childCount() - 1 : -1; i >= 0; --i) {
+        eng::GameObject* go = layer->GetChild(i)->gameObject();
+        if (go->name() != name) continue;
+        if (auto* host = go->GetComponent<UIHostBase>(); host && logic) logic->BindPanel(host);
+        legacy::FillFromPlayer(name);
+        return;
+    }
+}
+
 void Open(EUILogicType type) {
     const std::string& name = EUILogicTypeName(type);
     const auto registered = UILogicManager::RegisteredNames();
     UILogicBase* logic = std::find(registered.begin(), registered.end(), name) != registered.end()
                              ? nullptr
                              : legacy::UnboundPanelLogic(name);
-    if (!logic) {
-        PanelManager::Instance().CreatePanel(type);
-        return;
-    }
-    PanelManager::Instance().CreatePanel(name, eng::Action([name, logic] {
-                                             eng::Transform* layer = PanelManager::Instance().GetParent();
-                                             for (int i = layer ? layer->childCount() - 1 : -1; i >= 0; --i) {
-                                                 eng::GameObject* go = layer->GetChild(i)->gameObject();
-                                                 if (go->name() != name) continue;
-                                                 if (auto* host = go->GetComponent<UIHostBase>())
-                                                     logic->BindPanel(host);
-                                                 return;
-                                             }
-                                         }));
+    PanelManager::Instance().CreatePanel(name, eng::Action([name, logic] { Placed(name, logic); }));
 }
 }  // namespace
 

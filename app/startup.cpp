@@ -11,6 +11,7 @@
 #include "core/singleton.h"
 #include "core/timer_manager.h"
 #include "engine/application.h"
+#include "engine/dispatch.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/prefs.h"
@@ -18,6 +19,7 @@
 #include "meta/login_ui.h"
 #include "save/atomic_file.h"
 #include "save/game_data.h"
+#include "save/save_failures.h"
 #include "save/save_seams.h"
 #include "ui/language.h"
 #include "ui/mask_ui.h"
@@ -172,7 +174,8 @@ bool LoadBackup(const std::string& path, bool& lost) {
     std::string error = file.error;
     if (file.status != save::FileReadStatus::Ok || !save::WriteFileAtomic(path, file.bytes, &error)) {
         eng::Log::Error("could not copy the backup back to " + path + ": " + error);
-        Notice(Language::cundangwufaxieru);
+        // A write that failed is told by the save-failure notice.
+        if (file.status != save::FileReadStatus::Ok) Notice(Language::cundangwufaxieru);
     }
     return true;
 }
@@ -220,7 +223,8 @@ eng::Task<bool> LoadFromCloud(std::string path, std::string key) {
     std::string error = file.error;
     if (file.status != save::FileReadStatus::Ok || !save::WriteFileAtomic(path, file.bytes, &error)) {
         eng::Log::Error("could not write the cloud copy to " + path + ": " + error);
-        Notice(Language::cundangwufaxieru);
+        // A write that failed is told by the save-failure notice.
+        if (file.status != save::FileReadStatus::Ok) Notice(Language::cundangwufaxieru);
     }
     fs::remove(copy, ec);
     co_return true;
@@ -289,6 +293,15 @@ const std::vector<std::string>& PendingNotices() {
 }
 std::vector<std::string> TakeNotices() {
     return std::exchange(gNotices, {});
+}
+
+void InstallSaveFailureNotice() {
+    save::SetSaveFailureHandler([](const save::FailedSave&) {
+        if (eng::MainThreadDispatcher::IsMainThread())
+            Toast(Language::cundangwufaxieru);
+        else
+            eng::MainThreadDispatcher::Enqueue([] { Toast(Language::cundangwufaxieru); });
+    });
 }
 
 std::shared_ptr<save::CloudSave> GuardUploads(std::shared_ptr<save::CloudSave> inner) {

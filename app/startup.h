@@ -45,6 +45,10 @@ std::vector<std::string> TakeNotices();
 // Loads the player save as start-up does. Never fails: at worst a new player.
 eng::Task<SaveSource> LoadPlayerSave();
 
+// The first save of the run that does not reach the disk is said in a toast
+// (on the title screen when it comes before it). Installed at start.
+void InstallSaveFailureNotice();
+
 // Wraps a cloud save so that uploads of a key marked "cloud state unknown"
 // are skipped. Installed at start.
 std::shared_ptr<save::CloudSave> GuardUploads(std::shared_ptr<save::CloudSave> inner);

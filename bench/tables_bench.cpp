@@ -7,7 +7,9 @@
 #include <thrift/protocol/TCompactProtocol.h>
 #include <thrift/transport/TBufferTransports.h>
 
+#include <algorithm>
 #include <climits>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -76,35 +78,73 @@ bool SameValues(const std::vector<uint8_t>& bytes) {
     return *Communication::ThriftSerialize::Serialize(&ours) == PeerWrite(peer);
 }
 
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+template <class F>
+double CpuPerCall(int reps, F&& f) {
+    const double t0 = ThreadCpuSeconds();
+    for (int i = 0; i < reps; ++i) f();
+    return (ThreadCpuSeconds() - t0) / reps;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Ours and Thrift's C++ in turn, 15 pairs (who goes first alternates too),
+// each side a slice of some milliseconds of CPU time: the medians of each
+// side and of the pairs' ratios. The machine's load moves both sides of a
+// pair alike, so the ratio holds where the absolute times do not.
 template <class Ours, class Peer>
-void BM_Ours(benchmark::State& state, const char* name, size_t rows) {
+void BM_Decode(benchmark::State& state, const char* name, size_t rows) {
     auto bytes = TableBytes<Ours>(name, rows);
     if (bytes.empty() || !SameValues<Ours, Peer>(bytes)) return state.SkipWithError("the two reads differ");
-    for (auto _ : state) {
+    auto ours = [&] {
         Ours t;
         Communication::ThriftSerialize::DeSerialize(&t, &bytes);
         benchmark::DoNotOptimize(t);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-}
-
-template <class Ours, class Peer>
-void BM_Thrift(benchmark::State& state, const char* name, size_t rows) {
-    auto bytes = TableBytes<Ours>(name, rows);
-    if (bytes.empty()) return state.SkipWithError("no bytes");
-    for (auto _ : state) {
+    };
+    auto peer = [&] {
         Peer t;
         PeerRead(t, bytes);
         benchmark::DoNotOptimize(t);
+    };
+    CpuPerCall(3, ours);
+    CpuPerCall(3, peer);
+    const int reps = std::clamp(static_cast<int>(3e-3 / std::max(CpuPerCall(3, peer), 1e-9)), 3, 100000);
+    std::vector<double> o, p, r;
+    for (auto _ : state) {
+        for (int i = 0; i < 15; ++i) {
+            double a = 0, b = 0;
+            if (i % 2 == 0) {
+                a = CpuPerCall(reps, ours);
+                b = CpuPerCall(reps, peer);
+            } else {
+                b = CpuPerCall(reps, peer);
+                a = CpuPerCall(reps, ours);
+            }
+            o.push_back(a);
+            p.push_back(b);
+            r.push_back(a / std::max(b, 1e-12));
+        }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    state.counters["ours_us"] = Median(o) * 1e6;
+    state.counters["thrift_us"] = Median(p) * 1e6;
+    state.counters["ratio"] = Median(r);
+    state.SetBytesProcessed(static_cast<int64_t>(bytes.size()));
 }
 
 template <class Ours, class Peer>
 void Pair(const char* label, const char* name, size_t rows) {
-    benchmark::RegisterBenchmark((std::string("BM_Ours/") + label).c_str(), BM_Ours<Ours, Peer>, name, rows);
-    benchmark::RegisterBenchmark((std::string("BM_Thrift/") + label).c_str(), BM_Thrift<Ours, Peer>, name,
-                                 rows);
+    benchmark::RegisterBenchmark((std::string("BM_Decode/") + label).c_str(), BM_Decode<Ours, Peer>, name,
+                                 rows)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
 }
 
 const bool registered = [] {

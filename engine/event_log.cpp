@@ -16,6 +16,8 @@ struct EventLogState {
     std::vector<nlohmann::json> entries;
     OutputFile file;
     int logToken = 0;
+    size_t kept = EventLog::kDefaultKept;
+    uint64_t count = 0;
 };
 EventLogState& S() {
     static EventLogState s;
@@ -24,6 +26,12 @@ EventLogState& S() {
 }  // namespace
 
 void EventLog::Add(std::string_view kind, const nlohmann::json& fields) {
+    auto& s = S();
+    {
+        std::lock_guard lock(s.mutex);
+        ++s.count;
+        if (s.kept == 0 && !s.file.IsOpen()) return;
+    }
     double t = std::round(Time::unscaledTime() * 1000.0) / 1000.0;
     nlohmann::ordered_json line;
     line["frame"] = Time::frameCount();
@@ -32,11 +40,30 @@ void EventLog::Add(std::string_view kind, const nlohmann::json& fields) {
     if (fields.is_object())
         for (auto& [k, v] : fields.items())
             if (k != "frame" && k != "time" && k != "kind") line[k] = v;
-    auto& s = S();
     std::lock_guard lock(s.mutex);
     s.file.WriteLine(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    if (s.kept == 0) return;
     s.entries.push_back(nlohmann::json(line));
-    if (s.entries.size() > 200000) s.entries.erase(s.entries.begin(), s.entries.begin() + 100000);
+    // Half the bound goes at once, so the erase is rare.
+    if (s.entries.size() > s.kept)
+        s.entries.erase(s.entries.begin(),
+                        s.entries.begin() + static_cast<std::ptrdiff_t>(s.entries.size() - s.kept / 2));
+}
+
+void EventLog::KeepInMemory(size_t last) {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    s.kept = last;
+    if (s.entries.size() > last)
+        s.entries.erase(s.entries.begin(),
+                        s.entries.begin() + static_cast<std::ptrdiff_t>(s.entries.size() - last));
+    if (last == 0) std::vector<nlohmann::json>().swap(s.entries);
+}
+
+uint64_t EventLog::Count() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.count;
 }
 
 bool EventLog::OpenFile(const std::string& path) {
@@ -97,6 +124,8 @@ void EventLog::Reset() {
     s.file.Close();
     s.file.ForgetFailure();
     s.entries.clear();
+    s.kept = kDefaultKept;
+    s.count = 0;
 }
 
 }  // namespace eng

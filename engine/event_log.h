@@ -9,8 +9,12 @@
 // "url" (a link handed to the system: "url"). Other code adds its own kinds
 // through Add.
 //
-// Entries are kept in memory (for tests) and, once a file is opened
-// (--event-log FILE), also written there line by line.
+// Entries are written line by line once a file is opened (--event-log FILE).
+// They are kept in memory only for a reader that looks at them (the tests),
+// at most the last `KeepInMemory` of them; the game's own run keeps none, so
+// its memory stays flat through any number of runs. Count() counts every
+// entry either way.
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -29,6 +33,13 @@ class EventLog {
     static std::string FileWriteFailure();
     // Mirrors warnings and errors of the log into the event log.
     static void ListenToLog();
+
+    // How many of the latest entries to keep in memory (0: none). Reset
+    // brings back the default, kDefaultKept.
+    static constexpr size_t kDefaultKept = 200000;
+    static void KeepInMemory(size_t last);
+    // Entries added since the start or the last Reset, kept or not.
+    static uint64_t Count();
 
     static const std::vector<nlohmann::json>& Entries();
     static std::vector<nlohmann::json> Entries(std::string_view kind);

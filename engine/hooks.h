@@ -55,7 +55,11 @@ class RenderBackend {
     virtual bool Open(int screenWidth, int screenHeight, bool headless, const std::string& title) = 0;
     // Window events: pointer, back key (Escape), close, resize, pause/focus.
     virtual void PumpEvents() = 0;
+    // Draws the frame; a frame that would look as the last one drawn is
+    // neither drawn nor presented.
     virtual void Render() = 0;
+    // The next Render draws in full even when nothing changed.
+    virtual void ForgetLastFrame() {}
     virtual bool SavePng(const std::string& path) = 0;
     virtual void Close() = 0;
 };

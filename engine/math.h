@@ -47,6 +47,7 @@ struct Color {
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
     bool Contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    bool operator==(const Rect&) const = default;
 };
 
 }  // namespace eng

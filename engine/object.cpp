@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
 
 #include "engine/log.h"
 #include "engine/time.h"
@@ -71,6 +74,33 @@ void WaitUntil::await_suspend(Routine::Handle h) const {
 }
 
 // --- components ------------------------------------------------------------------
+
+uint32_t detail::NextTypeId() {
+    static std::atomic<uint32_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint32_t detail::RuntimeTypeId(const std::type_info& t) {
+    static std::mutex mutex;
+    static std::unordered_map<std::type_index, uint32_t> ids;
+    std::lock_guard lock(mutex);
+    auto [it, added] = ids.try_emplace(std::type_index(t), 0);
+    if (added) it->second = NextTypeId();
+    return it->second;
+}
+
+std::atomic<int32_t>* detail::CastRow(uint32_t want) {
+    // Rows are made once and never freed, so a reader needs no lock.
+    static std::atomic<std::atomic<int32_t>*> rows[kCastTableSize];
+    if (want >= kCastTableSize) return nullptr;
+    std::atomic<int32_t>* row = rows[want].load(std::memory_order_acquire);
+    if (row) return row;
+    auto* made = new std::atomic<int32_t>[kCastTableSize];
+    for (uint32_t i = 0; i < kCastTableSize; ++i) made[i].store(kCastUnknown, std::memory_order_relaxed);
+    if (rows[want].compare_exchange_strong(row, made, std::memory_order_acq_rel)) return made;
+    delete[] made;
+    return row;
+}
 
 Component::~Component() = default;
 

@@ -21,6 +21,7 @@
 //    count at once, runs OnDisable and OnDestroy there and then (children
 //    first), and frees the memory after the frame. Handles (Ref) to it read as
 //    gone from that moment.
+#include <atomic>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -179,6 +180,23 @@ struct WaitUntil {
 
 // --- components -------------------------------------------------------------
 
+namespace detail {
+// Component look-ups by type: each class gets a number at its first use, and
+// whether a component of one class is a T (and where the T sits in it) is
+// answered by a dynamic_cast once per pair of classes, then read from a table.
+uint32_t NextTypeId();
+template <class T>
+uint32_t TypeIdOf() {
+    static const uint32_t id = NextTypeId();
+    return id;
+}
+uint32_t RuntimeTypeId(const std::type_info& t);
+inline constexpr uint32_t kCastTableSize = 1024;
+inline constexpr int32_t kCastUnknown = INT32_MIN, kCastNo = INT32_MIN + 1;
+// The row of `want`, made on first use; null when `want` is past the table.
+std::atomic<int32_t>* CastRow(uint32_t want);
+}  // namespace detail
+
 class Component : public Object {
   public:
     Component() = default;
@@ -218,6 +236,27 @@ class Component : public Object {
     template <class T>
     T* GetComponent() const;
 
+    // This component as a T, or null: a dynamic_cast, answered once per pair
+    // of classes.
+    template <class T>
+    T* As() {
+        const uint32_t want = detail::TypeIdOf<T>();
+        if (typeId_ == 0) typeId_ = detail::RuntimeTypeId(typeid(*this));
+        std::atomic<int32_t>* row = typeId_ < detail::kCastTableSize ? detail::CastRow(want) : nullptr;
+        if (!row) return dynamic_cast<T*>(this);
+        std::atomic<int32_t>& slot = row[typeId_];
+        const int32_t offset = slot.load(std::memory_order_relaxed);
+        if (offset == detail::kCastNo) return nullptr;
+        if (offset != detail::kCastUnknown)
+            return reinterpret_cast<T*>(reinterpret_cast<char*>(this) + offset);
+        T* t = dynamic_cast<T*>(this);
+        slot.store(
+            t ? static_cast<int32_t>(reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(this))
+              : detail::kCastNo,
+            std::memory_order_relaxed);
+        return t;
+    }
+
   protected:
     Component(const Component&) : Object() {}  // values are copied by derived classes
     Component& operator=(const Component&) = delete;
@@ -237,6 +276,7 @@ class Component : public Object {
     // until it has suspended.
     std::vector<std::shared_ptr<Routine>> routines_;
     uint64_t routineGeneration_ = 0;  // bumped when all routines stop
+    uint32_t typeId_ = 0;             // of the most derived class, at the first As
 };
 
 // Declares TypeName and Clone for a component class (copy-constructible).
@@ -322,7 +362,7 @@ class GameObject : public Object {
     T* GetComponent() const {
         for (auto& c : components_)
             if (!c->IsDestroyed())
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = c->template As<T>()) return t;
         return nullptr;
     }
     template <class T>
@@ -425,7 +465,7 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
         if (!includeInactive && !g->activeSelf()) return;
         for (auto& c : g->components_)
             if (!c->IsDestroyed())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = c->template As<T>()) out.push_back(t);
         for (auto& ch : g->children_)
             if (!ch->IsDestroyed()) self(self, ch.get());
     };

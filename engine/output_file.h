@@ -39,6 +39,7 @@ class OutputFile {
         file_.reset();
     }
     void ForgetFailure() { failed_ = false; }
+    bool IsOpen() const { return file_ != nullptr; }
     // The path of the file whose write failed, or empty.
     std::string Failure() const { return failed_ ? path_ : std::string(); }
 

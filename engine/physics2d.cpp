@@ -13,7 +13,7 @@ namespace {
 void Collect(const GameObject& go, std::vector<BoxCollider2D*>& out) {
     if (go.IsDestroyed() || !go.activeSelf()) return;
     for (auto& c : go.components())
-        if (auto* box = dynamic_cast<BoxCollider2D*>(c.get()); box && !box->IsDestroyed() && box->enabled())
+        if (auto* box = c->As<BoxCollider2D>(); box && !box->IsDestroyed() && box->enabled())
             out.push_back(box);
     for (auto& ch : go.children()) Collect(*ch, out);
 }

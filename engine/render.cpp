@@ -30,7 +30,7 @@ namespace {
 void CollectCameras(const GameObject* g, std::vector<Camera*>& out) {
     if (g->IsDestroyed() || !g->activeSelf()) return;
     for (auto& c : g->components())
-        if (auto* cam = dynamic_cast<Camera*>(c.get()))
+        if (auto* cam = c->As<Camera>())
             if (!cam->IsDestroyed() && cam->enabled()) out.push_back(cam);
     for (auto& ch : g->children()) CollectCameras(ch.get(), out);
 }

@@ -93,7 +93,8 @@ void ChengJiuUI::BindPanel(UIHostBase* h) {
                     }
                 }
             }
-            // Without a reward the slot keeps the template's look and takes no click.
+            // Without a reward there is nothing to show: no empty frame.
+            uifind::SetActive(skillGo, cfg->Skillid() > 0);
         }
     }
     uifind::SetActive(item, false);

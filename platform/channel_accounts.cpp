@@ -1,5 +1,6 @@
 #include "platform/channel_accounts.h"
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "engine/java_bridge.h"
@@ -99,10 +100,18 @@ void AddHuawei() {
         auto j = nlohmann::json::parse(Arg(a, 0).AsString(), nullptr, false);
         if (!j.is_object() || !j.contains("status") || !j["status"].is_object())
             throw eng::java::JavaException("org.json.JSONException: not a sign-in result");
+        // A Java int, as org.json would insist on.
+        int32_t code = 0;
+        if (const auto it = j["status"].find("statusCode"); it != j["status"].end()) {
+            if (!it->is_number_integer() || (it->is_number_unsigned() && it->get<uint64_t>() > INT32_MAX) ||
+                (!it->is_number_unsigned() &&
+                 (it->get<int64_t>() < INT32_MIN || it->get<int64_t>() > INT32_MAX)))
+                throw eng::java::JavaException("org.json.JSONException: statusCode is not an int");
+            code = static_cast<int32_t>(it->get<int64_t>());
+        }
         auto out =
             std::make_shared<eng::java::Instance>("com.huawei.hms.support.account.result.AccountAuthResult");
-        out->Set("status", Obj("com.huawei.hms.support.api.client.Status",
-                               {{"statusCode", Value(j["status"].value("statusCode", int32_t{0}))}}));
+        out->Set("status", Obj("com.huawei.hms.support.api.client.Status", {{"statusCode", Value(code)}}));
         return Value(out);
     };
     result.methods["getStatus"] = standin::Getter("status");

@@ -130,15 +130,24 @@ int64_t TakeId(int64_t& next, const std::string& file) {
 }
 
 // --- accounts ----------------------------------------------------------------
+// Whether a user's record has the shape the service reads.
+bool WellFormedUser(const json& user) {
+    if (!user.is_object() || !user.contains("account") || !user["account"].is_string()) return false;
+    const auto personas = user.find("personas");
+    if (personas == user.end()) return true;
+    if (!personas->is_array()) return false;
+    for (const auto& p : *personas) {
+        if (!p.is_object()) return false;
+        for (const char* k : {"id", "displayName", "realm"})
+            if (p.contains(k) && !p[k].is_string()) return false;
+    }
+    return true;
+}
+
 json LoadAccounts() {
     std::string text;
     if (!ReadAll(AccountsFile(), text)) return json{{"next", 1}, {"users", json::object()}};
-    json j = json::parse(text, nullptr, false);
-    if (!j.is_object() || !j.contains("users") || !j["users"].is_object() || !j.contains("next") ||
-        !j["next"].is_number_integer())
-        throw CloudServerError("code: 13, " + AccountsFile() + ": the account service's records are damaged");
-    if (!NextOf(j)) throw CloudServerError("code: 13, " + AccountsFile() + ": " + NextOutOfRange());
-    return j;
+    return AccountService::ParseAccounts(text, AccountsFile());
 }
 std::string NextId(json& j, const char* prefix) {
     int64_t next = *NextOf(j);  // checked when the file was read
@@ -148,6 +157,24 @@ std::string NextId(json& j, const char* prefix) {
     std::snprintf(buf, sizeof buf, "%s-%06lld", prefix, static_cast<long long>(n));
     return buf;
 }
+}  // namespace
+
+json AccountService::ParseAccounts(const std::string& text, const std::string& file) {
+    json j = json::parse(text, nullptr, false);
+    const auto damaged = [&] {
+        return CloudServerError("code: 13, " + file + ": the account service's records are damaged");
+    };
+    if (!j.is_object() || !j.contains("users") || !j["users"].is_object() || !j.contains("next") ||
+        !j["next"].is_number_integer())
+        throw damaged();
+    for (const auto& [id, user] : j["users"].items())
+        if (!WellFormedUser(user)) throw damaged();
+    if (!NextOf(j)) throw CloudServerError("code: 13, " + file + ": " + NextOutOfRange());
+    return j;
+}
+
+namespace {
+
 std::string RequireLogin() {
     std::lock_guard lock(gMutex);
     if (gAccount.empty()) throw CloudClientError("code: 16, not logged in");

@@ -20,6 +20,7 @@
 //    carrying an integer code.
 //  - NetworkError: "cloud.login": "offline".
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -83,6 +84,12 @@ class AccountService {
     static std::string LoggedInAccount();
     static int LoginCount();
     static void Reset();
+
+    // The records of accounts.json from its text, `file` naming it in the
+    // error: throws CloudServerError for a damaged file (each user an object
+    // with a text "account" and a list of personas, each an object of texts)
+    // or a `next` outside 1..kMaxCloudId. Exposed for the fuzz target.
+    static nlohmann::json ParseAccounts(const std::string& text, const std::string& file);
 };
 
 struct PlayableResponse {

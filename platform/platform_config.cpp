@@ -104,6 +104,9 @@ PlatformConfig PlatformConfig::Parse(const std::string& text, const std::string&
         // Where, in a person's words; the library's own text names its
         // internals ("[json.exception.parse_error.101] ...").
         throw PlatformConfigError(file + ": not valid JSON " + WhereInText(text, e.byte));
+    } catch (const json::exception&) {
+        // A number past every type the library has (out_of_range while parsing).
+        throw PlatformConfigError(file + ": not valid JSON: a number is too large");
     }
     if (!j.is_object()) throw PlatformConfigError(file + ": needs a JSON object of settings");
     for (auto& [key, v] : j.items()) {

@@ -12,6 +12,7 @@
 
 #include "core/singleton.h"
 #include "engine/own_files.h"
+#include "save/save_failures.h"
 
 namespace save {
 namespace fs = std::filesystem;
@@ -172,7 +173,7 @@ bool FileExists(const std::string& path) {
     return fs::exists(path, ec);
 }
 
-bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
+static bool WriteAndReplace(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
     std::error_code ec;
     if (std::string why = eng::files::MakeFolders(fs::path(path).parent_path().string()); !why.empty()) {
         if (error) *error = why;
@@ -210,6 +211,14 @@ bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, st
     SyncFolderOf(path);
     MarkKnownGood(path);
     return true;
+}
+
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
+    std::string why;
+    const bool ok = WriteAndReplace(path, bytes, &why);
+    ReportSaveOutcome(path, ok, why);
+    if (error) *error = why;
+    return ok;
 }
 
 std::string SetAside(const std::string& path, std::string* error) {
@@ -250,6 +259,7 @@ bool IsKnownGood(const std::string& path) {
 
 void DeleteWithCompanions(const std::string& path) {
     for (const auto& p : {path, TmpPathOf(path), BakPathOf(path)}) RemoveFile(p);
+    ForgetSaveFailure(path);
     std::lock_guard lock(S().mutex);
     S().knownGood.erase(path);
 }

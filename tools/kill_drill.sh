@@ -18,6 +18,10 @@
 #    folder): a child replaces one cloud file in a loop and is killed at a
 #    random instant, N times; a fresh login must list that one file and load
 #    the last content stored or the one being written.
+# 5. A payment against the loopback order server: a child buys 60 gold and is
+#    killed (SIGKILL) at each step of the paid order in turn (paid, query,
+#    granted, removed); a fresh start must grant it exactly once and keep no
+#    order.
 #
 # The drill program is $QORV_KILL_DRILL, else build-asan/bin/qorv-kill-drill
 # (built when missing). Needs no root and no mount.
@@ -29,7 +33,8 @@ if [ ! -x "$bin" ]; then
   cmake --build build-asan -j "$(tools/jobs.sh)" --target qorv-kill-drill >/dev/null
 fi
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+server=""
+trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 fail() { echo "kill drill: $*" >&2; exit 1; }
@@ -107,3 +112,25 @@ kills_drill "team slot" "--team loop" "--team check"
 steps_drill --team "team slot" "2"
 # --- 4: kills while the cloud store writes ---
 kills_drill "cloud store" cloud-loop cloud-check
+# --- 5: a kill at each step of a payment ---
+"$bin" pay-server "$work/pay-url" 2>"$work/pay-server.err" &
+server=$!
+for ((w = 0; w < 2000; w++)); do
+  [ -s "$work/pay-url" ] && break
+  kill -0 "$server" 2>/dev/null || fail "the order server did not start: $(cat "$work/pay-server.err")"
+  sleep 0.005
+done
+url="$(cat "$work/pay-url")"
+for step in paid query granted removed; do
+  dir="$work/pay-$step"
+  mkdir -p "$dir"
+  status=0
+  "$bin" pay "$dir" "$url" "$step" >/dev/null 2>"$work/pay.err" || status=$?
+  [ "$status" -eq 137 ] || fail "payment, kill at $step: the child ended with $status: $(cat "$work/pay.err")"
+  "$bin" pay-check "$dir" "$url" >/dev/null 2>"$work/check.err" ||
+    fail "payment, killed at $step: $(cat "$work/check.err")"
+done
+kill "$server" 2>/dev/null || true
+wait "$server" 2>/dev/null || true
+server=""
+echo "payment: killed at each of 4 steps, each order granted once and none left kept"

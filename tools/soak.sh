@@ -30,7 +30,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-}:halt_on_error=1:print_stacktrace=1"
 one() {
   local seed="$1" dir="$work/$1"
   mkdir -p "$dir"
-  if ! "$bin" --headless --autoplay --seed "$seed" --data-dir "$dir/data" \
+  if ! "$bin" --headless --autoplay --seed "$seed" --data-dir "$dir/data" --platform-dir "$dir/platform" \
        --event-log "$dir/events.jsonl" >"$dir/log" 2>&1 ||
      grep -qE 'ERROR: (Address|Leak|Undefined)Sanitizer|runtime error:' "$dir/log"; then
     cp "$dir/log" "build-asan/soak-$seed.log"

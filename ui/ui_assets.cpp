@@ -21,4 +21,10 @@ void SetRendererMainTexture(eng::GameObject* go, const std::shared_ptr<eng::Obje
     if (r && tex) r->material()->mainTexture = tex->name();
 }
 
+std::shared_ptr<eng::Texture2D> SpritePicture(const std::string& name) {
+    const std::string path = "BuildResData/ResUI/Sprite/" + name;
+    if (name.empty() || eng::Resources::ResolveFile(path).empty()) return nullptr;
+    return eng::Resources::Load<eng::Texture2D>(path);
+}
+
 }  // namespace uiassets

@@ -1,6 +1,7 @@
 #include "ui/ui_host_base.h"
 
 #include "core/depend_resource_manager.h"
+#include "core/file_path.h"
 #include "core/resource_manager.h"
 #include "core/timer_manager.h"
 #include "engine/event_log.h"
@@ -183,6 +184,18 @@ void UIHostBase::SetTexture(eng::ui::UITexture* tex, const std::string& name, bo
     }
     if (tex->mainTexture() && tex->mainTextureName() == name) return;
     tex->SetMainTexture(nullptr);
+    if (FilePath::GetAssetType(name) == EAssetType::Max) {
+        // A plain name (a hero's icon) is an atlas sprite's picture, which is
+        // a file of its own rather than a resource the manager loads.
+        auto pic = uiassets::SpritePicture(name);
+        if (!pic) {
+            eng::Log::Warning("SetUITexture: no picture named " + name);
+            return;
+        }
+        tex->SetMainTexture(pic);
+        if (perfect) tex->MakePixelPerfect();
+        return;
+    }
     resourceList.push_back(name);
     Ref<UIHostBase> self(this);
     Ref<eng::ui::UITexture> target(tex);

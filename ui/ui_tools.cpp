@@ -9,6 +9,7 @@
 #include "save/item_data.h"
 #include "ui/language.h"
 #include "ui/text_format.h"
+#include "ui/ui_assets.h"
 
 using eng::Color;
 using eng::GameObject;
@@ -116,7 +117,11 @@ void UITools::SetItem(const ItemConfig* config, GameObject* name, GameObject* ic
                       GameObject* background) {
     if (!config) return;
     if (auto* l = LabelOf(name)) l->SetText(config->Name());
-    if (auto* s = SpriteOf(icon)) s->SetSpriteName(config->Icon());
+    if (auto* s = SpriteOf(icon))
+        s->SetSpriteName(config->Icon());
+    else if (auto* t = icon ? icon->GetComponent<eng::ui::UITexture>() : nullptr)
+        t->SetMainTexture(
+            uiassets::SpritePicture(config->Icon()));  // a cell that draws the icon as a picture
     if (auto* s = SpriteOf(quality)) s->SetSpriteName("q_" + std::to_string(config->Quality()));
     Color c;
     if (auto* s = SpriteOf(background); s && ItemBackground(config->Quality(), c)) s->color = c;

@@ -83,8 +83,9 @@ using Choice = std::optional<std::string>;
 class Player {
   public:
     // A run already under way (a resumed one, say) is the run to play.
-    Player()
-        : serialAtStart_(runevents::Serial() - (runevents::Serial() > 0 && !runevents::Ended() ? 1 : 0)) {}
+    explicit Player(int turns)
+        : serialAtStart_(runevents::Serial() - (runevents::Serial() > 0 && !runevents::Ended() ? 1 : 0)),
+          turns_(turns) {}
 
     eng::ExtraStep Step() {
         if (pressed_) {
@@ -101,12 +102,12 @@ class Player {
         // Progress is anything the event log notices; a tap that changes
         // nothing does not count, and neither does time frozen by the game.
         const double real = eng::Time::unscaledTime();
-        const size_t events = eng::EventLog::Entries().size();
+        const uint64_t events = eng::EventLog::Count();
         if (lastProgress_ < 0 || events != lastEvents_) {
             lastProgress_ = real;
             lastEvents_ = events;
         }
-        if (Done()) return {true, 0, {}};
+        if (Done() || StoppedAtTurn()) return {true, 0, {}};
         if (real - lastProgress_ > kStuckLimit)
             return {false, kExitStuck,
                     "autoplay: nothing happened for " + std::to_string(int(kStuckLimit)) + " s (" + where_ +
@@ -116,6 +117,7 @@ class Player {
         // and the aim are put back when it does not.
         const auto saved = std::make_tuple(memoPanel_, memoName_, memoStep_, aim_, decisions_, skillTriedAt_);
         Choice c = Decide();
+        if (!refused_.empty()) return {false, kExitRefused, refused_};
         auto target = c ? eng::ResolvePointerTarget(*c, true) : eng::PointerTarget{};
         if (!c || !target) {
             std::tie(memoPanel_, memoName_, memoStep_, aim_, decisions_, skillTriedAt_) = saved;
@@ -130,6 +132,8 @@ class Player {
 
   private:
     static constexpr int kExitStuck = 3;
+    static constexpr int kExitRefused = 2;  // as a bad option
+    std::string refused_;
 
     bool RunSeen() const { return runevents::Serial() > serialAtStart_; }
     bool Done() const {
@@ -137,6 +141,20 @@ class Player {
         // screenshot at the end is of a drawn title, not of the black cover.
         return RunSeen() && runevents::Ended() && Active(kUI + "LoginUI") && !Active(kBattle) &&
                !Active(kUI + "LoadingUI") && !Active(kTips + "ChangeDayEffectUI");
+    }
+
+    // The run has reached the asked turn and nothing is under way: the
+    // battle waits for a card tap, no panel waits for an answer.
+    bool StoppedAtTurn() {
+        if (turns_ <= 0 || !RunSeen() || runevents::Ended() || runevents::Turns() < turns_) return false;
+        if (!Active(kBattle) || Active(kSkill + "/playui") || B().battleState != EBattleState_Normal)
+            return false;
+        for (const auto& c : B().CardList)
+            if (!Alive(c)) return false;
+        const auto saved = std::make_tuple(memoPanel_, memoName_, memoStep_);
+        const bool panel = AnswerPanel().has_value();
+        std::tie(memoPanel_, memoName_, memoStep_) = saved;
+        return !panel;
     }
 
     void CheckTimeout(double now) {
@@ -299,6 +317,16 @@ class Player {
                         break;
                     }
         }
+        if (s.startStage > 0) {
+            bool exists = false;
+            if (auto rows = DataManager::Instance().GetStageData())
+                for (const auto& row : *rows) exists = exists || (row && row->Id() == stage);
+            if (!exists || !MapData::Instance().bStageOpen(stage)) {
+                refused_ = "autoplay: --start-stage " + std::to_string(stage) +
+                           (exists ? " is locked for this player" : " is not a stage of the game");
+                return std::nullopt;
+            }
+        }
         if (stage <= 0) return std::nullopt;
         if (s.hero > 0) {
             auto& gd = GameData::Instance();
@@ -374,10 +402,11 @@ class Player {
     }
 
     int serialAtStart_;
+    int turns_;
     int timedSerial_ = -1;
     double runStart_ = 0;
     double lastProgress_ = -1;
-    size_t lastEvents_ = 0;
+    uint64_t lastEvents_ = 0;
     bool pressed_ = false;
     eng::Vector2 pressPoint_;
     int settle_ = 0;
@@ -399,8 +428,8 @@ Settings& Current() {
     return s;
 }
 
-std::function<eng::ExtraStep()> OneRun() {
-    auto player = std::make_shared<Player>();
+std::function<eng::ExtraStep()> OneRun(int turns) {
+    auto player = std::make_shared<Player>(turns);
     return [player] { return player->Step(); };
 }
 
@@ -412,12 +441,14 @@ void Install() {
                                         Current().on = true;
                                         return std::string();
                                     }});
-    eng::AddExtraOption(ExtraOption{
-        "--autoplay-runs", true, "--autoplay-runs N   runs to autoplay (default 1)",
-        [](const std::string& v) {
-            return ParsePositive(v, Current().runs) ? std::string()
-                                                    : std::string("needs a whole number, 1 or more");
-        }});
+    eng::AddExtraOption(ExtraOption{"--autoplay-runs", true,
+                                    "--autoplay-runs N   runs to autoplay (default 1)",
+                                    [](const std::string& v) {
+                                        if (!ParsePositive(v, Current().runs))
+                                            return std::string("needs a whole number, 1 or more");
+                                        Current().on = true;  // a number of runs is a request to play them
+                                        return std::string();
+                                    }});
     eng::AddExtraOption(ExtraOption{
         "--start-stage", true, "--start-stage ID    the stage autoplay starts", [](const std::string& v) {
             return ParsePositive(v, Current().startStage) ? std::string() : std::string("needs a stage id");
@@ -437,6 +468,20 @@ void Install() {
     run.usage = "autoplay-run";
     run.start = [](const std::vector<std::string>&) { return OneRun(); };
     eng::AddExtraCommand(std::move(run));
+    eng::ExtraCommand toTurn;
+    toTurn.verb = "autoplay-turns";
+    toTurn.words = 1;
+    toTurn.usage = "autoplay-turns N";
+    toTurn.check = [](const std::vector<std::string>& args) {
+        int n = 0;
+        return ParsePositive(args[0], n) ? std::string() : std::string("N needs a whole number, 1 or more");
+    };
+    toTurn.start = [](const std::vector<std::string>& args) {
+        int n = 1;
+        ParsePositive(args[0], n);
+        return OneRun(n);
+    };
+    eng::AddExtraCommand(std::move(toTurn));
     eng::SetDefaultScript([]() -> std::optional<std::string> {
         if (!Current().on) return std::nullopt;
         std::string text;
@@ -448,6 +493,8 @@ void Install() {
         if (file.empty()) return {};
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << runevents::RunState().dump(2) << "\n";
+        // A full disk shows only when the buffered bytes go out.
+        out.close();
         if (!out) return "cannot write the run's state to " + file;
         return {};
     });

@@ -9,6 +9,9 @@
 //   --dump-run FILE       at exit, the run's state as JSON
 //   script: autoplay-run  one run from where the script stands (a run under
 //                         way is that run)
+//   script: autoplay-turns N  the same, but done once the hero has taken N
+//                         turns and the row is still (no panel waiting, every
+//                         card alive): a run stopped at a known turn
 //
 // In a run it taps a potion when the hero's HP is below half, else casts a
 // ready skill on the strongest monster, else taps the monster with the
@@ -37,7 +40,8 @@ Settings& Current();
 void Install();
 
 // The step of one run from wherever the game stands; done once a run has
-// ended and the title screen is back.
-std::function<eng::ExtraStep()> OneRun();
+// ended and the title screen is back, or (with `turns` above 0) once the
+// hero has taken that many turns and the row is still.
+std::function<eng::ExtraStep()> OneRun(int turns = 0);
 
 }  // namespace autoplay

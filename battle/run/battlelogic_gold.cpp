@@ -4,6 +4,7 @@
 #include "battle/run/battlelogic.h"
 #include "battle/run/c_hero.h"
 #include "battle/run/card_base.h"
+#include "battle/run/run_events.h"
 #include "config/data_manager.h"
 #include "core/time_control.h"
 #include "engine/log.h"
@@ -124,6 +125,9 @@ void Battlelogic::CreateCardLoot(CardBase* card) {
         gd.AddKillMonster();
         if (card->MonsterType == EMonsterType_gebulin) gd.AddKillGebulin();
     }
+    // A card's tap writes its turn when the tap ends; a skill's kill is a
+    // turn of its own.
+    if (battleState == EBattleState_skillPlay || battleState == EBattleState_skillWait) runevents::Turn();
 }
 
 void Battlelogic::ShowEnd() {

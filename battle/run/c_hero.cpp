@@ -171,7 +171,10 @@ void CHero::BuffInit() {
 void CHero::CreateHudTextComponent() {
     GameObject* root = HeroTrans.get();
     if (!root) return;
-    GameObject* go = PlaceLoaded(GlobalVariable::HudTextName, root);
+    // Over the portrait: from the middle of the hero's panel the numbers
+    // rise into the HP and MP bars beside it.
+    GameObject* head = Child(root, "head");
+    GameObject* go = PlaceLoaded(GlobalVariable::HudTextName, head ? head : root);
     if (!go) return;
     hudText = go->GetComponentInChildren<ui::UIHeadText>();
 }

@@ -14,6 +14,7 @@ struct RunMarks {
     bool started = false;
     bool ended = false;
     std::string reason;
+    int turns = 0;
 };
 RunMarks& Marks() {
     static RunMarks m;
@@ -34,6 +35,7 @@ void RunStart() {
 }
 
 void Turn() {
+    ++Marks().turns;
     const auto& b = B();
     eng::EventLog::Add("turn", {{"floor", Floor()},
                                 {"hp", b.Hero ? b.Hero->HP : 0},
@@ -50,6 +52,9 @@ bool Ended() {
 }
 int Serial() {
     return Marks().serial;
+}
+int Turns() {
+    return Marks().turns;
 }
 
 void RunEnd() {
@@ -82,6 +87,7 @@ nlohmann::json RunState() {
     j["floor"] = Floor();
     j["gold"] = b.GetGold();
     j["score"] = b.GetScore();
+    j["turns"] = Turns();
     j["state"] = static_cast<int32_t>(b.battleState);
     nlohmann::json hero = nullptr;
     if (const auto* h = b.Hero.get()) {

@@ -20,9 +20,11 @@ void SetEndReason(const std::string& reason);
 bool Ended();
 // Counts run starts in this process (0 before the first).
 int Serial();
+// The hero's turns in the current run so far.
+int Turns();
 
 // The run's state: hero attributes, HP and MP, slots, buffs, the row, floor,
-// gold, score.
+// gold, score, and the turns this process has seen of the run.
 nlohmann::json RunState();
 
 }  // namespace runevents

@@ -150,7 +150,7 @@ class FontFile {
     Sint64 size_ = 0;
 };
 
-// Fonts by (pixel size, style). Shared by measuring and drawing.
+// The font at a pixel size and style, shared by measuring and drawing.
 class Fonts {
   public:
     static Fonts& Get() {
@@ -168,20 +168,46 @@ class Fonts {
     }
     void Quit() {
         if (users_ == 0 || --users_ > 0) return;
-        for (auto& [k, f] : fonts_)
-            if (f) TTF_CloseFont(f);
-        fonts_.clear();
+        if (measurer_) TTF_CloseFont(measurer_);
+        measurer_ = nullptr;
+        measurerKey_ = {0, 0};
         measures_.clear();
         file_.reset();
         fileRead_ = false;
+        measurerFailed_ = false;
         TTF_Quit();
     }
+    // The one font that measures and draws every size and style, switched
+    // to the one asked for: FreeType copies the face's tables into each font
+    // it opens (most of a megabyte for this font), while widths are cached
+    // per string and text images per string, size and style, so a font of
+    // its own per size saves little. Valid until the next call.
     TTF_Font* Font(int px, int style) {
         px = std::clamp(px, 1, 512);
-        auto key = std::make_pair(px, style);
-        auto it = fonts_.find(key);
-        if (it != fonts_.end()) return it->second;
-        // Every size reads the one open file (see FontFile).
+        if (!measurer_) {
+            if (measurerFailed_) return nullptr;
+            measurer_ = Open(px, style);
+            measurerFailed_ = measurer_ == nullptr;
+            measurerKey_ = {px, style};
+            return measurer_;
+        }
+        if (measurerKey_.first != px && TTF_SetFontSize(measurer_, px) != 0) return nullptr;
+        if (measurerKey_.second != style) TTF_SetFontStyle(measurer_, style);
+        measurerKey_ = {px, style};
+        return measurer_;
+    }
+
+    // The measured width of a text at a size (labels measure the same
+    // characters and words over and over); null when not measured yet.
+    std::unordered_map<std::string, float>& Measures(int px, bool bold) {
+        auto& m = measures_[std::make_pair(px, bold)];
+        if (m.size() > 50000) m.clear();  // a bound for runs that show endless new texts
+        return m;
+    }
+
+  private:
+    TTF_Font* Open(int px, int style) {
+        // The font reads the one open file (see FontFile).
         if (!fileRead_) {
             fileRead_ = true;
             file_ = FontFile::Open(DefaultFontPath());
@@ -199,24 +225,16 @@ class Fonts {
             TTF_SetFontStyle(f, style);
             TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
         }
-        fonts_[key] = f;
         return f;
     }
 
-    // The measured width of a text at a size (labels measure the same
-    // characters and words over and over); null when not measured yet.
-    std::unordered_map<std::string, float>& Measures(int px, bool bold) {
-        auto& m = measures_[std::make_pair(px, bold)];
-        if (m.size() > 50000) m.clear();  // a bound for runs that show endless new texts
-        return m;
-    }
-
-  private:
     int users_ = 0;
     bool warned_ = false;
+    TTF_Font* measurer_ = nullptr;
+    bool measurerFailed_ = false;
+    std::pair<int, int> measurerKey_{0, 0};
     bool fileRead_ = false;
     std::unique_ptr<FontFile> file_;
-    std::map<std::pair<int, int>, TTF_Font*> fonts_;
     std::map<std::pair<int, bool>, std::unordered_map<std::string, float>> measures_;
 };
 
@@ -303,14 +321,24 @@ class Painter {
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
-    void Frame() {
+    // Draws the frame; false when it would look as the last one drawn (the
+    // same items at the same pixel scale), which is then left as it is.
+    bool Frame() {
+        std::vector<ui::DrawItem> items = ui::BuildDrawList();
+        const Vector2 screen{static_cast<float>(ui::UIRoot::screenPixelWidth()),
+                             static_cast<float>(ui::UIRoot::screenPixelHeight())};
+        if (lastValid_ && items == last_ && screen == lastScreen_ && Px() == lastScale_) return false;
         ++frame_;
         SDL_RenderSetClipRect(r_, nullptr);
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(r_, 26, 29, 36, 255);
         SDL_RenderClear(r_);
-        for (const auto& item : ui::BuildDrawList()) Draw(item);
+        for (const auto& item : items) Draw(item);
         SDL_RenderSetClipRect(r_, nullptr);
+        last_ = std::move(items);
+        lastScreen_ = screen;
+        lastScale_ = Px();
+        lastValid_ = true;
         // Drop text images and corners not used for a while.
         for (auto it = texts_.begin(); it != texts_.end();) {
             if (frame_ - it->second.used > 120) {
@@ -332,7 +360,9 @@ class Painter {
         };
         drop(corners_);
         drop(tiles_);
+        return true;
     }
+    void ForgetLastFrame() { lastValid_ = false; }
 
   private:
     struct TextImage {
@@ -502,10 +532,25 @@ class Painter {
                 SDL_UpdateTexture(tex, nullptr, px.data(), kTile * 4);
                 SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
             }
-            it = tiles_.emplace(key, Cached{tex, 0}).first;
+            it = tiles_.emplace(key, Cached{tex, frame_}).first;
+            DropOldestTile();
         }
         it->second.used = frame_;
         return it->second.tex;
+    }
+    // A fade makes a new colour every frame, 64 KB a tile: past the bound the
+    // tile longest unused goes (one used in this frame stays; it is made
+    // again, the same, when it comes back).
+    static constexpr size_t kMaxTiles = 48;
+    void DropOldestTile() {
+        if (tiles_.size() <= kMaxTiles) return;
+        auto oldest = tiles_.end();
+        for (auto t = tiles_.begin(); t != tiles_.end(); ++t)
+            if (t->second.used < frame_ && (oldest == tiles_.end() || t->second.used < oldest->second.used))
+                oldest = t;
+        if (oldest == tiles_.end()) return;
+        if (oldest->second.tex) SDL_DestroyTexture(oldest->second.tex);
+        tiles_.erase(oldest);
     }
 
     // The whole panel as one shape: the fill's fan, the border's runs and arcs.
@@ -632,6 +677,12 @@ class Painter {
         auto it = sprites_.find(name);
         if (it != sprites_.end()) return it->second;
         std::string file = Application::resourcePath() + "/BuildResData/ResUI/Sprite/" + name + ".png";
+        // A sprite named after a card or portrait picture (a hero row's model
+        // in a list) shows that picture.
+        if (name.ends_with("_texpkg"))
+            file = Application::resourcePath() + "/BuildResData/ResUI/Texture/" + name + ".png";
+        else if (name.ends_with("_iconpkg"))
+            file = Application::resourcePath() + "/ResIcon/" + name + ".png";
         std::error_code ec;
         SDL_Texture* tex = std::filesystem::is_regular_file(file, ec) ? Picture(file) : nullptr;
         sprites_[name] = tex;
@@ -810,6 +861,10 @@ class Painter {
     };
     SDL_Renderer* r_;
     int64_t frame_ = 0;
+    std::vector<ui::DrawItem> last_;  // what the target shows
+    Vector2 lastScreen_;
+    float lastScale_ = 0;
+    bool lastValid_ = false;
     int cornersFailed_ = 0;
     std::map<std::tuple<int, int, uint32_t, uint32_t>, Cached> corners_;
     std::map<uint32_t, Cached> tiles_;
@@ -995,13 +1050,16 @@ class SdlBackend : public RenderBackend {
         FollowTarget();
         if (!painter_) return;
         if (window_) {
-            DrawWindowFrame();
-            SDL_RenderPresent(renderer_);
+            if (DrawWindowFrame(false)) SDL_RenderPresent(renderer_);
         } else {
             painter_->Frame();
         }
         rendered_ = true;
         audio_.Sync();
+    }
+
+    void ForgetLastFrame() override {
+        if (painter_) painter_->ForgetLastFrame();
     }
 
     bool SavePng(const std::string& path) override {
@@ -1019,7 +1077,7 @@ class SdlBackend : public RenderBackend {
         // player sees.
         FollowTarget();
         if (!painter_) return false;
-        DrawWindowFrame();
+        DrawWindowFrame(true);
         int w = 0, h = 0;
         if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -1081,6 +1139,7 @@ class SdlBackend : public RenderBackend {
                                                       SDL_TEXTUREACCESS_TARGET, tw, th);
             frameW_ = tw;
             frameH_ = th;
+            if (painter_) painter_->ForgetLastFrame();  // a new frame texture holds nothing yet
             if (frame_) {
                 SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
                 SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
@@ -1124,19 +1183,24 @@ class SdlBackend : public RenderBackend {
     // whole pixels as headless, then scaled to the window as one picture:
     // scaling each piece on its own would round the edges of neighbouring
     // pieces apart and show the clear colour between them.
-    void DrawWindowFrame() {
+    // False when nothing changed since the last frame and the window still
+    // shows it; `always` puts the frame on the window's drawable all the same
+    // (to read it back).
+    bool DrawWindowFrame(bool always) {
         if (!frame_) {
-            painter_->Frame();
-            return;
+            if (always) painter_->ForgetLastFrame();  // the drawable may not hold it
+            return painter_->Frame();
         }
         SDL_SetRenderTarget(renderer_, frame_);
-        painter_->Frame();
+        const bool drawn = painter_->Frame();
         SDL_SetRenderTarget(renderer_, nullptr);
+        if (!drawn && !always) return false;
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_SetRenderDrawColor(renderer_, 26, 29, 36, 255);
         SDL_RenderClear(renderer_);
         SDL_Rect dst = FrameRect();
         SDL_RenderCopy(renderer_, frame_, nullptr, &dst);
+        return true;
     }
 
     // A window position (SDL's, in window units) to the frame's pixels.
@@ -1201,6 +1265,8 @@ class SdlBackend : public RenderBackend {
                     World::Get().RequestQuit();
                 break;
             case SDL_WINDOWEVENT:
+                // Shown again, uncovered or resized: the window needs its frame again.
+                ForgetLastFrame();
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                     e.window.event == SDL_WINDOWEVENT_RESIZED) {
                     UpdateScreenSize();

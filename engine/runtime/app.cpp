@@ -1,6 +1,7 @@
 #include "engine/runtime/app.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +42,19 @@ std::string UsableFolder(const std::string& dir) {
     return {};
 }
 
+// Holds an advisory lock on the data folder for the run: two copies on one
+// folder would write the same temporary names. -1 with `why` set when
+// another copy holds it; -1 with `why` empty when the folder cannot be
+// opened at all (the usable-folder check says why).
+int LockFolder(const std::string& dir, std::string& why) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    if (errno == EWOULDBLOCK) why = "the data folder " + dir + " is in use by another copy of the game";
+    ::close(fd);
+    return -1;
+}
+
 // The log and event log files: a write that failed ends the run.
 bool OutputsFailed(bool report) {
     bool failed = false;
@@ -53,6 +67,10 @@ bool OutputsFailed(bool report) {
     return failed;
 }
 }  // namespace
+
+bool RunHasAnEnd(const RuntimeOptions& o) {
+    return o.frames >= 0 || !o.script.empty() || DefaultScript().has_value();
+}
 
 void SetGameStart(std::function<void()> start) {
     GameStartSlot() = std::move(start);
@@ -68,6 +86,12 @@ App::App(RuntimeOptions options, std::function<void()> gameStart)
 
 App::~App() {
     if (backend_) backend_->Close();
+    ReleaseFolder();
+}
+
+void App::ReleaseFolder() {
+    if (folderLock_ >= 0) ::close(folderLock_);
+    folderLock_ = -1;
 }
 
 bool App::Start() {
@@ -92,6 +116,12 @@ bool App::Start() {
     // through another user's symlink, is refused.
     if (!options_.dataDir.empty()) Application::SetPersistentDataPath(options_.dataDir);
     if (std::string why = Application::CheckDataFolder(); !why.empty()) return fail(kExitFatal, why);
+    // Before anything is written there (the write check included).
+    {
+        std::string why;
+        folderLock_ = LockFolder(Application::persistentDataPath(), why);
+        if (!why.empty()) return fail(kExitFatal, why);
+    }
     if (!options_.dataDir.empty()) {
         std::string why = UsableFolder(options_.dataDir);
         if (!why.empty())
@@ -125,16 +155,24 @@ bool App::Start() {
 
     // A window when a display is available, headless otherwise.
     auto goHeadless = [&](const char* why) {
+        if (options_.frames < 0 && !script_) {
+            // Nothing would ever end the run.
+            Log::Warning(why);
+            startFailure_ = kExitBadLine;
+            std::cerr << "qorv: " << kNoDisplayMessage << "\n";
+            return false;
+        }
         Log::Warning(why);
         options_.headless = true;
         if (options_.fixedDt <= 0) Time::SetFixedFrameTime(1.0 / 30.0);
+        return true;
     };
     if (auto& factory = GetRenderBackendFactory()) {
         backend_ = factory();
         if (backend_ && !options_.headless &&
             !backend_->Open(options_.screenSet ? options_.screenWidth : 0,
                             options_.screenSet ? options_.screenHeight : 0, false, "qorv")) {
-            goHeadless("no window can be opened: running headless");
+            if (!goHeadless("no window can be opened: running headless")) return false;
             backend_ = factory();
         }
         if (backend_ && options_.headless &&
@@ -143,7 +181,7 @@ bool App::Start() {
             Log::Warning("no headless render surface: screenshots are unavailable");
         }
     } else if (!options_.headless) {
-        goHeadless("no window backend is installed: running headless");
+        if (!goHeadless("no window backend is installed: running headless")) return false;
     }
 
     // Fixed runs repeat: without --seed they take seed 1; a window on the
@@ -248,6 +286,17 @@ int App::Run(const std::function<bool()>& stopRequested) {
         Log::CurrentException();
         Application::FatalError("fatal error: an exception that is not a std::exception");
     }
+    // Every orderly end (a quit, the window's close, a stop signal, the end
+    // of the script or of --frames) is a pause first, as on a phone, where
+    // the game saves its run and progress. A fatal error leaves the files as
+    // the last good save had them.
+    if (started_ && startFailure_ == 0 && exitCode() != kExitFatal) {
+        try {
+            World::Get().SendPause(true);
+        } catch (...) {
+            Log::CurrentException();
+        }
+    }
     return Finish();
 }
 
@@ -301,6 +350,8 @@ int App::Finish() {
     }
     EventLog::CloseFile();
     Log::CloseFile();
+    // Nothing of this run writes there any more.
+    ReleaseFolder();
     if (OutputsFailed(true)) failedAtExit = true;
     int code = exitCode();
     if (code == 0 && failedAtExit) code = kExitFatal;

@@ -28,6 +28,13 @@ namespace eng {
 
 class ScriptRunner;
 
+// What a run without a display says when nothing would end it.
+inline constexpr const char* kNoDisplayMessage =
+    "no display: running headless; give --frames, --script or --autoplay-runs, or set DISPLAY";
+// Whether something ends the run by itself: --frames, a script, or a
+// default script (the scripted player's).
+bool RunHasAnEnd(const RuntimeOptions& options);
+
 class App {
   public:
     explicit App(RuntimeOptions options, std::function<void()> gameStart = {});
@@ -41,7 +48,8 @@ class App {
     // One frame.
     void Step();
     // Start (when not yet), frames until quit (or until `stopRequested` says
-    // so: a quit with 0), Finish. Returns the exit code.
+    // so: a quit with 0), the pause notice (unless a fatal error ended the
+    // run), Finish. Returns the exit code.
     int Run(const std::function<bool()>& stopRequested = {});
     // The work at exit: quit notices, preferences, scene dump, screenshot.
     // Returns the exit code. Runs once.
@@ -67,6 +75,7 @@ class App {
 
   private:
     void Pace();
+    void ReleaseFolder();
 
     RuntimeOptions options_;
     std::function<void()> gameStart_;
@@ -78,6 +87,7 @@ class App {
     int startFailure_ = 0;
     int64_t framesRun_ = 0;
     double lastFrameWall_ = -1;
+    int folderLock_ = -1;  // the data folder's lock, held from Start to Finish
 };
 
 // The game's start-up: builds its first scene (registers scenes, makes the

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -94,6 +95,12 @@ std::string Where(const std::string& name, const ScriptRunner::Command& c, const
 }  // namespace
 
 std::unique_ptr<ScriptRunner> ScriptRunner::FromFile(const std::string& path, std::string* error) {
+    // A folder opens as a stream that reads nothing: an empty script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        if (error) *error = "the script " + path + " is a folder, not a file";
+        return nullptr;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = "cannot read the script " + path;
@@ -101,6 +108,10 @@ std::unique_ptr<ScriptRunner> ScriptRunner::FromFile(const std::string& path, st
     }
     std::stringstream buf;
     buf << in.rdbuf();
+    if (in.bad()) {
+        if (error) *error = "cannot read the script " + path;
+        return nullptr;
+    }
     return FromText(buf.str(), path, error);
 }
 

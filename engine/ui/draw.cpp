@@ -146,15 +146,14 @@ std::vector<DrawItem> BuildDrawList() {
     index->ForEach([&](GameObject* go) {
         for (auto& c : go->components()) {
             if (c->IsDestroyed() || !c->enabled()) continue;
-            if (dynamic_cast<UIWidget*>(c.get()) || dynamic_cast<UISlider*>(c.get()))
-                found.emplace_back(c.get());
+            if (c->As<UIWidget>() || c->As<UISlider>()) found.emplace_back(c.get());
         }
     });
     std::vector<std::pair<DrawOrder, DrawItem>> items;
     for (auto& ref : found) {
         Component* c = ref.get();
         if (!c) continue;
-        if (auto* w = dynamic_cast<UIWidget*>(c)) {
+        if (auto* w = c->As<UIWidget>()) {
             if (!w->panel()) w->CreatePanel();
             if (w->panel() && index->Of(w->panel()->gameObject()) < 0) index = &detail::SceneIndex::Current();
             const detail::SceneIndex& idx = *index;
@@ -163,17 +162,17 @@ std::vector<DrawItem> BuildDrawList() {
             DrawItem item;
             item.source = w->gameObject();
             item.clip = w->panel() ? w->panel()->worldClip() : std::nullopt;
-            if (auto* l = dynamic_cast<UILabel*>(w)) {
+            if (auto* l = w->As<UILabel>()) {
                 item.kind = DrawItem::Kind::Text;
                 item.color = Tinted(l->color, l->stateTint, alpha);
                 AddText(l, item, alpha);
                 if (item.pieces.empty()) continue;
-            } else if (auto* s = dynamic_cast<UISprite*>(w)) {
+            } else if (auto* s = w->As<UISprite>()) {
                 if (s->spriteName().empty()) continue;
                 item.kind = DrawItem::Kind::Sprite;
                 item.atlas = s->atlas;
                 item.name = s->spriteName();
-            } else if (auto* t = dynamic_cast<UITexture*>(w)) {
+            } else if (auto* t = w->As<UITexture>()) {
                 if (!t->mainTexture()) continue;
                 item.kind = DrawItem::Kind::Texture;
                 item.name = t->mainTextureName();
@@ -182,7 +181,7 @@ std::vector<DrawItem> BuildDrawList() {
             } else {
                 continue;  // a bare widget draws nothing
             }
-            if (auto* b = dynamic_cast<UIBasicSprite*>(w)) {
+            if (auto* b = w->As<UIBasicSprite>()) {
                 item.rect = Region(w->worldRect(), w->drawRegion);
                 item.color = Tinted(w->color, w->stateTint, alpha);
                 item.type = b->type;
@@ -193,7 +192,7 @@ std::vector<DrawItem> BuildDrawList() {
                 if (item.rect.width <= 0 || item.rect.height <= 0 || item.fillAmount <= 0) continue;
             }
             items.emplace_back(detail::OrderOf(w, idx), std::move(item));
-        } else if (auto* sl = dynamic_cast<UISlider*>(c)) {
+        } else if (auto* sl = c->As<UISlider>()) {
             // A slider without a foreground draws itself as a bar over its widget.
             if (!sl->foregroundWidget.empty()) continue;
             UIWidget* w = WidgetOf(sl->gameObject());

@@ -35,12 +35,22 @@ struct DrawItem {
         Rect rect;
         Color color;
         bool underline = false, bold = false, italic = false, strike = false;
+        bool operator==(const TextPiece&) const = default;
     };
     std::vector<TextPiece> pieces;
     float fontSize = 0;  // design units, with the object's world scale
     UILabel::Effect effect = UILabel::Effect::None;
     Color effectColor;
     Vector2 effectDistance;  // design units, with the world scale
+
+    // The same pixels: every field but the source object.
+    bool operator==(const DrawItem& o) const {
+        return kind == o.kind && rect == o.rect && color == o.color && clip == o.clip && atlas == o.atlas &&
+               name == o.name && file == o.file && type == o.type && fillDirection == o.fillDirection &&
+               fillAmount == o.fillAmount && invert == o.invert && value == o.value && pieces == o.pieces &&
+               fontSize == o.fontSize && effect == o.effect && effectColor == o.effectColor &&
+               effectDistance == o.effectDistance;
+    }
 };
 
 // Every visible widget of the scene, in drawing order.

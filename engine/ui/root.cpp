@@ -161,7 +161,7 @@ void Notify(GameObject* go, F&& f) {
     auto comps = go->components();
     for (auto& c : comps) {
         if (c->IsDestroyed() || !c->enabled()) continue;
-        auto* h = dynamic_cast<UIEventHandler*>(c.get());
+        auto* h = c->As<UIEventHandler>();
         if (!h) continue;
         try {
             f(h);

@@ -74,8 +74,7 @@ void FrameStep() {
     if (!asked) return;
     detail::SceneIndex::Current().ForEach([](GameObject* go) {
         for (auto& c : go->components())
-            if (auto* g = dynamic_cast<UIGrid*>(c.get()); g && !g->IsDestroyed() && g->repositionNow)
-                g->Reposition();
+            if (auto* g = c->As<UIGrid>(); g && !g->IsDestroyed() && g->repositionNow) g->Reposition();
     });
 }
 

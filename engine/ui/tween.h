@@ -199,7 +199,7 @@ template <class T>
 T* FindTween(const GameObject* go, int group) {
     for (auto& c : go->components())
         if (!c->IsDestroyed())
-            if (auto* t = dynamic_cast<T*>(c.get()); t && t->tweenGroup == group) return t;
+            if (auto* t = c->template As<T>(); t && t->tweenGroup == group) return t;
     return nullptr;
 }
 

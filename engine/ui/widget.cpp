@@ -62,7 +62,7 @@ float AlphaFrom(const GameObject* go) {
     for (const GameObject* g = go; g; g = g->parent())
         for (auto& c : g->components())
             if (!c->IsDestroyed())
-                if (auto* r = dynamic_cast<const UIRect*>(c.get())) a *= r->alpha();
+                if (auto* r = c->As<const UIRect>()) a *= r->alpha();
     return a;
 }
 }  // namespace

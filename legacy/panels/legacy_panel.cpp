@@ -6,6 +6,7 @@
 #include "core/resource_manager.h"
 #include "core/timer_manager.h"
 #include "engine/ui/label.h"
+#include "engine/ui/sprite.h"
 #include "engine/ui/tween.h"
 #include "ui/pop_word_ui.h"
 #include "ui/ui_assets.h"
@@ -79,8 +80,23 @@ void LoadModel(const std::string& name, eng::GameObject* parent,
     ResourceManager::Instance().CreateResource(name, [anchor, name, placed](int32_t, const std::any&) {
         auto* p = anchor.get();
         if (!p) return;
-        auto tmpl = uiassets::AsTemplate(ResourceManager::Instance().GetResource(name));
-        if (!tmpl) return;
+        const auto res = ResourceManager::Instance().GetResource(name);
+        auto tmpl = uiassets::AsTemplate(res);
+        if (!tmpl) {
+            // A figure named by its picture (a hero's portrait): a unit-sized
+            // picture standing on its feet, scaled by the caller as a model is.
+            auto pic = uiassets::AsTexture(res);
+            if (!pic) return;
+            auto* go = eng::GameObject::Create(name, p);
+            auto* tex = go->AddComponent<eng::ui::UITexture>();
+            tex->SetMainTexture(pic);
+            tex->SetDimensions(1, 1);
+            tex->pivot = eng::ui::Pivot::Bottom;
+            tex->depth = 5;
+            go->SetActive(true);
+            if (placed) placed(go);
+            return;
+        }
         auto* go = eng::GameObject::Instantiate(*tmpl, p);
         go->SetActive(true);
         if (placed) placed(go);

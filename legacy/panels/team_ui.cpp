@@ -71,6 +71,10 @@ GameObject* TeamUI::HeroRow(int32_t heroId) {
     return uifind::Child(transform.get(), "info2/ScrollView/Grid/" + std::to_string(heroId));
 }
 
+namespace {
+constexpr int kRowPicture = 96;  // design units, inside the row's 126-wide cell
+}  // namespace
+
 void TeamUI::AddHero(int32_t heroId) {
     UIHostBase* h = host.get();
     eng::Transform* t = transform.get();
@@ -102,6 +106,11 @@ void TeamUI::AddHero(int32_t heroId) {
             go->SetName("hero");
             go->RemoveComponent<eng::ui::UIPanel>();
             if (auto* a = uifind::Get<eng::Animator>(go, "UnitRoot")) a->SetEnabled(false);
+            // A figure that is a hero's picture is unit-sized: it fills the row's picture frame.
+            if (auto* pic = go->GetComponent<eng::ui::UITexture>()) {
+                pic->SetDimensions(kRowPicture, kRowPicture);
+                pic->pivot = eng::ui::Pivot::Center;
+            }
         });
     }
     tmpl->SetActive(false);

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "config/data_manager.h"
 #include "config/tables.h"
 #include "legacy/panels/battle_panels_ui.h"
 #include "legacy/panels/card_book_ui.h"
@@ -10,6 +11,7 @@
 #include "legacy/panels/hero_growth_ui.h"
 #include "legacy/panels/hero_info_tip_ui.h"
 #include "legacy/panels/hero_info_ui.h"
+#include "legacy/panels/main_ui.h"
 #include "legacy/panels/mode_panels.h"
 #include "legacy/panels/monster_tip_ui.h"
 #include "legacy/panels/play_panels_ui.h"
@@ -105,6 +107,22 @@ UILogicBase* UnboundPanelLogic(const std::string& name) {
     if (name == "EquipInfoUI") PickEquipment<EquipInfoUI>();
     if (name == "EquipUpUI") PickEquipment<EquipUpUI>();
     return &it->second();
+}
+
+void FillFromPlayer(const std::string& name) {
+    if (name == "MainUI") {
+        MainUI::Instance().UpdateTeamHeroShow();
+        MainUI::Instance().InitNpc();
+    } else if (name == "TeamUI") {
+        // The owned heroes' rows, as each hero's arrival adds them.
+        if (auto heroes = DataManager::Instance().GetHeroList())
+            for (const auto& h : *heroes)
+                if (h && GameData::Instance().BHaveHero(h->Id())) TeamUI::Instance().AddHero(h->Id());
+    } else if (name == "HeroListUI") {
+        if (auto heroes = DataManager::Instance().GetHeroList())
+            for (const auto& h : *heroes)
+                if (h && GameData::Instance().BHaveHero(h->Id())) HeroListUI::Instance().UnLockHero(h->Id());
+    }
 }
 
 }  // namespace legacy

@@ -12,4 +12,9 @@ namespace legacy {
 // The logic of that unregistered legacy panel, or null for any other name.
 UILogicBase* UnboundPanelLogic(const std::string& name);
 
+// After such an opening (registered panels too), what the game fills in later
+// by other routes is filled from the player's data at once: the hub's walking
+// team, the team panel's and the roster's owned heroes.
+void FillFromPlayer(const std::string& name);
+
 }  // namespace legacy

@@ -308,6 +308,8 @@ eng::Task<void> SDKPayment::StartWechatPayment(std::string prepayId, std::shared
 
 void SDKPayment::Keep(const Purchase& p, const std::string& channel, const std::string& orderNo) {
     const PayOrder& o = p.order;
+    // Settled by this purchase, not by a pass over the kept orders.
+    underWay_ = KeyOf(channel, orderNo);
     PendingOrders::Add(
         {channel, orderNo, o.slug, o.totalAmount, NowSeconds(), o.name, o.itemType, o.itemNum, 0, ""});
     Fault(PayStep::Paid, orderNo);
@@ -348,16 +350,14 @@ bool SDKPayment::Grant(const PendingOrder& order, const std::function<void()>& g
 
 eng::Task<void> SDKPayment::Confirm(std::shared_ptr<Purchase> p, std::string channel, std::string orderNo) {
     const PayOrder& o = p->order;
-    underWay_ = KeyOf(channel, orderNo);
     bool confirmed = co_await CheckTrade(channel == "alipay", orderNo);
     if (confirmed) {
         ReportPayEvent(o.totalAmount, o.itemType, o.name, o.slug, o.itemNum, o.outTradeNo, p->method);
         eng::Log::Info("[Pub_Pay] Send out goods invoke");
         const PendingOrder order{channel,   orderNo, o.slug, o.totalAmount, 0, o.name, o.itemType,
                                  o.itemNum, 0,       ""};
-        if (!Grant(
-                order, [p] { p->Succeed(); }, false))
-            p->Fail();
+        const auto give = [p] { p->Succeed(); };
+        if (!Grant(order, give, false)) p->Fail();
         co_return;
     }
     // Paid but not confirmed: it stays kept, so that a later confirmation

@@ -126,8 +126,9 @@ TEST_F(Autoplay, OptionsAreTakenAndRefused) {
 
 TEST_F(Autoplay, WaitUntilAndTheRunsStateAtExit) {
     ExpectLog traces = ExpectLog::GameTraces();
-    ExpectLog refused(
-        {"did not become active within", "missing argument (wait-until", "SECONDS must be a number"});
+    ExpectLog refused({"did not become active within", "missing argument (wait-until",
+                       "SECONDS must be a number", "N needs a whole number",
+                       "missing argument (autoplay-turns"});
     eng::Harness h(Options(3));
     struct Case {
         const char* script;
@@ -137,6 +138,9 @@ TEST_F(Autoplay, WaitUntilAndTheRunsStateAtExit) {
         {"wait-until UIRoot_uipkg/Camera/UIParent/NoSuchPanel 0.5\n", 3},
         {"wait-until UIRoot_uipkg/Camera/UIParent/LoginUI\n", 2},
         {"wait-until UIRoot_uipkg/Camera/UIParent/LoginUI soon\n", 2},
+        {"autoplay-turns 0\n", 2},
+        {"autoplay-turns many\n", 2},
+        {"autoplay-turns\n", 2},
     };
     for (const auto& c : cases) {
         std::string why;

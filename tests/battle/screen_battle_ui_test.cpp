@@ -308,3 +308,45 @@ TEST_F(ScreenTest, RewardOffersShowTheirPictures) {
         h().Frames(20);
     }
 }
+
+// Numbers over the hero and the cards rise and fade clear of the bars beside
+// them, from the first frame of their life to the last.
+TEST_F(ScreenTest, FloatingNumbersKeepClearOfTheBars) {
+    OpenBattle();
+    auto& b = Battlelogic::Instance();
+    ASSERT_TRUE(b.Hero);
+    b.Hero->ShowTextEff("-2", HeadTextColorType::DecHp);
+    b.Hero->ShowTextEff("-12", HeadTextColorType::MP);
+    for (int i = 0; i < 3; ++i) b.ShowTextEff(i, "-9", HeadTextColorType::DecHp);
+    auto inside = [](const eng::GameObject* go, const char* name) {
+        for (; go; go = go->transform()->parent() ? go->transform()->parent()->gameObject() : nullptr)
+            if (go->name() == name) return true;
+        return false;
+    };
+    auto meet = [](const eng::Rect& a, const eng::Rect& r) {
+        return a.x < r.x + r.width && r.x < a.x + a.width && a.y < r.y + r.height && r.y < a.y + a.height;
+    };
+    int seen = 0;
+    for (int frame = 0; frame < 75; ++frame) {
+        const auto items = eng::ui::BuildDrawList();
+        std::vector<eng::Rect> bars, numbers;
+        for (const auto& it : items) {
+            if (!it.source) continue;
+            if (it.kind == eng::ui::DrawItem::Kind::Text && inside(it.source, "eff_ui_HudText_effectpkg"))
+                for (const auto& p : it.pieces) numbers.push_back(p.rect);
+            else if (it.kind == eng::ui::DrawItem::Kind::Bar ||
+                     (it.kind != eng::ui::DrawItem::Kind::Text &&
+                      (inside(it.source, "hp") || inside(it.source, "mp"))))
+                bars.push_back(it.rect);
+        }
+        seen += !numbers.empty();
+        for (const auto& n : numbers)
+            for (const auto& r : bars)
+                ASSERT_FALSE(meet(n, r))
+                    << "frame " << frame << ": a number at " << n.x << "," << n.y << " meets a bar at " << r.x
+                    << "," << r.y << " " << r.width << "x" << r.height;
+        h().Frames(1);
+    }
+    EXPECT_GT(seen, 20) << "the numbers were drawn";
+    Shot("battle_floating_numbers.png");
+}

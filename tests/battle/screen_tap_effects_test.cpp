@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "battle/run/battlelogic.h"
 #include "battle/run/c_hero.h"
 #include "battle/run/card_base.h"
 #include "battle/run/tap_effects.h"
+#include "engine/application.h"
+#include "engine/backend/sdl_backend.h"
+#include "engine/ui/draw.h"
 #include "tests/battle/screen_env.h"
 #include "ui/panel_manager.h"
 
@@ -185,5 +190,79 @@ TEST(TapRules, PortalRollChoosesTheCave) {
         EXPECT_EQ(cave.cardId, c.card) << c.roll;
         EXPECT_EQ(cave.count, c.count) << c.roll;
         EXPECT_EQ(cave.toast, c.toast) << c.roll;
+    }
+}
+
+// A tap's flash is drawn from its bundle's sprites: round pictures that the
+// layout tints, scales and fades, never the opaque square of a sprite with no
+// picture.
+TEST_F(TapTest, TheTapFlashDrawsItsSprites) {
+    Deal(kMonster);
+    Battlelogic::Instance().CardClickIndex(1);
+    h().Frames(2);
+    std::set<std::string> drawn;
+    float scale = 0, alpha = 1;
+    for (const auto& it : eng::ui::BuildDrawList()) {
+        if (it.name != "kz_card_click" && it.name != "kz_card_click_core") continue;
+        drawn.insert(it.name);
+        if (it.name == "kz_card_click") {
+            scale = it.rect.width / 160.f;
+            alpha = it.color.a;
+        }
+        const std::string file =
+            eng::Application::resourcePath() + "/BuildResData/ResUI/Sprite/" + it.name + ".png";
+        int w = 0, hgt = 0;
+        std::vector<unsigned char> rgba;
+        std::string why;
+        ASSERT_TRUE(eng::ReadPng(file, w, hgt, rgba, &why)) << it.name << ": " << why;
+        auto a = [&](int x, int y) { return rgba[(static_cast<size_t>(y) * w + x) * 4 + 3]; };
+        EXPECT_EQ(a(0, 0), 0) << it.name << ": a round picture, clear at its corners";
+        EXPECT_EQ(a(w - 1, hgt - 1), 0) << it.name;
+        int shown = 0;
+        for (int x = 0; x < w; ++x) shown += a(x, hgt / 2) > 64;
+        EXPECT_GT(shown, w / 8) << it.name << ": something to see across its middle";
+    }
+    EXPECT_EQ(drawn, (std::set<std::string>{"kz_card_click", "kz_card_click_core"}));
+    Shot("tap_flash.png");
+    // The bundle's tweens: it spreads from 0.6 of its size and fades from 0.9.
+    EXPECT_GT(scale, 0.55f);
+    EXPECT_LT(scale, 1.3f);
+    EXPECT_LT(alpha, 0.95f);
+}
+
+// The guide's bubble belongs to the row under a modal panel: a shop or an
+// altar opened over the guide draws above it, bubble and all.
+TEST_F(TapTest, TheGuidesBubbleStaysUnderModalPanels) {
+    constexpr int kGuide = 21;
+    auto& b = Battlelogic::Instance();
+    for (const char* panel : {"ShopUI", "RanSJUI", "SeAttUI"}) {
+        SCOPED_TRACE(panel);
+        auto guide = Deal(kGuide);
+        b.PlaceCard(2, panel == std::string("ShopUI")    ? kShop
+                       : panel == std::string("RanSJUI") ? kAltar
+                                                         : kAttrAltar);
+        guide->InitChatShow();
+        h().Seconds(0.5);
+        b.CardClickEff(2);
+        h().Seconds(0.6);
+        ASSERT_TRUE(Active(panel));
+        auto under = [](const eng::GameObject* go, const std::string& name) {
+            for (; go; go = go->transform()->parent() ? go->transform()->parent()->gameObject() : nullptr)
+                if (go->name() == name) return true;
+            return false;
+        };
+        const auto items = eng::ui::BuildDrawList();
+        int lastBubble = -1, firstPanel = -1;
+        for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+            const auto* src = items[static_cast<size_t>(i)].source;
+            if (!src) continue;
+            if (under(src, "chat")) lastBubble = i;
+            if (under(src, panel) && firstPanel < 0) firstPanel = i;
+        }
+        ASSERT_GE(lastBubble, 0) << "the guide speaks";
+        ASSERT_GE(firstPanel, 0);
+        EXPECT_LT(lastBubble, firstPanel) << "the bubble is drawn before (under) the panel";
+        h().Seconds(2.5);  // the panel's texts and offers in place
+        Shot(std::string("guide_under_") + panel + ".png");
     }
 }

@@ -280,6 +280,58 @@ TEST_F(Lifecycle, DelayedDestroyRunsOnScaledTime) {
     EXPECT_FALSE(ref);
 }
 
+namespace {
+// Look-ups by type through a base, a second base (the T sits at an offset in
+// the component) and a class of its own.
+struct Listener {
+    virtual ~Listener() = default;
+    int heard = 0;
+};
+class Base : public Component {
+    QORV_COMPONENT(Base)
+  public:
+    Base() = default;
+    Base(const Base&) = default;
+};
+class Derived : public Base, public Listener {
+    QORV_COMPONENT(Derived)
+  public:
+    Derived() = default;
+    Derived(const Derived& o) : Base(o), Listener(o) {}
+    int own = 5;
+};
+}  // namespace
+
+TEST_F(Lifecycle, LookUpsByTypeAnswerAsTheCastsDo) {
+    auto* go = GameObject::Create("A");
+    Probe* probe = go->AddComponent<Probe>("p");
+    Derived* derived = go->AddComponent<Derived>();
+    Base* base = go->AddComponent<Base>();
+    // Asked twice: the first answer is the cast's, the second the table's.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(go->GetComponent<Probe>(), probe);
+        EXPECT_EQ(go->GetComponent<Base>(), static_cast<Base*>(derived)) << "the first that is a Base";
+        EXPECT_EQ(go->GetComponent<Derived>(), derived);
+        Listener* l = go->GetComponent<Listener>();
+        ASSERT_EQ(l, static_cast<Listener*>(derived));
+        EXPECT_NE(static_cast<void*>(l), static_cast<void*>(static_cast<Component*>(derived)));
+        l->heard = 3;
+        EXPECT_EQ(derived->heard, 3);
+        EXPECT_EQ(go->GetComponent<Derived>()->own, 5);
+        EXPECT_EQ(probe->As<Base>(), nullptr);
+        EXPECT_EQ(go->GetComponentsInChildren<Base>(), (std::vector<Base*>{derived, base}));
+    }
+    // A removed component is no longer found; the next one that matches is.
+    go->RemoveComponent<Derived>();
+    EXPECT_EQ(go->GetComponent<Base>(), base);
+    EXPECT_EQ(go->GetComponent<Listener>(), nullptr);
+    // A copy answers as its original.
+    GameObject* copy = GameObject::Instantiate(*go);
+    EXPECT_NE(copy->GetComponent<Base>(), nullptr);
+    EXPECT_EQ(copy->GetComponent<Probe>()->tag, "p");
+}
+
 TEST_F(Lifecycle, InstantiateMakesDeepCopyWithComponentValues) {
     auto tmpl = GameObject::CreateDetached("Tmpl");
     auto tmplChild = GameObject::CreateDetached("Inner");

@@ -218,6 +218,47 @@ TEST_F(Services, AudioSourcePlaysForTheClipsLengthAndIsRecorded) {
     EXPECT_GE(AudioBackend::Played().size(), AudioBackend::kMaxPlayed / 2);
 }
 
+TEST_F(Services, EventLogKeepsEntriesOnlyForAReaderAndOnlyTheLatest) {
+    auto add = [](int from, int to) {
+        for (int n = from; n < to; ++n) EventLog::Add("probe", {{"n", n}});
+    };
+    add(0, 5);
+    ASSERT_EQ(EventLog::Entries().size(), 5u) << "kept by default, for tests";
+    EXPECT_EQ(EventLog::Count(), 5u);
+
+    // A bound keeps the latest entries, in order.
+    EventLog::KeepInMemory(4);
+    add(5, 23);
+    const auto& kept = EventLog::Entries();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_LE(kept.size(), 4u);
+    EXPECT_EQ(kept.back()["n"], 22);
+    for (size_t i = 1; i < kept.size(); ++i) EXPECT_EQ(kept[i]["n"], kept[i - 1]["n"].get<int>() + 1);
+    EXPECT_EQ(EventLog::Count(), 23u);
+
+    // Without a reader nothing stays in memory; the file still gets every line.
+    const std::string file =
+        (fs::temp_directory_path() / ("qorv-events-" + std::to_string(::getpid()))).string();
+    ASSERT_TRUE(EventLog::OpenFile(file));
+    EventLog::KeepInMemory(0);
+    EXPECT_TRUE(EventLog::Entries().empty());
+    add(23, 30);
+    EXPECT_TRUE(EventLog::Entries().empty());
+    EXPECT_TRUE(EventLog::Entries("probe").empty());
+    EXPECT_EQ(EventLog::Count(), 30u) << "counted all the same";
+    EventLog::CloseFile();
+    std::ifstream in(file);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) EXPECT_EQ(nlohmann::json::parse(line)["n"], 23 + lines++);
+    EXPECT_EQ(lines, 7);
+    fs::remove(file);
+
+    EventLog::Reset();
+    EXPECT_EQ(EventLog::Count(), 0u);
+    add(0, 2);
+    EXPECT_EQ(EventLog::Entries().size(), 2u) << "a reset keeps entries again";
+}
+
 TEST_F(Services, InputFollowsPointerEventsFrameByFrame) {
     Screen::SetScreenSize(1080, 2400);
     Input::BeginFrame();

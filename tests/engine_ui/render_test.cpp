@@ -1,7 +1,11 @@
+#include <SDL_ttf.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "engine/application.h"
@@ -99,6 +103,43 @@ TEST_F(RenderTest, DrawsALabelsTextAndNotAHiddenObject) {
     EXPECT_GT(after.Count({-180, -430, 360, 260}, [](auto* p) { return !Background(p); }), 20000);
 }
 
+TEST_F(RenderTest, AnUnchangedFrameKeepsItsPixelsAndEveryChangeIsDrawnAsInFull) {
+    GameObject* p = Panel("P", 0);
+    GameObject* box = Box("box", p, {-100, 0}, 200, 200);
+    GameObject* other = Box("other", p, {150, 200}, 120, 80);
+    auto* label = GameObject::Create("label", p)->AddComponent<UILabel>();
+    label->SetText("一二三");
+    label->fontSize = 40;
+    label->SetDimensions(300, 60);
+    Image last = Shot();
+    EXPECT_EQ(Shot().px, last.px) << "nothing changed";
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"moved",
+         [&] {
+             box->transform()->localPosition = {-60, -40, 0};
+         }},
+        {"tinted",
+         [&] {
+             box->GetComponent<UISprite>()->color = {1, 0.2f, 0.2f, 1};
+         }},
+        {"faded", [&] { other->GetComponent<UISprite>()->SetAlpha(0.5f); }},
+        {"text", [&] { label->SetText("四五"); }},
+        {"hidden", [&] { other->SetActive(false); }},
+        {"shown", [&] { other->SetActive(true); }},
+        {"reordered", [&] { box->transform()->SetAsLastSibling(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        Image quick = Shot();
+        backend->ForgetLastFrame();
+        Image full = Shot();
+        EXPECT_EQ(quick.px, full.px);
+        EXPECT_EQ(Shot().px, full.px) << "and kept while nothing changes";
+        last = full;
+    }
+}
+
 TEST_F(RenderTest, SpritesAreTintedPanelsWithABorderAndFillsCut) {
     GameObject* p = Panel("P", 0);
     GameObject* full = Box("full", p, {-150, 0}, 200, 200);
@@ -178,6 +219,76 @@ TEST_F(RenderTest, SpritesWithAPictureOfTheirNameDrawItAndTheOthersStayPanels) {
 
 // A window whose audio device cannot be opened says so once and goes on
 // silent: it still draws and plays (records) sounds.
+// Texts drawn by the one font, switched between sizes and styles within a
+// frame, have the pixels of each text drawn alone by a font just opened at
+// its size and style.
+TEST_F(RenderTest, TextsAtManySizesAndStylesDrawAsEachAlone) {
+    struct Case {
+        const char* text;
+        int size;
+        float y;
+    };
+    const std::vector<Case> cases = {{"开始游戏", 40, 420},
+                                     {"[b]Lv.12 攻击[/b]", 28, 220},
+                                     {"金币 1,234", 56, 0},
+                                     {"[b]W[/b]", 36, -220},
+                                     {"AVAWAY", 24, -420}};
+    std::vector<GameObject*> labels;
+    for (const auto& c : cases) {
+        auto* l = GameObject::Create(std::string("label") + std::to_string(c.size))->AddComponent<UILabel>();
+        l->gameObject()->transform()->localPosition = {0, c.y, 0};
+        l->SetText(c.text);
+        l->fontSize = c.size;
+        l->SetDimensions(700, 120);
+        labels.push_back(l->gameObject());
+    }
+    Image all = Shot();
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.text);
+        backend->Close();  // the fonts go with the backend
+        ASSERT_TRUE(backend->Open(375, 667, true, "test"));
+        for (size_t i = 0; i < labels.size(); ++i) labels[i]->SetActive(i == k);
+        Image alone = Shot();
+        ASSERT_EQ(alone.px.size(), all.px.size());
+        Vector2 a = UIRoot::UiToScreen({-350, c.y + 60}), b = UIRoot::UiToScreen({350, c.y - 60});
+        int differ = 0, lit = 0;
+        for (int y = std::max(0, static_cast<int>(a.y)); y < std::min(all.h, static_cast<int>(b.y)); ++y)
+            for (int x = std::max(0, static_cast<int>(a.x)); x < std::min(all.w, static_cast<int>(b.x));
+                 ++x) {
+                differ += std::memcmp(all.At(x, y), alone.At(x, y), 4) != 0;
+                lit += !Background(alone.At(x, y));
+            }
+        EXPECT_GT(lit, 50) << "the text is drawn";
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+// Widths measured by the one measuring font, switched between sizes and
+// styles in any order, are those of a font opened at that size and style.
+TEST_F(RenderTest, MeasuredWidthsAreTheFontsAtEverySizeAndStyleInAnyOrder) {
+    ASSERT_EQ(TTF_Init(), 0);
+    const std::vector<std::string> texts = {"开始游戏", "Start",      "Lv.12 攻击+35%", "W",
+                                            " ",        "AVAWAY To.", "金币 1,234"};
+    const std::vector<std::pair<int, bool>> sizes = {{18, false}, {30, true}, {24, false}, {18, true},
+                                                     {44, false}, {24, true}, {18, false}, {30, false}};
+    for (int pass = 0; pass < 2; ++pass)  // the second pass reads the widths kept per string
+        for (const auto& [size, bold] : sizes) {
+            SCOPED_TRACE(std::to_string(size) + (bold ? " bold" : ""));
+            TTF_Font* ref = TTF_OpenFont(DefaultFontPath().c_str(), size);
+            ASSERT_NE(ref, nullptr);
+            TTF_SetFontStyle(ref, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+            TTF_SetFontHinting(ref, TTF_HINTING_LIGHT);
+            for (const auto& t : texts) {
+                int w = 0, h = 0;
+                ASSERT_EQ(TTF_SizeUTF8(ref, t.c_str(), &w, &h), 0);
+                EXPECT_EQ(MeasureText(t, size, bold).x, static_cast<float>(w)) << t;
+            }
+            TTF_CloseFont(ref);
+        }
+    TTF_Quit();
+}
+
 TEST(WindowAudio, ADeviceThatCannotBeOpenedIsToldOnceAndTheGameGoesOnSilent) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     const char* was = std::getenv("SDL_AUDIODRIVER");

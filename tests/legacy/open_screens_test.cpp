@@ -11,13 +11,17 @@
 
 #include "app/game_boot.h"
 #include "app/script_commands.h"
+#include "config/data_manager.h"
 #include "engine/runtime/driver.h"
 #include "engine/runtime/extensions.h"
 #include "engine/runtime/harness.h"
 #include "engine/time.h"
+#include "legacy/panels/shown_rows.h"
 #include "legacy/panels/unbound_panels.h"
 #include "save/game_data.h"
+#include "tests/legacy/legacy_env.h"
 #include "tests/support/expect_log.h"
+#include "tests/support/picture.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_logic_base.h"
 #include "ui/ui_logic_manager.h"
@@ -42,6 +46,16 @@ eng::HarnessOptions PortraitGame() {
     return o;
 }
 
+// The registered legacy panels and those bound by hand.
+std::vector<std::string> LegacyPanelsToOpen() {
+    std::vector<std::string> names = kRegisteredLegacy;
+    for (int32_t v = 0; v < static_cast<int32_t>(EUILogicType::Max); ++v) {
+        const std::string& n = EUILogicTypeName(static_cast<EUILogicType>(v));
+        if (legacy::UnboundPanelLogic(n)) names.push_back(n);
+    }
+    return names;
+}
+
 void GivePlayerThings() {
     auto& gd = GameData::Instance();
     for (int32_t id : {2, 3, 4, 5, 6, 7, 8}) gd.AddHero(id);
@@ -61,11 +75,7 @@ class OpenScreens : public ::testing::Test {
 
 TEST_F(OpenScreens, EveryLegacyPanelOpensFilledFromThePlayersData) {
     ExpectLog tutorial("teachIndex=");
-    std::vector<std::string> names = kRegisteredLegacy;
-    for (int32_t v = 0; v < static_cast<int32_t>(EUILogicType::Max); ++v) {
-        const std::string& n = EUILogicTypeName(static_cast<EUILogicType>(v));
-        if (legacy::UnboundPanelLogic(n)) names.push_back(n);
-    }
+    const std::vector<std::string> names = LegacyPanelsToOpen();
     const char* dir = std::getenv("QORV_SCREENSHOT_DIR");
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -75,7 +85,7 @@ TEST_F(OpenScreens, EveryLegacyPanelOpensFilledFromThePlayersData) {
         h.Seconds(10);  // the achievement toasts of the new heroes go by
         ExpectLog unregistered("UILogicManager GetUILogic notfind" + name);
         std::string message;
-        ASSERT_EQ(h.RunScript("open " + name + "\nwait 0.6\n", &message), 0) << message;
+        ASSERT_EQ(h.RunScript("open " + name + "\nwait 1.5\n", &message), 0) << message;
         UILogicBase* logic = legacy::UnboundPanelLogic(name);
         if (!logic) logic = UILogicManager::GetUILogic(name);
         ASSERT_NE(logic, nullptr);
@@ -93,28 +103,52 @@ TEST_F(OpenScreens, EveryLegacyPanelOpensFilledFromThePlayersData) {
 
 namespace {
 
-// Over the title, a full-screen legacy panel takes the taps meant for the
-// title's bars: its settings button behind the panel opens nothing.
-TEST_F(OpenScreens, AFullScreenPanelBlocksTheTitleUnderIt) {
-    const std::vector<std::string> fullScreen = {
-        "MainUI",         "SeHeroUI",   "TeamUI",     "HeroInfoUI", "PlayUI",        "PackageUI",
-        "BuyUI",          "OpenGiftUI", "ActivityUI", "ZhaomuUI",   "JingJiChangUI", "ChongZhiUI",
-        "ShilianchangUI", "HeroListUI", "UpgreadeUI", "ZhenchaUI",  "TujianBookUI",  "CardUI"};
+// The pixels of the screen's top tenth, where the title keeps its coin bar and
+// settings button; `hideBars` draws it with those bars hidden.
+std::vector<uint8_t> TopBand(eng::Harness& h, const std::string& tag, bool hideBars = false) {
+    const std::vector<std::string> bars = {kNormal + "LoginUI/TL", kNormal + "LoginUI/TR"};
+    for (const auto& b : bars)
+        if (hideBars) h.Find(b)->SetActive(false);
+    const std::string file = h.DataDir() + "/band_" + tag + ".png";
+    std::string error;
+    EXPECT_TRUE(h.app().Screenshot(file, &error)) << error;
+    for (const auto& b : bars) h.Find(b)->SetActive(true);
+    const Picture pic = Picture::Read(file);
+    const size_t rows = static_cast<size_t>(pic.height / 10);
+    return std::vector<uint8_t>(pic.rgba.begin(),
+                                pic.rgba.begin() + static_cast<std::ptrdiff_t>(rows * pic.width * 4));
+}
+
+// Over the title, a legacy panel covers the title's bars and takes the taps meant for the
+// title's bars: nothing of them shows, and its settings button behind the panel opens nothing.
+TEST_F(OpenScreens, ALegacyPanelCoversAndBlocksTheTitleUnderIt) {
+    // Every legacy panel but the tutorial's pointer, which shows what it points at.
+    std::vector<std::string> covering;
+    for (const auto& n : LegacyPanelsToOpen())
+        if (n != "ForceGuidUI") covering.push_back(n);
     eng::Harness h(PortraitGame());
     ASSERT_TRUE(h.RunUntil([&] { return h.IsActive(kNormal + "LoginUI"); }, 300));
+    GivePlayerThings();  // the equipment panels need a piece to show
+    h.Seconds(10);
     ExpectLog tutorial("teachIndex=");
     const std::string settings = kNormal + "LoginUI/TR/setting";
-    for (const std::string& name : fullScreen) {
+    for (const std::string& name : covering) {
         SCOPED_TRACE(name);
         ExpectLog unregistered("UILogicManager GetUILogic notfind" + name);
         std::string message;
-        ASSERT_EQ(h.RunScript("open " + name + "\nwait 0.6\n", &message), 0) << message;
+        ASSERT_EQ(h.RunScript("open " + name + "\nwait 1.5\n", &message), 0) << message;  // past fades
         ASSERT_TRUE(h.IsActive(kNormal + name));
+        // The same frame drawn with and without the title's bars: no pixel differs.
+        EXPECT_EQ(TopBand(h, "with"), TopBand(h, "without", true)) << "the title's bars show through";
         h.TapAt(eng::ResolvePointerTarget(settings, false).point);
         h.Seconds(0.6);
         EXPECT_EQ(h.Find(kNormal + "GameSetUI"), nullptr) << "the title's settings opened through the panel";
-        PanelManager::Instance().ForceCLosePanel(name);
-        PanelManager::Instance().ForceCLosePanel("GameSetUI");
+        // The panel and whatever its backdrop's tap opened in turn (a dialog's close
+        // can lead on to the stage select): the title alone stays.
+        std::vector<std::string> open;
+        for (auto& child : h.Find("UIRoot_uipkg/Camera/UIParent")->children())
+            if (child->name() != "LoginUI") open.push_back(child->name());
+        for (const auto& n : open) PanelManager::Instance().ForceCLosePanel(n);
         h.Frames(2);
         eng::Time::setTimeScale(1);
     }
@@ -125,3 +159,28 @@ TEST_F(OpenScreens, AFullScreenPanelBlocksTheTitleUnderIt) {
 }
 
 }  // namespace
+
+namespace legacytest {
+namespace {
+
+class ShownRowsTest : public LegacyTest {};
+
+// Every id the legacy panels show by a constant of their code has its row in
+// the shipped tables.
+TEST_F(ShownRowsTest, EveryIdThePanelCodeShowsHasARow) {
+    auto& dm = DataManager::Instance();
+    const auto rows = legacy::ShownRows();
+    ASSERT_FALSE(rows.empty());
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.where);
+        if (r.table == "HeroConfig") {
+            EXPECT_NE(dm.GetHeroData(r.id), nullptr) << "hero " << r.id << " has no row";
+        } else {
+            ASSERT_EQ(r.table, "ItemConfig");
+            EXPECT_NE(dm.GetItemConfig(r.id), nullptr) << "item " << r.id << " has no row";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace legacytest

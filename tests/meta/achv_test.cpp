@@ -2,15 +2,21 @@
 // the reached count, reward-skill icons and their detail card.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+
 #include "config/data_manager.h"
 #include "config/tables.h"
+#include "engine/application.h"
 #include "engine/hooks.h"
+#include "engine/ui/draw.h"
 #include "engine/ui/grid.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween.h"
 #include "meta/cheng_jiu_ui.h"
 #include "save/game_data.h"
 #include "tests/meta/codex_harness.h"
+#include "tests/support/picture.h"
 
 using namespace metatest;
 
@@ -106,7 +112,7 @@ TEST_F(AchvFixture, RewardSkillIconIsGreyUntilReachedAndOpensItsDetailCard) {
     EXPECT_TRUE(h.RunUntil([&] { return h.IsGone(kAchv); }, 60));
 }
 
-TEST_F(AchvFixture, ReachedRewardIconKeepsItsColourAndRowsWithoutRewardKeepAnInertSlot) {
+TEST_F(AchvFixture, ReachedRewardIconKeepsItsColourAndRowsWithoutRewardShowNoSlot) {
     auto reward = RowWith(true);
     auto plain = RowWith(false);
     ASSERT_TRUE(reward && plain);
@@ -114,12 +120,41 @@ TEST_F(AchvFixture, ReachedRewardIconKeepsItsColourAndRowsWithoutRewardKeepAnIne
     ASSERT_TRUE(OpenHub(h, 3, "ChengJiuUI"));
     auto* icon = h.Find(Row(reward) + "/skill/icon")->GetComponent<eng::ui::UISprite>();
     EXPECT_FLOAT_EQ(icon->color.r, 1.0f);
-    // The slot is shown as the template has it; a tap on it does nothing.
-    EXPECT_TRUE(h.IsActive(Row(plain) + "/skill"));
-    EXPECT_EQ(h.Find(Row(plain) + "/skill/icon")->GetComponent<eng::ui::UISprite>()->spriteName(), "");
-    ASSERT_TRUE(h.Tap(Row(plain) + "/skill")) << h.LastError();
+    // A row without a reward shows no empty frame, and nothing to tap.
+    EXPECT_TRUE(h.IsGone(Row(plain) + "/skill"));
+    EXPECT_FALSE(h.Tap(Row(plain) + "/skill"));
     h.Frames(2);
     EXPECT_TRUE(h.IsGone(kAchv + "/skillinfo"));
+}
+
+// Every reward shown is its skill's picture, drawn as the picture (never the
+// plain frame of a sprite without one).
+TEST_F(AchvFixture, EachRewardDrawsItsSkillsPicture) {
+    ASSERT_TRUE(OpenHub(h, 3, "ChengJiuUI"));
+    h.Seconds(0.5);
+    std::map<const eng::GameObject*, std::string> drawn;
+    for (const auto& it : eng::ui::BuildDrawList())
+        if (it.source) drawn[it.source] = it.name;
+    int rewards = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE("achievement " + std::to_string(r->Id()));
+        const eng::GameObject* icon = h.Find(Row(r) + "/skill/icon");
+        ASSERT_TRUE(icon);
+        if (r->Skillid() <= 0) {
+            EXPECT_FALSE(drawn.count(h.Find(Row(r) + "/skill"))) << "no empty frame";
+            continue;
+        }
+        ++rewards;
+        auto skill = DataManager::Instance().GetSkillConfig(r->Skillid());
+        ASSERT_TRUE(skill);
+        if (!drawn.count(icon)) continue;  // scrolled out of the list's view
+        EXPECT_EQ(drawn[icon], skill->Icon());
+        EXPECT_TRUE(std::filesystem::is_regular_file(eng::Application::resourcePath() +
+                                                     "/BuildResData/ResUI/Sprite/" + skill->Icon() + ".png"))
+            << skill->Icon() << " has a picture";
+    }
+    EXPECT_GT(rewards, 0);
+    WriteScreenshot(h, "achievements.png");
 }
 
 TEST_F(AchvFixture, ADragFromAnyPartOfAnyRowScrollsTheList) {

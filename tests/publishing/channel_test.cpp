@@ -1,9 +1,11 @@
 // The channel start, login and exit dialog against the union SDK's stand-in.
 #include <gtest/gtest.h>
 
+#include "engine/java_bridge.h"
 #include "engine/log.h"
 #include "engine/runtime/app.h"
 #include "engine/scene_dump.h"
+#include "platform/channel_accounts.h"
 #include "platform/channel_sdk.h"
 #include "platform/platform_config.h"
 #include "tests/publishing/pub_env.h"
@@ -103,6 +105,7 @@ TEST(PlatformSettings, ABadPlatformFileEndsTheStartNamingFileAndKey) {
         {R"([1, 2])", "needs a JSON object"},
         {R"({"store": )", "not valid JSON at the end"},
         {"{\n  \"ads\": {\"init\": ok}\n}", "not valid JSON at line 2, column 19"},
+        {R"({"cloud": {"delay": 1e999}})", "not valid JSON: a number is too large"},
         {R"({"store": {"key": "0123456789abcdef"}})", "store.key: needs a key of 32 bytes (AES-256), not 16"},
         {R"({"store": {"key": "0123456789abcdef01234567"}})",
          "store.key: needs a key of 32 bytes (AES-256), not 24"},
@@ -193,6 +196,38 @@ TEST(PlatformSettings, TheStoreKeyIsTakenOnlyAtThirtyTwoBytes) {
         } else {
             EXPECT_THROW(platform::PlatformConfig::Parse(text, "platform.json"),
                          platform::PlatformConfigError);
+        }
+    }
+}
+
+// The sign-in result's JSON as the account SDK hands it over: a status code
+// that is no Java int is the SDK's JSON error, not a library exception or a
+// wrapped number.
+TEST(ChannelAccounts, ASignInResultWhoseStatusCodeIsNoIntIsAJsonError) {
+    platform::ChannelAccounts::Install();
+    struct Case {
+        const char* json;
+        bool ok;
+        int32_t code;
+    } cases[] = {
+        {R"({"status": {"statusCode": 2001}})", true, 2001},
+        {R"({"status": {}})", true, 0},
+        {R"({"status": {"statusCode": "0"}})", false, 0},
+        {R"({"status": {"statusCode": 1e20}})", false, 0},
+        {R"({"status": {"statusCode": 2147483648}})", false, 0},
+        {R"({"status": {"statusCode": -2147483649}})", false, 0},
+        {R"({"status": 1})", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        using namespace eng::java;
+        Value code = New("com.huawei.hms.support.account.result.AccountAuthResult")
+                         .Call("fromJson", c.json)
+                         .Call("getStatus")
+                         .Call("getStatusCode");
+        ASSERT_EQ(!code.IsError(), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(code.AsInt(), c.code);
         }
     }
 }

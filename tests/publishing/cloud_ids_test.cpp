@@ -105,3 +105,19 @@ TEST(CloudIds, AStoreIndexWithANextOutOfRangeIsRefusedNamingIt) {
         EXPECT_NE(Read(file).find(std::string("sav-") + c.made), std::string::npos) << Read(file);
     }
 }
+
+// Records of another shape are damaged records, said naming the file, not a
+// library's type error on the way.
+TEST(CloudIds, AccountRecordsOfAnotherShapeAreRefusedNamingTheFile) {
+    eng::Harness h(StandIns());
+    const std::string file = platform::CloudFileStore::Folder() + "/accounts.json";
+    for (const char* users : {R"({"device-1": {"account": 5}})", R"({"device-1": 7})",
+                              R"({"device-1": {"account": "acc-1", "personas": {}}})",
+                              R"({"device-1": {"account": "acc-1", "personas": [{"id": 9}]}})"}) {
+        SCOPED_TRACE(users);
+        Write(file, std::string(R"({"next": 2, "users": )") + users + "}");
+        const std::string error = Outcome(h, platform::AccountService::ExternalLogin("device-1"));
+        EXPECT_NE(error.find(file + ": the account service's records are damaged"), std::string::npos)
+            << error;
+    }
+}

@@ -655,8 +655,8 @@ TEST(CloudSave, AReinstallWhoseListingFailsUploadsNothingAndGetsTheCopyOnceTheLi
     struct Case {
         const char* name;
         std::string platformJson;
-        // The listing works again within the run: asked at start-up (twice:
-        // the login, the save's check) and then once a minute.
+        // The listing works again within the run: it is asked at start-up
+        // (the login, then each check) and again once a minute.
         bool backWithinTheRun;
     } cases[] = {
         {"every listing fails", R"({"cloud": {"list": "fail"}})", false},

@@ -1,12 +1,9 @@
 #pragma once
-// What the payment tests share: the publisher's order server as a real HTTP
-// server on 127.0.0.1 (a free port), answering the four paths with plain
-// text, each path scripted (status, reply, or held past the client's
-// timeout) and every request body recorded byte for byte; an HTTP client
+// What the payment tests share: the publisher's order server on 127.0.0.1
+// (order_server.h); an HTTP client
 // that gives up on a held path at once instead of after its 3 s or 30 s; the
 // merchant key made at test time; and a headless engine with the stand-ins.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -30,46 +27,9 @@
 #include "publishing/payment/pending_orders.h"
 #include "publishing/payment/sdk_payment.h"
 #include "publishing/payment/wx_pay.h"
+#include "tests/publishing/order_server.h"
 
 namespace paytest {
-
-inline const std::vector<std::string> kPaths = {"/alipayAppPay", "/wxpayAppPay", "/alipayTradeQuery",
-                                                "/wxpayTradeQuery"};
-
-std::string FormEncode(const std::string& s);
-
-class OrderServer {
-  public:
-    struct Reply {
-        int status = 200;
-        std::string text;   // "" on an order path: the made order string or prepay id
-        bool hold = false;  // never answers while the client waits
-    };
-    struct Request {
-        std::string path, body;
-    };
-
-    OrderServer();
-    ~OrderServer();
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    void Script(const std::string& path, Reply reply);
-    void ResetScripts();
-    std::vector<Request> Requests();
-    std::vector<std::string> Paths();
-    std::set<std::string> HeldPaths();
-    void ClearRequests();
-
-  private:
-    void Answer(const std::string& path, const httplib::Request& req, httplib::Response& res);
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
-    std::mutex m_;
-    std::condition_variable released_;
-    bool stopping_ = false;
-    std::map<std::string, Reply> scripts_;
-    std::vector<Request> requests_;
-};
 
 // Passes requests to libcurl; a request to a held path gets a short timeout,
 // so that "the reply came too late" costs a fraction of a second. Records the

@@ -144,6 +144,31 @@ TEST_F(PendingOrdersTest, AnOrderWhoseGrantHadBegunIsGrantedOnlyIfThePlayersSave
     }
 }
 
+TEST_F(PendingOrdersTest, APassOverTheKeptOrdersLeavesTheOneUnderWayToItsPurchase) {
+    ExpectLog errors({"[Pub_Pay] CheckAliPayTradeStatus Error:", "[Pub_Pay] fail callback invoke"});
+    HookDeliveries();
+    server_->Script("/alipayTradeQuery", {200, "", true});
+    SDKPayment::Instance().CreateAliPayOrder(Order("U1"));
+    ASSERT_TRUE(h_->RunUntil(
+        [&] { return !server_->Requests().empty() && server_->Paths().back() == "/alipayTradeQuery"; }, 120));
+    ASSERT_EQ(PendingOrders::Load().size(), 1u) << "kept before its query";
+    Recheck();
+    const auto queries = [&] {
+        int n = 0;
+        for (auto& r : server_->Requests()) n += r.path == "/alipayTradeQuery";
+        return n;
+    };
+    EXPECT_EQ(queries(), 1) << "asked about by the pass too";
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(failed_, 1);
+    // Confirmed at the next pass: delivered once, by the hook.
+    server_->ResetScripts();
+    Recheck();
+    EXPECT_EQ(delivered_.size(), 1u);
+    EXPECT_EQ(ok_, 0);
+    EXPECT_TRUE(PendingOrders::Load().empty());
+}
+
 TEST_F(PendingOrdersTest, TheFileHoldsThe32NewestAndSetsABadFileAside) {
     ExpectLog dropped({"[Pub_Pay] pending orders full; dropped the oldest: alipay N0",
                        "[Pub_Pay] pending orders file does not read", "skipped 2 bad entries"});

@@ -110,5 +110,6 @@ void ExpectLog::InstallListener() {
     ::testing::UnitTest::GetInstance()->listeners().Append(new Listener);
 }
 ExpectLog ExpectLog::GameTraces() {
-    return ExpectLog(std::vector<std::string>{"load", "savebattle", "battleload", "死亡  "}, true);
+    return ExpectLog(std::vector<std::string>{"load", "savebattle", "battleload", "死亡  ", "Pause success"},
+                     true);
 }

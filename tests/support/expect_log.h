@@ -23,7 +23,8 @@ class ExpectLog {
     static ExpectLog Line(std::string whole);
     // The error-level lines the game writes by design (the README lists
     // them): "load" after reading its progress, "savebattle" after saving a
-    // battle, "battleload" after reading one back, "死亡  " when a run ends.
+    // battle, "battleload" after reading one back, "死亡  " when a run ends,
+    // "Pause success" at a pause (and so at every orderly end of a run).
     // (The publishing layer's "[Pub] invoke ..." lines, written by every
     // start, need no announcement.)
     static ExpectLog GameTraces();

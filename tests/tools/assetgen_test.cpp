@@ -300,7 +300,9 @@ TEST_F(AssetGen, GeneratedFilesArriveThroughTheResourceManager) {
     };
     const auto r = Generate(assets, (dir_ / "res").string(), (dir_ / "list").string());
     ASSERT_TRUE(r.errors.empty()) << Joined(r.errors);
-    EXPECT_EQ(r.written, 7);
+    EXPECT_EQ(r.written, 11) << "the seven assets and each effect's two sprite pictures";
+    for (const char* sprite : {"gen_hit", "gen_hit_core", "gen_shield", "gen_shield_core"})
+        EXPECT_TRUE(fs::exists(dir_ / "res" / SpritePath(sprite))) << sprite;
 
     eng::Application::SetResourcePath((dir_ / "res").string());
     eng::ui::InstallToolkit();
@@ -334,15 +336,16 @@ TEST_F(AssetGen, ARerunRewritesOnlyChangesAndDropsWhatTheManifestNoLongerNames) 
                                  Make(Kind::Effect, "gone_effectpkg")};
     ASSERT_TRUE(Generate(assets, res, list).errors.empty());
 
+    // The effect is its layout and its two sprite pictures.
     auto again = Generate(assets, res, list);
     EXPECT_EQ(again.written, 0);
-    EXPECT_EQ(again.unchanged, 3);
+    EXPECT_EQ(again.unchanged, 5);
 
     // A file changed by hand is put back.
     Write(dir_ / "res" / OutputPath(assets[0]), "scribble");
     again = Generate(assets, res, list);
     EXPECT_EQ(again.written, 1);
-    EXPECT_EQ(again.unchanged, 2);
+    EXPECT_EQ(again.unchanged, 4);
 
     // An entry dropped from the manifest leaves the resource folder, and
     // nothing the generator did not make is touched.
@@ -351,8 +354,9 @@ TEST_F(AssetGen, ARerunRewritesOnlyChangesAndDropsWhatTheManifestNoLongerNames) 
     ASSERT_TRUE(fs::exists(gone));
     assets.pop_back();
     again = Generate(assets, res, list);
-    EXPECT_EQ(again.removed, 1);
+    EXPECT_EQ(again.removed, 3);
     EXPECT_FALSE(fs::exists(gone));
+    EXPECT_FALSE(fs::exists(dir_ / "res" / SpritePath("gone_core")));
     EXPECT_TRUE(fs::exists(dir_ / "res" / OutputPath(assets[0])));
     EXPECT_TRUE(fs::exists(dir_ / "res" / "ResSound" / "authored_soundpkg.wav"));
 
@@ -494,6 +498,39 @@ TEST(AssetPictures, EveryThingARowShowsNeedsAPictureNamedWhereTheRowIs) {
         EXPECT_TRUE(PictureFields().count(t)) << t;
 }
 
+TEST(AssetPictures, BuffsAreEachTheirOwnRowWithTheirOwnPicture) {
+    const std::map<std::string, std::string> pictured = {
+        {"buff_1", "💪"}, {"buff_2", "🧱"}, {"buff_3", "💪"}, {"buff_4", "🍀"}};
+    struct Case {
+        const char* name;
+        const char* rows;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"distinct rows and pictures",
+         R"([{"id":1,"icon":"buff_1","desc":"a"},{"id":2,"icon":"buff_2","desc":"b"}])",
+         {}},
+        {"a row that repeats another but for its id and icon",
+         R"([{"id":1,"icon":"buff_1","desc":"a"},{"id":2,"icon":"buff_2","desc":"b"},
+             {"id":4,"icon":"buff_4","desc":"a"}])",
+         {"BuffConfig.json: Data[2] (id 4) repeats BuffConfig.json: Data[0] (id 1) in every field but its "
+          "id"}},
+        {"two buffs that show one picture",
+         R"([{"id":1,"icon":"buff_1","desc":"a"},{"id":3,"icon":"buff_3","desc":"c"}])",
+         {"BuffConfig.json: Data[1] (id 3).icon: \"buff_3\" shows the picture of BuffConfig.json: Data[0] "
+          "(id 1) "
+          "(💪)"}},
+        {"one picture named twice",
+         R"([{"id":1,"icon":"buff_1","desc":"a"},{"id":5,"icon":"buff_1","desc":"e"}])",
+         {"BuffConfig.json: Data[1] (id 5).icon: \"buff_1\" shows the picture of BuffConfig.json: Data[0] "
+          "(id 1) "
+          "(💪)"}},
+    };
+    for (const auto& c : cases) {
+        const json table = {{"Data", json::parse(c.rows)}};
+        EXPECT_EQ(BuffRowProblems(table, "BuffConfig.json", pictured), c.expected) << c.name;
+    }
+}
+
 TEST(AssetCheck, ATableRowReferringToAnIdWithoutARowIsNamed) {
     const auto table = nlohmann::json::parse(R"({"Data":[
         {"id":1,"skillidlist":[1,7],"team_skill":1,"bufflist":[]},
@@ -510,6 +547,57 @@ TEST(AssetCheck, ATableRowReferringToAnIdWithoutARowIsNamed) {
         "content/tables/HeroConfig.json: Data[1] (id 2).team_skill: id 9 has no row in "
         "content/tables/SkillConfig.json"};
     EXPECT_EQ(problems, expected);
+}
+
+// A bundle's sprites and textures and a table row's pictures: a frame is
+// drawn as a panel; anything else needs its built picture, with pixels.
+TEST_F(AssetGen, ASpriteOrIconWithoutAPictureThatHasPixelsIsNamedWithItsBundleAndPath) {
+    auto png = [&](const std::string& rel, uint8_t alpha) {
+        Image img;
+        img.width = img.height = 4;
+        img.rgba.assign(4 * 4 * 4, 0);
+        for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = alpha;
+        const auto bytes = EncodePng(img);
+        Write(dir_ / "res" / rel, std::string(bytes.begin(), bytes.end()));
+    };
+    png("BuildResData/ResUI/Sprite/hero_9.png", 255);
+    png("BuildResData/ResUI/Sprite/ghost.png", 0);  // a picture of nothing
+    png("ResIcon/boss_9_iconpkg.png", 200);
+    eng::Application::SetResourcePath((dir_ / "res").string());
+    const auto layout = json::parse(R"({"root":{"name":"HeroListUI_uipkg","children":[
+        {"name":"bg","components":[{"type":"UISprite","sprite":"fade_black"}]},
+        {"name":"info","children":[
+            {"name":"icon","components":[{"type":"UISprite","sprite":"hero_9"}]},
+            {"name":"boss","components":[{"type":"UITexture","texture":"boss_9_iconpkg"}]},
+            {"name":"ghost","components":[{"type":"UISprite","sprite":"ghost"}]},
+            {"name":"empty","components":[{"type":"UISprite","sprite":""}]},
+            {"name":"face","components":[{"type":"UITexture","texture":"face_3_texpkg"}]},
+            {"name":"item","components":[{"type":"UISprite","sprite":"item_none"}]}]}]}})");
+    const auto names = LayoutPictureNames(layout, "content/ui/HeroListUI_uipkg.layout.json");
+    EXPECT_EQ(names.size(), 7u);
+    const auto problems = PicturePixelProblems(names, {"fade_black"});
+    const std::string tail = "has no picture with pixels (nor is it a frame in content/pictures.json)";
+    const std::vector<std::string> expected = {
+        "content/ui/HeroListUI_uipkg.layout.json: HeroListUI_uipkg/info/ghost: \"ghost\" " + tail,
+        "content/ui/HeroListUI_uipkg.layout.json: HeroListUI_uipkg/info/face: \"face_3_texpkg\" " + tail,
+        "content/ui/HeroListUI_uipkg.layout.json: HeroListUI_uipkg/info/item: \"item_none\" " + tail};
+    EXPECT_EQ(problems, expected);
+    // A table row's picture is never excused as a frame.
+    EXPECT_EQ(
+        PicturePixelProblems({{"fade_black", "content/tables/ItemConfig.json: Data[0] (id 1).icon"}}, {}),
+        std::vector<std::string>{"content/tables/ItemConfig.json: Data[0] (id 1).icon: \"fade_black\" " +
+                                 tail});
+
+    // The frames come from content/pictures.json; a name there twice is refused.
+    Write(dir_ / "pictures.json",
+          R"({"font":"f.ttf","frames":["bg","btn"],"pictures":{"coin":"🪙","btn":"🔘"}})");
+    std::vector<std::string> errors;
+    const PictureMap map = LoadPictureMap((dir_ / "pictures.json").string(), errors);
+    EXPECT_EQ(map.frames, (std::set<std::string>{"bg", "btn"}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("frames: btn is a picture too"), std::string::npos) << errors[0];
+    eng::Application::Reset();
+    eng::Resources::Reset();
 }
 
 // The authored content, the built resource folder and the game's code agree.

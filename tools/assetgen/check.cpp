@@ -18,6 +18,7 @@
 #include "tools/assetgen/emoji.h"
 #include "tools/assetgen/generate.h"
 #include "tools/assetgen/manifest.h"
+#include "tools/assetgen/picture.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -215,6 +216,38 @@ std::vector<std::string> PictureProblems(const json& table, const std::string& f
     return out;
 }
 
+std::vector<std::string> BuffRowProblems(const json& table, const std::string& file,
+                                         const std::map<std::string, std::string>& pictured) {
+    std::vector<std::string> out;
+    if (!table.is_object() || !table.contains("Data") || !table["Data"].is_array()) return out;
+    const json& rows = table["Data"];
+    auto where = [&](size_t i) {
+        std::string w = file + ": Data[" + std::to_string(i) + "]";
+        if (rows[i].contains("id") && rows[i]["id"].is_number_integer())
+            w += " (id " + std::to_string(rows[i]["id"].get<long long>()) + ")";
+        return w;
+    };
+    std::map<std::string, size_t> byRow, byGlyph;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].is_object()) continue;
+        // The same buff twice: every field but the id and the picture alike.
+        json rest = rows[i];
+        rest.erase("id");
+        rest.erase("icon");
+        auto [row, newRow] = byRow.emplace(rest.dump(), i);
+        if (!newRow)
+            out.push_back(where(i) + " repeats " + where(row->second) + " in every field but its id");
+        if (!rows[i].contains("icon") || !rows[i]["icon"].is_string()) continue;
+        auto glyph = pictured.find(rows[i]["icon"].get<std::string>());
+        if (glyph == pictured.end() || glyph->second.empty()) continue;  // PictureProblems tells
+        auto [first, newGlyph] = byGlyph.emplace(glyph->second, i);
+        if (!newGlyph)
+            out.push_back(where(i) + ".icon: \"" + rows[i]["icon"].get<std::string>() +
+                          "\" shows the picture of " + where(first->second) + " (" + glyph->second + ")");
+    }
+    return out;
+}
+
 const std::map<std::string, std::map<std::string, std::string>>& IdFields() {
     static const std::map<std::string, std::map<std::string, std::string>> fields = {
         {"HeroConfig",
@@ -254,6 +287,70 @@ std::vector<std::string> ShownIdProblems(const json& table, const std::string& f
     return out;
 }
 
+namespace {
+void PictureNamesOf(const json& obj, const std::string& path, const std::string& file,
+                    std::vector<Reference>& out) {
+    if (!obj.is_object()) return;
+    if (obj.contains("components") && obj["components"].is_array()) {
+        for (const auto& c : obj["components"]) {
+            if (!c.is_object() || !c.contains("type")) continue;
+            const char* key = c["type"] == "UISprite"    ? "sprite"
+                              : c["type"] == "UITexture" ? "texture"
+                                                         : nullptr;
+            if (key && c.contains(key) && c[key].is_string())
+                out.push_back({c[key].get<std::string>(), file + ": " + path});
+        }
+    }
+    if (obj.contains("children") && obj["children"].is_array())
+        for (const auto& k : obj["children"]) {
+            const std::string name = k.is_object() && k.contains("name") && k["name"].is_string()
+                                         ? k["name"].get<std::string>()
+                                         : "?";
+            PictureNamesOf(k, path + "/" + name, file, out);
+        }
+}
+}  // namespace
+
+std::vector<Reference> LayoutPictureNames(const json& layout, const std::string& file) {
+    std::vector<Reference> out;
+    if (!layout.is_object() || !layout.contains("root")) return out;
+    const json& root = layout["root"];
+    PictureNamesOf(root, root.is_object() && root.contains("name") ? root["name"].get<std::string>() : "root",
+                   file, out);
+    return out;
+}
+
+bool PictureHasPixels(const std::string& name) {
+    // A plain name is an atlas sprite with its own picture; a resource name is its file.
+    const EAssetType kind = FilePath::GetAssetType(name);
+    const std::string rel = LooksLikeResourceName(name)
+                                ? AssetManager::LocalResourcePath(kind, name)
+                                : SpritePath(name).substr(0, SpritePath(name).size() - 4);
+    const std::string file = eng::Resources::ResolveFile(rel);
+    if (file.empty() || !file.ends_with(".png")) return false;
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    const Image img = DecodePng(bytes);
+    for (size_t i = 3; i < img.rgba.size(); i += 4)
+        if (img.rgba[i] > 0) return true;
+    return false;
+}
+
+std::vector<std::string> PicturePixelProblems(const std::vector<Reference>& names,
+                                              const std::set<std::string>& frames) {
+    std::vector<std::string> out;
+    std::map<std::string, bool> known;
+    for (const auto& r : names) {
+        if (r.name.empty() || frames.count(r.name)) continue;
+        auto it = known.find(r.name);
+        if (it == known.end()) it = known.emplace(r.name, PictureHasPixels(r.name)).first;
+        if (!it->second)
+            out.push_back(r.where + ": \"" + r.name +
+                          "\" has no picture with pixels (nor is it a frame in content/pictures.json)");
+    }
+    return out;
+}
+
 std::vector<Reference> LayoutReferences(const json& layout, const std::string& file) {
     std::vector<Reference> out;
     if (!layout.is_object() || !layout.contains("root")) return out;
@@ -283,6 +380,42 @@ std::vector<Reference> CodeReferences(const std::string& dir, const std::string&
     }
     return out;
 }
+
+namespace {
+// Every sprite and texture a shipped bundle names, and every picture name of a
+// table row, is a picture with pixels (or, in a bundle, a frame).
+std::vector<std::string> BundleAndTablePictureProblems(const fs::path& content, const PictureMap& pictures) {
+    std::vector<Reference> names;
+    for (const auto& p : Sorted(content / "ui", true, {".layout.json"})) {
+        json j;
+        std::string err;
+        if (!ReadJson(p, j, err)) continue;  // reported with the resource names
+        auto found = LayoutPictureNames(j, "content/ui/" + fs::relative(p, content / "ui").generic_string());
+        names.insert(names.end(), found.begin(), found.end());
+    }
+    std::vector<Reference> rows;
+    for (const auto& [table, fields] : PictureFields()) {
+        json j;
+        std::string err;
+        const fs::path p = content / "tables" / (table + ".json");
+        if (!fs::exists(p) || !ReadJson(p, j, err) || !j.contains("Data") || !j["Data"].is_array()) continue;
+        for (size_t i = 0; i < j["Data"].size(); ++i) {
+            const json& r = j["Data"][i];
+            if (!r.is_object()) continue;
+            std::string where = "content/tables/" + table + ".json: Data[" + std::to_string(i) + "]";
+            if (r.contains("id") && r["id"].is_number_integer())
+                where += " (id " + std::to_string(r["id"].get<long long>()) + ")";
+            for (const auto& f : fields)
+                if (r.contains(f) && r[f].is_string() && !r[f].get<std::string>().empty())
+                    rows.push_back({r[f].get<std::string>(), where + "." + f});
+        }
+    }
+    auto out = PicturePixelProblems(names, pictures.frames);
+    // A table row's picture is never a frame.
+    for (auto& line : PicturePixelProblems(rows, {})) out.push_back(line);
+    return out;
+}
+}  // namespace
 
 std::vector<std::string> CheckResources(const CheckOptions& o) {
     std::vector<std::string> problems;
@@ -366,6 +499,7 @@ std::vector<std::string> CheckResources(const CheckOptions& o) {
     // Every thing a table row shows has a picture.
     if (fs::exists(content / "pictures.json")) {
         const PictureMap pictures = LoadPictureMap((content / "pictures.json").string(), problems);
+        for (auto& line : BundleAndTablePictureProblems(content, pictures)) problems.push_back(line);
         for (const auto& [table, fields] : PictureFields()) {
             json j;
             std::string err;
@@ -376,6 +510,12 @@ std::vector<std::string> CheckResources(const CheckOptions& o) {
                  PictureProblems(j, "content/tables/" + table + ".json", fields, pictures.glyphs))
                 problems.push_back(line);
         }
+        json buffs;
+        std::string err;
+        const fs::path p = content / "tables" / "BuffConfig.json";
+        if (fs::exists(p) && ReadJson(p, buffs, err))
+            for (auto& line : BuffRowProblems(buffs, "content/tables/BuffConfig.json", pictures.glyphs))
+                problems.push_back(line);
     }
     return problems;
 }

@@ -5,6 +5,7 @@
 // and by the tests over the code as well.
 #include <map>
 #include <nlohmann/json_fwd.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ std::vector<Reference> CodeReferences(const std::string& dir, const std::string&
 std::vector<std::string> PictureProblems(const nlohmann::json& table, const std::string& file,
                                          const std::vector<std::string>& fields,
                                          const std::map<std::string, std::string>& pictured);
+// The buffs' own rules: no row repeats another in all but its id and icon,
+// and no two buffs show one picture (`pictured`: picture names to glyphs).
+std::vector<std::string> BuffRowProblems(const nlohmann::json& table, const std::string& file,
+                                         const std::map<std::string, std::string>& pictured);
 // Which fields of which table (by file name without .json) name pictures.
 const std::map<std::string, std::vector<std::string>>& PictureFields();
 
@@ -49,6 +54,18 @@ std::vector<std::string> ShownIdProblems(const nlohmann::json& table, const std:
                                          const std::map<std::string, std::string>& fields,
                                          const std::map<std::string, std::vector<long long>>& rows);
 
+// The sprite and texture names of one layout's widgets, each located by the
+// bundle file and the object path.
+std::vector<Reference> LayoutPictureNames(const nlohmann::json& layout, const std::string& file);
+// Whether the built picture of that sprite or resource name (under the
+// application's resource folder) has a pixel that is not transparent.
+bool PictureHasPixels(const std::string& name);
+// Each problem names where the name is and the name: a name that is not one
+// of `frames` and whose built picture has no pixels (or no file). A layout's
+// empty name shows nothing and is not asked about.
+std::vector<std::string> PicturePixelProblems(const std::vector<Reference>& names,
+                                              const std::set<std::string>& frames);
+
 struct CheckOptions {
     std::string contentDir;             // content/: tables/, ui/, other/, assets.json
     std::string resDir;                 // the built resource folder
@@ -60,7 +77,8 @@ struct CheckOptions {
 // kind, a name of a kind the resource manager refuses, a manifest entry that
 // is also authored under content/other, a table row whose picture name has
 // no glyph in content/pictures.json, a table row that refers to an id
-// without a row.
+// without a row, a sprite or texture of a bundle or a table row's picture
+// name without a picture that has pixels.
 std::vector<std::string> CheckResources(const CheckOptions& options);
 
 }  // namespace assetgen

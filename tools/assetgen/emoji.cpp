@@ -70,6 +70,21 @@ PictureMap LoadPictureMap(const std::string& file, std::vector<std::string>& err
         }
         map.glyphs[name] = glyph.get<std::string>();
     }
+    if (j.contains("frames")) {
+        if (!j["frames"].is_array()) {
+            errors.push_back(file + ": frames: expected [ sprite name, ... ]");
+            return map;
+        }
+        for (const auto& f : j["frames"]) {
+            if (!f.is_string()) {
+                errors.push_back(file + ": frames: expected sprite names");
+                continue;
+            }
+            const std::string name = f.get<std::string>();
+            if (map.glyphs.count(name)) errors.push_back(file + ": frames: " + name + " is a picture too");
+            map.frames.insert(name);
+        }
+    }
     return map;
 }
 

@@ -12,6 +12,7 @@
 // sprites: each is made as BuildResData/ResUI/Sprite/<name>.png on its own.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,10 @@ namespace assetgen {
 struct PictureMap {
     std::string font;
     std::map<std::string, std::string> glyphs;  // name -> one code point, UTF-8
-    std::string file;                           // where it was read, for messages
+    // Sprites of the bundles that are drawn as framed panels by design
+    // (backgrounds, buttons, bars, slots), not pictures of things.
+    std::set<std::string> frames;
+    std::string file;  // where it was read, for messages
 };
 
 // Reads the map; each problem (not JSON, no font, a picture that is not one

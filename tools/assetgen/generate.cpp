@@ -1,5 +1,7 @@
 #include "tools/assetgen/generate.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +101,28 @@ std::string OutputPath(const Asset& asset) {
            Extension(asset.kind);
 }
 
+Image EffectSprite(bool core) {
+    // White, so the layout's colour tints it: a soft ring that fades out at
+    // its edge (the flash), or a disc brightest at its centre (the core).
+    const int side = kSpriteSide;
+    Image img{side, side, std::vector<uint8_t>(static_cast<size_t>(side) * side * 4, 255)};
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const double dx = (x + 0.5) / side * 2 - 1, dy = (y + 0.5) / side * 2 - 1;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            double a = 0;
+            if (core) {
+                a = r >= 1 ? 0 : std::pow(1 - r, 1.6);
+            } else {
+                const double ring = std::exp(-std::pow((r - 0.78) / 0.12, 2));
+                a = r >= 1 ? 0 : std::max(ring, 0.25 * (1 - r)) * std::min(1.0, (1 - r) / 0.06);
+            }
+            img.rgba[(static_cast<size_t>(y) * side + x) * 4 + 3] =
+                static_cast<uint8_t>(std::lround(std::clamp(a, 0.0, 1.0) * 255));
+        }
+    return img;
+}
+
 std::string EffectLayout(const Asset& asset) {
     const Rgb c = AssetColour(asset);
     const bool glow = asset.tone == "glow";
@@ -194,12 +218,20 @@ GenerateResult Generate(const std::vector<Asset>& assets, const std::string& res
     struct Job {
         const Asset* asset = nullptr;  // null: a sprite picture
         std::string name, where, rel;
+        int effectPart = 0;  // an effect's sprite: 1 its flash, 2 its core
     };
     std::vector<Job> jobs;
     std::set<std::string> manifestNames;
     for (const auto& a : assets) {
         jobs.push_back({&a, a.name, a.where, OutputPath(a)});
         manifestNames.insert(a.name);
+        if (a.kind == Kind::Effect) {
+            // The pictures of the effect's two sprites (EffectLayout), tinted
+            // and animated by the layout's colours and tweens.
+            const std::string stem = Stem(a.name);
+            jobs.push_back({nullptr, stem, a.where + ": its flash", SpritePath(stem), 1});
+            jobs.push_back({nullptr, stem + "_core", a.where + ": its core", SpritePath(stem + "_core"), 2});
+        }
     }
     if (pictures)
         for (const auto& [name, glyph] : pictures->glyphs) {
@@ -224,7 +256,9 @@ GenerateResult Generate(const std::vector<Asset>& assets, const std::string& res
             if (glyphs)
                 if (auto it = pictures->glyphs.find(job.name); it != pictures->glyphs.end())
                     glyph = glyphs->Render(job.name, it->second);
-            if (job.asset) {
+            if (job.effectPart) {
+                bytes = EncodePng(EffectSprite(job.effectPart == 2));
+            } else if (job.asset) {
                 const bool picture = job.asset->kind == Kind::Texture || job.asset->kind == Kind::Icon;
                 bytes = BuildAsset(*job.asset, picture && glyph ? &*glyph : nullptr);
             } else {

@@ -22,6 +22,9 @@ std::vector<uint8_t> BuildAsset(const Asset& asset, const Image* glyph = nullptr
 // that pulses (a "burst") or breathes (a "glow") in its own panel above its
 // parent's widgets; a model is a plain object.
 std::string EffectLayout(const Asset& asset);
+// The picture of an effect's flash sprite (core: its core's), white for the
+// layout's colour to tint.
+Image EffectSprite(bool core);
 std::string ModelLayout(const Asset& asset);
 
 struct GenerateResult {

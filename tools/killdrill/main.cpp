@@ -17,6 +17,17 @@
 //   qorv-kill-drill cloud-check DIR LOW HIGH  a fresh login on DIR: the store
 //                                       must list that one file and load it
 //                                       with a count in LOW..HIGH
+//   qorv-kill-drill pay-server FILE     runs the loopback order server the
+//                                       payment tests run; writes its address
+//                                       to FILE, then serves until killed
+//   qorv-kill-drill pay DIR URL STEP    a new player on DIR buys 60 gold with
+//                                       Alipay at the order server URL and is
+//                                       killed (SIGKILL) at STEP of the paid
+//                                       order (paid, query, granted, removed)
+//   qorv-kill-drill pay-check DIR URL   a fresh start on DIR asks about the
+//                                       kept orders as the game's start does:
+//                                       the player must hold the 60 gold once
+//                                       and no order may be left kept
 //
 // The count is the player's diamonds; the snapshot's score is set to the same
 // count just before the pause writes the snapshot and then the player's save
@@ -25,14 +36,17 @@
 // With --team first, the same drill runs on the earlier meta game's team slot
 // file ("teamdata1"): every save writes the slot whole and the count is its
 // gold.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "engine/application.h"
 #include "engine/dispatch.h"
@@ -40,10 +54,16 @@
 #include "engine/scene_dump.h"
 #include "legacy/panels/legacy_records.h"
 #include "platform/cloud_services.h"
+#include "platform/install.h"
+#include "publishing/core/cloud_save_script.h"
+#include "publishing/core/publish_settings.h"
+#include "publishing/payment/pending_orders.h"
+#include "publishing/payment/sdk_payment.h"
 #include "save/atomic_file.h"
 #include "save/battle_save_data.h"
 #include "save/game_data.h"
 #include "save/run_snapshot.h"
+#include "tests/publishing/order_server.h"
 
 namespace {
 
@@ -305,6 +325,120 @@ int CloudCheck(const std::string& dir, int32_t low, int32_t high) {
     return 0;
 }
 
+// --- a paid order ----------------------------------------------------------------
+
+constexpr int32_t kGrant = 60;  // the gold one order brings
+
+int PayServer(const std::string& file) {
+    paytest::OrderServer server;
+    {
+        std::ofstream out(file + ".tmp");
+        out << server.Url() << "\n";
+    }
+    std::rename((file + ".tmp").c_str(), file.c_str());
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// The engine with the stand-ins on DIR (data) and DIR/platform, the order
+// server at URL, and the player's data as a start finds it.
+bool PayStart(const std::string& dir, const std::string& url, std::string& why) {
+    Start(dir);
+    eng::Application::SetPlatformDataPath(dir + "/platform");
+    eng::MainThreadDispatcher::SetMainThread();
+    platform::InstallStandIns();
+    PublishSettings::Instance().iapStatelessUrl = url;
+    auto& gd = GameData::Instance();
+    const auto loaded = gd.Load();
+    if (loaded == GameDataLoad::Loaded) return true;
+    if (loaded != GameDataLoad::Missing) {
+        why = "save unreadable: " + gd.LastLoadError();
+        return false;
+    }
+    gd.Init();
+    if (!gd.Save()) {
+        why = "the new player's save failed";
+        return false;
+    }
+    return true;
+}
+
+// What the game's delivery does: the items into the player's data, saved.
+void GrantGold() {
+    GameData::Instance().AddGold(kGrant);
+    if (!GameData::Instance().Save()) std::cerr << "the grant's save failed\n";
+}
+
+int Pay(const std::string& dir, const std::string& url, const std::string& stepName) {
+    std::string why;
+    if (!PayStart(dir, url, why)) {
+        std::cerr << why << "\n";
+        return 1;
+    }
+    // The order server wants the player's persona: the cloud save's login.
+    auto login = CloudSaveScript::Instance().VESKLogin();
+    if (!Wait(login, why)) {
+        std::cerr << "login: " << why << "\n";
+        return 1;
+    }
+    SDKPayment::SetPayFault([stepName](PayStep step, const std::string&) {
+        if (stepName == PayStepName(step)) ::kill(::getpid(), SIGKILL);
+    });
+    bool ended = false;
+    PayOrder order;
+    order.totalAmount = 600;
+    order.subject = "金币礼包";
+    order.slug = "gold_60";
+    order.name = "60金币";
+    order.outTradeNo = "KILL-" + stepName;
+    order.itemType = "gold";
+    order.itemNum = kGrant;
+    order.callback = [&] {
+        GrantGold();
+        ended = true;
+    };
+    order.failCallback = order.keptCallback = [&] { ended = true; };
+    SDKPayment::Instance().CreateAliPayOrder(std::move(order));
+    for (int i = 0; i < 200000 && (!ended || SDKPayment::Instance().Busy()); ++i) {
+        eng::MainThreadDispatcher::Drain();
+        ::usleep(100);
+    }
+    std::cerr << "the payment " << (ended ? "ended" : "never ended") << " without reaching the step "
+              << stepName << "\n";
+    return 1;
+}
+
+int PayCheck(const std::string& dir, const std::string& url) {
+    std::string why;
+    if (!PayStart(dir, url, why)) {
+        std::cerr << why << "\n";
+        return 1;
+    }
+    SDKPayment::SetDeliveryHook([](const PendingOrder&) { GrantGold(); });
+    auto recheck = SDKPayment::Instance().RecheckPendingOrders();
+    if (!Wait(recheck, why)) {
+        std::cerr << "recheck: " << why << "\n";
+        return 1;
+    }
+    const int32_t gold = GameData::Instance().GetGold();
+    if (gold != kGrant) {
+        std::cerr << "the player holds " << gold << " gold, not the " << kGrant << " of one grant\n";
+        return 1;
+    }
+    // What a start finds on disk agrees.
+    GameData::Instance().Init();
+    if (GameData::Instance().Load() != GameDataLoad::Loaded || GameData::Instance().GetGold() != kGrant) {
+        std::cerr << "the grant is not in the saved player's data\n";
+        return 1;
+    }
+    const auto kept = PendingOrders::Load();
+    if (!kept.empty()) {
+        std::cerr << kept.size() << " order(s) still kept, the first " << kept.front().orderNo << "\n";
+        return 1;
+    }
+    std::printf("%d\n", gold);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -320,7 +454,11 @@ int main(int argc, char** argv) {
     if (mode == "cloud-loop" && argc == 3) return CloudLoop(argv[2]);
     if (mode == "cloud-check" && argc == 5)
         return CloudCheck(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    if (mode == "pay-server" && argc == 3) return PayServer(argv[2]);
+    if (mode == "pay" && argc == 5) return Pay(argv[2], argv[3], argv[4]);
+    if (mode == "pay-check" && argc == 4) return PayCheck(argv[2], argv[3]);
     std::cerr << "usage: qorv-kill-drill [--team] loop DIR | step DIR N STEP HOW | check DIR LOW HIGH"
-                 " | cloud-loop DIR | cloud-check DIR LOW HIGH\n";
+                 " | cloud-loop DIR | cloud-check DIR LOW HIGH | pay-server FILE | pay DIR URL STEP"
+                 " | pay-check DIR URL\n";
     return 2;
 }

@@ -3,8 +3,10 @@
 // a monster's own skills, and the resumed hero.
 #include <gtest/gtest.h>
 
+#include "battle/run/battlelogic.h"
 #include "battle/run/card_skill_card.h"
 #include "battle/run/hero_skill_slots.h"
+#include "engine/event_log.h"
 #include "save/battle_save_data.h"
 #include "tests/battle/run/card_env.h"
 #include "tests/support/expect_log.h"
@@ -90,6 +92,30 @@ TEST_F(Kills, NewCardsMeetTheHerosBuffs) {
     Card(11);
     EXPECT_EQ(HB().GetABuffByID(kGift)->Layer, 2 + 2 + 4);
     EXPECT_EQ(HB().GetABuffByID(kGift2)->Layer, 4);
+}
+
+// A card's tap writes its turn when the tap ends; a monster a skill kills
+// writes one of its own.
+TEST_F(Kills, ASkillsKillIsATurnOfTheRun) {
+    hero = MakeHero();
+    auto& b = Battlelogic::Instance();
+    auto turns = [] {
+        size_t n = 0;
+        for (const auto& e : eng::EventLog::Entries()) n += e.value("kind", "") == "turn";
+        return n;
+    };
+    struct Case {
+        EBattleState state;
+        size_t turns;
+    } cases[] = {{EBattleState_Normal, 0}, {EBattleState_skillPlay, 1}, {EBattleState_skillWait, 1}};
+    for (const auto& c : cases) {
+        auto m = Card(11);
+        const size_t before = turns();
+        b.battleState = c.state;
+        b.CreateCardLoot(m.get());
+        EXPECT_EQ(turns() - before, c.turns) << "state " << static_cast<int>(c.state);
+    }
+    b.battleState = EBattleState_Normal;
 }
 
 TEST_F(Kills, KillBuffsOfTheHeroPayOnDeathAndAfterAQuarterSecond) {
