@@ -22,8 +22,9 @@ using namespace screentest;
 namespace {
 
 // Card ids of the content tables, by kind.
-constexpr int kHpPotion = 8, kMpPotion = 10, kBox = 12, kShop = 13, kGold = 5, kAttrAltar = 16, kAltar = 17,
-              kMine = 18, kDice = 19, kBossReward = 20, kPoison = 15, kPortal = 4, kBreak = 3, kBottom = 1;
+constexpr int kMonster = 101, kHpPotion = 8, kMpPotion = 10, kBox = 12, kShop = 13, kGold = 5,
+              kAttrAltar = 16, kAltar = 17, kMine = 18, kDice = 19, kBossReward = 20, kPoison = 15,
+              kPortal = 4, kBreak = 3, kBottom = 1;
 
 const char* const kChoicePanels[] = {"SeSkillUI", "ShopUI",  "SeAttUI",  "RanSJUI",
                                      "DuchangUI", "BossRUI", "TpSkillUI"};
