@@ -22,6 +22,7 @@
 #include "engine/runtime/options.h"
 #include "save/battle_save_data.h"
 #include "save/game_data.h"
+#include "tests/app/autoplay_fixture.h"
 #include "tests/support/expect_log.h"
 #include "tests/support/picture.h"
 #include "tests/support/screen_text.h"
@@ -30,16 +31,8 @@ namespace {
 
 const std::string kUI = "UIRoot_uipkg/Camera/UIParent/";
 
-class Autoplay : public ::testing::Test {
+class Autoplay : public AutoplayFixture<> {
   protected:
-    void SetUp() override {
-        autoplay::Current() = autoplay::Settings{};
-        autoplay::Install();
-    }
-    void TearDown() override {
-        eng::ClearRuntimeExtensions();
-        autoplay::Current() = autoplay::Settings{};
-    }
     static eng::HarnessOptions Options(uint32_t seed) {
         eng::HarnessOptions o;
         o.seed = seed;

@@ -22,6 +22,7 @@
 #include "engine/runtime/extensions.h"
 #include "engine/runtime/harness.h"
 #include "platform/channel_sdk.h"
+#include "tests/app/autoplay_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/expect_log.h"
 #include "tests/support/screen_text.h"
@@ -102,15 +103,10 @@ struct EndCase {
     int turns;
 };
 
-class OrderlyEnd : public ::testing::TestWithParam<EndCase> {
+class OrderlyEnd : public AutoplayFixture<::testing::TestWithParam<EndCase>> {
   protected:
-    void SetUp() override {
-        autoplay::Current() = autoplay::Settings{};
-        autoplay::Install();
-    }
     void TearDown() override {
-        eng::ClearRuntimeExtensions();
-        autoplay::Current() = autoplay::Settings{};
+        AutoplayFixture::TearDown();
         platform::ChannelSdk::Reset();
     }
 
