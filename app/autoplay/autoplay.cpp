@@ -318,9 +318,7 @@ class Player {
                     }
         }
         if (s.startStage > 0) {
-            bool exists = false;
-            if (auto rows = DataManager::Instance().GetStageData())
-                for (const auto& row : *rows) exists = exists || (row && row->Id() == stage);
+            const bool exists = DataManager::Instance().GetStageConfig(stage) != nullptr;
             if (!exists || !MapData::Instance().bStageOpen(stage)) {
                 refused_ = "autoplay: --start-stage " + std::to_string(stage) +
                            (exists ? " is locked for this player" : " is not a stage of the game");
