@@ -8,11 +8,9 @@ namespace pubads {
 
 using eng::java::Value;
 
-namespace {
-Value Activity() {
+Value ChannelAds::Activity() {
     return PubUtils::GetCurrentActivity().OrThrow();
 }
-}  // namespace
 
 std::optional<std::string> ChannelAds::UnitOf(const std::shared_ptr<const AdUnitMap>& map,
                                               const std::string& sceneKey, const char* kind) const {

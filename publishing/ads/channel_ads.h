@@ -77,6 +77,8 @@ class ChannelAds {
     void Retry(std::function<void()> load) { retries_.After(kRetrySeconds, std::move(load)); }
 
     const std::string& Tag() const { return tag_; }
+    // The host activity (throws when there is none).
+    static eng::java::Value Activity();
 
     mutable std::mutex m_;  // the plain fields; never held across a Java call
 

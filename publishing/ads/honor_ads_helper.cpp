@@ -12,9 +12,6 @@ using eng::java::Args;
 using eng::java::Value;
 
 namespace {
-Value Activity() {
-    return PubUtils::GetCurrentActivity().OrThrow();
-}
 Value JavaOf(const std::shared_ptr<JavaListenerProxy>& p) {
     return p ? Value(p->Java()) : Value();
 }

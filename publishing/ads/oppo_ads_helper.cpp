@@ -19,10 +19,6 @@ constexpr bool kDebugBuild = true;
 
 constexpr const char* kManager = "com.heytap.msp.mobad.api.MobAdManager";
 
-Value Activity() {
-    return PubUtils::GetCurrentActivity().OrThrow();
-}
-
 std::string ArrayJson(const Value::Array& items) {
     nlohmann::json out = nlohmann::json::array();
     for (const auto& v : items) out.push_back(JavaLogText(v));
