@@ -126,6 +126,7 @@ constexpr KindNames kKindNames[] = {
     {"RowList", "", "", "", "tp::T_LIST"},
     {"RowMap", "", "", "", "tp::T_MAP"},
 };
+static_assert(std::size(kKindNames) == static_cast<size_t>(Kind::RowMap) + 1, "one row a Kind");
 const KindNames& Names(Kind k) {
     return kKindNames[static_cast<size_t>(k)];
 }
