@@ -97,8 +97,10 @@ class Cursor {
         const uint8_t b = Byte();
         if ((b & 0x0f) != elem) Decline();
         size_t n = b >> 4;
-        if (n == 15) n = Size();
-        else if (n > Left()) Decline();
+        if (n == 15)
+            n = Size();
+        else if (n > Left())
+            Decline();
         Charge(n * cost);
         return n;
     }

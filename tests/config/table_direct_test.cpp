@@ -69,8 +69,8 @@ void ExpectAsTheRuntime(const tables::TableSchema& s, const Bytes& b, bool taken
         const bool took = ThriftSerialize::DeSerializeDirect(*direct, b.data(), b.size());
         EXPECT_EQ(took, taken);
         auto runtime = fresh();
-        const Outcome expected =
-            OutcomeOf(*runtime, [&] { ThriftSerialize::DeSerializeWithRuntime(*runtime, b.data(), b.size()); });
+        const Outcome expected = OutcomeOf(
+            *runtime, [&] { ThriftSerialize::DeSerializeWithRuntime(*runtime, b.data(), b.size()); });
         if (took)
             EXPECT_EQ(Encoded(*direct), expected.table);
         else
@@ -88,9 +88,9 @@ const tables::TableSchema& Schema(const char* record) {
 
 TEST(TableDirect, TakesTheGamesTablesWithTheRuntimesValues) {
     int tables = 0;
-    for (const char* record :
-         {"ItemConfig", "HeroConfig", "SkillConfig", "BuffConfig", "LevelConfig", "LanguageConfig", "SceneConfig",
-          "ChengjiuConfig", "CardConfig", "BattleSkillConfig", "StageConfig", "SJConfig", "ZhufuConfig"}) {
+    for (const char* record : {"ItemConfig", "HeroConfig", "SkillConfig", "BuffConfig", "LevelConfig",
+                               "LanguageConfig", "SceneConfig", "ChengjiuConfig", "CardConfig",
+                               "BattleSkillConfig", "StageConfig", "SJConfig", "ZhufuConfig"}) {
         SCOPED_TRACE(record);
         std::ifstream in(std::string(QORV_SOURCE_DIR) + "/content/tables/" + record + ".json");
         ASSERT_TRUE(in);
@@ -133,9 +133,10 @@ TEST(TableDirect, TakesEveryFieldOfEverySchema) {
                 }
             };
             if (s.keyed) {
-                ExpectAsTheRuntime(s, KeyedTable({{INT_MIN, [&](Writer& w) { row(w, 0); }},
-                                                  {5, [&](Writer& w) { row(w, 1); }},
-                                                  {5, [&](Writer& w) { row(w, 2); }}}),
+                ExpectAsTheRuntime(s,
+                                   KeyedTable({{INT_MIN, [&](Writer& w) { row(w, 0); }},
+                                               {5, [&](Writer& w) { row(w, 1); }},
+                                               {5, [&](Writer& w) { row(w, 2); }}}),
                                    true);
             } else {
                 ExpectAsTheRuntime(s, Table(20, row), true, Table(2, row));
@@ -169,20 +170,29 @@ TEST(TableDirect, DeclinesWhatItDoesNotTakeAndTheRuntimeDecides) {
         {"plain", fine, true},
         {"a varint longer than it needs", padded, true},
         {"a varint over 10 bytes", longVarint, false},
-        {"trailing bytes", [&] { Bytes b = fine; b.insert(b.end(), {0xFF, 0x01}); return b; }(), true},
+        {"trailing bytes",
+         [&] {
+             Bytes b = fine;
+             b.insert(b.end(), {0xFF, 0x01});
+             return b;
+         }(),
+         true},
         {"cut short", cut, false},
         {"a list longer than the bytes left", longList, false},
         {"a mistyped field", OneRow([](Writer& r) { r.I32(1, 1).I32(2, 5); }), false},
         {"an unknown field", OneRow([](Writer& r) { r.I32(1, 1).Text(99, "x"); }), false},
-        {"another element type announced", OneRow([](Writer& r) { r.I32(1, 1).I32List(5, {7}, tp::T_I64); }), false},
+        {"another element type announced", OneRow([](Writer& r) { r.I32(1, 1).I32List(5, {7}, tp::T_I64); }),
+         false},
         {"the required id missing", OneRow([](Writer& r) { r.Text(2, "x"); }), false},
         {"a field twice", OneRow([](Writer& r) { r.I32(1, 1).Text(2, "a").Text(2, "b").I32(1, 2); }), true},
-        {"the table's rows twice", [] {
+        {"the table's rows twice",
+         [] {
              Writer w;
              w.Begin().Rows(1, 1, [](Writer& r, int) { r.I32(1, 1); });
              w.Rows(1, 2, [](Writer& r, int i) { r.I32(1, 10 + i); }).End();
              return w.bytes();
-         }(), true},
+         }(),
+         true},
         {"a stop with a delta", {0x19, 0x1C, 0x15, 0x02, 0x10, 0x00}, true},
         {"rows past the memory bound", emptyRows, false},
     };
