@@ -324,8 +324,11 @@ class Painter {
     ~Painter() {
         for (auto& [k, t] : texts_)
             if (t.tex) SDL_DestroyTexture(t.tex);
-        for (auto& [k, t] : pictures_)
-            if (t) SDL_DestroyTexture(t);
+        for (auto& [k, t] : pictures_) {
+            if (t.tex) SDL_DestroyTexture(t.tex);
+            if (t.pixels) SDL_FreeSurface(t.pixels);
+        }
+        for (auto& [k, t] : stretched_) SDL_FreeSurface(t.pixels);
         for (auto& [k, t] : corners_)
             if (t.tex) SDL_DestroyTexture(t.tex);
         for (auto& [k, t] : tiles_)
@@ -378,6 +381,15 @@ class Painter {
         };
         drop(corners_);
         drop(tiles_);
+        for (auto it = stretched_.begin(); it != stretched_.end();) {
+            if (frame_ - it->second.used > 120) {
+                stretchedBytes_ -= Bytes(it->second.pixels);
+                SDL_FreeSurface(it->second.pixels);
+                it = stretched_.erase(it);
+            } else {
+                ++it;
+            }
+        }
         return true;
     }
     void ForgetLastFrame() { lastValid_ = false; }
@@ -494,6 +506,50 @@ class Painter {
             }
         }
     }
+    // A part of an RGBA picture blended unscaled at a place, as SDL blits
+    // it: untinted and unfaded, each product cut to a 256th (alpha weighed
+    // by 255); else each step of the tint, fade and blend divided by 255.
+    void DirectPicture(SDL_Surface* pic, SDL_Rect src, SDL_Rect at, SDL_Color k) {
+        SDL_Rect in;
+        if (!SDL_IntersectRect(&at, &clip_, &in)) return;
+        SDL_RenderFlush(r_);
+        const bool tint = (k.r & k.g & k.b) != 255, fade = k.a != 255;
+        for (int y = in.y; y < in.y + in.h; ++y) {
+            const auto* from =
+                reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(pic->pixels) +
+                                                  static_cast<ptrdiff_t>(src.y + y - at.y) * pic->pitch) +
+                (src.x + in.x - at.x);
+            uint32_t* p = Row(y) + in.x;
+            for (int x = 0; x < in.w; ++x) {
+                const uint32_t sp = from[x], sa = sp >> 24;
+                const uint32_t d = p[x];
+                uint32_t c[4] = {d & 0xff, (d >> 8) & 0xff, (d >> 16) & 0xff, d >> 24};
+                uint32_t s[3] = {sp & 0xff, (sp >> 8) & 0xff, (sp >> 16) & 0xff};
+                if (!tint && !fade) {
+                    if (sa == 0) continue;
+                    if (sa == 255) {
+                        p[x] = sp;
+                        continue;
+                    }
+                    for (int i = 0; i < 3; ++i) c[i] = ((s[i] * sa) >> 8) + ((c[i] * (255 - sa)) >> 8);
+                    c[3] = ((sa * 255) >> 8) + ((c[3] * (255 - sa)) >> 8);
+                } else {
+                    const uint32_t a = fade ? sa * k.a / 255 : sa;
+                    if (tint) {
+                        s[0] = s[0] * k.r / 255;
+                        s[1] = s[1] * k.g / 255;
+                        s[2] = s[2] * k.b / 255;
+                    }
+                    if (a < 255)
+                        for (auto& v : s) v = v * a / 255;
+                    for (int i = 0; i < 3; ++i) c[i] = s[i] + (255 - a) * c[i] / 255;
+                    c[3] = a + (255 - a) * c[3] / 255;
+                }
+                p[x] = c[0] | c[1] << 8 | c[2] << 16 | c[3] << 24;
+            }
+        }
+    }
+
     // A text's coverage (white at that alpha) blended at a place in a
     // colour: without tint or fade as SDL blends a picture's own alpha (each
     // product cut to a 256th), with them as its tinting blitter does (each
@@ -796,33 +852,121 @@ class Painter {
         Fan(c, pts, ToSdl(fill), false);
     }
 
+    // A picture: its texture for the renderer, and headless its pixels
+    // (the texture is then made from them when first drawn through the
+    // renderer).
+    struct PictureImage {
+        SDL_Texture* tex = nullptr;
+        SDL_Surface* pixels = nullptr;  // RGBA32
+        int w = 0, h = 0;
+    };
+
     // A picture from its PNG file (null when it has none or it cannot be read).
-    SDL_Texture* Picture(const std::string& file) {
+    PictureImage* Picture(const std::string& file) {
         if (file.empty()) return nullptr;
         auto it = pictures_.find(file);
-        if (it != pictures_.end()) return it->second;
-        SDL_Texture* tex = nullptr;
-        int w = 0, h = 0;
+        if (it != pictures_.end()) return it->second.w > 0 ? &it->second : nullptr;
+        PictureImage& pic = pictures_[file];
         std::vector<unsigned char> rgba;
         std::string why;
-        if (!ReadPng(file, w, h, rgba, &why)) {
+        if (!ReadPng(file, pic.w, pic.h, rgba, &why)) {
             Log::Error("picture " + file + " cannot be drawn: " + why);
-        } else {
-            tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
-            if (tex) {
-                SDL_UpdateTexture(tex, nullptr, rgba.data(), w * 4);
-                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-                SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+            pic = {};
+            return nullptr;
+        }
+        if (surface_) {
+            pic.pixels = SDL_CreateRGBSurfaceWithFormat(0, pic.w, pic.h, 32, SDL_PIXELFORMAT_RGBA32);
+            if (pic.pixels)
+                for (int y = 0; y < pic.h; ++y)
+                    std::memcpy(static_cast<unsigned char*>(pic.pixels->pixels) +
+                                    static_cast<ptrdiff_t>(y) * pic.pixels->pitch,
+                                rgba.data() + static_cast<size_t>(y) * pic.w * 4,
+                                static_cast<size_t>(pic.w) * 4);
+        }
+        if (!pic.pixels) pic.tex = MakePictureTexture(pic.w, pic.h, rgba.data(), pic.w * 4);
+        if (!pic.pixels && !pic.tex) pic = {};
+        return pic.w > 0 ? &pic : nullptr;
+    }
+    SDL_Texture* MakePictureTexture(int w, int h, const void* rgba, int pitch) {
+        SDL_Texture* tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (tex) {
+            SDL_UpdateTexture(tex, nullptr, rgba, pitch);
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+        }
+        return tex;
+    }
+    SDL_Texture* PictureTexture(PictureImage* pic) {
+        if (!pic->tex && pic->pixels)
+            pic->tex = MakePictureTexture(pic->w, pic->h, pic->pixels->pixels, pic->pixels->pitch);
+        return pic->tex;
+    }
+
+    // A part of a picture at a place, tinted and faded (as SDL_RenderCopyF).
+    // Directly where SDL's steps are known: unscaled, clipped as a blit
+    // is; scaled, when the place lies wholly inside the clip, where SDL
+    // stretches the part linearly into a picture of the place's size and
+    // blits that.
+    void DrawPicture(PictureImage* pic, SDL_Rect src, SDL_FRect dst, SDL_Color k) {
+        if (direct_ && pic->pixels) {
+            SDL_Rect d = Cut(dst, false), in;
+            if (d.w == src.w && d.h == src.h) {
+                DirectPicture(pic->pixels, src, d, k);
+                return;
+            }
+            if (d.w > 0 && d.h > 0 && SDL_IntersectRect(&d, &clip_, &in) && SDL_RectEquals(&in, &d)) {
+                if (SDL_Surface* big = Stretched(pic, src, d.w, d.h)) {
+                    DirectPicture(big, {0, 0, d.w, d.h}, d, k);
+                    return;
+                }
             }
         }
-        pictures_[file] = tex;
-        return tex;
+        SDL_Texture* tex = PictureTexture(pic);
+        if (!tex) return;
+        SDL_SetTextureColorMod(tex, k.r, k.g, k.b);
+        SDL_SetTextureAlphaMod(tex, k.a);
+        SDL_RenderCopyF(r_, tex, &src, &dst);
+    }
+
+    static size_t Bytes(const SDL_Surface* s) {
+        return static_cast<size_t>(s->h) * s->pitch;
+    }
+    // A part of a picture stretched to a size, as SDL stretches it before
+    // blitting; kept while drawn (an animated size makes a new one each
+    // frame), at most kStretchedBytes of them, the longest unused going first.
+    static constexpr size_t kStretchedBytes = 4u << 20;
+    SDL_Surface* Stretched(PictureImage* pic, SDL_Rect src, int w, int h) {
+        auto key = std::make_tuple(pic, src.x, src.y, src.w, src.h, w, h);
+        auto it = stretched_.find(key);
+        if (it == stretched_.end()) {
+            if (static_cast<size_t>(w) * h * 4 > kStretchedBytes) return nullptr;
+            SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+            SDL_Rect all{0, 0, w, h};
+            if (!out || SDL_SoftStretchLinear(pic->pixels, &src, out, &all) != 0) {
+                if (out) SDL_FreeSurface(out);
+                return nullptr;
+            }
+            stretchedBytes_ += Bytes(out);
+            it = stretched_.emplace(key, Stretch{out, frame_}).first;
+            while (stretchedBytes_ > kStretchedBytes) {
+                auto oldest = stretched_.end();
+                for (auto t = stretched_.begin(); t != stretched_.end(); ++t)
+                    if (t != it && (oldest == stretched_.end() || t->second.used < oldest->second.used))
+                        oldest = t;
+                if (oldest == stretched_.end()) break;
+                stretchedBytes_ -= Bytes(oldest->second.pixels);
+                SDL_FreeSurface(oldest->second.pixels);
+                stretched_.erase(oldest);
+            }
+        }
+        it->second.used = frame_;
+        return it->second.pixels;
     }
 
     // The picture of an atlas sprite that shows a thing (the generated
     // BuildResData/ResUI/Sprite/<name>.png), null for the others. Looked up
     // once a name.
-    SDL_Texture* SpritePicture(const std::string& name) {
+    PictureImage* SpritePicture(const std::string& name) {
         if (name.empty()) return nullptr;
         auto it = sprites_.find(name);
         if (it != sprites_.end()) return it->second;
@@ -834,20 +978,19 @@ class Painter {
         else if (name.ends_with("_iconpkg"))
             file = Application::resourcePath() + "/ResIcon/" + name + ".png";
         std::error_code ec;
-        SDL_Texture* tex = std::filesystem::is_regular_file(file, ec) ? Picture(file) : nullptr;
-        sprites_[name] = tex;
-        return tex;
+        PictureImage* pic = std::filesystem::is_regular_file(file, ec) ? Picture(file) : nullptr;
+        sprites_[name] = pic;
+        return pic;
     }
 
     void DrawImage(const ui::DrawItem& it) {
         using FD = ui::UIBasicSprite::FillDirection;
-        SDL_Texture* shown = it.kind == ui::DrawItem::Kind::Texture  ? Picture(it.file)
-                             : it.kind == ui::DrawItem::Kind::Sprite ? SpritePicture(it.name)
-                                                                     : nullptr;
+        PictureImage* shown = it.kind == ui::DrawItem::Kind::Texture  ? Picture(it.file)
+                              : it.kind == ui::DrawItem::Kind::Sprite ? SpritePicture(it.name)
+                                                                      : nullptr;
         {
-            if (SDL_Texture* pic = shown) {
-                int tw = 0, th = 0;
-                SDL_QueryTexture(pic, nullptr, nullptr, &tw, &th);
+            if (PictureImage* pic = shown) {
+                const int tw = pic->w, th = pic->h;
                 SDL_FRect dst = ToPx(it.rect);
                 SDL_Rect src{0, 0, tw, th};
                 if (it.type == ui::UIBasicSprite::Type::Filled && it.fillAmount < 1) {
@@ -871,10 +1014,7 @@ class Painter {
                         dst.h = dh;
                     }
                 }
-                SDL_Color k = ToSdl(it.color);
-                SDL_SetTextureColorMod(pic, k.r, k.g, k.b);
-                SDL_SetTextureAlphaMod(pic, k.a);
-                if (src.w > 0 && src.h > 0) SDL_RenderCopyF(r_, pic, &src, &dst);
+                if (src.w > 0 && src.h > 0) DrawPicture(pic, src, dst, ToSdl(it.color));
                 return;
             }
         }
@@ -1072,8 +1212,14 @@ class Painter {
     std::map<std::tuple<int, int, uint32_t, uint32_t>, Cached> corners_;
     std::map<uint32_t, Cached> tiles_;
     std::map<std::tuple<std::string, int, int>, TextImage> texts_;
-    std::map<std::string, SDL_Texture*> pictures_;
-    std::map<std::string, SDL_Texture*> sprites_;  // textures owned by pictures_
+    std::map<std::string, PictureImage> pictures_;
+    std::map<std::string, PictureImage*> sprites_;  // owned by pictures_
+    struct Stretch {
+        SDL_Surface* pixels = nullptr;
+        int64_t used = 0;
+    };
+    std::map<std::tuple<PictureImage*, int, int, int, int, int, int>, Stretch> stretched_;
+    size_t stretchedBytes_ = 0;
 };
 
 // --- sound ---------------------------------------------------------------------------------

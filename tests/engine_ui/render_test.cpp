@@ -1,4 +1,5 @@
 #include <SDL_ttf.h>
+#include <png.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -220,8 +221,10 @@ TEST_F(RenderTest, SpritesWithAPictureOfTheirNameDrawItAndTheOthersStayPanels) {
 // Headless frames written into the surface by the backend have the pixels
 // of the same frames drawn through SDL's renderer: opaque and translucent
 // panels (some off the screen, some clipped), texts plain, tinted, faded,
-// outlined and shadowed at several sizes, and pictures' names, at screen
-// sizes of several pixel scales.
+// outlined and shadowed at several sizes, pictures' names, and pictures
+// with see-through, translucent and opaque pixels, scaled and unscaled,
+// tinted, faded, cut by a fill, off the screen and clipped, at screen sizes
+// of several pixel scales.
 TEST_F(RenderTest, DirectDrawingGivesTheRenderersPixels) {
     GameObject* p = Panel("P", 0);
     Box("backdrop", p, {0, 0}, 1400, 2200)->GetComponent<UISprite>()->color = {0.1f, 0.2f, 0.4f, 1};
@@ -296,6 +299,52 @@ TEST_F(RenderTest, DirectDrawingGivesTheRenderersPixels) {
     n->SetDimensions(240, 120);
     n->color = {1, 1, 1, 0.8f};
     n->SetMainTexture(std::make_shared<Texture2D>("hero_portrait_texpkg", 64, 64));
+    // A 64 x 48 picture: colour ramps, with alpha 0, 255 and ramps in bands.
+    png_image pi{};
+    pi.version = PNG_IMAGE_VERSION;
+    pi.width = 64;
+    pi.height = 48;
+    pi.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> rgba(64 * 48 * 4);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            unsigned char* q = &rgba[(y * 64 + x) * 4];
+            q[0] = static_cast<unsigned char>(x * 4);
+            q[1] = static_cast<unsigned char>(255 - y * 5);
+            q[2] = static_cast<unsigned char>((x * y) & 255);
+            q[3] = static_cast<unsigned char>(y < 12 ? 255 : y < 24 ? 0 : y < 36 ? x * 4 + 3 : 255 - x * 3);
+        }
+    const std::string file = (fs::path(SandboxDataDir()) / "ramps.png").string();
+    ASSERT_TRUE(png_image_write_to_file(&pi, file.c_str(), 0, rgba.data(), 0, nullptr));
+    struct Pic {
+        Vector2 pos, size;
+        Color color;
+        float fill;
+        GameObject* parent;
+    };
+    const std::vector<Pic> pics = {
+        {{-250, -560}, {128, 96}, {1, 1, 1, 1}, 1, p},               // unscaled at 375 x 667
+        {{-100, -560}, {128, 96}, {1, 0.6f, 0.2f, 0.7f}, 1, p},      // tinted and faded
+        {{-250, 0}, {333, 250}, {1, 1, 1, 1}, 1, p},                 // stretched
+        {{30, 40}, {257, 171}, {1, 1, 1, 0.18f}, 1, p},              // faded
+        {{260, 120}, {91, 77}, {0.3f, 0.9f, 1, 1}, 0.6f, p},         // shrunk, tinted, cut by a fill
+        {{-390, 300}, {128, 96}, {1, 1, 1, 0.5f}, 1, p},             // off the left edge
+        {{60, -400}, {200, 140}, {1, 1, 1, 1}, 1, clipped},          // stretched across the clip's edge
+        {{110, -420}, {128, 96}, {0.8f, 0.8f, 0.8f, 1}, 1, clipped}  // unscaled across the clip's edge
+    };
+    for (size_t i = 0; i < pics.size(); ++i) {
+        GameObject* g = GameObject::Create("pic" + std::to_string(i), pics[i].parent);
+        g->transform()->localPosition = {pics[i].pos.x, pics[i].pos.y, 0};
+        auto* t = g->AddComponent<UITexture>();
+        t->SetDimensions(static_cast<int>(pics[i].size.x), static_cast<int>(pics[i].size.y));
+        t->color = pics[i].color;
+        if (pics[i].fill < 1) {
+            t->type = UIBasicSprite::Type::Filled;
+            t->fillDirection = UIBasicSprite::FillDirection::Horizontal;
+            t->fillAmount = pics[i].fill;
+        }
+        t->SetMainTexture(std::make_shared<Texture2D>("ramps", 64, 48, file));
+    }
 
     const std::pair<int, int> sizes[] = {{375, 667}, {750, 1334}, {611, 1083}, {1080, 2400}};
     for (auto [w, h] : sizes) {
