@@ -506,6 +506,54 @@ class Painter {
             }
         }
     }
+    // SDL's tinting blitter on one pixel: the source tinted and faded
+    // (where the tint or fade is not 255), premultiplied by its alpha
+    // where that is under 255, and put over the target weighed by the
+    // rest, each step divided by 255. Multiplying by 255 and dividing by
+    // 255 leaves a value as it is, so every step is taken for every pixel.
+    struct Tint {
+        explicit Tint(SDL_Color c)
+            : k{(c.r & c.g & c.b) != 255 ? c.r : Uint8{255}, (c.r & c.g & c.b) != 255 ? c.g : Uint8{255},
+                (c.r & c.g & c.b) != 255 ? c.b : Uint8{255}, c.a} {
+#ifdef __SSE2__
+            lanes = _mm_set_epi16(0, 0, 0, 0, k.a, k.b, k.g, k.r);
+#endif
+        }
+        SDL_Color k;  // 255 where SDL leaves the channel untinted
+#ifdef __SSE2__
+        __m128i lanes;
+#endif
+    };
+#ifdef __SSE2__
+    // x / 255 in 16-bit lanes, for x up to 255 * 255.
+    static __m128i Div255(__m128i x) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+    }
+    static uint32_t TintedOver(uint32_t src, uint32_t dst, const Tint& t) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i s = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(src)), zero);
+        const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(dst)), zero);
+        const __m128i tinted = Div255(_mm_mullo_epi16(s, t.lanes));  // lane 3: the alpha
+        const __m128i a = _mm_shufflelo_epi16(tinted, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i byAlpha = _mm_or_si128(_mm_and_si128(a, _mm_set_epi16(0, 0, 0, 0, 0, -1, -1, -1)),
+                                             _mm_set_epi16(0, 0, 0, 0, 255, 0, 0, 0));
+        const __m128i pre = Div255(_mm_mullo_epi16(tinted, byAlpha));
+        const __m128i rest = Div255(_mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), a)));
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(pre, rest), zero)));
+    }
+#else
+    static uint32_t TintedOver(uint32_t src, uint32_t dst, const Tint& t) {
+        const uint32_t a = (src >> 24) * t.k.a / 255;
+        uint32_t out = a + (255 - a) * (dst >> 24) / 255;
+        for (int i = 2; i >= 0; --i) {
+            const uint32_t m = i == 0 ? t.k.r : i == 1 ? t.k.g : t.k.b;
+            const uint32_t c = ((src >> (8 * i)) & 0xff) * m / 255 * a / 255;
+            out = out << 8 | (c + (255 - a) * ((dst >> (8 * i)) & 0xff) / 255);
+        }
+        return out;
+    }
+#endif
+
     // A part of an RGBA picture blended unscaled at a place, as SDL blits
     // it: untinted and unfaded, each product cut to a 256th (alpha weighed
     // by 255); else each step of the tint, fade and blend divided by 255.
@@ -514,6 +562,7 @@ class Painter {
         if (!SDL_IntersectRect(&at, &clip_, &in)) return;
         SDL_RenderFlush(r_);
         const bool tint = (k.r & k.g & k.b) != 255, fade = k.a != 255;
+        const Tint t(k);
         for (int y = in.y; y < in.y + in.h; ++y) {
             const auto* from =
                 reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(pic->pixels) +
@@ -524,7 +573,7 @@ class Painter {
                 const uint32_t sp = from[x], sa = sp >> 24;
                 const uint32_t d = p[x];
                 uint32_t c[4] = {d & 0xff, (d >> 8) & 0xff, (d >> 16) & 0xff, d >> 24};
-                uint32_t s[3] = {sp & 0xff, (sp >> 8) & 0xff, (sp >> 16) & 0xff};
+                const uint32_t s[3] = {sp & 0xff, (sp >> 8) & 0xff, (sp >> 16) & 0xff};
                 if (!tint && !fade) {
                     if (sa == 0) continue;
                     if (sa == 255) {
@@ -534,16 +583,8 @@ class Painter {
                     for (int i = 0; i < 3; ++i) c[i] = ((s[i] * sa) >> 8) + ((c[i] * (255 - sa)) >> 8);
                     c[3] = ((sa * 255) >> 8) + ((c[3] * (255 - sa)) >> 8);
                 } else {
-                    const uint32_t a = fade ? sa * k.a / 255 : sa;
-                    if (tint) {
-                        s[0] = s[0] * k.r / 255;
-                        s[1] = s[1] * k.g / 255;
-                        s[2] = s[2] * k.b / 255;
-                    }
-                    if (a < 255)
-                        for (auto& v : s) v = v * a / 255;
-                    for (int i = 0; i < 3; ++i) c[i] = s[i] + (255 - a) * c[i] / 255;
-                    c[3] = a + (255 - a) * c[3] / 255;
+                    p[x] = TintedOver(sp, d, t);
+                    continue;
                 }
                 p[x] = c[0] | c[1] << 8 | c[2] << 16 | c[3] << 24;
             }
@@ -559,7 +600,7 @@ class Painter {
         if (!SDL_IntersectRect(&r, &clip_, &in)) return;
         SDL_RenderFlush(r_);
         const bool plain = (k.r & k.g & k.b) == 255 && k.a == 255;
-        const bool tint = (k.r & k.g & k.b) != 255, fade = k.a != 255;
+        const Tint t(k);
         for (int y = in.y; y < in.y + in.h; ++y) {
             const unsigned char* src = img.alpha.data() + static_cast<size_t>(y - dy) * img.w + (in.x - dx);
             uint32_t* p = Row(y) + in.x;
@@ -576,12 +617,8 @@ class Painter {
                     for (int i = 0; i < 3; ++i) c[i] += ((255 - c[i]) * sa) >> 8;
                     c[3] = sa + ((c[3] * (255 - sa)) >> 8);
                 } else {
-                    const uint32_t a = fade ? sa * k.a / 255 : sa;
-                    uint32_t s[3] = {tint ? k.r : 255u, tint ? k.g : 255u, tint ? k.b : 255u};
-                    if (a < 255)
-                        for (auto& v : s) v = v * a / 255;
-                    for (int i = 0; i < 3; ++i) c[i] = s[i] + (255 - a) * c[i] / 255;
-                    c[3] = a + (255 - a) * c[3] / 255;
+                    p[x] = TintedOver(sa << 24 | 0xffffff, d, t);
+                    continue;
                 }
                 p[x] = c[0] | c[1] << 8 | c[2] << 16 | c[3] << 24;
             }
