@@ -512,14 +512,12 @@ class Painter {
     // rest, each step divided by 255. Multiplying by 255 and dividing by
     // 255 leaves a value as it is, so every step is taken for every pixel.
     struct Tint {
-        explicit Tint(SDL_Color c)
-            : k{(c.r & c.g & c.b) != 255 ? c.r : Uint8{255}, (c.r & c.g & c.b) != 255 ? c.g : Uint8{255},
-                (c.r & c.g & c.b) != 255 ? c.b : Uint8{255}, c.a} {
+        explicit Tint(SDL_Color c) : k(c) {
 #ifdef __SSE2__
             lanes = _mm_set_epi16(0, 0, 0, 0, k.a, k.b, k.g, k.r);
 #endif
         }
-        SDL_Color k;  // 255 where SDL leaves the channel untinted
+        SDL_Color k;  // all 255: untinted (then SDL leaves the colour as it is)
 #ifdef __SSE2__
         __m128i lanes;
 #endif
