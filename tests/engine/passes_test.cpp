@@ -106,8 +106,8 @@ TEST_F(Passes, EachHookCallsTheComponentsThatHaveItInTreeOrder) {
     Add<RecInherited>(c, "inh");
     Add<RecUndeclared>(c, "undecl");
     EXPECT_EQ(Frame(), (Lines{"none.Start", "late.Start", "upd.Start", "every.Start", "inh.Start",
-                              "undecl.Start",                                                //
-                              "every.FixedUpdate",                                           //
+                              "undecl.Start",                                               //
+                              "every.FixedUpdate",                                          //
                               "upd.Update", "every.Update", "inh.Update", "undecl.Update",  //
                               "late.LateUpdate", "every.LateUpdate"}));
 
@@ -125,7 +125,7 @@ TEST_F(Passes, EachHookCallsTheComponentsThatHaveItInTreeOrder) {
              b->transform()->SetAsFirstSibling();
              Add<RecUpdate>(a, "upd2");
          },
-         {"upd2.Start", "e.Start", "every.FixedUpdate",                                       //
+         {"upd2.Start", "e.Start", "every.FixedUpdate",                                            //
           "upd2.Update", "inh.Update", "undecl.Update", "upd.Update", "every.Update", "e.Update",  //
           "late.LateUpdate", "every.LateUpdate"}},
         {"B inactive",
@@ -169,12 +169,12 @@ TEST_F(Passes, ComponentEnabledOrDisabledDuringAPassShowsInThatPass) {
                               "first.LateUpdate", "later.LateUpdate"}))
         << "one never started waits for the next start pass";
     EXPECT_EQ(Frame(), (Lines{"off.Start", "first.FixedUpdate", "later.FixedUpdate", "off.FixedUpdate",  //
-                              "first.Update", "later.Update", "off.Update",                             //
+                              "first.Update", "later.Update", "off.Update",                              //
                               "first.LateUpdate", "later.LateUpdate", "off.LateUpdate"}));
     gone->SetEnabled(true);
     first->act = [&] { later->SetEnabled(false); };
     EXPECT_EQ(Frame(), (Lines{"first.FixedUpdate", "off.FixedUpdate", "gone.FixedUpdate",  //
-                              "first.Update", "off.Update", "gone.Update",                //
+                              "first.Update", "off.Update", "gone.Update",                 //
                               "first.LateUpdate", "off.LateUpdate", "gone.LateUpdate"}));
 }
 
