@@ -135,8 +135,9 @@ std::shared_ptr<World::LiveList> World::LiveComponents() {
 }
 
 namespace {
-// The components a pass calls are scattered over the heap: asking for them a
-// few items ahead keeps several reads in flight instead of one at a time.
+// The components a pass calls are where they were made, not always in a row:
+// asking for their first two lines a few items ahead keeps several reads in
+// flight instead of one at a time.
 constexpr size_t kReadAhead = 8;
 inline void ReadAhead(const void* p) {
 #if defined(__GNUC__)
