@@ -165,7 +165,8 @@ void* detail::AllocateComponentBlock(size_t bytes) {
 
 void detail::FreeComponentBlock(void* p, size_t bytes) noexcept {
 #ifdef QORV_ASAN
-    ::operator delete(p, bytes);
+    (void)bytes;
+    ::operator delete(p);
 #else
     ComponentPool().Free(p, bytes);
 #endif
