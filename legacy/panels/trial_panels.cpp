@@ -110,13 +110,9 @@ void ShiLianHeroInfoUI::Open(std::shared_ptr<HeroData> data) {
 std::array<int32_t, 5> ShiLianHeroInfoUI::GetAtt() const {
     std::array<int32_t, 5> v{};
     if (!heroconfig) return v;
-    const int64_t steps = int64_t{hdata ? hdata->Level : 1} - 1;
-    const auto& base = heroconfig->Att_value();
-    const auto& per = heroconfig->Level_att();
-    auto at = [](const auto& list, int32_t i) -> int64_t { return list.InRange(i) ? list[i] : 0; };
-    auto clamp = [](int64_t x) { return static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)); };
-    v[1] = clamp(at(base, 0) + at(per, 0) * steps);
-    v[2] = clamp(at(base, 2) + at(per, 2) * steps);
+    const int32_t level = hdata ? hdata->Level : 1;
+    v[1] = legacy::HeroAttAt(*heroconfig, level, 0);
+    v[2] = legacy::HeroAttAt(*heroconfig, level, 2);
     return v;
 }
 

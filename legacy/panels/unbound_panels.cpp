@@ -85,28 +85,62 @@ const std::map<std::string, Get>& Table() {
     return table;
 }
 
-// The equipment panels show one piece: the one a caller stored, else the
-// player's first piece of equipment.
+bool IsEquipment(const ItemData* item) {
+    return item && item->Config && item->Config->Type() == kEquipmentType;
+}
+
+// The equipment panels show one piece: the one a caller stored, when it is
+// equipment, else the player's first piece of equipment.
 template <class T>
 void PickEquipment() {
     auto& gd = GameData::Instance();
     T& logic = T::Instance();
-    if (gd.GetItemData(logic.EquipUID)) return;
+    if (IsEquipment(gd.GetItemData(logic.EquipUID))) return;
     for (const ItemData& item : gd.ItemList)
-        if (item.Config && item.Config->Type() == kEquipmentType) {
+        if (IsEquipment(&item)) {
             logic.EquipUID = item.UID;
             return;
         }
+}
+
+// The hero a hero panel shows when its caller chose none: the team's first
+// owned hero, else the first owned one; 0 for a player without heroes.
+int32_t ShownHero() {
+    auto& gd = GameData::Instance();
+    for (int32_t id : gd.TeamIdList)
+        if (id > 0 && gd.BHaveHero(id)) return id;
+    return gd.HeroDataList.empty() ? 0 : gd.HeroDataList.front().ID;
+}
+
+// A hero id a caller stored, kept while the player owns that hero.
+void PickHero(int32_t& id) {
+    if (id <= 0 || !GameData::Instance().BHaveHero(id)) id = ShownHero();
 }
 
 }  // namespace
 
 UILogicBase* UnboundPanelLogic(const std::string& name) {
     auto it = Table().find(name);
-    if (it == Table().end()) return nullptr;
+    return it == Table().end() ? nullptr : &it->second();
+}
+
+void PickShownData(const std::string& name) {
     if (name == "EquipInfoUI") PickEquipment<EquipInfoUI>();
     if (name == "EquipUpUI") PickEquipment<EquipUpUI>();
-    return &it->second();
+    if (name == "HeroInfoUI") PickHero(HeroInfoUI::Instance().heroID);
+    if (name == "HeroTipUI") PickHero(HeroTipUI::Instance().heroid);
+    if (name == "HeroCardInfoUI") PickHero(HeroCardInfoUI::Instance().heroID);
+    if (name == "HeroInfoTipUI") PickHero(HeroInfoTipUI::Instance().heroID);
+    if (name == "HeroTrainUI") PickHero(HeroTrainUI::Instance().heroid);
+    if (name == "LevelUpUI") PickHero(LevelUpUI::Instance().HeroId);
+    if (name == "ShiLianHeroInfoUI") {
+        auto& sheet = ShiLianHeroInfoUI::Instance();
+        if (!sheet.hdata || !GameData::Instance().BHaveHero(sheet.hdata->ID)) {
+            const HeroData* owned = GameData::Instance().GetHeroData(ShownHero());
+            sheet.hdata = owned ? std::make_shared<HeroData>(*owned) : nullptr;
+        }
+        sheet.heroID = sheet.hdata ? sheet.hdata->ID : 0;
+    }
 }
 
 void FillFromPlayer(const std::string& name) {
@@ -118,6 +152,14 @@ void FillFromPlayer(const std::string& name) {
         if (auto heroes = DataManager::Instance().GetHeroList())
             for (const auto& h : *heroes)
                 if (h && GameData::Instance().BHaveHero(h->Id())) TeamUI::Instance().AddHero(h->Id());
+    } else if (name == "HeroInfoUI") {
+        HeroInfoUI::Instance().ShowHero();
+    } else if (name == "ZhaomuUI") {
+        ZhaomuUI::Instance().ShowOffers();
+    } else if (name == "EquipInfoUI") {
+        EquipInfoUI::Instance().ShowPiece();
+    } else if (name == "LevelUpUI") {
+        LevelUpUI::Instance().InitRight();
     } else if (name == "HeroListUI") {
         if (auto heroes = DataManager::Instance().GetHeroList())
             for (const auto& h : *heroes)

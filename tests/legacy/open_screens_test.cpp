@@ -6,16 +6,21 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/game_boot.h"
 #include "app/script_commands.h"
 #include "config/data_manager.h"
+#include "config/tables.h"
 #include "engine/runtime/driver.h"
 #include "engine/runtime/extensions.h"
 #include "engine/runtime/harness.h"
 #include "engine/time.h"
+#include "engine/ui/sprite.h"
+#include "legacy/panels/legacy_records.h"
 #include "legacy/panels/shown_rows.h"
 #include "legacy/panels/unbound_panels.h"
 #include "save/game_data.h"
@@ -65,6 +70,7 @@ void GivePlayerThings() {
     gd.AddGold(12345);
     gd.AddDiamond(678);
     gd.AddBone(90);
+    ZhaomuData::Instance().RefreshHeros(1);  // three recruit offers
 }
 
 class OpenScreens : public ::testing::Test {
@@ -97,6 +103,105 @@ TEST_F(OpenScreens, EveryLegacyPanelOpensFilledFromThePlayersData) {
         }
         eng::Time::setTimeScale(1);
     }
+}
+
+// The player's data the panels should show, straight from the tables: the
+// team's first hero (亚瑟, id 1, level 1) and the first piece of equipment
+// given (铁剑, item 201, level 0).
+// A text of the table row `id` of a getter, or a marker naming the missing row.
+template <class Get, class Field>
+std::string RowText(Get get, Field field, int32_t id) {
+    auto row = (DataManager::Instance().*get)(id);
+    return row ? std::string(((*row).*field)()) : "<no row " + std::to_string(id) + ">";
+}
+std::string HeroName(int32_t id) {
+    return RowText(&DataManager::GetHeroData, &HeroConfig::Name, id);
+}
+std::string HeroIcon(int32_t id) {
+    return RowText(&DataManager::GetHeroData, &HeroConfig::Icon, id);
+}
+std::string SkillIcon(int32_t id) {
+    return RowText(&DataManager::GetSkillConfig, &SkillConfig::Icon, id);
+}
+std::string ItemName(int32_t id) {
+    return RowText(&DataManager::GetItemConfig, &ItemConfig::Name, id);
+}
+std::string ItemIcon(int32_t id) {
+    return RowText(&DataManager::GetItemConfig, &ItemConfig::Icon, id);
+}
+std::string HeroAtt(int32_t index) {
+    auto cfg = DataManager::Instance().GetHeroData(1);
+    return cfg && cfg->Att_value().InRange(index) ? std::to_string(cfg->Att_value()[index]) : "<no value>";
+}
+std::string OfferedHero(size_t slot, std::string (*what)(int32_t)) {
+    const int32_t id = ZhaomuData::Instance().HeroIDs[slot];
+    return id > 0 ? what(id) : "<no offer in slot " + std::to_string(slot) + ">";
+}
+
+// What a field shows: a label's text, a texture's picture name (only when it
+// is shown and has pixels), or a sprite's name.
+enum class Shows { Text, Texture, Sprite };
+
+std::string Shown(eng::Harness& h, const std::string& path, Shows kind) {
+    if (kind == Shows::Text) return h.Label(path).value_or("<no label at " + path + ">");
+    eng::GameObject* go = h.Find(path);
+    if (!go || !h.IsActive(path)) return "<nothing shown at " + path + ">";
+    if (kind == Shows::Sprite) {
+        auto* s = go->GetComponent<eng::ui::UISprite>();
+        return s ? s->spriteName() : "<no sprite at " + path + ">";
+    }
+    auto* t = go->GetComponent<eng::ui::UITexture>();
+    if (!t) return "<no texture at " + path + ">";
+    return t->mainTexture() ? t->mainTextureName() : "<an empty texture at " + path + ">";
+}
+
+struct FilledField {
+    std::string panel;
+    std::string path;  // under the panel
+    Shows kind;
+    std::function<std::string()> want;
+};
+
+// Opened by the script for the player above, each panel shows the player's
+// hero, offers and equipment where its bundle holds a placeholder.
+TEST_F(OpenScreens, FieldsTheirLogicFillsHoldThePlayersData) {
+    const std::vector<FilledField> fields = {
+        {"HeroInfoUI", "info/hero/model/Texture", Shows::Texture, [] { return HeroIcon(1); }},
+        {"HeroInfoUI", "info/right/att/Grid/0/num", Shows::Text, [] { return HeroAtt(0); }},
+        {"HeroInfoUI", "info/right/att/Grid/1/num", Shows::Text, [] { return HeroAtt(1); }},
+        {"HeroInfoUI", "info/right/att/Grid/2/num", Shows::Text, [] { return HeroAtt(2); }},
+        {"HeroInfoUI", "info/hero/Grid/0/Texture", Shows::Texture, [] { return SkillIcon(1); }},
+        {"ZhaomuUI", "info/Grid/0/name", Shows::Text, [] { return OfferedHero(0, HeroName); }},
+        {"ZhaomuUI", "info/Grid/1/name", Shows::Text, [] { return OfferedHero(1, HeroName); }},
+        {"ZhaomuUI", "info/Grid/2/name", Shows::Text, [] { return OfferedHero(2, HeroName); }},
+        {"ZhaomuUI", "info/Grid/2/Texture", Shows::Texture, [] { return OfferedHero(2, HeroIcon); }},
+        {"EquipInfoUI", "info/name", Shows::Text, [] { return ItemName(201); }},
+        {"EquipInfoUI", "info/item/icon", Shows::Sprite, [] { return ItemIcon(201); }},
+        {"EquipInfoUI", "info/level", Shows::Text, [] { return std::string("强化等级 +0"); }},
+        {"EquipInfoUI", "info/attchange/desc", Shows::Text, [] { return std::string("攻击 +5"); }},
+        {"EquipUpUI", "info/item/name", Shows::Text, [] { return ItemName(201); }},
+    };
+    ExpectLog tutorial("teachIndex=");
+    std::string open;
+    eng::Harness* h = nullptr;
+    std::unique_ptr<eng::Harness> harness;
+    for (const FilledField& f : fields) {
+        SCOPED_TRACE(f.panel + "/" + f.path);
+        if (f.panel != open) {
+            harness.reset();
+            harness = std::make_unique<eng::Harness>(PortraitGame());
+            h = harness.get();
+            ASSERT_TRUE(h->RunUntil([&] { return h->IsActive(kNormal + "LoginUI"); }, 300));
+            GivePlayerThings();
+            h->Seconds(10);
+            ExpectLog unregistered("UILogicManager GetUILogic notfind" + f.panel);
+            std::string message;
+            ASSERT_EQ(h->RunScript("open " + f.panel + "\nwait 1.5\n", &message), 0) << message;
+            open = f.panel;
+        }
+        EXPECT_EQ(Shown(*h, kNormal + f.panel + "/" + f.path, f.kind), f.want());
+    }
+    eng::Time::setTimeScale(1);
 }
 
 }  // namespace
