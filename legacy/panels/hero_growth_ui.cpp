@@ -30,6 +30,10 @@
 #include "ui/ui_tools.h"
 
 using eng::GameObject;
+
+namespace {
+constexpr int32_t kTrainFigure = 180;  // standing above the training stage, under the title
+}  // namespace
 using eng::Vector3;
 
 namespace {
@@ -96,6 +100,7 @@ void HeroTrainUI::BindPanel(UIHostBase* h) {
                                       a->SetEnabled(true);
                                       animator = eng::Ref<eng::Animator>(a);
                                   }
+                                  legacy::FitPictureFigure(go, kTrainFigure, true);
                               });
     for (int32_t n = 1; n <= kSlots; ++n)
         h->AddClick(uifind::Child(t, "info/Grid/" + std::to_string(n) + "/Button"),

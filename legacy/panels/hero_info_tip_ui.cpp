@@ -18,8 +18,13 @@
 #include "ui/ui_find.h"
 #include "ui/ui_host_base.h"
 #include "ui/ui_logic_type.h"
+#include "ui/ui_tools.h"
 
 using eng::GameObject;
+
+namespace {
+constexpr int32_t kSheetFigure = 180;  // inside the card's 200 x 220 stage
+}  // namespace
 
 namespace legacy {
 std::string ProfessionText(int32_t type) {
@@ -29,8 +34,9 @@ std::string ProfessionText(int32_t type) {
 }
 
 std::string TeamSkillText(int32_t skillId) {
+    // The description's value placeholders filled as the skill's base values.
     if (auto skill = DataManager::Instance().GetSkillConfig(skillId))
-        return skill->Name() + ":" + skill->Describe();
+        return skill->Name() + ":" + UITools::GetSkillDesc(skill.get(), 0, 1);
     return "技能 空 id=" + std::to_string(skillId);
 }
 
@@ -145,6 +151,7 @@ void HeroCardInfoUI::BindPanel(UIHostBase* h) {
         go->SetName("hero");
         if (auto* p = go->GetComponent<eng::ui::UIPanel>()) p->depth = 4200;
         if (auto* a = uifind::Get<eng::Animator>(go, "UnitRoot")) a->SetEnabled(true);
+        legacy::FitPictureFigure(go, kSheetFigure, false);
     });
     legacy::SetLabel(t, "info/hero/profession/info", legacy::ProfessionText(heroconfig->Type()));
 }

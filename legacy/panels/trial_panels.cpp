@@ -28,6 +28,10 @@
 
 using eng::GameObject;
 
+namespace {
+constexpr int32_t kSheetFigure = 180;  // inside the sheet's 200 x 220 stage
+}  // namespace
+
 namespace legacy {
 void StartBattleAfterFade(int32_t mapId, bool sound, bool stopMusic, std::function<void()> then) {
     GameData::Instance().Save();
@@ -173,6 +177,7 @@ void ShiLianHeroInfoUI::BindPanel(UIHostBase* h) {
                               go->SetName("hero");
                               if (auto* p = go->GetComponent<eng::ui::UIPanel>()) p->depth = 2600;
                               if (auto* a = uifind::Get<eng::Animator>(go, "UnitRoot")) a->SetEnabled(true);
+                              legacy::FitPictureFigure(go, kSheetFigure, false);
                               heroobj = go;
                           });
     }

@@ -11,6 +11,7 @@
 #include "legacy/panels/hero_growth_ui.h"
 #include "legacy/panels/hero_info_tip_ui.h"
 #include "legacy/panels/hero_info_ui.h"
+#include "legacy/panels/legacy_panel.h"
 #include "legacy/panels/main_ui.h"
 #include "legacy/panels/mode_panels.h"
 #include "legacy/panels/monster_tip_ui.h"
@@ -21,6 +22,9 @@
 #include "legacy/panels/trial_panels.h"
 #include "legacy/panels/zhaomu_ui.h"
 #include "save/game_data.h"
+#include "ui/ui_find.h"
+#include "ui/ui_host_base.h"
+#include "ui/ui_logic_base.h"
 
 namespace legacy {
 namespace {
@@ -117,6 +121,41 @@ void PickHero(int32_t& id) {
     if (id <= 0 || !GameData::Instance().BHaveHero(id)) id = ShownHero();
 }
 
+// The hero's picture into the texture at `picture` and its name into the
+// label at `name` (none when empty), on the panel of `logic`.
+void ShowHeroAt(UILogicBase& logic, int32_t heroId, const std::string& picture, const std::string& name) {
+    eng::Transform* t = logic.transform.get();
+    UIHostBase* h = logic.host.get();
+    auto cfg = DataManager::Instance().GetHeroData(heroId);
+    if (!t || !h || !cfg) return;
+    eng::GameObject* texture = uifind::Child(t, picture);
+    h->SetUITexture(texture, cfg->Icon());
+    uifind::SetActive(texture, true);
+    if (!name.empty()) legacy::SetLabel(t, name, cfg->Name());
+}
+
+// The team panel's four slots show the team's heroes, and its team skill line
+// the first one's team skill.
+void ShowTeam() {
+    TeamUI& team = TeamUI::Instance();
+    eng::Transform* t = team.transform.get();
+    if (!t) return;
+    const auto& ids = GameData::Instance().TeamIdList;
+    int32_t first = 0;
+    for (int32_t i = 0; i < TeamUI::kShownSlots; ++i) {
+        const int32_t id = ids[static_cast<size_t>(i)];
+        const bool shown = id > 0 && GameData::Instance().BHaveHero(id);
+        const std::string slot = "info/teamGrid/" + std::to_string(i);
+        legacy::SetActive(t, slot + "/add", !shown);
+        legacy::SetActive(t, slot + "/hero", shown);
+        if (!shown) continue;
+        ShowHeroAt(team, id, slot + "/hero/Texture", slot + "/hero/name");
+        if (first == 0) first = id;
+    }
+    if (auto cfg = DataManager::Instance().GetHeroData(first))
+        legacy::SetLabel(t, "info/teamskill/desc", TeamSkillText(cfg->Team_skill()));
+}
+
 }  // namespace
 
 UILogicBase* UnboundPanelLogic(const std::string& name) {
@@ -152,6 +191,7 @@ void FillFromPlayer(const std::string& name) {
         if (auto heroes = DataManager::Instance().GetHeroList())
             for (const auto& h : *heroes)
                 if (h && GameData::Instance().BHaveHero(h->Id())) TeamUI::Instance().AddHero(h->Id());
+        ShowTeam();
     } else if (name == "HeroInfoUI") {
         HeroInfoUI::Instance().ShowHero();
     } else if (name == "ZhaomuUI") {
@@ -159,7 +199,14 @@ void FillFromPlayer(const std::string& name) {
     } else if (name == "EquipInfoUI") {
         EquipInfoUI::Instance().ShowPiece();
     } else if (name == "LevelUpUI") {
-        LevelUpUI::Instance().InitRight();
+        LevelUpUI& panel = LevelUpUI::Instance();
+        panel.InitRight();
+        ShowHeroAt(panel, panel.HeroId, "info/model/Texture", "info/model/Label");
+    } else if (name == "HeroInfoTipUI") {
+        HeroInfoTipUI& tip = HeroInfoTipUI::Instance();
+        ShowHeroAt(tip, tip.heroID, "info/hero/model/Texture", "info/title");
+        if (auto cfg = DataManager::Instance().GetHeroData(tip.heroID))
+            legacy::SetLabel(tip.transform.get(), "info/desc", cfg->Desc());
     } else if (name == "HeroListUI") {
         if (auto heroes = DataManager::Instance().GetHeroList())
             for (const auto& h : *heroes)

@@ -133,14 +133,30 @@ std::string HeroAtt(int32_t index) {
     auto cfg = DataManager::Instance().GetHeroData(1);
     return cfg && cfg->Att_value().InRange(index) ? std::to_string(cfg->Att_value()[index]) : "<no value>";
 }
+std::string HeroModel(int32_t id) {
+    return RowText(&DataManager::GetHeroData, &HeroConfig::Model, id);
+}
+// The team skill line of a hero: its skill's name and description with the
+// value placeholder filled by the skill's base value.
+std::string TeamSkillLine(int32_t heroId) {
+    auto hero = DataManager::Instance().GetHeroData(heroId);
+    auto skill = hero ? DataManager::Instance().GetSkillConfig(hero->Team_skill()) : nullptr;
+    if (!skill || !skill->Skill_value1().InRange(0))
+        return "<no team skill of hero " + std::to_string(heroId) + ">";
+    std::string text = skill->Describe();
+    const size_t at = text.find("s1");
+    if (at != std::string::npos) text.replace(at, 2, "(" + std::to_string(skill->Skill_value1()[0]) + ")");
+    return skill->Name() + ":" + text;
+}
 std::string OfferedHero(size_t slot, std::string (*what)(int32_t)) {
     const int32_t id = ZhaomuData::Instance().HeroIDs[slot];
     return id > 0 ? what(id) : "<no offer in slot " + std::to_string(slot) + ">";
 }
 
 // What a field shows: a label's text, a texture's picture name (only when it
-// is shown and has pixels), or a sprite's name.
-enum class Shows { Text, Texture, Sprite };
+// is shown and has pixels), a sprite's name, or the picture name of
+// a hero figure, which must also be drawn at a size a player sees.
+enum class Shows { Text, Texture, Sprite, Figure };
 
 std::string Shown(eng::Harness& h, const std::string& path, Shows kind) {
     if (kind == Shows::Text) return h.Label(path).value_or("<no label at " + path + ">");
@@ -152,6 +168,9 @@ std::string Shown(eng::Harness& h, const std::string& path, Shows kind) {
     }
     auto* t = go->GetComponent<eng::ui::UITexture>();
     if (!t) return "<no texture at " + path + ">";
+    if (kind == Shows::Figure && (t->width() < 100 || t->height() < 100))
+        return "<a figure of " + std::to_string(t->width()) + " x " + std::to_string(t->height()) + " at " +
+               path + ">";
     return t->mainTexture() ? t->mainTextureName() : "<an empty texture at " + path + ">";
 }
 
@@ -180,6 +199,21 @@ TEST_F(OpenScreens, FieldsTheirLogicFillsHoldThePlayersData) {
         {"EquipInfoUI", "info/level", Shows::Text, [] { return std::string("强化等级 +0"); }},
         {"EquipInfoUI", "info/attchange/desc", Shows::Text, [] { return std::string("攻击 +5"); }},
         {"EquipUpUI", "info/item/name", Shows::Text, [] { return ItemName(201); }},
+        {"LevelUpUI", "info/model/Label", Shows::Text, [] { return HeroName(1); }},
+        {"LevelUpUI", "info/model/Texture", Shows::Texture, [] { return HeroIcon(1); }},
+        {"LevelUpUI", "info/Griditem/0/num", Shows::Text, [] { return std::string("x3"); }},
+        {"TeamUI", "info/teamGrid/0/hero/name", Shows::Text, [] { return HeroName(1); }},
+        {"TeamUI", "info/teamGrid/3/hero/Texture", Shows::Texture, [] { return HeroIcon(4); }},
+        {"TeamUI", "info/teamskill/desc", Shows::Text, [] { return TeamSkillLine(1); }},
+        {"HeroInfoTipUI", "info/title", Shows::Text, [] { return HeroName(1); }},
+        {"HeroInfoTipUI", "info/hero/model/Texture", Shows::Texture, [] { return HeroIcon(1); }},
+        {"HeroTipUI", "title", Shows::Text, [] { return HeroName(1); }},
+        {"HeroCardInfoUI", "info/title", Shows::Text, [] { return HeroName(1); }},
+        {"HeroCardInfoUI", "info/hero/att/1", Shows::Text, [] { return HeroAtt(0); }},
+        {"HeroCardInfoUI", "info/hero/model/heromodel/hero", Shows::Figure, [] { return HeroModel(1); }},
+        {"ShiLianHeroInfoUI", "info/title", Shows::Text, [] { return HeroName(1); }},
+        {"ShiLianHeroInfoUI", "info/hero/model/heromodel/hero", Shows::Figure, [] { return HeroModel(1); }},
+        {"HeroTrainUI", "info/hero/model/model/hero", Shows::Figure, [] { return HeroModel(1); }},
     };
     ExpectLog tutorial("teachIndex=");
     std::string open;
