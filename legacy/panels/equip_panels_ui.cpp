@@ -590,6 +590,12 @@ void EquipTipInfoUI::initShow(int32_t cardId, GameObject* cell) {
     if (!cell || !cfg) return;
     eng::Transform* c = cell->transform();
     legacy::SetLabel(c, "name", cfg->Name());
+    // The card's picture in its frame.
+    if (UIHostBase* h = host.get()) {
+        GameObject* picture = uifind::Child(c, "pic/Texture");
+        h->SetUITexture(picture, cfg->Model());
+        uifind::SetActive(picture, !cfg->Model().empty());
+    }
     const auto& values = cfg->Att_value();
     int32_t r = 0;
     for (int32_t i = 0; i < values.Count() && r < 3; ++i) {

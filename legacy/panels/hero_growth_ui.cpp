@@ -378,7 +378,8 @@ void SkillInfoTipUI::BindPanel(UIHostBase* h) {
     if (!cfg) return;
     legacy::SetLabel(t, "info/name", cfg->Name());
     if (auto* s = uifind::Get<eng::ui::UISprite>(t, "info/icon")) s->SetSpriteName(cfg->Icon());
-    legacy::SetLabel(t, "info/desc", cfg->Describe());
+    // The description's value placeholders filled as the stored level has them.
+    legacy::SetLabel(t, "info/desc", UITools::GetSkillDesc(cfg.get(), Level, 1));
     legacy::SetLabel(t, "info/type",
                      cfg->Cast_type() == 2 ? Language::beidongjineng : Language::zhudongjineng);
     if (cfg->Cast_type() == 1) legacy::SetActive(t, "info/active", true);

@@ -1,6 +1,7 @@
 #include "legacy/panels/unbound_panels.h"
 
 #include <map>
+#include <vector>
 
 #include "config/data_manager.h"
 #include "config/tables.h"
@@ -18,8 +19,10 @@
 #include "legacy/panels/play_panels_ui.h"
 #include "legacy/panels/redeem_gm_ui.h"
 #include "legacy/panels/shop_panels_ui.h"
+#include "legacy/panels/skill_up_ui.h"
 #include "legacy/panels/team_ui.h"
 #include "legacy/panels/trial_panels.h"
+#include "legacy/panels/unit_info_ui.h"
 #include "legacy/panels/zhaomu_ui.h"
 #include "save/game_data.h"
 #include "ui/ui_find.h"
@@ -172,6 +175,20 @@ void PickShownData(const std::string& name) {
     if (name == "HeroInfoTipUI") PickHero(HeroInfoTipUI::Instance().heroID);
     if (name == "HeroTrainUI") PickHero(HeroTrainUI::Instance().heroid);
     if (name == "LevelUpUI") PickHero(LevelUpUI::Instance().HeroId);
+    if (name == "UnitInfoUI") PickHero(UnitInfoUI::Instance().heroid);
+    if (name == "SkillInfoTipUI" || name == "SkillUpUI") {
+        // The team's first hero's first skill.
+        auto cfg = DataManager::Instance().GetHeroData(ShownHero());
+        const std::vector<int32_t> skills =
+            cfg ? HeroSkills(*cfg, GameData::Instance().GetHeroData(cfg->Id())) : std::vector<int32_t>{};
+        const int32_t skill = skills.empty() ? 0 : skills.front();
+        if (name == "SkillUpUI") {
+            SkillUpUI::Instance().heroID = cfg ? cfg->Id() : 0;
+            SkillUpUI::Instance().skillID = skill;
+        } else if (!DataManager::Instance().GetSkillConfig(SkillInfoTipUI::Instance().SkillID)) {
+            SkillInfoTipUI::Instance().SkillID = skill;
+        }
+    }
     if (name == "ShiLianHeroInfoUI") {
         auto& sheet = ShiLianHeroInfoUI::Instance();
         if (!sheet.hdata || !GameData::Instance().BHaveHero(sheet.hdata->ID)) {
@@ -202,6 +219,12 @@ void FillFromPlayer(const std::string& name) {
         LevelUpUI& panel = LevelUpUI::Instance();
         panel.InitRight();
         ShowHeroAt(panel, panel.HeroId, "info/model/Texture", "info/model/Label");
+    } else if (name == "SkillUpUI") {
+        SkillUpUI& panel = SkillUpUI::Instance();
+        auto skill = DataManager::Instance().GetSkillConfig(panel.skillID);
+        eng::GameObject* icon = uifind::Child(panel.transform.get(), "info/icon/Texture");
+        if (skill && panel.host) panel.host->SetUITexture(icon, skill->Icon());
+        uifind::SetActive(icon, skill && panel.host);
     } else if (name == "HeroInfoTipUI") {
         HeroInfoTipUI& tip = HeroInfoTipUI::Instance();
         ShowHeroAt(tip, tip.heroID, "info/hero/model/Texture", "info/title");

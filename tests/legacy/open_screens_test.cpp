@@ -15,6 +15,7 @@
 #include "app/script_commands.h"
 #include "config/data_manager.h"
 #include "config/tables.h"
+#include "engine/application.h"
 #include "engine/runtime/driver.h"
 #include "engine/runtime/extensions.h"
 #include "engine/runtime/harness.h"
@@ -136,17 +137,24 @@ std::string HeroAtt(int32_t index) {
 std::string HeroModel(int32_t id) {
     return RowText(&DataManager::GetHeroData, &HeroConfig::Model, id);
 }
-// The team skill line of a hero: its skill's name and description with the
-// value placeholder filled by the skill's base value.
+// A skill's description with its value placeholder filled as the skill has it at `level`.
+std::string SkillText(int32_t skillId, int32_t level) {
+    auto skill = DataManager::Instance().GetSkillConfig(skillId);
+    if (!skill || !skill->Skill_value1().InRange(0))
+        return "<no skill values of " + std::to_string(skillId) + ">";
+    const int32_t add = skill->Skill_leveladd().InRange(0) ? skill->Skill_leveladd()[0] : 0;
+    std::string text = skill->Describe();
+    const size_t at = text.find("s1");
+    if (at != std::string::npos)
+        text.replace(at, 2, "(" + std::to_string(skill->Skill_value1()[0] + add * level) + ")");
+    return text;
+}
+// The team skill line of a hero: its skill's name and description at its base value.
 std::string TeamSkillLine(int32_t heroId) {
     auto hero = DataManager::Instance().GetHeroData(heroId);
     auto skill = hero ? DataManager::Instance().GetSkillConfig(hero->Team_skill()) : nullptr;
-    if (!skill || !skill->Skill_value1().InRange(0))
-        return "<no team skill of hero " + std::to_string(heroId) + ">";
-    std::string text = skill->Describe();
-    const size_t at = text.find("s1");
-    if (at != std::string::npos) text.replace(at, 2, "(" + std::to_string(skill->Skill_value1()[0]) + ")");
-    return skill->Name() + ":" + text;
+    if (!skill) return "<no team skill of hero " + std::to_string(heroId) + ">";
+    return skill->Name() + ":" + SkillText(skill->Id(), 0);
 }
 std::string OfferedHero(size_t slot, std::string (*what)(int32_t)) {
     const int32_t id = ZhaomuData::Instance().HeroIDs[slot];
@@ -164,7 +172,11 @@ std::string Shown(eng::Harness& h, const std::string& path, Shows kind) {
     if (!go || !h.IsActive(path)) return "<nothing shown at " + path + ">";
     if (kind == Shows::Sprite) {
         auto* s = go->GetComponent<eng::ui::UISprite>();
-        return s ? s->spriteName() : "<no sprite at " + path + ">";
+        if (!s) return "<no sprite at " + path + ">";
+        // A sprite that shows a thing draws the generated picture of its name.
+        const std::string file =
+            eng::Application::resourcePath() + "/BuildResData/ResUI/Sprite/" + s->spriteName() + ".png";
+        return std::filesystem::is_regular_file(file) ? s->spriteName() : "<no picture " + file + ">";
     }
     auto* t = go->GetComponent<eng::ui::UITexture>();
     if (!t) return "<no texture at " + path + ">";
@@ -214,6 +226,11 @@ TEST_F(OpenScreens, FieldsTheirLogicFillsHoldThePlayersData) {
         {"ShiLianHeroInfoUI", "info/title", Shows::Text, [] { return HeroName(1); }},
         {"ShiLianHeroInfoUI", "info/hero/model/heromodel/hero", Shows::Figure, [] { return HeroModel(1); }},
         {"HeroTrainUI", "info/hero/model/model/hero", Shows::Figure, [] { return HeroModel(1); }},
+        {"SkillInfoTipUI", "info/icon", Shows::Sprite, [] { return SkillIcon(1); }},
+        {"SkillInfoTipUI", "info/desc", Shows::Text, [] { return SkillText(1, 0); }},
+        {"SkillUpUI", "info/icon/Texture", Shows::Texture, [] { return SkillIcon(1); }},
+        {"UnitInfoUI", "info/name", Shows::Text, [] { return HeroName(1); }},
+        {"UnitInfoUI", "info/model", Shows::Sprite, [] { return HeroModel(1) + "0"; }},
     };
     ExpectLog tutorial("teachIndex=");
     std::string open;
