@@ -225,8 +225,6 @@ BENCHMARK(BM_Screens)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// Registered after the screens: a battle opened by hand here leaves the
-// seeded run of the screens stuck at the title.
 // The battle of stage 1 with its row dealt: the live run, its figures and
 // timers, stepping at the fixed frame time.
 void BM_StepBattle(benchmark::State& state) {

@@ -76,11 +76,16 @@ void AddEngineResetHook(std::function<void()> hook) {
     ResetHooks().push_back(std::move(hook));
 }
 
-void ResetEngineState() {
-    // The scene first: destroy hooks may still talk to the services below.
+void StopSceneAndWorkers() {
+    // The scene first: destroy hooks may still talk to the services.
     World::Get().Reset();
-    // Then the workers, so that no job touches what the hooks reset.
+    // Then the workers, cancelled and joined, so that no job touches what is
+    // torn down after (what they had not handed back is dropped).
     IoPool::Shutdown();
+}
+
+void ResetEngineState() {
+    StopSceneAndWorkers();
     // Every seam back to its default (the HTTP client, the Java bridge, the
     // game's seams), then the bridge's class statics.
     SeamRegistry::ResetAll();

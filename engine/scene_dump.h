@@ -24,6 +24,10 @@ bool WriteSceneDump(const std::string& path);
 // Hooks added with AddEngineResetHook (the game's managers) run right after
 // the scene is gone, in the order they were added.
 void ResetEngineState();
+// The first steps of ResetEngineState and of the game's end: the scene (its
+// components' hooks run while what they call into still exists), then the
+// background workers.
+void StopSceneAndWorkers();
 void AddEngineResetHook(std::function<void()> hook);
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 #include "battle/run/buff.h"
 #include "battle/run/c_hero.h"
 #include "battle/run/card_base.h"
+#include "core/singleton.h"
 #include "engine/event_log.h"
 #include "engine/random.h"
 
@@ -16,8 +17,15 @@ struct RunMarks {
     std::string reason;
     int turns = 0;
 };
+// Cleared with the managers: a run left open by one harness is not the run
+// the next one starts with.
 RunMarks& Marks() {
     static RunMarks m;
+    static const bool hooked = [] {
+        SingletonRegistry::AddResetHook([] { Marks() = RunMarks{}; });
+        return true;
+    }();
+    (void)hooked;
     return m;
 }
 Battlelogic& B() {

@@ -18,7 +18,8 @@ void RunEnd();
 void SetEndReason(const std::string& reason);
 // Whether the current run has reported its end.
 bool Ended();
-// Counts run starts in this process (0 before the first).
+// Counts run starts in this process (0 before the first, and again after
+// an engine reset).
 int Serial();
 // The hero's turns in the current run so far.
 int Turns();

@@ -14,7 +14,6 @@
 #include "engine/application.h"
 #include "engine/dispatch.h"
 #include "engine/event_log.h"
-#include "engine/io_pool.h"
 #include "engine/log.h"
 #include "engine/own_files.h"
 #include "engine/prefs.h"
@@ -336,13 +335,9 @@ int App::Finish() {
         }
     }
     // Torn down in the order of ResetEngineState, before any static goes:
-    // the scene first (its components' hooks remove the handlers they added,
-    // while what those call into still exists), then the workers, cancelled
-    // and joined (what they had not handed back is dropped), then the work
-    // queued for the main thread (dropping it frees waiting coroutines, which
-    // may still log).
-    World::Get().Reset();
-    IoPool::Shutdown();
+    // the scene and the workers, then the work queued for the main thread
+    // (dropping it frees waiting coroutines, which may still log).
+    StopSceneAndWorkers();
     MainThreadDispatcher::Reset();
     if (backend_) {
         backend_->Close();

@@ -1,5 +1,6 @@
 #include "publishing/payment/sdk_payment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -67,11 +68,12 @@ struct SDKPayment::Purchase {
     PayOrder order;
     std::string method;  // the reported method name
     bool done = false;
+    // Its order as kept from the payment app's word on (Keep).
+    PendingOrder kept;
 
-    void Succeed() {
-        if (End()) return;
-        if (order.callback) order.callback();
-    }
+    // Ends it once its grant (the confirmed action, run by Grant while the
+    // purchase is still under way) went through.
+    void Granted() { End(); }
     void Fail() {
         if (End()) return;
         if (order.failCallback) order.failCallback();
@@ -306,39 +308,55 @@ eng::Task<void> SDKPayment::StartWechatPayment(std::string prepayId, std::shared
     co_await Confirm(p, "wechat", p->order.outTradeNo);
 }
 
-void SDKPayment::Keep(const Purchase& p, const std::string& channel, const std::string& orderNo) {
+void SDKPayment::Keep(Purchase& p, const std::string& channel, const std::string& orderNo) {
     const PayOrder& o = p.order;
     // Settled by this purchase, not by a pass over the kept orders.
     underWay_ = KeyOf(channel, orderNo);
-    PendingOrders::Add(
-        {channel, orderNo, o.slug, o.totalAmount, NowSeconds(), o.name, o.itemType, o.itemNum, 0, ""});
+    p.kept = {channel, orderNo, o.slug, o.totalAmount, NowSeconds(), o.name, o.itemType, o.itemNum, 0, ""};
+    // The player paid: a confirmed trade is granted all the same. The failed
+    // write is on the save failures' list (told once, named at the end).
+    if (!PendingOrders::Add(p.kept))
+        eng::Log::Error("[Pub_Pay] order " + underWay_ + " could not be kept in " + PendingOrders::Path() +
+                        "; it goes on to its trade query unkept");
     Fault(PayStep::Paid, orderNo);
 }
 
 bool SDKPayment::Grant(const PendingOrder& order, const std::function<void()>& give, bool keptOnly) {
     const std::string key = KeyOf(order.channel, order.orderNo);
     std::vector<PendingOrder> all = PendingOrders::Load();
-    const bool kept = std::any_of(all.begin(), all.end(), [&](const PendingOrder& o) {
+    const auto entry = std::find_if(all.begin(), all.end(), [&](const PendingOrder& o) {
         return o.channel == order.channel && o.orderNo == order.orderNo;
     });
+    const bool kept = entry != all.end();
     if (!kept && keptOnly) {
         eng::Log::Warning("[Pub_Pay] order " + key + " is no longer kept; not granted again");
         return false;
     }
     // Marked before the grant, or a kill right after it would grant it twice.
-    if (kept && !PendingOrders::MarkGrant(order.channel, order.orderNo, GrantMark())) {
-        eng::Log::Error("[Pub_Pay] order " + key + " not granted yet: its kept entry could not be marked");
-        return false;
+    if (kept) {
+        entry->grant = GrantMark();
+        if (!PendingOrders::Save(all)) {
+            eng::Log::Error("[Pub_Pay] order " + key +
+                            " not granted yet: its kept entry could not be marked");
+            return false;
+        }
     }
-    std::string error;
+    std::optional<std::string> error;
     try {
         give();
     } catch (const std::exception& e) {
         error = e.what();
+    } catch (...) {
+        error = "an exception of an unknown type";
     }
-    if (!error.empty()) {
-        eng::Log::Error("[Pub_Pay] the grant of order " + key + " failed: " + error);
-        if (kept) PendingOrders::MarkGrant(order.channel, order.orderNo, "");
+    if (error) {
+        // Known not to have landed: unmarked, it is asked about and granted
+        // again later. One whose keeping had failed gets another try.
+        eng::Log::Error("[Pub_Pay] the grant of order " + key + " failed: " + *error + "; kept for later");
+        if (kept)
+            PendingOrders::MarkGrant(order.channel, order.orderNo, "");
+        else if (!PendingOrders::Add(order))
+            eng::Log::Error("[Pub_Pay] order " + key + " could not be kept either; it is not granted");
         return false;
     }
     granted_.insert(key);
@@ -354,10 +372,18 @@ eng::Task<void> SDKPayment::Confirm(std::shared_ptr<Purchase> p, std::string cha
     if (confirmed) {
         ReportPayEvent(o.totalAmount, o.itemType, o.name, o.slug, o.itemNum, o.outTradeNo, p->method);
         eng::Log::Info("[Pub_Pay] Send out goods invoke");
-        const PendingOrder order{channel,   orderNo, o.slug, o.totalAmount, 0, o.name, o.itemType,
-                                 o.itemNum, 0,       ""};
-        const auto give = [p] { p->Succeed(); };
-        if (!Grant(order, give, false)) p->Fail();
+        // Granted while the purchase is still under way (the desk busy, the
+        // order its own), then ended whatever the grant did: a grant that
+        // failed leaves the order kept, as an unanswered one is.
+        const auto give = [&o] {
+            if (o.callback) o.callback();
+        };
+        if (Grant(p->kept, give, false)) {
+            p->Granted();
+        } else {
+            ToastNotification::Show(kUnansweredToast);
+            p->Release();
+        }
         co_return;
     }
     // Paid but not confirmed: it stays kept, so that a later confirmation

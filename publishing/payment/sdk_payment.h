@@ -16,7 +16,11 @@
 //    the confirmed action (or the delivery hook for a late confirmation),
 //    and the kept entry goes only after that grant is saved. A grant is
 //    marked in the entry before it begins, so that a game killed after the
-//    grant never grants it again (pending_orders.h).
+//    grant never grants it again (pending_orders.h). The grant runs while
+//    the purchase is still under way; one that fails (throws) leaves the
+//    order kept, unmarked, and ends the purchase as an unanswered one ends.
+//    An order that could not be written is still granted once confirmed;
+//    the failed write is reported as a failed save is.
 //  - A WeChat Pay reply that does not come within kWechatReplyTimeout
 //    seconds ends the purchase with a toast; the order stays kept.
 //  - Alipay's answer must name the order that the order server made for this
@@ -150,10 +154,11 @@ class SDKPayment : public Singleton<SDKPayment> {
     eng::Task<bool> CheckTrade(bool alipay, std::string outTradeNo);
     void ReportSpending(int32_t totalAmount);
     // Keeps the purchase's order as paid.
-    void Keep(const Purchase& p, const std::string& channel, const std::string& orderNo);
+    void Keep(Purchase& p, const std::string& channel, const std::string& orderNo);
     // Grants a confirmed order's items through `give` (which saves them),
     // marked before and no longer kept after. False when it was not granted
-    // (it stays kept). `keptOnly`: only while the order is still kept.
+    // (it stays kept, or is kept again when its keeping had failed).
+    // `keptOnly`: only while the order is still kept.
     bool Grant(const PendingOrder& order, const std::function<void()>& give, bool keptOnly);
     void DeliverLate(const PendingOrder& order, bool report);
 

@@ -16,10 +16,13 @@
 #include <vector>
 
 #include "app/game_boot.h"
+#include "battle/panels/battle_ui.h"
+#include "battle/run/battlelogic.h"
 #include "engine/event_log.h"
 #include "engine/runtime/extensions.h"
 #include "engine/runtime/harness.h"
 #include "engine/runtime/options.h"
+#include "meta/login_ui.h"
 #include "save/battle_save_data.h"
 #include "save/game_data.h"
 #include "tests/app/autoplay_fixture.h"
@@ -243,6 +246,28 @@ TEST_F(Autoplay, SnapshotCountersAtTheEndsOfTheirRangeResumeToTheEndOrAreRefused
         }
     }
     fs::remove_all(dir);
+}
+
+// A battle opened by hand over the title (as the battle benchmark does) and
+// left with its harness: the next harness's scripted player still plays its
+// run from the title to the summary.
+TEST_F(Autoplay, ABattleOpenedByHandLeavesNothingForTheNextRun) {
+    ExpectLog traces = ExpectLog::GameTraces();
+    {
+        eng::Harness h(Options(11));
+        ASSERT_TRUE(h.RunUntil([&] { return h.IsActive(kUI + "LoginUI"); }, 300));
+        LoginUI::Instance().CloseUI();
+        Battlelogic::Instance().mapID = 1;
+        Battlelogic::Instance().BLoadBattle = false;
+        BattleUI::Instance().Open(true);
+        ASSERT_TRUE(h.RunUntil([&] { return h.IsActive(kUI + "BattleUI"); }, 60));
+        ASSERT_TRUE(
+            h.RunUntil([] { return Battlelogic::Instance().battleState == EBattleState_Normal; }, 150));
+        h.Frames(30);
+    }
+    const auto events = PlayOnce(7);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](auto& e) { return e["kind"] == "run-end"; }), 1)
+        << "the run reached its end";
 }
 
 }  // namespace

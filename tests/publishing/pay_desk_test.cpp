@@ -268,6 +268,33 @@ TEST_F(PayDesk, TapsWhileTheOrderIsOnItsWayAreIgnoredAndAnUnansweredOneClosesThe
     ASSERT_TRUE(h_->RunUntil([&] { return ok_ == 1; }, 300));
 }
 
+// The caller's grant throws: the desk is not left paying, closes as for an
+// unanswered order (the order stays kept) and takes the next one.
+TEST_F(PayDesk, AGrantThatThrowsClosesTheDeskAndItTakesTheNextOrder) {
+    ExpectLog errors({"[Pub_Pay] the grant of order alipay A-THROWS failed: no gold",
+                      "A-THROWS was confirmed late, but nothing takes deliveries"});
+    PayOrder order = Order("A-THROWS");
+    order.callback = [] { throw std::runtime_error("no gold"); };
+    desk_->CallPayDesk(std::move(order));
+    h_->Frames(1);
+    TapButton(desk_->NormalConfirmBtn);
+    ASSERT_TRUE(RunToEnd());
+    h_->Frames(2);
+    EXPECT_EQ(kept_, 1);
+    EXPECT_EQ(failed_, 0);
+    EXPECT_FALSE(desk_->paying);
+    for (const auto* part : {&desk_->LoadingDialog, &desk_->LoadingPanel, &desk_->NormalDialog,
+                             &desk_->BasicPanel, &desk_->FailedDialog, &desk_->SuccessDialog})
+        EXPECT_FALSE(Shown(*part));
+    EXPECT_EQ(PendingOrders::Load().size(), 1u);
+    desk_->CallPayDesk(Order("A-NEXT"));
+    h_->Frames(1);
+    TapButton(desk_->NormalConfirmBtn);
+    ASSERT_TRUE(h_->RunUntil([&] { return ok_ == 1; }, 300));
+    h_->Frames(2);
+    EXPECT_TRUE(Shown(desk_->SuccessDialog));
+}
+
 // The desk as drawn: written for a person to look at (QORV_SCREENSHOT_DIR).
 TEST_F(PayDesk, DrawsReadably) {
     desk_->CallPayDesk(Order());

@@ -138,6 +138,13 @@ PayOrder PayFixture::Order(const std::string& outTradeNo, int32_t amount) {
     return o;
 }
 
+void PayFixture::Buy(bool wechat, PayOrder order) {
+    if (wechat)
+        SDKPayment::Instance().CreateWechatOrder(std::move(order));
+    else
+        SDKPayment::Instance().CreateAliPayOrder(std::move(order));
+}
+
 bool PayFixture::RunToEnd(int maxFrames) {
     return h_->RunUntil([&] { return ok_ + failed_ + kept_ > 0 && !SDKPayment::Instance().Busy(); },
                         maxFrames);

@@ -65,6 +65,8 @@ class PayFixture : public ::testing::Test {
     void TearDown() override;
 
     PayOrder Order(const std::string& outTradeNo = "T0001", int32_t amount = 600);
+    // Starts the purchase of `order` with WeChat Pay or Alipay.
+    static void Buy(bool wechat, PayOrder order);
     // Frames until the purchase ended (or `maxFrames` passed).
     bool RunToEnd(int maxFrames = 300);
     std::vector<std::string> LogSince(size_t from);

@@ -10,6 +10,7 @@
 #include "engine/ui/canvas.h"
 #include "publishing/core/toast_notification.h"
 #include "save/game_data.h"
+#include "save/save_failures.h"
 #include "tests/publishing/pay_env.h"
 #include "tests/support/expect_log.h"
 
@@ -149,10 +150,7 @@ TEST_F(Payment, EveryFailingStepEndsInTheFailureActionOnce) {
         c.setup(*this);
         const size_t from = h_->LogLines().size();
 
-        if (c.wechat)
-            SDKPayment::Instance().CreateWechatOrder(Order());
-        else
-            SDKPayment::Instance().CreateAliPayOrder(Order());
+        Buy(c.wechat, Order());
         ASSERT_TRUE(RunToEnd());
         h_->Frames(3);  // nothing more arrives
 
@@ -438,10 +436,7 @@ TEST_F(Payment, APaidOrderIsKeptFromThePaymentAppsWordUntilItsGrantIsSaved) {
             GameData::Instance().AddGold(60);
             ASSERT_TRUE(GameData::Instance().Save());
         };
-        if (wechat)
-            SDKPayment::Instance().CreateWechatOrder(std::move(order));
-        else
-            SDKPayment::Instance().CreateAliPayOrder(std::move(order));
+        Buy(wechat, std::move(order));
         ASSERT_TRUE(RunToEnd());
         SDKPayment::SetPayFault(nullptr);
         EXPECT_EQ(ok_, 1);
@@ -453,6 +448,135 @@ TEST_F(Payment, APaidOrderIsKeptFromThePaymentAppsWordUntilItsGrantIsSaved) {
             EXPECT_EQ(seen[steps[i]].grants, want[i].grants);
         }
     }
+}
+
+// A folder planted where the kept orders' file is written from: every write
+// of it fails until it goes.
+void BlockPendingOrders() {
+    std::filesystem::create_directories(PendingOrders::Path() + ".tmp/held");
+}
+void UnblockPendingOrders() {
+    std::filesystem::remove_all(PendingOrders::Path() + ".tmp");
+}
+
+// The grant of a confirmed trade runs while its purchase is under way and
+// fails: the purchase still ends once (as an unanswered one, with its toast),
+// the desk is free, and the order stays kept, unmarked, for a later grant.
+TEST_F(Payment, AGrantThatFailsFreesTheDeskAndLeavesTheOrderKept) {
+    struct NoText : std::exception {
+        const char* what() const noexcept override { return ""; }
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> grant;
+        std::string log;
+        bool blockMark = false;  // the kept entry cannot be marked: nothing is granted
+    };
+    const std::vector<Case> cases = {
+        {"throws", [] { throw std::runtime_error("the gold table is gone"); },
+         "failed: the gold table is gone; kept for later"},
+        {"throws without a text", [] { throw NoText(); }, "failed: ; kept for later"},
+        {"throws what is not an exception", [] { throw 7; }, "failed: an exception of an unknown type"},
+        {"the kept entry cannot be marked", [] { ADD_FAILURE() << "granted unmarked"; },
+         "not granted yet: its kept entry could not be marked", true},
+    };
+    ExpectLog errors({"[Pub_Pay] the grant of order", "[Pub_Pay] pending orders could not be written",
+                      "could not be marked"});
+    ToastNotification* toast = ToastNotification::MakeDefault();
+    SetKey();
+    std::vector<PendingOrder> delivered;
+    for (bool wechat : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(wechat ? "wechat: " : "alipay: ") + c.name);
+            ok_ = failed_ = kept_ = 0;
+            const size_t from = h_->LogLines().size();
+            SDKPayment::SetPayFault([&](PayStep step, const std::string&) {
+                if (step == PayStep::Query && c.blockMark) BlockPendingOrders();
+            });
+            int grants = 0;
+            PayOrder order = Order("T-GRANT");
+            order.callback = [&] {
+                ++grants;
+                EXPECT_TRUE(SDKPayment::Instance().Busy()) << "granted while the purchase is under way";
+                c.grant();
+            };
+            Buy(wechat, std::move(order));
+            ASSERT_TRUE(RunToEnd());
+            SDKPayment::SetPayFault(nullptr);
+            UnblockPendingOrders();
+            h_->Frames(3);
+            EXPECT_FALSE(SDKPayment::Instance().Busy());
+            EXPECT_EQ(kept_, 1);
+            EXPECT_EQ(ok_ + failed_, 0);
+            EXPECT_EQ(grants, c.blockMark ? 0 : 1);
+            EXPECT_TRUE(LogHas(from, c.log)) << ::testing::PrintToString(LogSince(from));
+            auto* message = toast->gameObject()->transform()->Find("Message");
+            ASSERT_NE(message, nullptr);
+            EXPECT_EQ(message->Find("Text")->gameObject()->GetComponent<eng::ui::CanvasText>()->text,
+                      "支付结果确认中，确认后将自动发放");
+            const auto kept = PendingOrders::Load();
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(kept[0].orderNo, "T-GRANT");
+            EXPECT_EQ(kept[0].grant, "") << "asked about again, not taken for granted";
+            // The next pass over the kept orders grants it, once.
+            delivered.clear();
+            SDKPayment::SetDeliveryHook([&](const PendingOrder& o) { delivered.push_back(o); });
+            auto recheck = SDKPayment::Instance().RecheckPendingOrders();
+            ASSERT_TRUE(h_->RunUntil([&] { return recheck.IsCompleted(); }, 300));
+            ASSERT_EQ(delivered.size(), 1u);
+            EXPECT_EQ(delivered[0].orderNo, "T-GRANT");
+            EXPECT_TRUE(PendingOrders::Load().empty());
+            SDKPayment::SetDeliveryHook(nullptr);
+        }
+}
+
+// The kept orders' file cannot be written when the payment app reports the
+// order paid: the confirmed trade is granted all the same, the failed write
+// is said as a failed save is (once, and named at the end), and a grant that
+// fails then keeps the order after all when the file can be written again.
+TEST_F(Payment, AnOrderThatCannotBeKeptIsStillGrantedAndTheFailedWriteIsReported) {
+    struct Case {
+        const char* name;
+        bool grantFails;  // ... once the file can be written again
+    };
+    const std::vector<Case> cases = {{"granted", false}, {"the grant fails", true}};
+    ExpectLog errors({"[Pub_Pay] pending orders could not be written", "[Pub_Pay] order alipay T-UNKEPT",
+                      "[Pub_Pay] the grant of order alipay T-UNKEPT failed"});
+    // The game's handler toasts it; the end names every file on the list.
+    std::vector<std::string> told;
+    save::SetSaveFailureHandler([&](const save::FailedSave& f) { told.push_back(f.path); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ok_ = failed_ = kept_ = 0;
+        const size_t from = h_->LogLines().size();
+        BlockPendingOrders();
+        PayOrder order = Order("T-UNKEPT");
+        order.callback = [&] {
+            ++ok_;
+            if (!c.grantFails) return;
+            UnblockPendingOrders();
+            throw std::runtime_error("no gold today");
+        };
+        SDKPayment::Instance().CreateAliPayOrder(std::move(order));
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_EQ(ok_, 1) << "granted at once";
+        EXPECT_EQ(failed_, 0);
+        EXPECT_EQ(kept_, c.grantFails ? 1 : 0);
+        EXPECT_TRUE(
+            LogHas(from, "[Pub_Pay] order alipay T-UNKEPT could not be kept in " + PendingOrders::Path()))
+            << ::testing::PrintToString(LogSince(from));
+        const auto kept = PendingOrders::Load();
+        EXPECT_EQ(kept.size(), c.grantFails ? 1u : 0u);
+        if (!c.grantFails) {
+            EXPECT_NE(save::FailedSavesReport().find("the save file " + PendingOrders::Path() +
+                                                     " could not be written"),
+                      std::string::npos)
+                << save::FailedSavesReport();
+        }
+        UnblockPendingOrders();
+        PendingOrders::Save({});
+    }
+    EXPECT_EQ(told, std::vector<std::string>{PendingOrders::Path()}) << "said once";
 }
 
 TEST_F(Payment, RandomStringsAndOrderStrings) {
