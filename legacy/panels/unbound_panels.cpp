@@ -33,6 +33,7 @@ namespace legacy {
 namespace {
 
 constexpr int32_t kEquipmentType = 7;  // ItemConfig.type of weapons and armour
+constexpr int32_t kBookType = 8;       // ItemConfig.type of the cultivation books
 
 template <class T>
 UILogicBase& L() {
@@ -176,6 +177,17 @@ void PickShownData(const std::string& name) {
     if (name == "HeroTrainUI") PickHero(HeroTrainUI::Instance().heroid);
     if (name == "LevelUpUI") PickHero(LevelUpUI::Instance().HeroId);
     if (name == "UnitInfoUI") PickHero(UnitInfoUI::Instance().heroid);
+    if (name == "TalentUpUI") {
+        // The player's first cultivation book, read once.
+        TalentUpUI& panel = TalentUpUI::Instance();
+        const ItemData* held = GameData::Instance().GetItemDataByID(panel.bookID);
+        for (const ItemData& item : GameData::Instance().ItemList)
+            if (!held && item.Config && item.Config->Type() == kBookType) held = &item;
+        if (held && held->ID != panel.bookID) {
+            panel.bookID = held->ID;
+            panel.bookLevel = 1;
+        }
+    }
     if (name == "SkillInfoTipUI" || name == "SkillUpUI") {
         // The team's first hero's first skill.
         auto cfg = DataManager::Instance().GetHeroData(ShownHero());
@@ -225,6 +237,8 @@ void FillFromPlayer(const std::string& name) {
         eng::GameObject* icon = uifind::Child(panel.transform.get(), "info/icon/Texture");
         if (skill && panel.host) panel.host->SetUITexture(icon, skill->Icon());
         uifind::SetActive(icon, skill && panel.host);
+    } else if (name == "BuyUI") {
+        ShowHeroAt(BuyUI::Instance(), BuyUI::kHero, "info/item4/m/Texture", "");
     } else if (name == "HeroInfoTipUI") {
         HeroInfoTipUI& tip = HeroInfoTipUI::Instance();
         ShowHeroAt(tip, tip.heroID, "info/hero/model/Texture", "info/title");

@@ -156,6 +156,12 @@ std::string TeamSkillLine(int32_t heroId) {
     if (!skill) return "<no team skill of hero " + std::to_string(heroId) + ">";
     return skill->Name() + ":" + SkillText(skill->Id(), 0);
 }
+// The shop's video hero's team skill as the shop lists it.
+std::string ShopHeroSkill() {
+    auto hero = DataManager::Instance().GetHeroData(8);
+    auto skill = hero ? DataManager::Instance().GetSkillConfig(hero->Team_skill()) : nullptr;
+    return skill ? skill->Name() + ":\n" + SkillText(skill->Id(), 0) : "<no team skill of hero 8>";
+}
 std::string OfferedHero(size_t slot, std::string (*what)(int32_t)) {
     const int32_t id = ZhaomuData::Instance().HeroIDs[slot];
     return id > 0 ? what(id) : "<no offer in slot " + std::to_string(slot) + ">";
@@ -231,6 +237,14 @@ TEST_F(OpenScreens, FieldsTheirLogicFillsHoldThePlayersData) {
         {"SkillUpUI", "info/icon/Texture", Shows::Texture, [] { return SkillIcon(1); }},
         {"UnitInfoUI", "info/name", Shows::Text, [] { return HeroName(1); }},
         {"UnitInfoUI", "info/model", Shows::Sprite, [] { return HeroModel(1) + "0"; }},
+        {"BuyUI", "info/item4/m/Texture", Shows::Texture, [] { return HeroIcon(8); }},
+        {"BuyUI", "info/item4/teamskill/desc", Shows::Text, [] { return ShopHeroSkill(); }},
+        {"BuyUI", "info/item2/1/icon", Shows::Sprite, [] { return std::string("box1"); }},
+        {"BuyUI", "info/item6/Grid/4/icon", Shows::Sprite, [] { return ItemIcon(1); }},
+        {"TalentUpUI", "info/name", Shows::Text, [] { return ItemName(301); }},
+        {"TalentUpUI", "info/item/icon", Shows::Sprite, [] { return ItemIcon(301); }},
+        {"ChongZhiUI", "gold", Shows::Sprite, [] { return ItemIcon(1); }},
+        {"BossBoxOpenUI", "info/box/icon", Shows::Sprite, [] { return std::string("box2"); }},
     };
     ExpectLog tutorial("teachIndex=");
     std::string open;
