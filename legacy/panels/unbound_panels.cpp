@@ -34,6 +34,7 @@ namespace {
 
 constexpr int32_t kEquipmentType = 7;  // ItemConfig.type of weapons and armour
 constexpr int32_t kBookType = 8;       // ItemConfig.type of the cultivation books
+constexpr int32_t kCardType = 3;       // ItemConfig.type of the collected cards
 
 template <class T>
 UILogicBase& L() {
@@ -177,6 +178,14 @@ void PickShownData(const std::string& name) {
     if (name == "HeroTrainUI") PickHero(HeroTrainUI::Instance().heroid);
     if (name == "LevelUpUI") PickHero(LevelUpUI::Instance().HeroId);
     if (name == "UnitInfoUI") PickHero(UnitInfoUI::Instance().heroid);
+    if (name == "ShowCardUI" && !DataManager::Instance().GetItemConfig(ShowCardUI::Instance().cardID)) {
+        // The player's first card.
+        for (const ItemData& item : GameData::Instance().ItemList)
+            if (item.Config && item.Config->Type() == kCardType) {
+                ShowCardUI::Instance().cardID = item.ID;
+                break;
+            }
+    }
     if (name == "TalentUpUI") {
         // The player's first cultivation book, read once.
         TalentUpUI& panel = TalentUpUI::Instance();
@@ -215,6 +224,9 @@ void FillFromPlayer(const std::string& name) {
     if (name == "MainUI") {
         MainUI::Instance().UpdateTeamHeroShow();
         MainUI::Instance().InitNpc();
+        // The bone counter, which the hub's binding leaves at its bundle's 0.
+        legacy::SetLabel(MainUI::Instance().transform.get(), "TR/Panel/Button2/Label",
+                         std::to_string(GameData::Instance().GetBone()));
     } else if (name == "TeamUI") {
         // The owned heroes' rows, as each hero's arrival adds them.
         if (auto heroes = DataManager::Instance().GetHeroList())

@@ -66,7 +66,7 @@ void GivePlayerThings() {
     auto& gd = GameData::Instance();
     for (int32_t id : {2, 3, 4, 5, 6, 7, 8}) gd.AddHero(id);
     gd.TeamIdList = {1, 2, 3, 4, 0, 0};
-    for (int32_t id : {100, 101, 102, 103, 104, 105, 106, 201, 202, 204, 205, 301, 302, 401})
+    for (int32_t id : {100, 101, 102, 103, 104, 105, 106, 201, 202, 204, 205, 301, 302, 401, 503})
         gd.AddItem(id, 3);
     gd.AddGold(12345);
     gd.AddDiamond(678);
@@ -245,6 +245,9 @@ TEST_F(OpenScreens, FieldsTheirLogicFillsHoldThePlayersData) {
         {"TalentUpUI", "info/item/icon", Shows::Sprite, [] { return ItemIcon(301); }},
         {"ChongZhiUI", "gold", Shows::Sprite, [] { return ItemIcon(1); }},
         {"BossBoxOpenUI", "info/box/icon", Shows::Sprite, [] { return std::string("box2"); }},
+        {"MainUI", "TR/Panel/Button2/Label", Shows::Text, [] { return std::string("90"); }},
+        {"ShowCardUI", "info/card/name", Shows::Text, [] { return ItemName(503) + ":"; }},
+        {"ActivityUI", "info/item3/s1", Shows::Sprite, [] { return std::string("mode_arena"); }},
     };
     ExpectLog tutorial("teachIndex=");
     std::string open;
