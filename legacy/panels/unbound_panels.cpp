@@ -161,6 +161,16 @@ void ShowTeam() {
         legacy::SetLabel(t, "info/teamskill/desc", TeamSkillText(cfg->Team_skill()));
 }
 
+// The arena's and the trial ground's own row of four slots shows the
+// player's team.
+void ShowTeamRow(UILogicBase& logic) {
+    const auto& ids = GameData::Instance().TeamIdList;
+    for (int32_t i = 0; i < TeamUI::kShownSlots; ++i)
+        if (GameData::Instance().BHaveHero(ids[static_cast<size_t>(i)]))
+            ShowHeroAt(logic, ids[static_cast<size_t>(i)], "info/teamGrid/" + std::to_string(i) + "/Texture",
+                       "");
+}
+
 }  // namespace
 
 UILogicBase* UnboundPanelLogic(const std::string& name) {
@@ -249,6 +259,10 @@ void FillFromPlayer(const std::string& name) {
         eng::GameObject* icon = uifind::Child(panel.transform.get(), "info/icon/Texture");
         if (skill && panel.host) panel.host->SetUITexture(icon, skill->Icon());
         uifind::SetActive(icon, skill && panel.host);
+    } else if (name == "JingJiChangUI") {
+        ShowTeamRow(JingJiChangUI::Instance());
+    } else if (name == "ShilianchangUI") {
+        ShowTeamRow(ShilianchangUI::Instance());
     } else if (name == "BuyUI") {
         ShowHeroAt(BuyUI::Instance(), BuyUI::kHero, "info/item4/m/Texture", "");
     } else if (name == "HeroInfoTipUI") {

@@ -248,6 +248,8 @@ TEST_F(OpenScreens, FieldsTheirLogicFillsHoldThePlayersData) {
         {"MainUI", "TR/Panel/Button2/Label", Shows::Text, [] { return std::string("90"); }},
         {"ShowCardUI", "info/card/name", Shows::Text, [] { return ItemName(503) + ":"; }},
         {"ActivityUI", "info/item3/s1", Shows::Sprite, [] { return std::string("mode_arena"); }},
+        {"JingJiChangUI", "info/teamGrid/0/Texture", Shows::Texture, [] { return HeroIcon(1); }},
+        {"ShilianchangUI", "info/teamGrid/3/Texture", Shows::Texture, [] { return HeroIcon(4); }},
     };
     ExpectLog tutorial("teachIndex=");
     std::string open;
