@@ -1,10 +1,12 @@
 #include "legacy/panels/unbound_panels.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
 #include "config/data_manager.h"
 #include "config/tables.h"
+#include "engine/ui/grid.h"
 #include "legacy/panels/battle_panels_ui.h"
 #include "legacy/panels/card_book_ui.h"
 #include "legacy/panels/equip_panels_ui.h"
@@ -25,9 +27,11 @@
 #include "legacy/panels/unit_info_ui.h"
 #include "legacy/panels/zhaomu_ui.h"
 #include "save/game_data.h"
+#include "ui/language.h"
 #include "ui/ui_find.h"
 #include "ui/ui_host_base.h"
 #include "ui/ui_logic_base.h"
+#include "ui/ui_tools.h"
 
 namespace legacy {
 namespace {
@@ -171,6 +175,59 @@ void ShowTeamRow(UILogicBase& logic) {
                        "");
 }
 
+// Copies of the inactive template at `item` under the grid at `grid`, one an
+// id and named by it, each handed to `fill`; the empty list's tip at `tip`
+// shows only for none.
+void FillRows(UILogicBase& logic, const std::string& item, const std::string& grid, const std::string& tip,
+              const std::vector<int32_t>& ids, const std::function<void(eng::Transform*, int32_t)>& fill) {
+    eng::Transform* t = logic.transform.get();
+    eng::GameObject* tmpl = t ? uifind::Child(t, item) : nullptr;
+    eng::GameObject* list = t ? uifind::Child(t, grid) : nullptr;
+    if (!tmpl || !list) return;
+    tmpl->SetActive(true);
+    for (int32_t id : ids) {
+        eng::GameObject* row = eng::GameObject::Instantiate(*tmpl, list);
+        row->transform()->localScale = eng::Vector3::one();
+        row->SetName(std::to_string(id));
+        fill(row->transform(), id);
+    }
+    tmpl->SetActive(false);
+    if (auto* g = list->GetComponent<eng::ui::UIGrid>()) g->Reposition();
+    legacy::SetActive(t, tip, ids.empty());
+}
+
+// The hero pick lists the owned heroes outside the team.
+void ShowPickableHeroes() {
+    SelectHeroUI& pick = SelectHeroUI::Instance();
+    auto& gd = GameData::Instance();
+    std::vector<int32_t> ids;
+    for (const HeroData& hd : gd.HeroDataList)
+        if (!gd.BInTeam(hd.ID) && DataManager::Instance().GetHeroData(hd.ID)) ids.push_back(hd.ID);
+    FillRows(pick, "info/item", "info/Grid", "info/tip", ids, [&pick](eng::Transform* row, int32_t id) {
+        auto cfg = DataManager::Instance().GetHeroData(id);
+        if (UIHostBase* h = pick.host.get()) h->SetUITexture(uifind::Child(row, "Texture"), cfg->Icon());
+        legacy::SetLabel(row, "name", cfg->Name());
+    });
+}
+
+// The book pick lists the cultivation books the player holds, as the book
+// codex shows a book.
+void ShowHeldBooks() {
+    std::vector<int32_t> uids;
+    for (const ItemData& item : GameData::Instance().ItemList)
+        if (item.Config && item.Config->Type() == kBookType && item.GetNum() > 0) uids.push_back(item.UID);
+    FillRows(BookSelectUI::Instance(), "info/item", "info/ScrollView/Grid", "info/tip", uids,
+             [](eng::Transform* row, int32_t uid) {
+                 const ItemData* book = GameData::Instance().GetItemData(uid);
+                 const ItemConfig* cfg = book ? book->Config.get() : nullptr;
+                 if (!cfg) return;
+                 UITools::SetItem(cfg, uifind::Child(row, "name"), uifind::Child(row, "item/icon"), nullptr,
+                                  uifind::Child(row, "item"));
+                 legacy::SetLabel(row, "desc", UITools::GetBookDesc(cfg, 1));
+                 legacy::SetLabel(row, "lv", Language::kexuedengji + std::to_string(cfg->Value1()));
+             });
+}
+
 }  // namespace
 
 UILogicBase* UnboundPanelLogic(const std::string& name) {
@@ -259,6 +316,10 @@ void FillFromPlayer(const std::string& name) {
         eng::GameObject* icon = uifind::Child(panel.transform.get(), "info/icon/Texture");
         if (skill && panel.host) panel.host->SetUITexture(icon, skill->Icon());
         uifind::SetActive(icon, skill && panel.host);
+    } else if (name == "SelectHeroUI") {
+        ShowPickableHeroes();
+    } else if (name == "BookSelectUI") {
+        ShowHeldBooks();
     } else if (name == "JingJiChangUI") {
         ShowTeamRow(JingJiChangUI::Instance());
     } else if (name == "ShilianchangUI") {

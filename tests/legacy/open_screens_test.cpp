@@ -162,6 +162,16 @@ std::string ShopHeroSkill() {
     auto skill = hero ? DataManager::Instance().GetSkillConfig(hero->Team_skill()) : nullptr;
     return skill ? skill->Name() + ":\n" + SkillText(skill->Id(), 0) : "<no team skill of hero 8>";
 }
+// The path with "{id}" turned into the unique id of the player's entry of
+// item id (rows of held items are named by it).
+std::string WithUid(std::string path) {
+    const size_t open = path.find('{'), close = path.find('}');
+    if (open == std::string::npos || close == std::string::npos) return path;
+    const int32_t id = std::stoi(path.substr(open + 1, close - open - 1));
+    const ItemData* held = GameData::Instance().GetItemDataByID(id);
+    return path.replace(open, close - open + 1,
+                        held ? std::to_string(held->UID) : "<no entry of " + std::to_string(id) + ">");
+}
 std::string OfferedHero(size_t slot, std::string (*what)(int32_t)) {
     const int32_t id = ZhaomuData::Instance().HeroIDs[slot];
     return id > 0 ? what(id) : "<no offer in slot " + std::to_string(slot) + ">";
@@ -194,7 +204,7 @@ std::string Shown(eng::Harness& h, const std::string& path, Shows kind) {
 
 struct FilledField {
     std::string panel;
-    std::string path;  // under the panel
+    std::string path;  // under the panel; "{id}" stands for the unique id of the player's item id
     Shows kind;
     std::function<std::string()> want;
 };
@@ -249,6 +259,10 @@ TEST_F(OpenScreens, FieldsTheirLogicFillsHoldThePlayersData) {
         {"ShowCardUI", "info/card/name", Shows::Text, [] { return ItemName(503) + ":"; }},
         {"ActivityUI", "info/item3/s1", Shows::Sprite, [] { return std::string("mode_arena"); }},
         {"JingJiChangUI", "info/teamGrid/0/Texture", Shows::Texture, [] { return HeroIcon(1); }},
+        {"SelectHeroUI", "info/Grid/5/name", Shows::Text, [] { return HeroName(5); }},
+        {"SelectHeroUI", "info/Grid/8/Texture", Shows::Texture, [] { return HeroIcon(8); }},
+        {"BookSelectUI", "info/ScrollView/Grid/{301}/name", Shows::Text, [] { return ItemName(301); }},
+        {"BookSelectUI", "info/ScrollView/Grid/{302}/item/icon", Shows::Sprite, [] { return ItemIcon(302); }},
         {"ShilianchangUI", "info/teamGrid/3/Texture", Shows::Texture, [] { return HeroIcon(4); }},
     };
     ExpectLog tutorial("teachIndex=");
@@ -269,7 +283,7 @@ TEST_F(OpenScreens, FieldsTheirLogicFillsHoldThePlayersData) {
             ASSERT_EQ(h->RunScript("open " + f.panel + "\nwait 1.5\n", &message), 0) << message;
             open = f.panel;
         }
-        EXPECT_EQ(Shown(*h, kNormal + f.panel + "/" + f.path, f.kind), f.want());
+        EXPECT_EQ(Shown(*h, kNormal + f.panel + "/" + WithUid(f.path), f.kind), f.want());
     }
     eng::Time::setTimeScale(1);
 }
