@@ -28,6 +28,15 @@ class TBase : public TAbstractBase {
   public:
     virtual std::string ToString() const = 0;
     virtual void Read(apache::thrift::protocol::TProtocol& iprot) = 0;
+    // Reads the compact encoding straight from memory within `budget` bytes
+    // of memory, or declines (false) and leaves the struct as it was: the
+    // bytes are then for Read to judge.
+    virtual bool ReadDirect(const uint8_t* data, size_t size, size_t budget) {
+        (void)data;
+        (void)size;
+        (void)budget;
+        return false;
+    }
 };
 
 namespace tables {

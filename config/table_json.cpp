@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "engine/json_int.h"
+
 namespace tables {
 
 bool IsValidUtf8(std::string_view s) {
@@ -75,18 +77,9 @@ std::string Got(const Json& v) {
     throw TableJsonError(path + ": expected " + what + ", got " + Got(v));
 }
 int64_t Integer(const Json& v, const std::string& path, const char* what, int64_t lo, int64_t hi) {
-    int64_t x;
-    if (v.is_number_unsigned()) {
-        const uint64_t u = v.get<uint64_t>();
-        if (u > static_cast<uint64_t>(hi)) Bad(path, what, v);
-        x = static_cast<int64_t>(u);
-    } else if (v.is_number_integer()) {
-        x = v.get<int64_t>();
-    } else {
-        Bad(path, what, v);
-    }
-    if (x < lo || x > hi) Bad(path, what, v);
-    return x;
+    const auto x = eng::JsonIntIn(v, lo, hi);
+    if (!x) Bad(path, what, v);
+    return *x;
 }
 }  // namespace
 

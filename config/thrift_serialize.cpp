@@ -57,6 +57,16 @@ void ThriftSerialize::DeSerialize(TBase* tbase, const std::vector<uint8_t>* byte
 }
 
 void ThriftSerialize::DeSerialize(TBase& tbase, const uint8_t* data, size_t size) {
+    if (DeSerializeDirect(tbase, data, size)) return;
+    DeSerializeWithRuntime(tbase, data, size);
+}
+
+bool ThriftSerialize::DeSerializeDirect(TBase& tbase, const uint8_t* data, size_t size) {
+    if (size == 0 || size > UINT32_MAX) return false;
+    return tbase.ReadDirect(data, size, MemoryBoundFor(size));
+}
+
+void ThriftSerialize::DeSerializeWithRuntime(TBase& tbase, const uint8_t* data, size_t size) {
     if (size > UINT32_MAX)
         throw tp::TProtocolException(tp::TProtocolException::SIZE_LIMIT, "table resource too large");
     static uint8_t none = 0;

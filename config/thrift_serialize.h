@@ -24,6 +24,14 @@ class ThriftSerialize {
     static void DeSerialize(TBase* tbase, const std::vector<uint8_t>* bytes);
     static void DeSerialize(TBase& tbase, const uint8_t* data, size_t size);
 
+    // DeSerialize is these two: the direct reader first, which takes the
+    // plain encoding our writer makes straight from the bytes, and declines
+    // anything else (false, the table untouched); then the Thrift runtime,
+    // which reads whatever the direct reader declined. Apart, so that tests
+    // can hold the two to the same values.
+    static bool DeSerializeDirect(TBase& tbase, const uint8_t* data, size_t size);
+    static void DeSerializeWithRuntime(TBase& tbase, const uint8_t* data, size_t size);
+
     // The encoding of the table, or nothing for an absent table. Failures of
     // Write (an absent required text or list) are passed on.
     static std::optional<std::vector<uint8_t>> Serialize(const TBase* tbase);

@@ -27,11 +27,11 @@ EventLogState& S() {
 
 void EventLog::Add(std::string_view kind, const nlohmann::json& fields) {
     auto& s = S();
-    {
-        std::lock_guard lock(s.mutex);
-        ++s.count;
-        if (s.kept == 0 && !s.file.IsOpen()) return;
-    }
+    // One lock for the whole entry: counting it, stamping it and storing it
+    // are one step for every thread that adds.
+    std::lock_guard lock(s.mutex);
+    ++s.count;
+    if (s.kept == 0 && !s.file.IsOpen()) return;
     double t = std::round(Time::unscaledTime() * 1000.0) / 1000.0;
     nlohmann::ordered_json line;
     line["frame"] = Time::frameCount();
@@ -40,7 +40,6 @@ void EventLog::Add(std::string_view kind, const nlohmann::json& fields) {
     if (fields.is_object())
         for (auto& [k, v] : fields.items())
             if (k != "frame" && k != "time" && k != "kind") line[k] = v;
-    std::lock_guard lock(s.mutex);
     s.file.WriteLine(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     if (s.kept == 0) return;
     s.entries.push_back(nlohmann::json(line));

@@ -17,10 +17,11 @@ std::string ErrnoText(const char* what, const std::string& path, int err) {
     return std::string(what) + " " + path + ": " + std::strerror(err);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+// `faulted` (when given) is asked before each write; true fails it with errno set.
+bool WriteAll(int fd, std::string_view bytes, const std::function<bool()>& faulted = nullptr) {
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = faulted && faulted() ? -1 : ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -59,33 +60,46 @@ std::string LinkRefusal(const std::string& path) {
     return {};
 }
 
-bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* error) {
-    const auto fail = [error](std::string why) {
+bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* error,
+                 const ReplaceHooks& hooks) {
+    const std::string tmp = path + ".tmp";
+    // Fails with `why`, removing the temporary, or what open found in its
+    // place (else every later write would fail on it); a link stays.
+    const auto fail = [&](std::string why) {
+        std::error_code ec;
+        if (LinkRefusal(tmp).empty()) fs::remove(tmp, ec);
         if (error) *error = std::move(why);
         return false;
     };
-    const std::string tmp = path + ".tmp";
+    // The hook's answer for this step; true fails it, with errno set.
+    const auto faulted = [&hooks](ReplaceStep step, const std::string& file) {
+        const int e = hooks.fault ? hooks.fault(step, file) : 0;
+        if (e != 0) errno = e;
+        return e != 0;
+    };
     // A planted link is left as it is: neither replaced nor removed.
-    for (const auto& p : {path, tmp})
-        if (std::string why = LinkRefusal(p); !why.empty()) return fail(why);
-    const int fd = OpenForWrite(tmp, O_WRONLY | O_CREAT | O_TRUNC);
+    for (const auto& p : {path, tmp}) {
+        if (std::string why = LinkRefusal(p); !why.empty()) {
+            if (error) *error = std::move(why);
+            return false;
+        }
+    }
+    const int fd = faulted(ReplaceStep::Open, tmp) ? -1 : OpenForWrite(tmp, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0) return fail(ErrnoText("cannot create", tmp, errno));
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+    if (!WriteAll(fd, bytes, [&] { return faulted(ReplaceStep::Write, tmp); })) {
         const int err = errno;
         ::close(fd);
-        ::unlink(tmp.c_str());
         return fail(ErrnoText("cannot write", tmp, err));
     }
-    if (::close(fd) != 0) {
+    if (faulted(ReplaceStep::Fsync, tmp) || ::fsync(fd) != 0) {
         const int err = errno;
-        ::unlink(tmp.c_str());
-        return fail(ErrnoText("cannot write", tmp, err));
+        ::close(fd);
+        return fail(ErrnoText("cannot flush", tmp, err));
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return fail(ErrnoText("cannot replace", path, err));
-    }
+    if (::close(fd) != 0) return fail(ErrnoText("cannot close", tmp, errno));
+    if (hooks.beforeRename) hooks.beforeRename();
+    if (faulted(ReplaceStep::Rename, path) || ::rename(tmp.c_str(), path.c_str()) != 0)
+        return fail(ErrnoText("cannot replace", path, errno));
     // Makes the rename itself durable.
     const std::string folder = FolderOf(path);
     const int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

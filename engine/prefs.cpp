@@ -17,6 +17,7 @@
 #include <variant>
 
 #include "engine/application.h"
+#include "engine/json_int.h"
 #include "engine/log.h"
 #include "engine/own_files.h"
 
@@ -61,9 +62,8 @@ void LoadFile(PrefsState& s) {
             auto i = v.find("i");
             auto f = v.find("f");
             auto t = v.find("s");
-            if (i != v.end() && i->is_number_integer() && i->get<int64_t>() >= INT32_MIN &&
-                i->get<int64_t>() <= INT32_MAX) {
-                s.values[key] = static_cast<int>(i->get<int64_t>());
+            if (const auto n = i != v.end() ? JsonIntOf<int32_t>(*i) : std::nullopt) {
+                s.values[key] = static_cast<int>(*n);
                 continue;
             }
             if (f != v.end() && f->is_number() && std::isfinite(f->get<double>()) &&

@@ -1,6 +1,7 @@
 // Fuzzes the table reader: any bytes, read as any of the 27 tables, must end
 // in a clean read or a caught error, and a table that reads must write and
-// read back to the same content.
+// read back to the same content. What the direct reader takes the runtime
+// reads to the same table; what it declines it leaves untouched.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -10,10 +11,40 @@
 #include "config/table_json.h"
 #include "config/thrift_serialize.h"
 
+namespace {
+
+// The table written back, or nothing where it cannot be (a required list absent).
+std::optional<std::vector<uint8_t>> Encoded(const TBase& t) {
+    try {
+        return Communication::ThriftSerialize::Serialize(&t);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void CheckDirectAgainstRuntime(const tables::TableSchema& schema, const uint8_t* data, size_t size) {
+    auto direct = schema.make();
+    const auto untouched = Encoded(*direct);
+    if (!Communication::ThriftSerialize::DeSerializeDirect(*direct, data, size)) {
+        if (Encoded(*direct) != untouched) __builtin_trap();
+        return;
+    }
+    auto runtime = schema.make();
+    try {
+        Communication::ThriftSerialize::DeSerializeWithRuntime(*runtime, data, size);
+    } catch (const std::exception&) {
+        __builtin_trap();
+    }
+    if (Encoded(*direct) != Encoded(*runtime)) __builtin_trap();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const auto& schemas = tables::AllTableSchemas();
     const tables::TableSchema& schema = schemas[data[0] % schemas.size()];
+    CheckDirectAgainstRuntime(schema, data + 1, size - 1);
     auto table = schema.make();
     bool read = true;
     try {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/java_bridge.h"
+#include "engine/json_int.h"
 #include "platform/pay_sdks.h"
 #include "platform/sdk_script.h"
 
@@ -103,11 +104,9 @@ void AddHuawei() {
         // A Java int, as org.json would insist on.
         int32_t code = 0;
         if (const auto it = j["status"].find("statusCode"); it != j["status"].end()) {
-            if (!it->is_number_integer() || (it->is_number_unsigned() && it->get<uint64_t>() > INT32_MAX) ||
-                (!it->is_number_unsigned() &&
-                 (it->get<int64_t>() < INT32_MIN || it->get<int64_t>() > INT32_MAX)))
-                throw eng::java::JavaException("org.json.JSONException: statusCode is not an int");
-            code = static_cast<int32_t>(it->get<int64_t>());
+            const auto v = eng::JsonIntOf<int32_t>(*it);
+            if (!v) throw eng::java::JavaException("org.json.JSONException: statusCode is not an int");
+            code = *v;
         }
         auto out =
             std::make_shared<eng::java::Instance>("com.huawei.hms.support.account.result.AccountAuthResult");

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "engine/application.h"
 #include "engine/dispatch.h"
 #include "engine/io_pool.h"
+#include "engine/json_int.h"
 #include "engine/own_files.h"
 #include "engine/scene_dump.h"
 #include "engine/time.h"
@@ -112,12 +114,8 @@ eng::Task<T> Answer(F work) {
 // A file's `next`, when it is a whole number in 1..kMaxCloudId.
 std::optional<int64_t> NextOf(const json& j) {
     const auto it = j.find("next");
-    if (it == j.end() || !it->is_number_integer()) return std::nullopt;
-    if (it->is_number_unsigned() && it->get<uint64_t>() > static_cast<uint64_t>(kMaxCloudId))
-        return std::nullopt;
-    const int64_t n = it->get<int64_t>();
-    if (n < 1 || n > kMaxCloudId) return std::nullopt;
-    return n;
+    if (it == j.end()) return std::nullopt;
+    return eng::JsonIntIn(*it, 1, kMaxCloudId);
 }
 std::string NextOutOfRange() {
     return "next is not an id in 1.." + std::to_string(kMaxCloudId);
@@ -395,9 +393,10 @@ bool CloudFileStore::ParseIndex(const std::string& text, std::vector<IndexEntry>
         };
         const auto number = [&](const char* k, int64_t& out) {
             auto it = f.find(k);
-            if (it == f.end() || !it->is_number_integer()) return false;
-            out = it->get<int64_t>();
-            return true;
+            if (it == f.end()) return false;
+            const auto n = eng::JsonIntIn(*it, INT64_MIN, INT64_MAX);
+            if (n) out = *n;
+            return n.has_value();
         };
         auto del = f.find("deleted");
         if (!text("id", e.id) || !WellFormedId(e.id) || !text("owner", e.owner) || !text("name", e.name) ||

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/application.h"
+#include "engine/json_int.h"
 #include "engine/log.h"
 #include "engine/own_files.h"
 
@@ -49,10 +50,10 @@ double Seconds(const json& v, const std::string& file, const std::string& key, d
 }
 int Integer(const json& v, const std::string& file, const std::string& key, int min, int max) {
     if (!v.is_number_integer()) Fail(file, key, "needs a whole number");
-    const auto n = v.get<int64_t>();
-    if (n < min || n > max)
+    const auto n = eng::JsonIntIn(v, min, max);
+    if (!n)
         Fail(file, key, "needs a whole number from " + std::to_string(min) + " to " + std::to_string(max));
-    return static_cast<int>(n);
+    return static_cast<int>(*n);
 }
 const json& Object(const json& v, const std::string& file, const std::string& key) {
     if (!v.is_object()) Fail(file, key, "needs an object");

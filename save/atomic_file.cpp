@@ -1,6 +1,5 @@
 #include "save/atomic_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <string_view>
 
 #include "core/singleton.h"
 #include "engine/own_files.h"
@@ -65,45 +65,18 @@ std::string ErrnoText(const char* what, const std::string& path) {
     return std::string(what) + " " + path + ": " + std::strerror(errno);
 }
 
-bool WriteAllAndSync(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
-    const int fd =
-        Fault(SaveStep::Open, path) != 0 ? -1 : eng::files::OpenForWrite(path, O_WRONLY | O_CREAT | O_TRUNC);
-    if (fd < 0) {
-        if (error) *error = ErrnoText("cannot create", path);
-        return false;
+SaveStep StepOf(eng::files::ReplaceStep step) {
+    switch (step) {
+        case eng::files::ReplaceStep::Open:
+            return SaveStep::Open;
+        case eng::files::ReplaceStep::Write:
+            return SaveStep::Write;
+        case eng::files::ReplaceStep::Fsync:
+            return SaveStep::Fsync;
+        case eng::files::ReplaceStep::Rename:
+            break;
     }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n =
-            Fault(SaveStep::Write, path) != 0 ? -1 : ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (error) *error = ErrnoText("cannot write", path);
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (Fault(SaveStep::Fsync, path) != 0 || ::fsync(fd) != 0) {
-        if (error) *error = ErrnoText("cannot flush", path);
-        ::close(fd);
-        return false;
-    }
-    if (::close(fd) != 0) {
-        if (error) *error = ErrnoText("cannot close", path);
-        return false;
-    }
-    return true;
-}
-
-// Makes the rename itself durable.
-void SyncFolderOf(const std::string& path) {
-    fs::path folder = fs::path(path).parent_path();
-    if (folder.empty()) folder = ".";
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    return SaveStep::Rename;
 }
 
 // Keeps the current good file as the backup. Best effort: a backup that
@@ -174,41 +147,28 @@ bool FileExists(const std::string& path) {
 }
 
 static bool WriteAndReplace(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
-    std::error_code ec;
     if (std::string why = eng::files::MakeFolders(fs::path(path).parent_path().string()); !why.empty()) {
         if (error) *error = why;
         return false;
     }
-    // A link planted in place of the file is left as it is, and so is
-    // whatever it points at.
-    const std::string tmp = TmpPathOf(path);
-    for (const auto& p : {path, tmp}) {
-        if (std::string why = eng::files::LinkRefusal(p); !why.empty()) {
-            if (error) *error = why;
-            return false;
+    // The engine's replace (which leaves a planted link, and whatever it
+    // points at, as they are), with the backup made just before the rename.
+    eng::files::ReplaceHooks hooks;
+    hooks.fault = [](eng::files::ReplaceStep step, const std::string& file) {
+        return Fault(StepOf(step), file);
+    };
+    hooks.beforeRename = [&path] {
+        std::function<void(const std::string&)> hook;
+        {
+            std::lock_guard lock(S().mutex);
+            hook = S().beforeRename;
         }
-    }
-
-    if (!WriteAllAndSync(tmp, bytes, error)) {
-        fs::remove(tmp, ec);
-        return false;
-    }
-
-    std::function<void(const std::string&)> hook;
-    {
-        std::lock_guard lock(S().mutex);
-        hook = S().beforeRename;
-    }
-    if (hook) hook(path);
-
-    if (IsKnownGood(path) && fs::is_regular_file(path, ec)) KeepBackup(path);
-
-    if (Fault(SaveStep::Rename, path) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        if (error) *error = ErrnoText("cannot replace", path);
-        fs::remove(tmp, ec);
-        return false;
-    }
-    SyncFolderOf(path);
+        if (hook) hook(path);
+        std::error_code ec;
+        if (IsKnownGood(path) && fs::is_regular_file(path, ec)) KeepBackup(path);
+    };
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!eng::files::ReplaceFile(path, text, error, hooks)) return false;
     MarkKnownGood(path);
     return true;
 }

@@ -106,8 +106,10 @@ std::string CheckProgressBounds(const ProgressImage& m) {
         return std::string(what) + " " + std::to_string(v) + " is outside " + std::to_string(lo) + ".." +
                std::to_string(hi);
     };
+    // As loose as the gold's bound, but its own: changing one must not move the other.
+    constexpr int32_t kMaxStageNum = 99999999;
     for (auto why : {outside("StageId", m.StageId, 1, kLastLinearStage),
-                     outside("StageNum", m.StageNum, 0, static_cast<int32_t>(kMaxGold)),
+                     outside("StageNum", m.StageNum, 0, kMaxStageNum),
                      outside("lastStage", m.lastStage, 1, kLastLinearStage)})
         if (!why.empty()) return why;
     return {};

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
@@ -298,6 +301,14 @@ bool WritePng(const std::string& path, int w, int h, const unsigned char* rgba, 
 
 // --- drawing -----------------------------------------------------------------------------
 
+bool& DirectFlag() {
+    static bool on = true;
+    return on;
+}
+bool DirectDrawing() {
+    return DirectFlag();
+}
+
 SDL_Color ToSdl(Color c) {
     auto b = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
     return {b(c.r), b(c.g), b(c.b), b(c.a)};
@@ -307,12 +318,17 @@ SDL_Color ToSdl(Color c) {
 // both go through here.
 class Painter {
   public:
-    explicit Painter(SDL_Renderer* r) : r_(r) {}
+    // `surface`: the renderer's target when it is a surface of ours (headless),
+    // which the painter may then write into itself (see the direct drawing).
+    explicit Painter(SDL_Renderer* r, SDL_Surface* surface = nullptr) : r_(r), surface_(surface) {}
     ~Painter() {
         for (auto& [k, t] : texts_)
             if (t.tex) SDL_DestroyTexture(t.tex);
-        for (auto& [k, t] : pictures_)
-            if (t) SDL_DestroyTexture(t);
+        for (auto& [k, t] : pictures_) {
+            if (t.tex) SDL_DestroyTexture(t.tex);
+            if (t.pixels) SDL_FreeSurface(t.pixels);
+        }
+        for (auto& [k, t] : stretched_) SDL_FreeSurface(t.pixels);
         for (auto& [k, t] : corners_)
             if (t.tex) SDL_DestroyTexture(t.tex);
         for (auto& [k, t] : tiles_)
@@ -329,10 +345,15 @@ class Painter {
                              static_cast<float>(ui::UIRoot::screenPixelHeight())};
         if (lastValid_ && items == last_ && screen == lastScreen_ && Px() == lastScale_) return false;
         ++frame_;
-        SDL_RenderSetClipRect(r_, nullptr);
+        direct_ = surface_ && DirectDrawing() && surface_->format->format == SDL_PIXELFORMAT_ABGR8888 &&
+                  !SDL_MUSTLOCK(surface_);
+        SetClip(std::nullopt);
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(r_, 26, 29, 36, 255);
-        SDL_RenderClear(r_);
+        if (direct_)
+            DirectFill({0, 0, surface_->w, surface_->h}, {26, 29, 36, 255});
+        else
+            SDL_RenderClear(r_);
         for (const auto& item : items) Draw(item);
         SDL_RenderSetClipRect(r_, nullptr);
         last_ = std::move(items);
@@ -360,14 +381,27 @@ class Painter {
         };
         drop(corners_);
         drop(tiles_);
+        for (auto it = stretched_.begin(); it != stretched_.end();) {
+            if (frame_ - it->second.used > 120) {
+                stretchedBytes_ -= Bytes(it->second.pixels);
+                SDL_FreeSurface(it->second.pixels);
+                it = stretched_.erase(it);
+            } else {
+                ++it;
+            }
+        }
         return true;
     }
     void ForgetLastFrame() { lastValid_ = false; }
 
   private:
     struct TextImage {
-        SDL_Texture* tex = nullptr;
+        SDL_Texture* tex = nullptr;  // made when first drawn through the renderer
         int w = 0, h = 0;
+        // Headless: the text's coverage (the image is white at these alphas),
+        // for drawing it directly; empty otherwise.
+        std::vector<unsigned char> alpha;
+        bool made = false;  // rendered (a failed or empty text has no image)
         int64_t used = 0;
     };
 
@@ -382,6 +416,7 @@ class Painter {
     void SetClip(const std::optional<Rect>& clip) {
         if (!clip) {
             SDL_RenderSetClipRect(r_, nullptr);
+            clip_ = surface_ ? SDL_Rect{0, 0, surface_->w, surface_->h} : SDL_Rect{};
             return;
         }
         SDL_FRect f = ToPx(*clip);
@@ -390,6 +425,202 @@ class Painter {
                    std::max(0, static_cast<int>(std::ceil(f.h)))};
         if (c.w == 0 || c.h == 0) c = {-10, -10, 1, 1};  // nothing visible
         SDL_RenderSetClipRect(r_, &c);
+        // What the surface's own clip becomes: the rectangle within the surface.
+        if (surface_) {
+            const SDL_Rect all{0, 0, surface_->w, surface_->h};
+            if (!SDL_IntersectRect(&c, &all, &clip_)) clip_ = {0, 0, 0, 0};
+        }
+    }
+
+    // --- direct drawing --------------------------------------------------------------------
+    // SDL's software renderer fills with streaming stores that stall on
+    // narrow rows, and blends a tinted picture pixel by pixel through its
+    // general blitter. Headless, the target is a surface of ours in RGBA
+    // byte order, so the common pieces are written here instead: the same
+    // rectangles SDL would touch (float rectangles cut to whole pixels as
+    // it does, clipped alike) and each pixel the value of SDL's arithmetic
+    // for that blit (tests draw both ways and compare every pixel).
+
+    // A rectangle as SDL's renderer places it: each coordinate cut towards
+    // zero; fills are at least a pixel wide and high.
+    static SDL_Rect Cut(const SDL_FRect& f, bool fill) {
+        SDL_Rect r{static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w),
+                   static_cast<int>(f.h)};
+        if (fill) {
+            r.w = std::max(r.w, 1);
+            r.h = std::max(r.h, 1);
+        }
+        return r;
+    }
+    uint32_t* Row(int y) {
+        return reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(surface_->pixels) +
+                                           static_cast<ptrdiff_t>(y) * surface_->pitch);
+    }
+    static uint32_t Pack(SDL_Color c) {
+        return static_cast<uint32_t>(c.r) | static_cast<uint32_t>(c.g) << 8 |
+               static_cast<uint32_t>(c.b) << 16 | static_cast<uint32_t>(c.a) << 24;
+    }
+    // An opaque fill: the pixels replaced.
+    void DirectFill(SDL_Rect r, SDL_Color c) {
+        SDL_Rect in;
+        if (!SDL_IntersectRect(&r, &clip_, &in)) return;
+        SDL_RenderFlush(r_);
+        const uint32_t v = Pack(c);
+        for (int y = in.y; y < in.y + in.h; ++y) std::fill_n(Row(y) + in.x, in.w, v);
+    }
+    // A picture of one translucent colour blended over a rectangle, as SDL
+    // blends such a picture without tint: every channel (alpha too, with
+    // 255 for the picture's own) weighed by the colour's alpha, each product
+    // cut to a 256th.
+    void DirectTile(SDL_Rect r, SDL_Color c) {
+        SDL_Rect in;
+        if (c.a == 0 || !SDL_IntersectRect(&r, &clip_, &in)) return;
+        SDL_RenderFlush(r_);
+        const uint32_t a = c.a, na = 255 - a;
+        const uint32_t s0 = (c.r * a) >> 8, s1 = (c.g * a) >> 8, s2 = (c.b * a) >> 8, s3 = (255 * a) >> 8;
+#ifdef __SSE2__
+        // Four pixels at a time in 16-bit lanes: the products fit, and each
+        // sum stays under 256.
+        const __m128i zero = _mm_setzero_si128(), mul = _mm_set1_epi16(static_cast<short>(na));
+        const __m128i add = _mm_set_epi16(
+            static_cast<short>(s3), static_cast<short>(s2), static_cast<short>(s1), static_cast<short>(s0),
+            static_cast<short>(s3), static_cast<short>(s2), static_cast<short>(s1), static_cast<short>(s0));
+#endif
+        for (int y = in.y; y < in.y + in.h; ++y) {
+            uint32_t* p = Row(y) + in.x;
+            int x = 0;
+#ifdef __SSE2__
+            for (; x + 4 <= in.w; x += 4) {
+                __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+                __m128i lo =
+                    _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), mul), 8), add);
+                __m128i hi =
+                    _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), mul), 8), add);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), _mm_packus_epi16(lo, hi));
+            }
+#endif
+            for (; x < in.w; ++x) {
+                const uint32_t d = p[x];
+                p[x] = (s0 + (((d & 0xff) * na) >> 8)) | (s1 + ((((d >> 8) & 0xff) * na) >> 8)) << 8 |
+                       (s2 + ((((d >> 16) & 0xff) * na) >> 8)) << 16 | (s3 + (((d >> 24) * na) >> 8)) << 24;
+            }
+        }
+    }
+    // SDL's tinting blitter on one pixel: the source tinted and faded
+    // (where the tint or fade is not 255), premultiplied by its alpha
+    // where that is under 255, and put over the target weighed by the
+    // rest, each step divided by 255. Multiplying by 255 and dividing by
+    // 255 leaves a value as it is, so every step is taken for every pixel.
+    struct Tint {
+        explicit Tint(SDL_Color c) : k(c) {
+#ifdef __SSE2__
+            lanes = _mm_set_epi16(0, 0, 0, 0, k.a, k.b, k.g, k.r);
+#endif
+        }
+        SDL_Color k;  // all 255: untinted (then SDL leaves the colour as it is)
+#ifdef __SSE2__
+        __m128i lanes;
+#endif
+    };
+#ifdef __SSE2__
+    // x / 255 in 16-bit lanes, for x up to 255 * 255.
+    static __m128i Div255(__m128i x) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+    }
+    static uint32_t TintedOver(uint32_t src, uint32_t dst, const Tint& t) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i s = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(src)), zero);
+        const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(dst)), zero);
+        const __m128i tinted = Div255(_mm_mullo_epi16(s, t.lanes));  // lane 3: the alpha
+        const __m128i a = _mm_shufflelo_epi16(tinted, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i byAlpha = _mm_or_si128(_mm_and_si128(a, _mm_set_epi16(0, 0, 0, 0, 0, -1, -1, -1)),
+                                             _mm_set_epi16(0, 0, 0, 0, 255, 0, 0, 0));
+        const __m128i pre = Div255(_mm_mullo_epi16(tinted, byAlpha));
+        const __m128i rest = Div255(_mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), a)));
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(pre, rest), zero)));
+    }
+#else
+    static uint32_t TintedOver(uint32_t src, uint32_t dst, const Tint& t) {
+        const uint32_t a = (src >> 24) * t.k.a / 255;
+        uint32_t out = a + (255 - a) * (dst >> 24) / 255;
+        for (int i = 2; i >= 0; --i) {
+            const uint32_t m = i == 0 ? t.k.r : i == 1 ? t.k.g : t.k.b;
+            const uint32_t c = ((src >> (8 * i)) & 0xff) * m / 255 * a / 255;
+            out = out << 8 | (c + (255 - a) * ((dst >> (8 * i)) & 0xff) / 255);
+        }
+        return out;
+    }
+#endif
+
+    // A part of an RGBA picture blended unscaled at a place, as SDL blits
+    // it: untinted and unfaded, each product cut to a 256th (alpha weighed
+    // by 255); else each step of the tint, fade and blend divided by 255.
+    void DirectPicture(SDL_Surface* pic, SDL_Rect src, SDL_Rect at, SDL_Color k) {
+        SDL_Rect in;
+        if (!SDL_IntersectRect(&at, &clip_, &in)) return;
+        SDL_RenderFlush(r_);
+        const bool tint = (k.r & k.g & k.b) != 255, fade = k.a != 255;
+        const Tint t(k);
+        for (int y = in.y; y < in.y + in.h; ++y) {
+            const auto* from =
+                reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(pic->pixels) +
+                                                  static_cast<ptrdiff_t>(src.y + y - at.y) * pic->pitch) +
+                (src.x + in.x - at.x);
+            uint32_t* p = Row(y) + in.x;
+            for (int x = 0; x < in.w; ++x) {
+                const uint32_t sp = from[x], sa = sp >> 24;
+                const uint32_t d = p[x];
+                uint32_t c[4] = {d & 0xff, (d >> 8) & 0xff, (d >> 16) & 0xff, d >> 24};
+                const uint32_t s[3] = {sp & 0xff, (sp >> 8) & 0xff, (sp >> 16) & 0xff};
+                if (!tint && !fade) {
+                    if (sa == 0) continue;
+                    if (sa == 255) {
+                        p[x] = sp;
+                        continue;
+                    }
+                    for (int i = 0; i < 3; ++i) c[i] = ((s[i] * sa) >> 8) + ((c[i] * (255 - sa)) >> 8);
+                    c[3] = ((sa * 255) >> 8) + ((c[3] * (255 - sa)) >> 8);
+                } else {
+                    p[x] = TintedOver(sp, d, t);
+                    continue;
+                }
+                p[x] = c[0] | c[1] << 8 | c[2] << 16 | c[3] << 24;
+            }
+        }
+    }
+
+    // A text's coverage (white at that alpha) blended at a place in a
+    // colour: without tint or fade as SDL blends a picture's own alpha (each
+    // product cut to a 256th), with them as its tinting blitter does (each
+    // step divided by 255).
+    void DirectText(const TextImage& img, int srcW, int dx, int dy, SDL_Color k) {
+        SDL_Rect r{dx, dy, srcW, img.h}, in;
+        if (!SDL_IntersectRect(&r, &clip_, &in)) return;
+        SDL_RenderFlush(r_);
+        const bool plain = (k.r & k.g & k.b) == 255 && k.a == 255;
+        const Tint t(k);
+        for (int y = in.y; y < in.y + in.h; ++y) {
+            const unsigned char* src = img.alpha.data() + static_cast<size_t>(y - dy) * img.w + (in.x - dx);
+            uint32_t* p = Row(y) + in.x;
+            for (int x = 0; x < in.w; ++x) {
+                const uint32_t sa = src[x];
+                if (sa == 0) continue;  // both blitters leave the pixel as it is
+                const uint32_t d = p[x];
+                uint32_t c[4] = {d & 0xff, (d >> 8) & 0xff, (d >> 16) & 0xff, d >> 24};
+                if (plain) {
+                    if (sa == 255) {
+                        p[x] = 0xffffffffu;
+                        continue;
+                    }
+                    for (int i = 0; i < 3; ++i) c[i] += ((255 - c[i]) * sa) >> 8;
+                    c[3] = sa + ((c[3] * (255 - sa)) >> 8);
+                } else {
+                    p[x] = TintedOver(sa << 24 | 0xffffff, d, t);
+                    continue;
+                }
+                p[x] = c[0] | c[1] << 8 | c[2] << 16 | c[3] << 24;
+            }
+        }
     }
 
     static std::vector<SDL_FPoint> RoundedContour(SDL_FRect r, float radius) {
@@ -476,6 +707,10 @@ class Painter {
     // Rectangles in one colour: opaque ones replace the pixels (the fast
     // path of the software renderer), others blend.
     void FillRects(const SDL_FRect* rects, int n, SDL_Color c) {
+        if (direct_ && c.a == 255) {
+            for (int i = 0; i < n; ++i) DirectFill(Cut(rects[i], true), c);
+            return;
+        }
         SDL_SetRenderDrawBlendMode(r_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
         SDL_RenderFillRectsF(r_, rects, n);
@@ -492,8 +727,8 @@ class Painter {
             return;
         }
         if (c.a == 0) return;
-        SDL_Texture* tile = Tile(c);
-        if (!tile) {
+        SDL_Texture* tile = direct_ ? nullptr : Tile(c);
+        if (!direct_ && !tile) {
             for (int i = 0; i < n; ++i) {
                 const SDL_FRect& q = rects[i];
                 Fan({q.x + q.w / 2, q.y + q.h / 2}, RoundedContour(q, 0), c, true);
@@ -508,7 +743,13 @@ class Painter {
                           h = std::min<float>(kTile, q.y + q.h - y);
                     SDL_Rect src{0, 0, static_cast<int>(w), static_cast<int>(h)};
                     SDL_FRect dst{x, y, w, h};
-                    SDL_RenderCopyF(r_, tile, &src, &dst);
+                    if (!direct_) {
+                        SDL_RenderCopyF(r_, tile, &src, &dst);
+                    } else if (src.w > 0 && src.h > 0) {
+                        // The tile's part, unscaled where SDL puts it, blended as the tile is.
+                        SDL_Rect at = Cut(dst, false);
+                        DirectTile({at.x, at.y, src.w, src.h}, c);
+                    }
                 }
         }
     }
@@ -646,33 +887,121 @@ class Painter {
         Fan(c, pts, ToSdl(fill), false);
     }
 
+    // A picture: its texture for the renderer, and headless its pixels
+    // (the texture is then made from them when first drawn through the
+    // renderer).
+    struct PictureImage {
+        SDL_Texture* tex = nullptr;
+        SDL_Surface* pixels = nullptr;  // RGBA32
+        int w = 0, h = 0;
+    };
+
     // A picture from its PNG file (null when it has none or it cannot be read).
-    SDL_Texture* Picture(const std::string& file) {
+    PictureImage* Picture(const std::string& file) {
         if (file.empty()) return nullptr;
         auto it = pictures_.find(file);
-        if (it != pictures_.end()) return it->second;
-        SDL_Texture* tex = nullptr;
-        int w = 0, h = 0;
+        if (it != pictures_.end()) return it->second.w > 0 ? &it->second : nullptr;
+        PictureImage& pic = pictures_[file];
         std::vector<unsigned char> rgba;
         std::string why;
-        if (!ReadPng(file, w, h, rgba, &why)) {
+        if (!ReadPng(file, pic.w, pic.h, rgba, &why)) {
             Log::Error("picture " + file + " cannot be drawn: " + why);
-        } else {
-            tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
-            if (tex) {
-                SDL_UpdateTexture(tex, nullptr, rgba.data(), w * 4);
-                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-                SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+            pic = {};
+            return nullptr;
+        }
+        if (surface_) {
+            pic.pixels = SDL_CreateRGBSurfaceWithFormat(0, pic.w, pic.h, 32, SDL_PIXELFORMAT_RGBA32);
+            if (pic.pixels)
+                for (int y = 0; y < pic.h; ++y)
+                    std::memcpy(static_cast<unsigned char*>(pic.pixels->pixels) +
+                                    static_cast<ptrdiff_t>(y) * pic.pixels->pitch,
+                                rgba.data() + static_cast<size_t>(y) * pic.w * 4,
+                                static_cast<size_t>(pic.w) * 4);
+        }
+        if (!pic.pixels) pic.tex = MakePictureTexture(pic.w, pic.h, rgba.data(), pic.w * 4);
+        if (!pic.pixels && !pic.tex) pic = {};
+        return pic.w > 0 ? &pic : nullptr;
+    }
+    SDL_Texture* MakePictureTexture(int w, int h, const void* rgba, int pitch) {
+        SDL_Texture* tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (tex) {
+            SDL_UpdateTexture(tex, nullptr, rgba, pitch);
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+        }
+        return tex;
+    }
+    SDL_Texture* PictureTexture(PictureImage* pic) {
+        if (!pic->tex && pic->pixels)
+            pic->tex = MakePictureTexture(pic->w, pic->h, pic->pixels->pixels, pic->pixels->pitch);
+        return pic->tex;
+    }
+
+    // A part of a picture at a place, tinted and faded (as SDL_RenderCopyF).
+    // Directly where SDL's steps are known: unscaled, clipped as a blit
+    // is; scaled, when the place lies wholly inside the clip, where SDL
+    // stretches the part linearly into a picture of the place's size and
+    // blits that.
+    void DrawPicture(PictureImage* pic, SDL_Rect src, SDL_FRect dst, SDL_Color k) {
+        if (direct_ && pic->pixels) {
+            SDL_Rect d = Cut(dst, false), in;
+            if (d.w == src.w && d.h == src.h) {
+                DirectPicture(pic->pixels, src, d, k);
+                return;
+            }
+            if (d.w > 0 && d.h > 0 && SDL_IntersectRect(&d, &clip_, &in) && SDL_RectEquals(&in, &d)) {
+                if (SDL_Surface* big = Stretched(pic, src, d.w, d.h)) {
+                    DirectPicture(big, {0, 0, d.w, d.h}, d, k);
+                    return;
+                }
             }
         }
-        pictures_[file] = tex;
-        return tex;
+        SDL_Texture* tex = PictureTexture(pic);
+        if (!tex) return;
+        SDL_SetTextureColorMod(tex, k.r, k.g, k.b);
+        SDL_SetTextureAlphaMod(tex, k.a);
+        SDL_RenderCopyF(r_, tex, &src, &dst);
+    }
+
+    static size_t Bytes(const SDL_Surface* s) {
+        return static_cast<size_t>(s->h) * s->pitch;
+    }
+    // A part of a picture stretched to a size, as SDL stretches it before
+    // blitting; kept while drawn (an animated size makes a new one each
+    // frame), at most kStretchedBytes of them, the longest unused going first.
+    static constexpr size_t kStretchedBytes = 4u << 20;
+    SDL_Surface* Stretched(PictureImage* pic, SDL_Rect src, int w, int h) {
+        auto key = std::make_tuple(pic, src.x, src.y, src.w, src.h, w, h);
+        auto it = stretched_.find(key);
+        if (it == stretched_.end()) {
+            if (static_cast<size_t>(w) * h * 4 > kStretchedBytes) return nullptr;
+            SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+            SDL_Rect all{0, 0, w, h};
+            if (!out || SDL_SoftStretchLinear(pic->pixels, &src, out, &all) != 0) {
+                if (out) SDL_FreeSurface(out);
+                return nullptr;
+            }
+            stretchedBytes_ += Bytes(out);
+            it = stretched_.emplace(key, Stretch{out, frame_}).first;
+            while (stretchedBytes_ > kStretchedBytes) {
+                auto oldest = stretched_.end();
+                for (auto t = stretched_.begin(); t != stretched_.end(); ++t)
+                    if (t != it && (oldest == stretched_.end() || t->second.used < oldest->second.used))
+                        oldest = t;
+                if (oldest == stretched_.end()) break;
+                stretchedBytes_ -= Bytes(oldest->second.pixels);
+                SDL_FreeSurface(oldest->second.pixels);
+                stretched_.erase(oldest);
+            }
+        }
+        it->second.used = frame_;
+        return it->second.pixels;
     }
 
     // The picture of an atlas sprite that shows a thing (the generated
     // BuildResData/ResUI/Sprite/<name>.png), null for the others. Looked up
     // once a name.
-    SDL_Texture* SpritePicture(const std::string& name) {
+    PictureImage* SpritePicture(const std::string& name) {
         if (name.empty()) return nullptr;
         auto it = sprites_.find(name);
         if (it != sprites_.end()) return it->second;
@@ -684,20 +1013,19 @@ class Painter {
         else if (name.ends_with("_iconpkg"))
             file = Application::resourcePath() + "/ResIcon/" + name + ".png";
         std::error_code ec;
-        SDL_Texture* tex = std::filesystem::is_regular_file(file, ec) ? Picture(file) : nullptr;
-        sprites_[name] = tex;
-        return tex;
+        PictureImage* pic = std::filesystem::is_regular_file(file, ec) ? Picture(file) : nullptr;
+        sprites_[name] = pic;
+        return pic;
     }
 
     void DrawImage(const ui::DrawItem& it) {
         using FD = ui::UIBasicSprite::FillDirection;
-        SDL_Texture* shown = it.kind == ui::DrawItem::Kind::Texture  ? Picture(it.file)
-                             : it.kind == ui::DrawItem::Kind::Sprite ? SpritePicture(it.name)
-                                                                     : nullptr;
+        PictureImage* shown = it.kind == ui::DrawItem::Kind::Texture  ? Picture(it.file)
+                              : it.kind == ui::DrawItem::Kind::Sprite ? SpritePicture(it.name)
+                                                                      : nullptr;
         {
-            if (SDL_Texture* pic = shown) {
-                int tw = 0, th = 0;
-                SDL_QueryTexture(pic, nullptr, nullptr, &tw, &th);
+            if (PictureImage* pic = shown) {
+                const int tw = pic->w, th = pic->h;
                 SDL_FRect dst = ToPx(it.rect);
                 SDL_Rect src{0, 0, tw, th};
                 if (it.type == ui::UIBasicSprite::Type::Filled && it.fillAmount < 1) {
@@ -721,10 +1049,7 @@ class Painter {
                         dst.h = dh;
                     }
                 }
-                SDL_Color k = ToSdl(it.color);
-                SDL_SetTextureColorMod(pic, k.r, k.g, k.b);
-                SDL_SetTextureAlphaMod(pic, k.a);
-                if (src.w > 0 && src.h > 0) SDL_RenderCopyF(r_, pic, &src, &dst);
+                if (src.w > 0 && src.h > 0) DrawPicture(pic, src, dst, ToSdl(it.color));
                 return;
             }
         }
@@ -753,14 +1078,12 @@ class Painter {
             // Pictures show their name, as there is no art.
             int size = static_cast<int>(std::clamp(r.h / 6, 10.f, 22 * Px()));
             TextImage* img = Text(it.name, size, TTF_STYLE_NORMAL);
-            if (img && img->tex) {
+            if (img && img->made) {
                 float w = std::min(static_cast<float>(img->w), r.w - 8);
                 SDL_FRect dst{r.x + (r.w - w) / 2, r.y + (r.h - static_cast<float>(img->h)) / 2, w,
                               static_cast<float>(img->h)};
-                SDL_Rect src{0, 0, static_cast<int>(w), img->h};
-                SDL_SetTextureColorMod(img->tex, 255, 255, 255);
-                SDL_SetTextureAlphaMod(img->tex, static_cast<Uint8>(std::lround(170 * it.color.a)));
-                SDL_RenderCopyF(r_, img->tex, &src, &dst);
+                BlitText(img, static_cast<int>(w), dst,
+                         {255, 255, 255, static_cast<Uint8>(std::lround(170 * it.color.a))});
             }
         }
     }
@@ -781,6 +1104,8 @@ class Painter {
             Panel(f, fill, {fill.r * 0.6f, fill.g * 0.6f, fill.b * 0.6f, it.color.a}, radius - inset);
     }
 
+    // Headless, a text keeps its coverage only (a quarter of the image's
+    // bytes) and its picture is made from it when drawn through the renderer.
     TextImage* Text(const std::string& s, int px, int style) {
         auto key = std::make_tuple(s, px, style);
         auto it = texts_.find(key);
@@ -790,27 +1115,77 @@ class Painter {
             if (f && !s.empty()) {
                 SDL_Surface* surf = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255});
                 if (surf) {
-                    img.tex = SDL_CreateTextureFromSurface(r_, surf);
+                    img.made = true;
                     img.w = surf->w;
                     img.h = surf->h;
-                    SDL_FreeSurface(surf);
-                    if (img.tex) SDL_SetTextureBlendMode(img.tex, SDL_BLENDMODE_BLEND);
+                    if (surface_ && !(img.alpha = Coverage(surf)).empty()) {
+                        SDL_FreeSurface(surf);
+                    } else {
+                        img.tex = SDL_CreateTextureFromSurface(r_, surf);
+                        SDL_FreeSurface(surf);
+                        if (img.tex) SDL_SetTextureBlendMode(img.tex, SDL_BLENDMODE_BLEND);
+                    }
                 }
             }
-            it = texts_.emplace(key, img).first;
+            it = texts_.emplace(key, std::move(img)).first;
         }
         it->second.used = frame_;
         return &it->second;
     }
+    // The alphas of a white text image; empty when it is not one.
+    static std::vector<unsigned char> Coverage(SDL_Surface* surf) {
+        if (surf->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(surf)) return {};
+        std::vector<unsigned char> a(static_cast<size_t>(surf->w) * surf->h);
+        for (int y = 0; y < surf->h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const unsigned char*>(surf->pixels) + static_cast<ptrdiff_t>(y) * surf->pitch);
+            for (int x = 0; x < surf->w; ++x) {
+                if ((row[x] & 0xffffff) != 0xffffff) return {};
+                a[static_cast<size_t>(y) * surf->w + x] = static_cast<unsigned char>(row[x] >> 24);
+            }
+        }
+        return a;
+    }
+    // The text's picture for the renderer: the image it was made from.
+    SDL_Texture* TextTexture(TextImage* img) {
+        if (img->tex || !img->made || img->alpha.empty()) return img->tex;
+        SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, img->w, img->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!surf) return nullptr;
+        for (int y = 0; y < img->h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(surf->pixels) +
+                                                    static_cast<ptrdiff_t>(y) * surf->pitch);
+            for (int x = 0; x < img->w; ++x)
+                row[x] =
+                    static_cast<uint32_t>(img->alpha[static_cast<size_t>(y) * img->w + x]) << 24 | 0xffffff;
+        }
+        img->tex = SDL_CreateTextureFromSurface(r_, surf);
+        SDL_FreeSurface(surf);
+        if (img->tex) SDL_SetTextureBlendMode(img->tex, SDL_BLENDMODE_BLEND);
+        return img->tex;
+    }
+
+    // The first `srcW` columns of a text's image at a place (as SDL_RenderCopyF).
+    void BlitText(TextImage* img, int srcW, SDL_FRect dst, SDL_Color k) {
+        if (!img || !img->made || srcW <= 0) return;
+        if (direct_ && !img->alpha.empty()) {
+            SDL_Rect d = Cut(dst, false);
+            if (d.w != srcW || d.h != img->h) return;  // callers place it unscaled
+            DirectText(*img, srcW, d.x, d.y, k);
+            return;
+        }
+        SDL_Texture* tex = TextTexture(img);
+        if (!tex) return;
+        SDL_SetTextureColorMod(tex, k.r, k.g, k.b);
+        SDL_SetTextureAlphaMod(tex, k.a);
+        SDL_Rect src{0, 0, srcW, img->h};
+        SDL_RenderCopyF(r_, tex, &src, &dst);
+    }
 
     void DrawTextAt(TextImage* img, SDL_FRect box, Color c, float dx, float dy) {
-        if (!img || !img->tex) return;
-        SDL_Color k = ToSdl(c);
-        SDL_SetTextureColorMod(img->tex, k.r, k.g, k.b);
-        SDL_SetTextureAlphaMod(img->tex, k.a);
+        if (!img) return;
         SDL_FRect dst{box.x + dx, box.y + (box.h - static_cast<float>(img->h)) / 2 + dy,
                       static_cast<float>(img->w), static_cast<float>(img->h)};
-        SDL_RenderCopyF(r_, img->tex, nullptr, &dst);
+        BlitText(img, img->w, dst, ToSdl(c));
     }
 
     void DrawText(const ui::DrawItem& it) {
@@ -860,6 +1235,9 @@ class Painter {
         int64_t used = 0;
     };
     SDL_Renderer* r_;
+    SDL_Surface* surface_;  // the renderer's target surface when it is ours (headless)
+    bool direct_ = false;   // this frame writes into surface_ itself
+    SDL_Rect clip_{};       // surface_'s clip as SDL sets it from the renderer's
     int64_t frame_ = 0;
     std::vector<ui::DrawItem> last_;  // what the target shows
     Vector2 lastScreen_;
@@ -869,8 +1247,14 @@ class Painter {
     std::map<std::tuple<int, int, uint32_t, uint32_t>, Cached> corners_;
     std::map<uint32_t, Cached> tiles_;
     std::map<std::tuple<std::string, int, int>, TextImage> texts_;
-    std::map<std::string, SDL_Texture*> pictures_;
-    std::map<std::string, SDL_Texture*> sprites_;  // textures owned by pictures_
+    std::map<std::string, PictureImage> pictures_;
+    std::map<std::string, PictureImage*> sprites_;  // owned by pictures_
+    struct Stretch {
+        SDL_Surface* pixels = nullptr;
+        int64_t used = 0;
+    };
+    std::map<std::tuple<PictureImage*, int, int, int, int, int, int>, Stretch> stretched_;
+    size_t stretchedBytes_ = 0;
 };
 
 // --- sound ---------------------------------------------------------------------------------
@@ -1163,7 +1547,7 @@ class SdlBackend : public RenderBackend {
                 return;
             }
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-            painter_ = std::make_unique<Painter>(renderer_);
+            painter_ = std::make_unique<Painter>(renderer_, surface_);
             rendered_ = false;
         }
     }
@@ -1329,6 +1713,10 @@ class SdlBackend : public RenderBackend {
 
 void InstallSdlBackend() {
     SetRenderBackendFactory([] { return std::unique_ptr<RenderBackend>(new SdlBackend()); });
+}
+
+void SetDirectDrawing(bool on) {
+    DirectFlag() = on;
 }
 
 void SetBackendEventHandlers(BackendEventHandlers h) {

@@ -24,6 +24,12 @@ struct BackendEventHandlers {
 };
 void SetBackendEventHandlers(BackendEventHandlers h);
 
+// Headless, the backend writes the common pieces of a frame (fills,
+// translucent panels, texts) into its offscreen surface itself, with the
+// pixels SDL's software renderer gives them (on by default); off, every
+// piece goes through SDL's renderer. Takes effect at the next frame drawn.
+void SetDirectDrawing(bool on);
+
 // The font the backend draws texts with.
 const std::string& DefaultFontPath();
 

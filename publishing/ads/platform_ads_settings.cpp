@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/singleton.h"
+#include "engine/json_int.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 
@@ -72,8 +73,8 @@ PlatformName PlatformOf(const json& row) {
     auto it = row.find("platformName");
     if (it == row.end() || it->is_null()) return PlatformName::Official;
     if (it->is_number_integer()) {
-        auto v = it->get<int64_t>();
-        if (v >= 0 && v < static_cast<int64_t>(kNames.size())) return static_cast<PlatformName>(v);
+        if (const auto v = eng::JsonIntIn(*it, 0, static_cast<int64_t>(kNames.size()) - 1))
+            return static_cast<PlatformName>(*v);
     } else if (it->is_string()) {
         if (auto p = PlatformNameFromText(it->get<std::string>())) return *p;
     }

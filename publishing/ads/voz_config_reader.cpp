@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/crypto.h"
+#include "engine/json_int.h"
 #include "publishing/ads/voz_game_config.h"
 
 namespace {
@@ -49,15 +50,8 @@ int32_t Int(const json& obj, const char* name) {
     const json* v = Member(obj, name);
     if (!v) return 0;
     constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
-    if (v->is_number_integer()) {
-        if (v->is_number_unsigned()) {
-            if (v->get<uint64_t>() <= static_cast<uint64_t>(hi))
-                return static_cast<int32_t>(v->get<uint64_t>());
-        } else {
-            auto x = v->get<int64_t>();
-            if (x >= lo && x <= hi) return static_cast<int32_t>(x);
-        }
-    } else if (v->is_number_float()) {
+    if (const auto x = eng::JsonIntOf<int32_t>(*v)) return *x;
+    if (v->is_number_float()) {
         double d = v->get<double>();
         if (std::isfinite(d) && d == std::floor(d) && d >= lo && d <= hi) return static_cast<int32_t>(d);
     }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/json_int.h"
 #include "platform/form_text.h"
 #include "publishing/payment/pending_orders.h"
 #include "publishing/payment/sdk_payment.h"
@@ -27,17 +28,9 @@ std::string TextOf(const nlohmann::json& j, const char* key, bool* ok) {
 
 template <class T>
 bool IntIn(const ordered_json& v, T* out) {
-    if (!v.is_number_integer()) return false;
-    if (v.is_number_unsigned()) {
-        uint64_t u = v.get<uint64_t>();
-        if (u > static_cast<uint64_t>(std::numeric_limits<T>::max())) return false;
-        *out = static_cast<T>(u);
-        return true;
-    }
-    int64_t i = v.get<int64_t>();
-    if (i < std::numeric_limits<T>::min() || i > std::numeric_limits<T>::max()) return false;
-    *out = static_cast<T>(i);
-    return true;
+    const auto x = eng::JsonIntOf<T>(v);
+    if (x) *out = *x;
+    return x.has_value();
 }
 
 bool Read(const ordered_json& j, PendingOrder* o) {
@@ -108,13 +101,9 @@ std::optional<WXPay::JsonObject> WXPay::JsonObject::Parse(const std::string& tex
     if (!j.is_object()) return std::nullopt;
     JsonObject o;
     if (auto r = j.find("result"); r != j.end() && !r->is_null()) {
-        if (!r->is_number_integer()) return std::nullopt;
-        if (r->is_number_unsigned()
-                ? r->get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
-                : (r->get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-                   r->get<int64_t>() > std::numeric_limits<int32_t>::max()))
-            return std::nullopt;
-        o.result = static_cast<int32_t>(r->get<int64_t>());
+        const auto result = eng::JsonIntOf<int32_t>(*r);
+        if (!result) return std::nullopt;
+        o.result = *result;
     }
     if (auto e = j.find("err"); e != j.end() && !e->is_null()) {
         if (!e->is_string()) return std::nullopt;

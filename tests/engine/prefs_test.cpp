@@ -136,11 +136,13 @@ TEST(Prefs, NonFiniteFloatIsRefusedAndOneBadEntryCostsOnlyItself) {
 
     // A file written by an older build (or by hand) with a few bad entries.
     h.WriteFile("prefs.json", R"({"Language": {"i": 1}, "vol": {"f": null}, "big": {"i": 99999999999},
-                                  "odd": {"x": 1}, "Sound": {"s": "0"}, "both": {"i": 1, "s": "1"}})");
+                                  "huge": {"i": 18446744073709551615}, "odd": {"x": 1},
+                                  "Sound": {"s": "0"}, "both": {"i": 1, "s": "1"}})");
     h.Restart();
     EXPECT_EQ(PlayerPrefs::GetInt("Language"), 1);
     EXPECT_EQ(PlayerPrefs::GetString("Sound"), "0");
-    for (const char* gone : {"vol", "big", "odd", "both"}) EXPECT_FALSE(PlayerPrefs::HasKey(gone)) << gone;
+    for (const char* gone : {"vol", "big", "huge", "odd", "both"})
+        EXPECT_FALSE(PlayerPrefs::HasKey(gone)) << gone;
     EXPECT_TRUE(Log::Contains(LogLevel::Warning, "\"vol\" is unreadable"));
     EXPECT_FALSE(h.FileExists("prefs.json.bad"));
 }

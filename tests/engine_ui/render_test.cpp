@@ -1,4 +1,5 @@
 #include <SDL_ttf.h>
+#include <png.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -215,6 +216,159 @@ TEST_F(RenderTest, SpritesWithAPictureOfTheirNameDrawItAndTheOthersStayPanels) {
     EXPECT_EQ(img.Count({-90, -290, 180, 180}, pictureRed), 0) << "a sprite without a picture is a panel";
     EXPECT_GT(img.Count({-90, -290, 180, 180}, [](auto* q) { return !Background(q); }), 7000);
     Application::SetResourcePath(before);
+}
+
+// Headless frames written into the surface by the backend have the pixels
+// of the same frames drawn through SDL's renderer: opaque and translucent
+// panels (some off the screen, some clipped), texts plain, tinted, faded,
+// outlined and shadowed at several sizes, pictures' names, and pictures
+// with see-through, translucent and opaque pixels, scaled and unscaled,
+// tinted, faded, cut by a fill, off the screen and clipped, at screen sizes
+// of several pixel scales.
+TEST_F(RenderTest, DirectDrawingGivesTheRenderersPixels) {
+    GameObject* p = Panel("P", 0);
+    Box("backdrop", p, {0, 0}, 1400, 2200)->GetComponent<UISprite>()->color = {0.1f, 0.2f, 0.4f, 1};
+    Box("opaque", p, {-200, 430}, 300, 200)->GetComponent<UISprite>()->color = {0.9f, 0.5f, 0.2f, 1};
+    Box("thin", p, {-120, 250}, 41, 3)->GetComponent<UISprite>()->color = {0.8f, 0.8f, 0.1f, 1};
+    const float alphas[] = {0.06f, 0.19f, 0.5f, 0.69f, 0.97f};
+    for (int i = 0; i < 5; ++i) {
+        GameObject* b = Box("veil" + std::to_string(i), p, {-300.f + 150.f * i, 250.f - 37.f * i},
+                            233 + 40 * i, 151 + 17 * i);
+        b->GetComponent<UISprite>()->color = {0.3f * i, 1.f - 0.2f * i, 0.5f, alphas[i]};
+    }
+    Box("fade", p, {-50, -100}, 1700, 2600)->GetComponent<UISprite>()->color = {0, 0, 0, 0.29f};
+    struct Text {
+        const char* text;
+        int size;
+        Color color;
+        UILabel::Effect effect;
+        Color effectColor;
+        bool bold;
+    };
+    const std::vector<Text> texts = {
+        {"开始游戏 Start", 30, {1, 1, 1, 1}, UILabel::Effect::None, {}, false},
+        {"[FF2020]红色[-] 1,234", 44, {1, 1, 1, 1}, UILabel::Effect::None, {}, false},
+        {"Lv.12 攻击", 18, {1, 0.85f, 0.4f, 0.42f}, UILabel::Effect::Outline, {0, 0, 0, 1}, false},
+        {"胜利", 84, {0.94f, 0.78f, 0.31f, 1}, UILabel::Effect::Outline, {0.3f, 0.1f, 0, 0.8f}, true},
+        {"AVAWAY To.", 36, {1, 0.27f, 0.22f, 0.47f}, UILabel::Effect::Shadow, {0, 0, 0, 1}, false},
+        {"白 半透明", 28, {1, 1, 1, 0.66f}, UILabel::Effect::Outline, {1, 1, 1, 1}, true},
+        {"[b]粗体[/b] 0",
+         52,
+         {0.2f, 0.9f, 0.5f, 1},
+         UILabel::Effect::Shadow,
+         {0.1f, 0.1f, 0.6f, 0.5f},
+         false},
+    };
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const Text& t = texts[i];
+        auto* l = GameObject::Create("label" + std::to_string(i), p)->AddComponent<UILabel>();
+        l->gameObject()->transform()->localPosition = {-180.f + 61.3f * i, 560.f - 173.7f * i, 0};
+        l->SetText(t.text);
+        l->fontSize = t.size;
+        l->bold = t.bold;
+        l->color = t.color;
+        l->effectStyle = t.effect;
+        l->effectColor = t.effectColor;
+        l->effectDistance = {1.5f + i % 3, 1.5f + i % 2};
+        l->SetDimensions(560, t.size + 20);
+    }
+    // Off the left edge, and cut by a clipping panel.
+    auto* edge = GameObject::Create("edge", p)->AddComponent<UILabel>();
+    edge->gameObject()->transform()->localPosition = {-420, -300, 0};
+    edge->SetText("边缘的文字");
+    edge->fontSize = 40;
+    edge->effectStyle = UILabel::Effect::Outline;
+    edge->SetDimensions(400, 60);
+    GameObject* clipped = Panel("Clipped", 1);
+    auto* panel = clipped->GetComponent<UIPanel>();
+    panel->clipping = Clipping::SoftClip;
+    panel->clipCenter = {100, -420};
+    panel->clipSize = {301, 77};
+    Box("inside", clipped, {80, -400}, 500, 160)->GetComponent<UISprite>()->color = {0.7f, 0.2f, 0.9f, 0.55f};
+    Box("inside2", clipped, {140, -440}, 260, 120)->GetComponent<UISprite>()->color = {0.2f, 0.9f, 0.9f, 1};
+    auto* cut = GameObject::Create("cut", clipped)->AddComponent<UILabel>();
+    cut->gameObject()->transform()->localPosition = {100, -420, 0};
+    cut->SetText("被裁掉的一行字");
+    cut->fontSize = 48;
+    cut->color = {1, 0.9f, 0.3f, 0.8f};
+    cut->SetDimensions(500, 70);
+    // A texture without a file shows its name.
+    GameObject* named = GameObject::Create("named", p);
+    named->transform()->localPosition = {200, -600, 0};
+    auto* n = named->AddComponent<UITexture>();
+    n->SetDimensions(240, 120);
+    n->color = {1, 1, 1, 0.8f};
+    n->SetMainTexture(std::make_shared<Texture2D>("hero_portrait_texpkg", 64, 64));
+    // A 64 x 48 picture: colour ramps, with alpha 0, 255 and ramps in bands.
+    png_image pi{};
+    pi.version = PNG_IMAGE_VERSION;
+    pi.width = 64;
+    pi.height = 48;
+    pi.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> rgba(64 * 48 * 4);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            unsigned char* q = &rgba[(y * 64 + x) * 4];
+            q[0] = static_cast<unsigned char>(x * 4);
+            q[1] = static_cast<unsigned char>(255 - y * 5);
+            q[2] = static_cast<unsigned char>((x * y) & 255);
+            q[3] = static_cast<unsigned char>(y < 12 ? 255 : y < 24 ? 0 : y < 36 ? x * 4 + 3 : 255 - x * 3);
+        }
+    const std::string file = (fs::path(SandboxDataDir()) / "ramps.png").string();
+    ASSERT_TRUE(png_image_write_to_file(&pi, file.c_str(), 0, rgba.data(), 0, nullptr));
+    struct Pic {
+        Vector2 pos, size;
+        Color color;
+        float fill;
+        GameObject* parent;
+    };
+    const std::vector<Pic> pics = {
+        {{-250, -560}, {128, 96}, {1, 1, 1, 1}, 1, p},               // unscaled at 375 x 667
+        {{-100, -560}, {128, 96}, {1, 0.6f, 0.2f, 0.7f}, 1, p},      // tinted and faded
+        {{-250, 0}, {333, 250}, {1, 1, 1, 1}, 1, p},                 // stretched
+        {{30, 40}, {257, 171}, {1, 1, 1, 0.18f}, 1, p},              // faded
+        {{260, 120}, {91, 77}, {0.3f, 0.9f, 1, 1}, 0.6f, p},         // shrunk, tinted, cut by a fill
+        {{-390, 300}, {128, 96}, {1, 1, 1, 0.5f}, 1, p},             // off the left edge
+        {{60, -400}, {200, 140}, {1, 1, 1, 1}, 1, clipped},          // stretched across the clip's edge
+        {{110, -420}, {128, 96}, {0.8f, 0.8f, 0.8f, 1}, 1, clipped}  // unscaled across the clip's edge
+    };
+    for (size_t i = 0; i < pics.size(); ++i) {
+        GameObject* g = GameObject::Create("pic" + std::to_string(i), pics[i].parent);
+        g->transform()->localPosition = {pics[i].pos.x, pics[i].pos.y, 0};
+        auto* t = g->AddComponent<UITexture>();
+        t->SetDimensions(static_cast<int>(pics[i].size.x), static_cast<int>(pics[i].size.y));
+        t->color = pics[i].color;
+        if (pics[i].fill < 1) {
+            t->type = UIBasicSprite::Type::Filled;
+            t->fillDirection = UIBasicSprite::FillDirection::Horizontal;
+            t->fillAmount = pics[i].fill;
+        }
+        t->SetMainTexture(std::make_shared<Texture2D>("ramps", 64, 48, file));
+    }
+
+    const std::pair<int, int> sizes[] = {{375, 667}, {750, 1334}, {611, 1083}, {1080, 2400}};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        backend->Close();
+        ASSERT_TRUE(backend->Open(w, h, true, "test"));
+        SetDirectDrawing(false);
+        Image plain = Shot();
+        SetDirectDrawing(true);
+        backend->ForgetLastFrame();
+        Image direct = Shot();
+        ASSERT_EQ(plain.px.size(), direct.px.size());
+        int differ = 0, lit = 0;
+        for (size_t i = 0; i < plain.px.size(); i += 4) {
+            differ += std::memcmp(&plain.px[i], &direct.px[i], 4) != 0;
+            lit += !Background(&plain.px[i]);
+        }
+        EXPECT_GT(lit, w * h / 2) << "the scene is drawn";
+        EXPECT_EQ(differ, 0);
+        // And again with the texts' images already made.
+        backend->ForgetLastFrame();
+        EXPECT_EQ(Shot().px, plain.px);
+    }
+    SetDirectDrawing(true);
 }
 
 // A window whose audio device cannot be opened says so once and goes on

@@ -121,3 +121,38 @@ TEST(CloudIds, AccountRecordsOfAnotherShapeAreRefusedNamingTheFile) {
             << error;
     }
 }
+
+// An entry's times and size are whole numbers as the store wrote them; one
+// beyond int64's range is damage, never read as a wrapped negative number.
+TEST(CloudIds, AnIndexEntrysNumbersAreReadByTheirValue) {
+    const struct {
+        const char* created;
+        const char* size;
+        bool reads;
+    } cases[] = {
+        {"1700000000", "5", true},
+        {"-9223372036854775808", "9223372036854775807", true},
+        {"18446744073709551615", "5", false},  // would be -1
+        {"1700000000", "18446744073709551615", false},
+        {"1700000000.0", "5", false},
+        {"1700000000", "-1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.created) + ", " + c.size);
+        const std::string text = std::string(R"({"next": 2, "files": [{"id": "sav-1", "owner": "acc-1",)") +
+                                 R"( "name": "save", "created": )" + c.created +
+                                 R"(, "modified": 1700000000,)" + R"( "size": )" + c.size +
+                                 R"(, "deleted": false}]})";
+        std::vector<platform::CloudFileStore::IndexEntry> entries;
+        int64_t next = 0;
+        std::string why;
+        EXPECT_EQ(platform::CloudFileStore::ParseIndex(text, entries, next, &why), c.reads) << why;
+        if (c.reads) {
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(std::to_string(entries[0].created), c.created);
+            EXPECT_EQ(std::to_string(entries[0].size), c.size);
+        } else {
+            EXPECT_EQ(why, "the store's index is damaged");
+        }
+    }
+}

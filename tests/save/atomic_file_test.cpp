@@ -48,14 +48,35 @@ TEST_F(AtomicFileTest, UnknownFileNeverBecomesTheBackup) {
     EXPECT_EQ(ReadBytes(save::BakPathOf(path)), Int32Bytes({5}));
 }
 
+// What stood in the temporary's place goes with the failed write, so that
+// it does not fail every later one.
 TEST_F(AtomicFileTest, FailedWriteLeavesTheFile) {
-    const std::string path = SaveFile("gamedata21_");
-    std::string error;
-    ASSERT_TRUE(save::WriteFileAtomic(path, Int32Bytes({1}), &error));
-    fs::create_directory(save::TmpPathOf(path));  // the temporary cannot be created
-    EXPECT_FALSE(save::WriteFileAtomic(path, Int32Bytes({2}), &error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(ReadBytes(path), Int32Bytes({1}));
+    using Writer = std::function<bool(const std::string& path, int32_t n, std::string* error)>;
+    const struct {
+        const char* name;
+        Writer write;
+    } writers[] = {
+        {"the save files", [](const std::string& p, int32_t n,
+                              std::string* e) { return save::WriteFileAtomic(p, Int32Bytes({n}), e); }},
+        {"the other whole-file writes",
+         [](const std::string& p, int32_t n, std::string* e) {
+             const auto bytes = Int32Bytes({n});
+             return eng::files::ReplaceFile(p, {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                                            e);
+         }},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        const std::string path = SaveFile(std::string("file_") + (&w == writers ? "save" : "other"));
+        std::string error;
+        ASSERT_TRUE(w.write(path, 1, &error)) << error;
+        fs::create_directory(save::TmpPathOf(path));  // the temporary cannot be created
+        EXPECT_FALSE(w.write(path, 2, &error));
+        EXPECT_NE(error.find("cannot create " + save::TmpPathOf(path)), std::string::npos) << error;
+        EXPECT_EQ(ReadBytes(path), Int32Bytes({1}));
+        ASSERT_TRUE(w.write(path, 3, &error)) << error;
+        EXPECT_EQ(ReadBytes(path), Int32Bytes({3}));
+    }
 }
 
 // A symbolic link planted where the game writes a file (or its temporary) is
