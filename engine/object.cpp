@@ -24,19 +24,15 @@ void Guarded(F&& f) {
     }
 }
 
-// Bumped when an object's own activity or its parent changes: only these
-// change the cached chain of activeSelf flags (a new object has none cached
-// yet), so making objects and adding components keep the cache.
-uint64_t activityVersion = 1;
+// The activity version is bumped when an object's own activity or its parent
+// changes, or it is destroyed: only these change the cached chain of
+// activeSelf flags (a new object has none cached yet), so making objects and
+// adding components keep the cache.
 void ActivityChanged() {
-    ++activityVersion;
+    ++detail::activityVersion;
     detail::TreeChanged();
 }
 }  // namespace
-
-uint64_t detail::ActivityVersion() {
-    return activityVersion;
-}
 
 // --- routines ------------------------------------------------------------------
 
@@ -102,6 +98,79 @@ std::atomic<int32_t>* detail::CastRow(uint32_t want) {
     return row;
 }
 
+// --- the components' pool --------------------------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QORV_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QORV_ASAN 1
+#endif
+#endif
+
+detail::BlockPool::~BlockPool() {
+    for (void* s : slabs_) ::operator delete(s);
+}
+
+void* detail::BlockPool::Allocate(size_t bytes) {
+    if (bytes > kLargest) return ::operator new(bytes);
+    const size_t cls = (bytes + kGrain - 1) / kGrain;
+    std::lock_guard lock(mutex_);
+    auto& list = free_[cls];
+    if (!list.empty()) {
+        void* p = list.back();
+        list.pop_back();
+        return p;
+    }
+    const size_t size = cls * kGrain;
+    if (static_cast<size_t>(end_ - cursor_) < size) {
+        slabs_.reserve(slabs_.size() + 1);
+        cursor_ = static_cast<char*>(::operator new(kSlab));
+        end_ = cursor_ + kSlab;
+        slabs_.push_back(cursor_);
+    }
+    void* p = cursor_;
+    cursor_ += size;
+    return p;
+}
+
+void detail::BlockPool::Free(void* p, size_t bytes) noexcept {
+    if (!p) return;
+    if (bytes > kLargest) return ::operator delete(p);
+    std::lock_guard lock(mutex_);
+    try {
+        free_[(bytes + kGrain - 1) / kGrain].push_back(p);
+    } catch (...) {
+        // No room to remember the block: it stays in its slab unused.
+    }
+}
+
+#ifndef QORV_ASAN
+namespace {
+detail::BlockPool& ComponentPool() {
+    // Never destroyed: components may be freed by other statics' destructors.
+    static auto* pool = new detail::BlockPool;
+    return *pool;
+}
+}  // namespace
+#endif
+
+void* detail::AllocateComponentBlock(size_t bytes) {
+#ifdef QORV_ASAN
+    return ::operator new(bytes);
+#else
+    return ComponentPool().Allocate(bytes);
+#endif
+}
+
+void detail::FreeComponentBlock(void* p, size_t bytes) noexcept {
+#ifdef QORV_ASAN
+    ::operator delete(p, bytes);
+#else
+    ComponentPool().Free(p, bytes);
+#endif
+}
+
 Component::~Component() = default;
 
 Transform* Component::transform() const {
@@ -110,10 +179,6 @@ Transform* Component::transform() const {
 const std::string& Component::name() const {
     static const std::string empty;
     return owner_ ? owner_->name() : empty;
-}
-
-bool Component::isActiveAndEnabled() const {
-    return !destroyed_ && enabled_ && owner_ && owner_->activeInHierarchy();
 }
 
 void Component::SetEnabled(bool on) {
@@ -136,35 +201,41 @@ void Component::StartCoroutine(Routine r) {
         Log::Error("Coroutine couldn't be started because the game object '" + name() + "' is inactive!");
         return;
     }
+    if (!routines_) routines_ = std::make_unique<Routines>();
+    Routines& mine = *routines_;
     auto routine = std::make_shared<Routine>(std::move(r));
-    uint64_t generation = routineGeneration_;
+    uint64_t generation = mine.generation;
     // Runs at once up to its first wait, as the caller expects; its body may
     // have ended its own owner meanwhile.
-    if (routine->Tick() && generation == routineGeneration_ && !destroyed_ && owner_ &&
-        owner_->activeInHierarchy())
-        routines_.push_back(std::move(routine));
+    if (routine->Tick() && generation == mine.generation && !destroyed_ && owner_ &&
+        owner_->activeInHierarchy()) {
+        if (mine.list.empty()) ++detail::routineVersion;
+        mine.list.push_back(std::move(routine));
+    }
 }
 
 void Component::StopAllCoroutines() {
-    ++routineGeneration_;
-    routines_.clear();
+    if (!routines_) return;
+    ++routines_->generation;
+    routines_->list.clear();
 }
 
 void Component::TickRoutines() {
+    if (!routines_) return;
     // Routines started during the tick are appended and run from next frame.
     // The one being resumed is held here: its body may stop every routine of
     // this component (or end the component), which must not free it mid-run.
-    size_t n = routines_.size();
-    uint64_t generation = routineGeneration_;
-    for (size_t i = 0; i < n && i < routines_.size() && generation == routineGeneration_ && !destroyed_;
-         ++i) {
-        std::shared_ptr<Routine> r = routines_[i];
+    Routines& mine = *routines_;
+    size_t n = mine.list.size();
+    uint64_t generation = mine.generation;
+    for (size_t i = 0; i < n && i < mine.list.size() && generation == mine.generation && !destroyed_; ++i) {
+        std::shared_ptr<Routine> r = mine.list[i];
         if (!r) continue;
         bool more = r->Tick();
-        if (!more && generation == routineGeneration_) routines_[i].reset();
+        if (!more && generation == mine.generation) mine.list[i].reset();
     }
     if (destroyed_) return;
-    std::erase_if(routines_, [](const std::shared_ptr<Routine>& r) { return r == nullptr; });
+    std::erase_if(mine.list, [](const std::shared_ptr<Routine>& r) { return r == nullptr; });
 }
 
 // --- transform ---------------------------------------------------------------------
@@ -297,9 +368,9 @@ bool GameObject::activeInHierarchy() const {
 }
 
 bool GameObject::ChainActive() const {
-    if (activeVersion_ != activityVersion) {
+    if (activeVersion_ != detail::activityVersion) {
         chainActive_ = activeSelf_ && (!parent_ || parent_->ChainActive());
-        activeVersion_ = activityVersion;
+        activeVersion_ = detail::activityVersion;
     }
     return chainActive_;
 }
@@ -362,7 +433,7 @@ void GameObject::RunActivationHooks(bool nowActive) {
 
 void GameObject::Attach(std::shared_ptr<Component> c) {
     c->owner_ = this;
-    c->addedFrame_ = Time::frameCount();
+    c->ownerActiveVersion_ = 0;
     Component* raw = c.get();
     components_.push_back(std::move(c));
     detail::TreeChanged();
@@ -505,7 +576,6 @@ GameObject* GameObject::Instantiate(const GameObject& tmpl, GameObject* parent) 
         World::Get().AddRoot(std::move(go));
     }
     detail::TreeChanged();
-    for (auto& c : raw->components_) c->addedFrame_ = Time::frameCount();
     if (raw->activeInHierarchy()) raw->RunActivationHooks(true);
     return raw;
 }
@@ -525,7 +595,9 @@ void GameObject::MarkDestroyed() {
         }
     }
     destroyed_ = true;
-    detail::TreeChanged();
+    // Components' cached answers about this object go stale here, not only
+    // when Destroy finishes.
+    ActivityChanged();
     for (auto& c : comps) {
         if (c->destroyed_) continue;
         c->destroyed_ = true;

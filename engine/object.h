@@ -27,8 +27,10 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -55,7 +57,13 @@ inline void TreeChanged() {
 }
 // Changes whenever any object's activeInHierarchy answer may have changed
 // (an activity, parent or destroy change); starts at 1.
-uint64_t ActivityVersion();
+inline uint64_t activityVersion = 1;
+inline uint64_t ActivityVersion() {
+    return activityVersion;
+}
+// Bumped when a component that had no delayed routines gets one: the frame's
+// routine pass visits only components that have some.
+inline uint64_t routineVersion = 1;
 }  // namespace detail
 
 // Anything that can be destroyed: handles watch this flag.
@@ -191,11 +199,86 @@ uint32_t TypeIdOf() {
     return id;
 }
 uint32_t RuntimeTypeId(const std::type_info& t);
+
+// Which of the per-frame hooks a component class overrides: the frame's
+// passes visit only the components that have the hook. A class that does not
+// declare itself (through QORV_COMPONENT) counts as having them all.
+enum : uint8_t {
+    kHookFixedUpdate = 1,
+    kHookUpdate = 2,
+    kHookLateUpdate = 4,
+    kAllHooks = kHookFixedUpdate | kHookUpdate | kHookLateUpdate,
+    kHooksKnown = 0x80,
+};
+// Each argument is the type of `&Class::Hook`: a member pointer of Component
+// itself when no class below it declares the hook.
+template <class FixedUpdateT, class UpdateT, class LateUpdateT>
+constexpr uint8_t HooksOf() {
+    using Inherited = void (Component::*)();
+    return static_cast<uint8_t>((std::is_same_v<FixedUpdateT, Inherited> ? 0 : kHookFixedUpdate) |
+                                (std::is_same_v<UpdateT, Inherited> ? 0 : kHookUpdate) |
+                                (std::is_same_v<LateUpdateT, Inherited> ? 0 : kHookLateUpdate));
+}
 inline constexpr uint32_t kCastTableSize = 1024;
 inline constexpr int32_t kCastUnknown = INT32_MIN, kCastNo = INT32_MIN + 1;
 // The row of `want`, made on first use; null when `want` is past the table.
 std::atomic<int32_t>* CastRow(uint32_t want);
 }  // namespace detail
+
+namespace detail {
+// Components come from a pool of their own, carved in the order they are
+// made: a frame's passes visit them in tree order, which is mostly the order
+// they were made, so they read memory mostly forwards and densely. Freed
+// blocks are used again by components of the same size.
+class BlockPool {
+  public:
+    static constexpr size_t kGrain = 16;        // block sizes and alignment
+    static constexpr size_t kLargest = 1024;    // larger blocks come from operator new
+    static constexpr size_t kSlab = 64 * 1024;  // carved in slabs of this size
+    BlockPool() = default;
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+    ~BlockPool();
+    void* Allocate(size_t bytes);
+    void Free(void* p, size_t bytes) noexcept;
+
+  private:
+    std::mutex mutex_;
+    std::vector<void*> free_[kLargest / kGrain + 1];
+    std::vector<void*> slabs_;
+    char* cursor_ = nullptr;
+    char* end_ = nullptr;
+};
+// The components' pool (under AddressSanitizer, operator new: its checks of
+// each block stay whole).
+void* AllocateComponentBlock(size_t bytes);
+void FreeComponentBlock(void* p, size_t bytes) noexcept;
+template <class T>
+struct ComponentAllocator {
+    using value_type = T;
+    ComponentAllocator() = default;
+    template <class U>
+    ComponentAllocator(const ComponentAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        if constexpr (alignof(T) > BlockPool::kGrain) return std::allocator<T>().allocate(n);
+        return static_cast<T*>(AllocateComponentBlock(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) noexcept {
+        if constexpr (alignof(T) > BlockPool::kGrain) return std::allocator<T>().deallocate(p, n);
+        FreeComponentBlock(p, n * sizeof(T));
+    }
+    template <class U>
+    bool operator==(const ComponentAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+}  // namespace detail
+
+// A new component (with its shared count) from the components' pool.
+template <class T, class... Args>
+std::shared_ptr<T> MakeComponent(Args&&... args) {
+    return std::allocate_shared<T>(detail::ComponentAllocator<T>(), std::forward<Args>(args)...);
+}
 
 class Component : public Object {
   public:
@@ -212,6 +295,8 @@ class Component : public Object {
 
     // Type name for dumps and layouts.
     virtual std::string TypeName() const = 0;
+    // The per-frame hooks (detail::kHook*) this object's class overrides.
+    virtual uint8_t DeclaredHooks() const { return detail::kAllHooks; }
     // A copy for Instantiate (values only; the copy belongs to no object).
     virtual std::shared_ptr<Component> Clone() const = 0;
 
@@ -231,7 +316,7 @@ class Component : public Object {
     // Delayed routines.
     void StartCoroutine(Routine r);
     void StopAllCoroutines();
-    size_t RoutineCount() const { return routines_.size(); }
+    size_t RoutineCount() const { return routines_ ? routines_->list.size() : 0; }
 
     template <class T>
     T* GetComponent() const;
@@ -266,28 +351,49 @@ class Component : public Object {
     friend class World;
     void TickRoutines();
 
-    GameObject* owner_ = nullptr;
+    // What the frame's passes and isActiveAndEnabled read first, together
+    // next to the object's start (the flags fill Object's tail).
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool enableFired_ = false;  // OnEnable ran and OnDisable has not
-    int64_t addedFrame_ = -1;
+    uint8_t hooks_ = 0;         // DeclaredHooks | kHooksKnown, once asked
+    mutable bool ownerActive_ = false;
+    GameObject* owner_ = nullptr;
+    // The owner's activeInHierarchy answer while this is the activity version.
+    mutable uint64_t ownerActiveVersion_ = 0;
+    uint8_t Hooks() {
+        if (!hooks_) hooks_ = DeclaredHooks() | detail::kHooksKnown;
+        return hooks_;
+    }
     // Shared so that a routine stopped from inside its own body stays alive
     // until it has suspended.
-    std::vector<std::shared_ptr<Routine>> routines_;
-    uint64_t routineGeneration_ = 0;  // bumped when all routines stop
-    uint32_t typeId_ = 0;             // of the most derived class, at the first As
+    struct Routines {
+        std::vector<std::shared_ptr<Routine>> list;
+        uint64_t generation = 0;  // bumped when all routines stop
+    };
+    // Made at the first StartCoroutine (most components have none), and kept.
+    std::unique_ptr<Routines> routines_;
+    bool HasRoutines() const { return routines_ && !routines_->list.empty(); }
+    uint32_t typeId_ = 0;  // of the most derived class, at the first As
 };
 
-// Declares TypeName and Clone for a component class (copy-constructible).
-#define QORV_COMPONENT(Class)                                         \
-  public:                                                             \
-    [[maybe_unused]] static constexpr const char* kTypeName = #Class; \
-    std::string TypeName() const override {                           \
-        return #Class;                                                \
-    }                                                                 \
-    std::shared_ptr<::eng::Component> Clone() const override {        \
-        return std::make_shared<Class>(*this);                        \
+// Declares TypeName and Clone for a component class (copy-constructible),
+// and which per-frame hooks it has (a class below it that does not declare
+// itself counts as having them all).
+#define QORV_COMPONENT(Class)                                                                  \
+  public:                                                                                      \
+    [[maybe_unused]] static constexpr const char* kTypeName = #Class;                          \
+    std::string TypeName() const override {                                                    \
+        return #Class;                                                                         \
+    }                                                                                          \
+    std::shared_ptr<::eng::Component> Clone() const override {                                 \
+        return ::eng::MakeComponent<Class>(*this);                                             \
+    }                                                                                          \
+    uint8_t DeclaredHooks() const override {                                                   \
+        if (typeid(*this) != typeid(Class)) return ::eng::detail::kAllHooks;                   \
+        return ::eng::detail::HooksOf<decltype(&Class::FixedUpdate), decltype(&Class::Update), \
+                                      decltype(&Class::LateUpdate)>();                         \
     }
 
 // --- transform ----------------------------------------------------------------
@@ -348,7 +454,7 @@ class GameObject : public Object {
     // Components.
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
-        auto c = std::make_shared<T>(std::forward<Args>(args)...);
+        auto c = MakeComponent<T>(std::forward<Args>(args)...);
         T* raw = c.get();
         Attach(std::move(c));
         return raw;
@@ -427,19 +533,29 @@ class GameObject : public Object {
     void CollectInactive(std::vector<GameObject*>& out);
     bool ChainActive() const;
 
-    std::string name_;
-    Transform transform_{this};
+    // What activeInHierarchy reads, together next to the object's start.
     bool activeSelf_ = true;
     bool inScene_ = false;
     bool survivesLoad_ = false;
-    GameObject* parent_ = nullptr;
-    std::vector<std::shared_ptr<GameObject>> children_;
-    std::vector<std::shared_ptr<Component>> components_;
     // Whether this object and all its parents are active themselves, while
     // activeVersion_ is the current activity version (object.cpp).
-    mutable uint64_t activeVersion_ = 0;
     mutable bool chainActive_ = false;
+    mutable uint64_t activeVersion_ = 0;
+    GameObject* parent_ = nullptr;
+    std::string name_;
+    Transform transform_{this};
+    std::vector<std::shared_ptr<GameObject>> children_;
+    std::vector<std::shared_ptr<Component>> components_;
 };
+
+inline bool Component::isActiveAndEnabled() const {
+    if (destroyed_ || !enabled_ || !owner_) return false;
+    if (ownerActiveVersion_ != detail::activityVersion) {
+        ownerActive_ = owner_->activeInHierarchy();
+        ownerActiveVersion_ = detail::activityVersion;
+    }
+    return ownerActive_;
+}
 
 template <class T>
 T* Component::GetComponent() const {

@@ -105,50 +105,136 @@ std::shared_ptr<World::LiveList> World::LiveComponents() {
     if (!live_ || live_.use_count() > 1) {
         live_ = std::make_shared<LiveList>();
     } else {
-        live_->items.clear();
-        live_->activity = 0;
+        for (auto* v :
+             {&live_->items, &live_->fixedUpdate, &live_->update, &live_->lateUpdate, &live_->unstarted})
+            v->clear();
+        live_->routines.clear();
     }
-    std::vector<Component*>& out = live_->items;
+    LiveList& live = *live_;
     auto walk = [&](auto& self, const GameObject* g) -> void {
         if (g->IsDestroyed() || !g->activeSelf()) return;
-        for (auto& c : g->components()) out.push_back(c.get());
+        for (auto& p : g->components()) {
+            Component* c = p.get();
+            const uint8_t hooks = c->Hooks();
+            if (hooks & detail::kHookFixedUpdate) live.fixedUpdate.push_back(c);
+            if (hooks & detail::kHookUpdate) live.update.push_back(c);
+            if (hooks & detail::kHookLateUpdate) live.lateUpdate.push_back(c);
+            if (!c->started_) live.unstarted.push_back(c);
+            if (c->HasRoutines()) live.routines.push_back(static_cast<uint32_t>(live.items.size()));
+            live.items.push_back(c);
+        }
         for (auto& ch : g->children()) self(self, ch.get());
     };
+    // The walk enters only objects active themselves, from the roots down, so
+    // every item's object is active in the hierarchy now.
     for (auto& r : roots_) walk(walk, r.get());
+    live.routineStamp = detail::routineVersion;
+    live.activity = detail::activityVersion;
     liveVersion_ = detail::treeVersion;
     return live_;
 }
 
+namespace {
+// The components a pass calls are where they were made, not always in a row:
+// asking for their first two lines a few items ahead keeps several reads in
+// flight instead of one at a time.
+constexpr size_t kReadAhead = 8;
+inline void ReadAhead(const void* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+}  // namespace
+
 template <class F>
-void World::ForEachLive(F&& f) {
+void World::Pass(const LiveList& list, const std::vector<Component*>& items, F&& f) {
     // Raw pointers are safe here: a component destroyed during the pass stays
     // in the graveyard (and an object moved out of the scene is kept there)
     // until the frame ends, and reads as destroyed.
-    std::shared_ptr<LiveList> list = LiveComponents();
     const uint64_t resets = resets_;
-    LiveList& live = *list;
-    if (live.activity != detail::ActivityVersion()) {
-        live.active.resize(live.items.size());
-        for (size_t i = 0; i < live.items.size(); ++i) {
-            const GameObject* o = live.items[i]->owner_;
-            live.active[i] = o && o->activeInHierarchy();
-        }
-        live.activity = detail::ActivityVersion();
-    }
-    for (size_t i = 0; i < live.items.size(); ++i) {
+    const size_t n = items.size();
+    for (size_t i = 0; i < n; ++i) {
         if (resets != resets_) return;
-        Component* c = live.items[i];
+        if (i + kReadAhead < n) {
+            ReadAhead(items[i + kReadAhead]);
+            ReadAhead(reinterpret_cast<const char*>(items[i + kReadAhead]) + 64);
+        }
+        Component* c = items[i];
         if (c->destroyed_ || !c->enabled_) continue;
         // A pass that (de)activates or moves objects reads them again.
-        bool active = live.activity == detail::ActivityVersion()
-                          ? live.active[i] != 0
-                          : c->owner_ && c->owner_->activeInHierarchy();
-        if (!active) continue;
+        if (list.activity != detail::activityVersion && !(c->owner_ && c->owner_->activeInHierarchy()))
+            continue;
         try {
             f(c);
         } catch (...) {
             Log::CurrentException();
         }
+    }
+}
+
+template <class F>
+void World::ForEachLive(F&& f) {
+    std::shared_ptr<LiveList> list = LiveComponents();
+    Pass(*list, list->items, f);
+}
+
+void World::StartPass() {
+    std::shared_ptr<LiveList> list = LiveComponents();
+    if (list->unstarted.empty()) return;
+    Pass(*list, list->unstarted, [](Component* c) {
+        if (!c->started_) {
+            c->started_ = true;
+            c->Start();
+        }
+    });
+    // Started ones leave the list, unless another pass still walks it or the
+    // tree changed (the list is made again then).
+    if (list == live_ && list.use_count() == 2 && liveVersion_ == detail::treeVersion)
+        std::erase_if(list->unstarted, [](const Component* c) { return c->started_; });
+}
+
+void World::RoutinePass() {
+    std::shared_ptr<LiveList> list = LiveComponents();
+    if (list->routineStamp != detail::routineVersion) {
+        // A component got its first routine: find those that have some. A
+        // list another pass still walks is left to it, and copied.
+        if (list.use_count() > 2) {
+            list = std::make_shared<LiveList>(*list);
+            live_ = list;
+        }
+        list->routines.clear();
+        for (size_t i = 0; i < list->items.size(); ++i)
+            if (list->items[i]->HasRoutines()) list->routines.push_back(static_cast<uint32_t>(i));
+        list->routineStamp = detail::routineVersion;
+    }
+    const LiveList& live = *list;
+    const uint64_t resets = resets_;
+    auto visit = [&](Component* c) {
+        if (c->destroyed_ || !c->enabled_ || !c->started_ || !c->HasRoutines()) return;
+        if (live.activity != detail::activityVersion && !(c->owner_ && c->owner_->activeInHierarchy()))
+            return;
+        try {
+            c->TickRoutines();
+        } catch (...) {
+            Log::CurrentException();
+        }
+    };
+    // A routine that starts the first routine of a component further on
+    // makes this pass visit every item after it, as a pass over them all
+    // would reach that component in this frame.
+    size_t next = 0;
+    for (uint32_t i : live.routines) {
+        if (resets != resets_) return;
+        if (detail::routineVersion != live.routineStamp) break;
+        visit(live.items[i]);
+        next = size_t{i} + 1;
+    }
+    if (detail::routineVersion == live.routineStamp) return;
+    for (size_t i = next; i < live.items.size(); ++i) {
+        if (resets != resets_) return;
+        visit(live.items[i]);
     }
 }
 
@@ -170,32 +256,32 @@ void World::Frame() {
         }
     }
 
-    ForEachLive([](Component* c) {
-        if (!c->started_) {
-            c->started_ = true;
-            c->Start();
-        }
-    });
+    StartPass();
     // Fixed-rate steps on scaled time, as many as are due (deltaTime reads
     // the fixed step's length inside them).
     for (int n = Time::TakeFixedSteps(); n > 0; --n) {
         Time::SetInFixedStep(true);
-        ForEachLive([](Component* c) {
+        std::shared_ptr<LiveList> list = LiveComponents();
+        Pass(*list, list->fixedUpdate, [](Component* c) {
             if (c->started_) c->FixedUpdate();
         });
         Time::SetInFixedStep(false);
     }
     // A component that started in this frame's start pass takes part in its
     // update; one added later in the frame waits for the next.
-    ForEachLive([](Component* c) {
-        if (c->started_) c->Update();
-    });
-    ForEachLive([](Component* c) {
-        if (c->started_ && !c->routines_.empty()) c->TickRoutines();
-    });
-    ForEachLive([](Component* c) {
-        if (c->started_) c->LateUpdate();
-    });
+    {
+        std::shared_ptr<LiveList> list = LiveComponents();
+        Pass(*list, list->update, [](Component* c) {
+            if (c->started_) c->Update();
+        });
+    }
+    RoutinePass();
+    {
+        std::shared_ptr<LiveList> list = LiveComponents();
+        Pass(*list, list->lateUpdate, [](Component* c) {
+            if (c->started_) c->LateUpdate();
+        });
+    }
     graveyard_.clear();
 }
 

@@ -70,17 +70,32 @@ class World {
     World() = default;
     // The components of the objects that are themselves active, with every
     // parent, in pass order; rebuilt when the tree has changed. A pass holds
-    // its list: a rebuild during the pass makes a new one.
+    // its list: a rebuild during the pass makes a new one. Each per-frame hook
+    // has its own list of the components whose class has it, so that a pass
+    // reads its list in order and touches only the components it calls.
     struct LiveList {
         std::vector<Component*> items;
-        // Each item's object active in the hierarchy, while `activity` is
-        // the current activity version (saves a read of every object a pass).
-        std::vector<unsigned char> active;
+        std::vector<Component*> fixedUpdate, update, lateUpdate;
+        // Those not started when the list was made (pruned after each start
+        // pass), and, by their index in `items`, those that had routines
+        // when `routines` was made at routine version `routineStamp`.
+        std::vector<Component*> unstarted;
+        std::vector<uint32_t> routines;
+        uint64_t routineStamp = 0;
+        // Every item's object was active in the hierarchy when the list was
+        // made, at this activity version; a pass in which it changes asks
+        // the objects.
         uint64_t activity = 0;
     };
     std::shared_ptr<LiveList> LiveComponents();
+    // Calls f for each item that is not destroyed, is enabled and whose
+    // object is active in the hierarchy, until the world is reset.
+    template <class F>
+    void Pass(const LiveList& list, const std::vector<Component*>& items, F&& f);
     template <class F>
     void ForEachLive(F&& f);
+    void StartPass();
+    void RoutinePass();
     void FinishLoad();
 
     std::vector<std::shared_ptr<GameObject>> roots_;
