@@ -55,6 +55,7 @@ void Open(EUILogicType type) {
     UILogicBase* logic = std::find(registered.begin(), registered.end(), name) != registered.end()
                              ? nullptr
                              : legacy::UnboundPanelLogic(name);
+    legacy::PickShownData(name);
     PanelManager::Instance().CreatePanel(name, eng::Action([name, logic] { Placed(name, logic); }));
 }
 }  // namespace

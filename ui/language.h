@@ -164,6 +164,7 @@ class Language {
     static inline const std::string zanweikaifang = "暂未开放";
     static inline const std::string zhanli = "战力";
     static inline const std::string qianghua = "强化";
+    static inline const std::string qianghuadengji = "强化等级";
     static inline const std::string jingjichangkaiqi = "通关1-6开启";
     static inline const std::string shilianchangkaiqi = "通关1-10开启";
     static inline const std::string errortip1 = "请选择技能！";

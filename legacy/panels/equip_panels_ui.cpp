@@ -125,6 +125,24 @@ void EquipInfoUI::BindPanel(UIHostBase* h) {
     if (OpenType == 5) legacy::SetActive(t, "info/attchange", false);
 }
 
+void EquipInfoUI::ShowPiece() {
+    eng::Transform* t = transform.get();
+    const ItemData* item = idata();
+    if (!t || !item || !item->Config) return;
+    UITools::SetItem(item, uifind::Child(t, "info/name"), uifind::Child(t, "info/item/icon"),
+                     uifind::Child(t, "info/item/quality"), uifind::Child(t, "info/item"));
+    legacy::SetLabel(t, "info/level", Language::qianghuadengji + " +" + std::to_string(item->Level));
+    // The first attribute rises with the level as the upgrade panel shows it; the others stay.
+    const auto& types = item->Config->Att_type();
+    const auto& values = item->Config->Att_value();
+    std::string atts;
+    for (int32_t i = 0; types.InRange(i); ++i) {
+        const int32_t v = i == 0 ? EquipUpUI::AttAt(*item, item->Level) : values.InRange(i) ? values[i] : 0;
+        atts += (atts.empty() ? "" : "  ") + AttName(types[i]) + " +" + std::to_string(v);
+    }
+    if (!atts.empty()) legacy::SetLabel(t, "info/attchange/desc", atts);
+}
+
 void EquipInfoUI::EquipClick(GameObject* go) {
     if (OpenType != 1) return;
     Close(go);
@@ -572,6 +590,12 @@ void EquipTipInfoUI::initShow(int32_t cardId, GameObject* cell) {
     if (!cell || !cfg) return;
     eng::Transform* c = cell->transform();
     legacy::SetLabel(c, "name", cfg->Name());
+    // The card's picture in its frame.
+    if (UIHostBase* h = host.get()) {
+        GameObject* picture = uifind::Child(c, "pic/Texture");
+        h->SetUITexture(picture, cfg->Model());
+        uifind::SetActive(picture, !cfg->Model().empty());
+    }
     const auto& values = cfg->Att_value();
     int32_t r = 0;
     for (int32_t i = 0; i < values.Count() && r < 3; ++i) {

@@ -38,6 +38,9 @@ class EquipInfoUI : public UILogicBase, public Singleton<EquipInfoUI> {
     // The piece shown: a copy given by the shop or the viewer, else the
     // inventory entry of EquipUID (none when it is gone).
     ItemData* idata();
+    // The piece's picture, name, upgrade level and attributes, which the
+    // binding leaves to the bundle.
+    void ShowPiece();
 
   private:
     std::optional<ItemData> shown_;

@@ -30,6 +30,10 @@
 #include "ui/ui_tools.h"
 
 using eng::GameObject;
+
+namespace {
+constexpr int32_t kTrainFigure = 180;  // standing above the training stage, under the title
+}  // namespace
 using eng::Vector3;
 
 namespace {
@@ -96,6 +100,7 @@ void HeroTrainUI::BindPanel(UIHostBase* h) {
                                       a->SetEnabled(true);
                                       animator = eng::Ref<eng::Animator>(a);
                                   }
+                                  legacy::FitPictureFigure(go, kTrainFigure, true);
                               });
     for (int32_t n = 1; n <= kSlots; ++n)
         h->AddClick(uifind::Child(t, "info/Grid/" + std::to_string(n) + "/Button"),
@@ -373,7 +378,8 @@ void SkillInfoTipUI::BindPanel(UIHostBase* h) {
     if (!cfg) return;
     legacy::SetLabel(t, "info/name", cfg->Name());
     if (auto* s = uifind::Get<eng::ui::UISprite>(t, "info/icon")) s->SetSpriteName(cfg->Icon());
-    legacy::SetLabel(t, "info/desc", cfg->Describe());
+    // The description's value placeholders filled as the stored level has them.
+    legacy::SetLabel(t, "info/desc", UITools::GetSkillDesc(cfg.get(), Level, 1));
     legacy::SetLabel(t, "info/type",
                      cfg->Cast_type() == 2 ? Language::beidongjineng : Language::zhudongjineng);
     if (cfg->Cast_type() == 1) legacy::SetActive(t, "info/active", true);

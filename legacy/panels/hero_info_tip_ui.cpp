@@ -1,5 +1,7 @@
 #include "legacy/panels/hero_info_tip_ui.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "config/data_manager.h"
@@ -10,13 +12,19 @@
 #include "legacy/panels/legacy_panel.h"
 #include "legacy/panels/team_ui.h"
 #include "save/game_data.h"
+#include "save/hero_data.h"
 #include "ui/language.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_find.h"
 #include "ui/ui_host_base.h"
 #include "ui/ui_logic_type.h"
+#include "ui/ui_tools.h"
 
 using eng::GameObject;
+
+namespace {
+constexpr int32_t kSheetFigure = 180;  // inside the card's 200 x 220 stage
+}  // namespace
 
 namespace legacy {
 std::string ProfessionText(int32_t type) {
@@ -26,9 +34,32 @@ std::string ProfessionText(int32_t type) {
 }
 
 std::string TeamSkillText(int32_t skillId) {
+    // The description's value placeholders filled as the skill's base values.
     if (auto skill = DataManager::Instance().GetSkillConfig(skillId))
-        return skill->Name() + ":" + skill->Describe();
+        return skill->Name() + ":" + UITools::GetSkillDesc(skill.get(), 0, 1);
     return "技能 空 id=" + std::to_string(skillId);
+}
+
+int32_t HeroAttAt(const HeroConfig& config, int32_t level, int32_t index) {
+    const auto& base = config.Att_value();
+    const auto& per = config.Level_att();
+    const int64_t v = (base.InRange(index) ? int64_t{base[index]} : 0) +
+                      (per.InRange(index) ? int64_t{per[index]} : 0) * (int64_t{level} - 1);
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+std::vector<int32_t> HeroSkills(const HeroConfig& config, const HeroData* data) {
+    std::vector<int32_t> ids;
+    auto add = [&](int32_t id) {
+        if (DataManager::Instance().GetSkillConfig(id) && std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
+    };
+    if (data)
+        for (int32_t id : data->SkillList) add(id);
+    for (int32_t id : config.Skillidlist()) add(id);
+    add(config.Normal_skill());
+    add(config.Team_skill());
+    return ids;
 }
 }  // namespace legacy
 
@@ -120,6 +151,7 @@ void HeroCardInfoUI::BindPanel(UIHostBase* h) {
         go->SetName("hero");
         if (auto* p = go->GetComponent<eng::ui::UIPanel>()) p->depth = 4200;
         if (auto* a = uifind::Get<eng::Animator>(go, "UnitRoot")) a->SetEnabled(true);
+        legacy::FitPictureFigure(go, kSheetFigure, false);
     });
     legacy::SetLabel(t, "info/hero/profession/info", legacy::ProfessionText(heroconfig->Type()));
 }

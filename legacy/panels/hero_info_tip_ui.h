@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/singleton.h"
 #include "engine/object.h"
@@ -69,4 +71,10 @@ namespace legacy {
 std::string ProfessionText(int32_t type);
 // "name:describe" of a team skill, or "技能 空 id=" and the id without such a skill.
 std::string TeamSkillText(int32_t skillId);
+// Attribute `index` of the hero's row (0 life, 1 attack, 2 defence, ...) at
+// `level`: its base value plus its rise per level past the first.
+int32_t HeroAttAt(const HeroConfig& config, int32_t level, int32_t index);
+// The ids of the hero's skills that have a row, each once: those it learned
+// (`data` may be null), its own, its normal attack's and its team skill.
+std::vector<int32_t> HeroSkills(const HeroConfig& config, const HeroData* data);
 }  // namespace legacy

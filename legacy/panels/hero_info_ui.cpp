@@ -13,6 +13,7 @@
 #include "legacy/panels/card_book_ui.h"
 #include "legacy/panels/equip_panels_ui.h"
 #include "legacy/panels/hero_growth_ui.h"
+#include "legacy/panels/hero_info_tip_ui.h"
 #include "legacy/panels/legacy_panel.h"
 #include "legacy/panels/main_ui.h"
 #include "legacy/panels/skill_up_ui.h"
@@ -85,6 +86,30 @@ void HeroInfoUI::BindPanel(UIHostBase* h) {
     currentTab = 0;
     lastPressIndex = -1;
     h->UpdateAction = eng::Action([this] { FrameStep(); });
+}
+
+void HeroInfoUI::ShowHero() {
+    eng::Transform* t = transform.get();
+    UIHostBase* h = host.get();
+    auto cfg = DataManager::Instance().GetHeroData(heroID);
+    if (!t || !h || !cfg) return;
+    const HeroData* hd = GameData::Instance().GetHeroData(heroID);
+    const int32_t level = hd ? hd->Level : 1;
+    h->SetUITexture(uifind::Child(t, "info/hero/model/Texture"), cfg->Icon());
+    for (int32_t i = 0; i < 3; ++i)
+        legacy::SetLabel(t, "info/right/att/Grid/" + std::to_string(i) + "/num",
+                         std::to_string(legacy::HeroAttAt(*cfg, level, i)));
+    const std::vector<int32_t> skills = legacy::HeroSkills(*cfg, hd);
+    auto fill = [&](const std::string& grid, size_t slots) {
+        for (size_t i = 0; i < slots; ++i) {
+            auto skill = i < skills.size() ? DataManager::Instance().GetSkillConfig(skills[i]) : nullptr;
+            GameObject* icon = uifind::Child(t, grid + "/" + std::to_string(i) + "/Texture");
+            if (skill) h->SetUITexture(icon, skill->Icon());
+            uifind::SetActive(icon, skill != nullptr);
+        }
+    };
+    fill("info/hero/Grid", 6);
+    fill("info/right/skill/Grid", 4);
 }
 
 void HeroInfoUI::BuildLeftList() {

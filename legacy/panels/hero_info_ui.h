@@ -71,6 +71,9 @@ class HeroInfoUI : public UILogicBase, public Singleton<HeroInfoUI> {
     bool bequipRedPoint() { return false; }
     bool checkReadBook() { return false; }
     bool bReadBookRed() { return false; }
+    // The shown hero's figure, its life, attack and defence at its level, and
+    // its skills' pictures, which the binding leaves to the bundle.
+    void ShowHero();
 
   private:
     void BuildLeftList();

@@ -102,4 +102,11 @@ void LoadModel(const std::string& name, eng::GameObject* parent,
         if (placed) placed(go);
     });
 }
+void FitPictureFigure(eng::GameObject* figure, int32_t size, bool standing) {
+    auto* pic = figure ? figure->GetComponent<eng::ui::UITexture>() : nullptr;
+    if (!pic) return;
+    pic->SetDimensions(size, size);
+    pic->pivot = standing ? eng::ui::Pivot::Bottom : eng::ui::Pivot::Center;
+}
+
 }  // namespace legacy

@@ -43,4 +43,8 @@ namespace legacy {
 // A name that cannot load leaves nothing placed.
 void LoadModel(const std::string& name, eng::GameObject* parent,
                std::function<void(eng::GameObject*)> placed);
+// A placed figure that is a hero's picture is unit-sized: this gives it `size`
+// design units a side so it fills the frame it stands in, centred, or standing
+// on its feet with `standing`. A model keeps its own size.
+void FitPictureFigure(eng::GameObject* figure, int32_t size, bool standing);
 }  // namespace legacy

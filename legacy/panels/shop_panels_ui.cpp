@@ -22,6 +22,7 @@
 #include "ui/ui_find.h"
 #include "ui/ui_host_base.h"
 #include "ui/ui_logic_type.h"
+#include "ui/ui_tools.h"
 
 using eng::GameObject;
 
@@ -71,7 +72,7 @@ void BuyUI::BindPanel(UIHostBase* h) {
     std::string desc;
     if (auto hero = DataManager::Instance().GetHeroData(kHero))
         if (auto skill = DataManager::Instance().GetSkillConfig(hero->Team_skill()))
-            desc = skill->Name() + ":\n" + skill->Describe();
+            desc = skill->Name() + ":\n" + UITools::GetSkillDesc(skill.get(), 0, 1);
     legacy::SetLabel(t, "info/item4/teamskill/desc", desc);
 }
 

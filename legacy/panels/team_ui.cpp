@@ -107,10 +107,7 @@ void TeamUI::AddHero(int32_t heroId) {
             go->RemoveComponent<eng::ui::UIPanel>();
             if (auto* a = uifind::Get<eng::Animator>(go, "UnitRoot")) a->SetEnabled(false);
             // A figure that is a hero's picture is unit-sized: it fills the row's picture frame.
-            if (auto* pic = go->GetComponent<eng::ui::UITexture>()) {
-                pic->SetDimensions(kRowPicture, kRowPicture);
-                pic->pivot = eng::ui::Pivot::Center;
-            }
+            legacy::FitPictureFigure(go, kRowPicture, false);
         });
     }
     tmpl->SetActive(false);

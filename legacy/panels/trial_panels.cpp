@@ -28,6 +28,10 @@
 
 using eng::GameObject;
 
+namespace {
+constexpr int32_t kSheetFigure = 180;  // inside the sheet's 200 x 220 stage
+}  // namespace
+
 namespace legacy {
 void StartBattleAfterFade(int32_t mapId, bool sound, bool stopMusic, std::function<void()> then) {
     GameData::Instance().Save();
@@ -110,13 +114,9 @@ void ShiLianHeroInfoUI::Open(std::shared_ptr<HeroData> data) {
 std::array<int32_t, 5> ShiLianHeroInfoUI::GetAtt() const {
     std::array<int32_t, 5> v{};
     if (!heroconfig) return v;
-    const int64_t steps = int64_t{hdata ? hdata->Level : 1} - 1;
-    const auto& base = heroconfig->Att_value();
-    const auto& per = heroconfig->Level_att();
-    auto at = [](const auto& list, int32_t i) -> int64_t { return list.InRange(i) ? list[i] : 0; };
-    auto clamp = [](int64_t x) { return static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)); };
-    v[1] = clamp(at(base, 0) + at(per, 0) * steps);
-    v[2] = clamp(at(base, 2) + at(per, 2) * steps);
+    const int32_t level = hdata ? hdata->Level : 1;
+    v[1] = legacy::HeroAttAt(*heroconfig, level, 0);
+    v[2] = legacy::HeroAttAt(*heroconfig, level, 2);
     return v;
 }
 
@@ -177,6 +177,7 @@ void ShiLianHeroInfoUI::BindPanel(UIHostBase* h) {
                               go->SetName("hero");
                               if (auto* p = go->GetComponent<eng::ui::UIPanel>()) p->depth = 2600;
                               if (auto* a = uifind::Get<eng::Animator>(go, "UnitRoot")) a->SetEnabled(true);
+                              legacy::FitPictureFigure(go, kSheetFigure, false);
                               heroobj = go;
                           });
     }

@@ -12,9 +12,14 @@ namespace legacy {
 // The logic of that unregistered legacy panel, or null for any other name.
 UILogicBase* UnboundPanelLogic(const std::string& name);
 
+// Before any legacy panel is opened that way: what its caller would pass it
+// (the piece of equipment, the hero) when it holds nothing the player owns.
+void PickShownData(const std::string& name);
+
 // After such an opening (registered panels too), what the game fills in later
 // by other routes is filled from the player's data at once: the hub's walking
-// team, the team panel's and the roster's owned heroes.
+// team, the team panel's and the roster's owned heroes, the hero sheet's
+// hero, the recruit offers, the piece of equipment, the experience items.
 void FillFromPlayer(const std::string& name);
 
 }  // namespace legacy

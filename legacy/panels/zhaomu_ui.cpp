@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "config/data_manager.h"
+#include "config/tables.h"
 #include "legacy/panels/hero_info_tip_ui.h"
 #include "legacy/panels/legacy_panel.h"
 #include "legacy/panels/legacy_records.h"
@@ -64,6 +66,23 @@ void ZhaomuUI::UpdateFreeTime() {
         }
         legacy::SetLabel(t, "info/Grid2/btn1/Button/Label", Language::shipinshuaxin);
         if (dot) RedPointUI::Instance().SetRedPoint(dot->transform(), false);
+    }
+}
+
+void ZhaomuUI::ShowOffers() {
+    eng::Transform* t = transform.get();
+    UIHostBase* h = host.get();
+    if (!t || !h) return;
+    const auto& ids = ZhaomuData::Instance().HeroIDs;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const std::string card = "info/Grid/" + std::to_string(i);
+        auto cfg = ids[i] > 0 ? DataManager::Instance().GetHeroData(ids[i]) : nullptr;
+        GameObject* picture = uifind::Child(t, card + "/Texture");
+        if (cfg) {
+            h->SetUITexture(picture, cfg->Icon());
+            legacy::SetLabel(t, card + "/name", cfg->Name());
+        }
+        uifind::SetActive(picture, cfg != nullptr);
     }
 }
 

@@ -28,6 +28,9 @@ class ZhaomuUI : public UILogicBase, public Singleton<ZhaomuUI> {
     void Open();
     void BindPanel(UIHostBase* host) override;
     void UpdateFreeTime();
+    // Each offer card's hero picture and name from the recruit record, which
+    // the binding leaves to the bundle; a taken offer (0) shows no picture.
+    void ShowOffers();
     void HeroClick(eng::GameObject* go);
     void HeroInfoZhaomuBack(bool recruited);
     void ADClick(eng::GameObject* go);

@@ -356,6 +356,9 @@ TEST_F(EquipPanelsTest, PickShowsPositiveAttributesAndPaysTenForASwap) {
         ASSERT_TRUE(h().RunUntil([&] { return h().IsActive(P("EquipTipInfoUI")); }, 60));
         const std::string cell = P("EquipTipInfoUI", "info/Grid/1/");
         EXPECT_EQ(Label(cell + "name"), DataManager::Instance().GetCardConfig(r.card)->Name());
+        ASSERT_TRUE(h().IsActive(cell + "pic/Texture")) << "the card's picture is not shown";
+        EXPECT_EQ(h().Find(cell + "pic/Texture")->GetComponent<eng::ui::UITexture>()->mainTextureName(),
+                  DataManager::Instance().GetCardConfig(r.card)->Model());
         EXPECT_EQ(Label(cell + "att/0/name"), r.firstName);
         EXPECT_EQ(Label(cell + "att/0/num"), r.firstNum);
         EXPECT_EQ(h().Find(cell + "att/0/icon")->GetComponent<eng::ui::UISprite>()->spriteName(),

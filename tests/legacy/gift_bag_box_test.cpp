@@ -52,6 +52,11 @@ TEST_F(GiftBagBoxTest, GiftRollPicksGoldOrDiamondsOnceAndStampsTheClock) {
         OpenGiftUI& gift = OpenGiftUI::Instance();
         ASSERT_NE(BindDirect(gift, EUILogicType::OpenGiftUI), nullptr);
         EXPECT_EQ(Label(P("OpenGiftUI", "tip")), "");
+        if (&c == &cases.front()) {
+            // Placed above the screen by the binding, the gift falls to the middle.
+            h().Seconds(1);
+            EXPECT_FLOAT_EQ(h().Find(P("OpenGiftUI", "gift"))->transform()->localPosition.y, 0);
+        }
         const int32_t before = gd.GetGold(), beforeD = gd.GetDiamond();
         BattleFuncion::SetRandomSeed(SeedFor(c.roll));
         BattleFuncion::SetRandomSeed(SeedFor(c.roll));

@@ -244,6 +244,11 @@ TEST_F(GrowthPanelsTest, SkillTipNamesActiveAndPassiveSkills) {
         ui.SkillID = c.skill;
         ASSERT_NE(BindDirect(ui, EUILogicType::SkillInfoTipUI), nullptr);
         EXPECT_EQ(Label(P("SkillInfoTipUI", "info/name")), cfg->Name());
+        // The description's value placeholders are filled from the skill's row.
+        const std::string desc = Label(P("SkillInfoTipUI", "info/desc"));
+        EXPECT_FALSE(desc.empty());
+        for (const char* placeholder : {"s1", "s2", "s3"})
+            EXPECT_EQ(desc.find(placeholder), std::string::npos) << desc;
         EXPECT_EQ(Label(P("SkillInfoTipUI", "info/type")), c.type);
         EXPECT_EQ(h().IsActive(P("SkillInfoTipUI", "info/active")), c.activeMark);
         if (c.skill == 1) Shot("SkillInfoTipUI_skill.png");

@@ -5,9 +5,11 @@
 
 #include "app/game_boot.h"
 #include "app/script_commands.h"
+#include "engine/application.h"
 #include "engine/object.h"
 #include "engine/resources.h"
 #include "engine/ui/label.h"
+#include "engine/ui/sprite.h"
 #include "legacy/panels/legacy_services.h"
 #include "tests/support/expect_log.h"
 #include "ui/panel_manager.h"
@@ -15,6 +17,14 @@
 #include "ui/ui_logic_base.h"
 
 namespace legacytest {
+
+bool SpriteShowsAPicture(eng::Harness& h, const std::string& path) {
+    eng::GameObject* go = h.Find(path);
+    auto* s = go ? go->GetComponent<eng::ui::UISprite>() : nullptr;
+    if (!s || s->spriteName().empty() || !h.IsActive(path)) return false;
+    return std::filesystem::is_regular_file(eng::Application::resourcePath() + "/BuildResData/ResUI/Sprite/" +
+                                            s->spriteName() + ".png");
+}
 
 void LegacyTest::SetUp() {
     RegisterGameScriptCommands();

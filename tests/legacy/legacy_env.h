@@ -21,6 +21,10 @@ namespace legacytest {
 inline const std::string kNormal = "UIRoot_uipkg/Camera/UIParent";
 inline const std::string kTips = "UIRoot_uipkg/Camera/UITips";
 
+// True when the sprite at `path` names a thing whose generated picture exists
+// (a sprite named after no picture draws as an empty frame).
+bool SpriteShowsAPicture(eng::Harness& h, const std::string& path);
+
 class LegacyTest : public ::testing::Test {
   protected:
     void SetUp() override;

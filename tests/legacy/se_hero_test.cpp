@@ -35,6 +35,7 @@ TEST_F(SeHeroTest, RowsShowTheHeroesAndMarkTheirModelOnce) {
         EXPECT_EQ(Label(r + "name"), cfg->Name());
         EXPECT_EQ(Label(r + "a1"), std::to_string(cfg->Att_value()[0]));
         EXPECT_EQ(Label(r + "a2"), std::to_string(cfg->Att_value()[1]));
+        EXPECT_TRUE(SpriteShowsAPicture(h(), r + "model/sp")) << "hero " << ids[row] << " shows no figure";
     }
     struct Tenth {
         int32_t value;

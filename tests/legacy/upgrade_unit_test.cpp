@@ -57,6 +57,9 @@ TEST_F(UpgradeUnitTest, EntriesAtTheStartOfARun) {
     EXPECT_TRUE(h().IsActive(Entry(4, "Button/gk")));
     EXPECT_TRUE(h().IsGone(Entry(4, "level")));
     for (int j = 0; j < 4; ++j) EXPECT_EQ(Label(Entry(j, "level")), "Lv.00") << j;
+    for (int j = 0; j < 5; ++j)
+        EXPECT_TRUE(SpriteShowsAPicture(h(), Entry(j, "model"))) << Sprite(Entry(j, "model"));
+    for (const char* m : {"tip1/m1", "tip1/m2"}) EXPECT_TRUE(SpriteShowsAPicture(h(), Entry(0, m))) << m;
     EXPECT_EQ(Label(P("UpgreadeUI", "info/title")), "升级");
     EXPECT_FLOAT_EQ(h().Find(P("UpgreadeUI", "B/info"))->transform()->localPosition.y, -300);
 
