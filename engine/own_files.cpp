@@ -60,9 +60,13 @@ std::string LinkRefusal(const std::string& path) {
     return {};
 }
 
+std::string TempPathOf(const std::string& path) {
+    return path + ".tmp";
+}
+
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* error,
                  const ReplaceHooks& hooks) {
-    const std::string tmp = path + ".tmp";
+    const std::string tmp = TempPathOf(path);
     // Fails with `why`, removing the temporary, or what open found in its
     // place (else every later write would fail on it); a link stays.
     const auto fail = [&](std::string why) {

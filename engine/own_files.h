@@ -21,6 +21,9 @@ std::string MakeFolders(const std::string& folder);
 // it: a save never replaces nor follows a link.
 std::string LinkRefusal(const std::string& path);
 
+// The temporary file ReplaceFile writes before renaming it over `path`.
+std::string TempPathOf(const std::string& path);
+
 // The steps of ReplaceFile, in its order.
 enum class ReplaceStep { Open, Write, Fsync, Rename };
 

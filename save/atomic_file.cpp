@@ -92,7 +92,7 @@ void KeepBackup(const std::string& path) {
 }  // namespace
 
 std::string TmpPathOf(const std::string& path) {
-    return path + ".tmp";
+    return eng::files::TempPathOf(path);
 }
 std::string BakPathOf(const std::string& path) {
     return path + ".bak";
