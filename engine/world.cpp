@@ -161,23 +161,26 @@ void World::Pass(const LiveList& list, const std::vector<Component*>& items, F&&
             ReadAhead(items[i + kReadAhead]);
             ReadAhead(reinterpret_cast<const char*>(items[i + kReadAhead]) + 64);
         }
-        Component* c = items[i];
-        if (c->destroyed_ || !c->enabled_) continue;
-        // A pass that (de)activates or moves objects reads them again.
-        if (list.activity != detail::activityVersion && !(c->owner_ && c->owner_->activeInHierarchy()))
-            continue;
-        try {
-            f(c);
-        } catch (...) {
-            Log::CurrentException();
-        }
+        Call(list, items[i], f);
     }
 }
 
 template <class F>
-void World::ForEachLive(F&& f) {
+void World::Call(const LiveList& list, Component* c, F&& f) {
+    if (c->destroyed_ || !c->enabled_) return;
+    // A pass that (de)activates or moves objects reads them again.
+    if (list.activity != detail::activityVersion && !(c->owner_ && c->owner_->activeInHierarchy())) return;
+    try {
+        f(c);
+    } catch (...) {
+        Log::CurrentException();
+    }
+}
+
+template <class F>
+void World::ForEachLive(F&& f, std::vector<Component*> LiveList::*hook) {
     std::shared_ptr<LiveList> list = LiveComponents();
-    Pass(*list, list->items, f);
+    Pass(*list, (*list).*hook, f);
 }
 
 void World::StartPass() {
@@ -211,15 +214,10 @@ void World::RoutinePass() {
     }
     const LiveList& live = *list;
     const uint64_t resets = resets_;
-    auto visit = [&](Component* c) {
-        if (c->destroyed_ || !c->enabled_ || !c->started_ || !c->HasRoutines()) return;
-        if (live.activity != detail::activityVersion && !(c->owner_ && c->owner_->activeInHierarchy()))
-            return;
-        try {
-            c->TickRoutines();
-        } catch (...) {
-            Log::CurrentException();
-        }
+    auto visit = [&](Component* item) {
+        Call(live, item, [](Component* c) {
+            if (c->started_ && c->HasRoutines()) c->TickRoutines();
+        });
     };
     // A routine that starts the first routine of a component further on
     // makes this pass visit every item after it, as a pass over them all
@@ -261,27 +259,26 @@ void World::Frame() {
     // the fixed step's length inside them).
     for (int n = Time::TakeFixedSteps(); n > 0; --n) {
         Time::SetInFixedStep(true);
-        std::shared_ptr<LiveList> list = LiveComponents();
-        Pass(*list, list->fixedUpdate, [](Component* c) {
-            if (c->started_) c->FixedUpdate();
-        });
+        ForEachLive(
+            [](Component* c) {
+                if (c->started_) c->FixedUpdate();
+            },
+            &LiveList::fixedUpdate);
         Time::SetInFixedStep(false);
     }
     // A component that started in this frame's start pass takes part in its
     // update; one added later in the frame waits for the next.
-    {
-        std::shared_ptr<LiveList> list = LiveComponents();
-        Pass(*list, list->update, [](Component* c) {
+    ForEachLive(
+        [](Component* c) {
             if (c->started_) c->Update();
-        });
-    }
+        },
+        &LiveList::update);
     RoutinePass();
-    {
-        std::shared_ptr<LiveList> list = LiveComponents();
-        Pass(*list, list->lateUpdate, [](Component* c) {
+    ForEachLive(
+        [](Component* c) {
             if (c->started_) c->LateUpdate();
-        });
-    }
+        },
+        &LiveList::lateUpdate);
     graveyard_.clear();
 }
 

@@ -92,8 +92,12 @@ class World {
     // object is active in the hierarchy, until the world is reset.
     template <class F>
     void Pass(const LiveList& list, const std::vector<Component*>& items, F&& f);
+    // f(c) for one item, if it is live as Pass says; an exception is logged.
     template <class F>
-    void ForEachLive(F&& f);
+    static void Call(const LiveList& list, Component* c, F&& f);
+    // Pass over the live list's `hook` list (every item by default).
+    template <class F>
+    void ForEachLive(F&& f, std::vector<Component*> LiveList::*hook = &LiveList::items);
     void StartPass();
     void RoutinePass();
     void FinishLoad();
