@@ -567,23 +567,22 @@ class Painter {
                                                   static_cast<ptrdiff_t>(src.y + y - at.y) * pic->pitch) +
                 (src.x + in.x - at.x);
             uint32_t* p = Row(y) + in.x;
+            if (tint || fade) {
+                for (int x = 0; x < in.w; ++x) p[x] = TintedOver(from[x], p[x], t);
+                continue;
+            }
             for (int x = 0; x < in.w; ++x) {
                 const uint32_t sp = from[x], sa = sp >> 24;
+                if (sa == 0) continue;
+                if (sa == 255) {
+                    p[x] = sp;
+                    continue;
+                }
                 const uint32_t d = p[x];
                 uint32_t c[4] = {d & 0xff, (d >> 8) & 0xff, (d >> 16) & 0xff, d >> 24};
                 const uint32_t s[3] = {sp & 0xff, (sp >> 8) & 0xff, (sp >> 16) & 0xff};
-                if (!tint && !fade) {
-                    if (sa == 0) continue;
-                    if (sa == 255) {
-                        p[x] = sp;
-                        continue;
-                    }
-                    for (int i = 0; i < 3; ++i) c[i] = ((s[i] * sa) >> 8) + ((c[i] * (255 - sa)) >> 8);
-                    c[3] = ((sa * 255) >> 8) + ((c[3] * (255 - sa)) >> 8);
-                } else {
-                    p[x] = TintedOver(sp, d, t);
-                    continue;
-                }
+                for (int i = 0; i < 3; ++i) c[i] = ((s[i] * sa) >> 8) + ((c[i] * (255 - sa)) >> 8);
+                c[3] = ((sa * 255) >> 8) + ((c[3] * (255 - sa)) >> 8);
                 p[x] = c[0] | c[1] << 8 | c[2] << 16 | c[3] << 24;
             }
         }
@@ -605,19 +604,18 @@ class Painter {
             for (int x = 0; x < in.w; ++x) {
                 const uint32_t sa = src[x];
                 if (sa == 0) continue;  // both blitters leave the pixel as it is
-                const uint32_t d = p[x];
-                uint32_t c[4] = {d & 0xff, (d >> 8) & 0xff, (d >> 16) & 0xff, d >> 24};
-                if (plain) {
-                    if (sa == 255) {
-                        p[x] = 0xffffffffu;
-                        continue;
-                    }
-                    for (int i = 0; i < 3; ++i) c[i] += ((255 - c[i]) * sa) >> 8;
-                    c[3] = sa + ((c[3] * (255 - sa)) >> 8);
-                } else {
-                    p[x] = TintedOver(sa << 24 | 0xffffff, d, t);
+                if (!plain) {
+                    p[x] = TintedOver(sa << 24 | 0xffffff, p[x], t);
                     continue;
                 }
+                if (sa == 255) {
+                    p[x] = 0xffffffffu;
+                    continue;
+                }
+                const uint32_t d = p[x];
+                uint32_t c[4] = {d & 0xff, (d >> 8) & 0xff, (d >> 16) & 0xff, d >> 24};
+                for (int i = 0; i < 3; ++i) c[i] += ((255 - c[i]) * sa) >> 8;
+                c[3] = sa + ((c[3] * (255 - sa)) >> 8);
                 p[x] = c[0] | c[1] << 8 | c[2] << 16 | c[3] << 24;
             }
         }
